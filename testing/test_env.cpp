@@ -1,0 +1,46 @@
+#include "testing/test_env.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <filesystem>
+#include <climits>
+
+namespace testenv {
+
+namespace fs = std::filesystem;
+
+std::string& RootStorage() {
+  static std::string root;
+  return root;
+}
+
+const std::string& Root() { return RootStorage(); }
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  return fs::path(std::string(buf, n)).parent_path().string();
+}
+
+std::string MakeTempDir(const std::string& prefix) {
+  std::string pattern = Root() + "/" + prefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace testenv

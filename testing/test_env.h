@@ -1,0 +1,24 @@
+// Test environment shared by every test executable: each test process runs
+// with HOME, the XDG folders and the runtime folder inside a fresh private
+// folder, so tests never touch the developer's own files or each other's.
+#pragma once
+
+#include <string>
+
+namespace testenv {
+
+// The private folder of this test process (removed when the process ends).
+const std::string& Root();
+
+// Folder of the running test executable, where helper programs built with
+// the tests are found.
+std::string ExecutableDir();
+
+// A new empty folder under Root().
+std::string MakeTempDir(const std::string& prefix = "t");
+
+// Whole file content; empty when the file cannot be read.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace testenv

@@ -1,0 +1,55 @@
+// Gives the test process a private HOME/XDG tree before any test runs and
+// removes it afterwards. Child processes started by tests inherit it, so a
+// peer process shares the runtime folder (and so the windows) of its test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testing/test_env.h"
+
+namespace testenv {
+std::string& RootStorage();
+}
+
+namespace {
+
+void SetUpPrivateEnvironment() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brelo-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    perror("mkdtemp");
+    std::exit(2);
+  }
+  testenv::RootStorage() = pattern;
+  auto sub = [&](const char* name) {
+    std::string path = pattern + "/" + name;
+    mkdir(path.c_str(), 0700);
+    return path;
+  };
+  setenv("HOME", sub("home").c_str(), 1);
+  setenv("XDG_DATA_HOME", sub("data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
+  setenv("GDK_GL", "disable", 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A peer started by a test keeps the environment it was given.
+  bool isChild = std::getenv("BRELO_TEST_CHILD") != nullptr;
+  if (!isChild) SetUpPrivateEnvironment();
+  testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  if (!isChild) {
+    std::error_code ec;
+    std::filesystem::remove_all(testenv::Root(), ec);
+  }
+  return rc;
+}
