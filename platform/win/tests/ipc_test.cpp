@@ -1,0 +1,264 @@
+// Messages between processes, with a real second process (win_message_peer).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/ipc.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "testing/test_env.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace win;
+
+constexpr UINT kPing = WM_USER + 1;
+constexpr UINT kAskCount = WM_USER + 2;
+
+// A peer process; killed by its pid when the test ends early.
+class Peer {
+ public:
+  explicit Peer(std::vector<std::string> args) {
+    std::string program = testenv::ExecutableDir() + "/win_message_peer";
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  void KillNow() {
+    kill(pid_, SIGKILL);
+    Wait();
+  }
+  std::string Output() {
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out_, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    return text;
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+HWND WaitForWindow(const char* cls, const char* title) {
+  HWND found = nullptr;
+  PumpMessagesUntil([&] { return (found = FindWindow(cls, title)) != nullptr; }, 10000);
+  return found;
+}
+
+TEST(CrossProcess, FindsAPeerByClassAndTitleAndItsPostsArriveInOrder) {
+  Peer peer({"serve", "PeerClass", "对方"});
+  HWND hwnd = WaitForWindow("PeerClass", "对方");
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(ProcessIdOfWindow(hwnd), peer.Pid());
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(GetWindowText(hwnd), "对方");
+
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(PostMessage(hwnd, kPing, i, 0));
+  LRESULT count = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count != kCount && count != -1 && std::chrono::steady_clock::now() < deadline)
+    ASSERT_TRUE(SendMessageTimeout(hwnd, kAskCount, 0, 0, SMTO_NORMAL, 5000, &count));
+  EXPECT_EQ(count, kCount);  // -1 would mean out of order
+
+  ASSERT_TRUE(PostMessage(hwnd, WM_CLOSE, 0, 0));
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
+TEST(CrossProcess, CopyDataFromAnotherProcessArrivesWholeAndBounded) {
+  struct Received {
+    WPARAM wParam;
+    ULONG_PTR tag;
+    std::string bytes;
+  };
+  std::vector<Received> received;
+  std::vector<UINT> others;
+  HWND hwnd = CreateMessageWindow({"ReceiverClass", "接收", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg != WM_COPYDATA) {
+      others.push_back(msg);
+      return 0;
+    }
+    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    received.push_back({w, data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)});
+    return 1000 + static_cast<LRESULT>(received.size());
+  });
+  Peer peer({"copydata", "ReceiverClass", "接收"});
+  ASSERT_TRUE(PumpMessagesUntil([&] { return received.size() == 2; }, 20000));
+  EXPECT_EQ(peer.Wait(), 0);
+
+  std::u16string expected;
+  for (int i = 0; i < 100000; ++i) expected += static_cast<char16_t>(i % 7 == 0 ? u'中' : u'a' + i % 26);
+  EXPECT_EQ(received[0].wParam, 2u);
+  EXPECT_EQ(received[0].tag, 1u);
+  ASSERT_EQ(received[0].bytes.size(), 200000u);
+  EXPECT_EQ(std::memcmp(received[0].bytes.data(), expected.data(), 200000), 0);
+  EXPECT_EQ(received[1].wParam, 3u);
+  EXPECT_EQ(received[1].tag, 2u);
+  EXPECT_EQ(received[1].bytes, "xxxxxxxx");
+  // Both sends got our answers; the pointer messages never left the peer.
+  EXPECT_EQ(peer.Output(), "1 1001 1 1002 0 0\n");
+  for (UINT msg : others) EXPECT_NE(msg, WM_SETTEXT);
+  DestroyWindow(hwnd);
+}
+
+TEST(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
+  Peer peer({"hang", "HungClass"});
+  HWND hwnd = WaitForWindow("HungClass", nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  LRESULT result = 5;
+  EXPECT_FALSE(SendMessageTimeout(hwnd, kAskCount, 0, 0, SMTO_ABORTIFHUNG, 300, &result));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_EQ(result, 0);
+}
+
+TEST(CrossProcess, ASecondStartRaisesTheHiddenInstanceItFindsByProperty) {
+  std::vector<UINT> messages;
+  std::vector<int> states;
+  HWND frame = CreateMessageWindow({"ZMainFrameBrelo", "", nullptr, WS_VISIBLE, 0}, [&](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    messages.push_back(msg);
+    if (msg == 1424) ShowWindow(h, SW_SHOW);
+    return 0;
+  });
+  SetWindowStateHook(frame, [&](HWND, int cmd) { states.push_back(cmd); });
+  SetProp(frame, "DEFAULTMARK_VESTRA_Brelo", 1);
+  ShowWindow(frame, SW_MINIMIZE);
+  ShowWindow(frame, SW_HIDE);
+  states.clear();
+
+  Peer peer({"activate", "DEFAULTMARK_VESTRA_Brelo"});
+  EXPECT_EQ(peer.Wait(), 0);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !states.empty() && states.back() == kStateActivate; }, 10000));
+  PumpMessages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), 1424u), 1);
+  EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_FALSE(IsIconic(frame));
+  EXPECT_EQ(GetForegroundWindow(), frame);
+  DestroyWindow(frame);
+}
+
+TEST(CrossProcess, ASecondStartFindsNothingWithoutTheProperty) {
+  HWND frame = CreateMessageWindow({"ZMainFrameBrelo", "", nullptr, 0, 0}, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  SetProp(frame, "DEFAULTMARK_VESTRA_Brelo", 0);  // a zero mark is no mark
+  Peer peer({"activate", "DEFAULTMARK_VESTRA_Brelo"});
+  EXPECT_EQ(peer.Wait(), 3);
+  DestroyWindow(frame);
+}
+
+TEST(CrossProcess, AKilledPeerIsForgotten) {
+  Peer peer({"serve", "GoneClass", "t"});
+  HWND hwnd = WaitForWindow("GoneClass", "t");
+  ASSERT_NE(hwnd, nullptr);
+  int pid = peer.Pid();
+  peer.KillNow();
+  EXPECT_EQ(FindWindow("GoneClass", "t"), nullptr);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(PostMessage(hwnd, kPing, 0, 0));
+  EXPECT_NE(access((ipc::WindowsFolder() + "/" + std::to_string(pid) + ".windows").c_str(), F_OK), 0);
+}
+
+// ---- hostile input on our own socket ----
+
+int ConnectToOwnSocket() {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = ipc::WindowsFolder() + "/" + std::to_string(getpid()) + ".sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+void SendRawAndClose(const std::string& bytes) {
+  int fd = ConnectToOwnSocket();
+  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+std::string Header(FrameKind kind, HWND target, UINT msg, std::uint32_t payloadSize) {
+  FrameHeader header;
+  header.kind = kind;
+  header.target = reinterpret_cast<std::uintptr_t>(target);
+  header.msg = msg;
+  header.payloadSize = payloadSize;
+  auto bytes = EncodeFrameHeader(header);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
+  std::vector<UINT> messages;
+  HWND hwnd = CreateMessageWindow({"Target", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    messages.push_back(msg);
+    return 0;
+  });
+  HWND missing = reinterpret_cast<HWND>((static_cast<std::uintptr_t>(getpid()) << 32) | 0xFFFFFF);
+  std::string garbage(kFrameHeaderSize, '\xAB');
+  std::string valid = Header(FrameKind::Post, hwnd, kPing, 0);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"garbage header", garbage},
+      {"cut header", valid.substr(0, 20)},
+      {"copy data cut short", Header(FrameKind::Send, hwnd, WM_COPYDATA, 1000) + std::string(10, 'z')},
+      {"payload over the limit", Header(FrameKind::Send, hwnd, WM_COPYDATA, kMaxFramePayload + 1)},
+      {"pointer message", Header(FrameKind::Send, hwnd, WM_SETTEXT, 0)},
+      {"posted copy data", Header(FrameKind::Post, hwnd, WM_COPYDATA, 4) + "abcd"},
+      {"integer message with bytes", Header(FrameKind::Post, hwnd, kPing, 4) + "abcd"},
+      {"a reply nobody asked for", Header(FrameKind::Reply, hwnd, 0, 0)},
+      {"unknown window", Header(FrameKind::Post, missing, kPing, 0)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    auto refusedBefore = ipc::GetStats().framesRefused.load();
+    SendRawAndClose(bytes);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return ipc::GetStats().framesRefused.load() > refusedBefore; }, 5000)) << name;
+  }
+  PumpMessages();
+  EXPECT_TRUE(messages.empty() || messages == std::vector<UINT>{WM_CREATE});
+  messages.clear();
+  SendRawAndClose(valid);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return !messages.empty(); }, 5000));
+  EXPECT_EQ(messages, std::vector<UINT>{kPing});
+  DestroyWindow(hwnd);
+}
+
+}  // namespace
