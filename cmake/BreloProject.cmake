@@ -13,6 +13,10 @@ if(BRELO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(BRELO_FUZZ)
+  # Coverage feedback for the libraries a fuzzer links, not only its own file.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(BRELO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -38,7 +42,15 @@ function(brelo_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Discovery at test time flattens list-valued properties, so labels and
+  # environment are set by a file that runs after the discovered list.
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(DEFINED ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${T_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # brelo_add_bench(<name> SOURCES ... [LIBS ...]): never registered with CTest.
@@ -65,3 +77,4 @@ function(brelo_add_fuzzer name)
   set_property(GLOBAL APPEND PROPERTY BRELO_FUZZERS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+include(BreloResources)

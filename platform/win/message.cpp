@@ -60,8 +60,7 @@ HWND CreateMessageWindow(const WindowDesc& desc, WndProc proc) {
 
 bool DestroyWindow(HWND hwnd) {
   auto record = LocalRecord(hwnd);
-  if (!record || !record->owner->IsCurrentThread() || record->destroying) return false;
-  record->destroying = true;
+  if (!record || !record->owner->IsCurrentThread() || record->destroying.exchange(true)) return false;
   DeliverToWindow(hwnd, WM_DESTROY, 0, 0);
   for (HWND child : WindowTable::Get().ChildrenOf(hwnd)) DestroyWindow(child);
   DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0);

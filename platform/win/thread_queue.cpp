@@ -66,8 +66,9 @@ bool IsMainThread() { return gettid() == getpid(); }
 }  // namespace
 
 void SentMessage::Complete(LRESULT value) {
-  if (done_.exchange(true)) return;
+  if (claimed_.exchange(true)) return;
   result_ = value;
+  done_.store(true);  // after the result, so a waiter that sees it reads the result
   if (onComplete) onComplete(value);
   if (auto queue = waiter.lock()) queue->Wake();
 }

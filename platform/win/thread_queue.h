@@ -53,6 +53,7 @@ struct SentMessage {
   LRESULT Result() const { return result_; }
 
  private:
+  std::atomic<bool> claimed_{false};
   std::atomic<bool> done_{false};
   LRESULT result_ = 0;
 };

@@ -1,6 +1,7 @@
 // The windows of this process. Internal to platform/win.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,7 +20,7 @@ struct WindowRecord {
   std::shared_ptr<ThreadQueue> owner;
   WndProc proc;
   WindowStateHook hook;  // guarded by the table's mutex
-  bool destroying = false;
+  std::atomic<bool> destroying{false};
   bool IsTopLevel() const { return parent == nullptr; }
 };
 
