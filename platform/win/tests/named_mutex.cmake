@@ -1,0 +1,9 @@
+# Named mutexes: lock files shared with real child processes.
+add_executable(win_named_mutex_test_child ${CMAKE_CURRENT_LIST_DIR}/named_mutex_test_child.cpp)
+target_link_libraries(win_named_mutex_test_child PRIVATE brelo_win)
+
+brelo_add_test(win_named_mutex_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/named_mutex_test.cpp
+  LIBS brelo_win
+  LABELS processes threads)
+add_dependencies(win_named_mutex_test win_named_mutex_test_child)
