@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/crash_dump.h"
 #include "platform/win/message.h"
 #include "platform/win/thread_queue.h"
 
@@ -28,6 +29,7 @@ struct Thread::State {
 
 Thread::Thread(std::function<void()> body) : state_(std::make_shared<State>()) {
   thread_ = std::thread([state = state_, body = std::move(body)] {
+    PrepareThreadForCrashDump();  // a stack overflow here still leaves a dump
     body();
     state->Finish();
   });

@@ -1,0 +1,170 @@
+// One HTTP exchange over libcurl; see http_transfer.h.
+#include "platform/http/http_transfer.h"
+
+#include <algorithm>
+
+#include "platform/http/service_address.h"
+
+namespace http {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+
+// HTTP's "token": method names and header names.
+bool IsTokenChar(char c) {
+  constexpr std::string_view kPunctuation = "!#$%&'*+-.^_`|~";
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         kPunctuation.find(c) != std::string_view::npos;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool IsToken(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
+}
+
+std::string_view HeaderName(std::string_view line) { return line.substr(0, line.find(':')); }
+
+struct SinkContext {
+  CURL* curl;
+  const HttpTransfer::BodySink* sink;
+};
+
+size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
+  auto* context = static_cast<SinkContext*>(user);
+  size_t bytes = size * count;
+  long status = 0;
+  curl_easy_getinfo(context->curl, CURLINFO_RESPONSE_CODE, &status);
+  try {
+    if ((*context->sink)(std::string_view(data, bytes), status)) return bytes;
+  } catch (...) {
+    // No exception may cross libcurl's C frames; it ends the transfer instead.
+  }
+  return CURL_WRITEFUNC_ERROR;
+}
+
+}  // namespace
+
+bool IsValidMethod(std::string_view method) { return IsToken(method); }
+
+HttpTransfer::HttpTransfer(HttpUrl url) : url_(std::move(url)) {}
+
+void HttpTransfer::SetHeaderText(std::string_view text) {
+  headerLines_.clear();
+  malformedHeader_ = false;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    size_t colon = line.find(':');
+    bool named = colon != std::string_view::npos && IsToken(line.substr(0, colon));
+    if (!named || line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) {
+      malformedHeader_ = true;
+      return;
+    }
+    headerLines_.emplace_back(line);
+  }
+}
+
+void HttpTransfer::SetBody(std::string_view body) {
+  body_ = body;
+  hasBody_ = true;
+}
+
+bool HttpTransfer::HasHeader(std::string_view name) const {
+  return std::any_of(headerLines_.begin(), headerLines_.end(),
+                     [&](const std::string& line) { return EqualsNoCase(HeaderName(line), name); });
+}
+
+bool HttpTransfer::BuildHeaderList(CurlSlistPtr& list) const {
+  for (const std::string& line : headerLines_) {
+    if (!AppendLine(list, line)) return false;
+  }
+  // A header named with no value tells libcurl to leave its own one out.
+  if (!HasHeader("Expect") && !AppendLine(list, "Expect:")) return false;
+  if (!HasHeader("Content-Type") && !AppendLine(list, "Content-Type:")) return false;
+  return true;
+}
+
+void HttpTransfer::ApplyMethod(CURL* curl) {
+  if (method_ == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  } else if (hasBody_ || method_ == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.empty() ? "" : body_.data());
+    if (method_ != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
+  } else if (method_ == "GET") {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
+  }
+}
+
+bool HttpTransfer::ApplyOptions(CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
+                                std::string* error) {
+  if (malformedHeader_) {
+    *error = "malformed request header line";
+    return false;
+  }
+  if (!IsValidMethod(method_)) {
+    *error = "malformed request method";
+    return false;
+  }
+  if (!BuildHeaderList(headers)) {
+    *error = "out of memory";
+    return false;
+  }
+  if (!ApplyServiceAddress(curl, connectTo, error)) return false;
+  curl_easy_setopt(curl, CURLOPT_URL, url_.ToCurlUrl().c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  if (!userAgent_.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts_.lowSpeedBytesPerSecond);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeouts_.lowSpeedSeconds));
+  if (followRedirects_) {
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  }
+  ApplyMethod(curl);
+  return true;
+}
+
+HttpResult HttpTransfer::Perform(const BodySink& sink) {
+  HttpResult result;
+  EnsureCurlInitialized();
+  CurlEasyPtr curl(curl_easy_init());
+  if (!curl) {
+    result.errorDetail = "cannot create a transfer handle";
+    return result;
+  }
+  CurlSlistPtr headers;
+  CurlSlistPtr connectTo;
+  if (!ApplyOptions(curl.get(), headers, connectTo, &result.errorDetail)) return result;
+
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  SinkContext context{curl.get(), &sink};
+  curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteToSink);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
+
+  CURLcode code = curl_easy_perform(curl.get());
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  result.complete = code == CURLE_OK;
+  if (!result.complete) {
+    result.errorDetail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+  }
+  return result;
+}
+
+}  // namespace http

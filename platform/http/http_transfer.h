@@ -1,0 +1,74 @@
+// One HTTP exchange over libcurl. The GET transport, the POST request and
+// downloads all go through it, so they agree on protocols, time-outs, header
+// handling and the service-address redirection.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/http/curl_support.h"
+#include "platform/http/http_url.h"
+
+namespace http {
+
+// Answers kept in memory are refused above this size rather than exhausting it.
+inline constexpr std::size_t kMaxAnswerBytes = 64u << 20;
+
+struct HttpTimeouts {
+  long connectMs = 30000;           // name resolution and connection together
+  long lowSpeedBytesPerSecond = 1;  // a transfer slower than this...
+  long lowSpeedSeconds = 30;        // ...for this long is abandoned (at least 1 s)
+};
+
+struct HttpResult {
+  bool complete = false;    // the whole answer arrived
+  long status = 0;          // status code of the last answer; 0 when none arrived
+  std::string errorDetail;  // why it is not complete
+};
+
+// "GET", "POST" and other methods are HTTP tokens; anything else is refused.
+bool IsValidMethod(std::string_view method);
+
+class HttpTransfer {
+ public:
+  // Receives the answer body piece by piece together with the answer's status
+  // code; returning false abandons the transfer.
+  using BodySink = std::function<bool(std::string_view bytes, long status)>;
+
+  explicit HttpTransfer(HttpUrl url);
+
+  void SetUserAgent(std::string agent) { userAgent_ = std::move(agent); }
+  // "Name: value" lines separated by CR LF (or LF); empty lines are skipped.
+  // A line without a name makes Perform fail. libcurl's own Content-Type and
+  // Expect headers are suppressed unless the text names them.
+  void SetHeaderText(std::string_view text);
+  void SetMethod(std::string method) { method_ = std::move(method); }
+  // The bytes must stay alive until Perform returns.
+  void SetBody(std::string_view body);
+  void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
+  void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
+
+  HttpResult Perform(const BodySink& sink);
+
+ private:
+  bool ApplyOptions(CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
+                    std::string* error);
+  void ApplyMethod(CURL* curl);
+  bool BuildHeaderList(CurlSlistPtr& list) const;
+  bool HasHeader(std::string_view name) const;
+
+  HttpUrl url_;
+  std::string userAgent_;
+  std::vector<std::string> headerLines_;
+  bool malformedHeader_ = false;
+  std::string method_ = "GET";
+  std::string_view body_;
+  bool hasBody_ = false;
+  HttpTimeouts timeouts_;
+  bool followRedirects_ = false;
+};
+
+}  // namespace http

@@ -1,0 +1,28 @@
+# Tests of platform/http against servers on 127.0.0.1, the URL fuzzer and the
+# transfer benchmark.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+add_library(brelo_http_test_servers STATIC ${CMAKE_CURRENT_LIST_DIR}/local_servers.cpp)
+target_link_libraries(brelo_http_test_servers PUBLIC brelo_http PkgConfig::HTTPLIB Threads::Threads)
+
+brelo_add_test(http_url_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_url_test.cpp
+  LIBS brelo_http
+  LABELS parsers)
+
+foreach(name http_connect_test http_download_test http_post_request_test
+             http_service_address_test http_progress_window_test)
+  brelo_add_test(${name}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
+    LIBS brelo_http_test_servers
+    LABELS threads
+    TIMEOUT 60)
+endforeach()
+
+brelo_add_fuzzer(http_url_fuzzer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_url_fuzzer.cpp
+  LIBS brelo_http)
+
+brelo_add_bench(http_transfer_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/http_transfer_bench.cpp
+  LIBS brelo_http_test_servers)
