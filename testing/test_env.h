@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testenv {
 
@@ -16,6 +17,9 @@ std::string ExecutableDir();
 
 // A new empty folder under Root().
 std::string MakeTempDir(const std::string& prefix = "t");
+
+// Names in a folder, sorted, without "." and ".."; empty when unreadable.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // Whole file content; empty when the file cannot be read.
 std::string ReadFile(const std::string& path);

@@ -17,19 +17,6 @@
 
 namespace {
 
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* stream = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(stream)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(stream);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -119,12 +106,12 @@ TEST_F(InCurrentFolder, RenameFileRefusesNamesAndTakenPlaces) {
   ASSERT_TRUE(win::MakeFolders(folder_ + "/pkg"));
   ASSERT_TRUE(win::MakeFolders(folder_ + "/Res"));
   testenv::WriteFile(folder_ + "/pkg/page.html", "x");
-  const std::vector<std::string> before = Entries(folder_);
+  const std::vector<std::string> before = testenv::FolderEntries(folder_);
   for (const std::string& name : {std::string("a/b"), std::string("a\\b"), std::string(""), std::string("."),
                                   std::string(".."), std::string("x\0y", 3), std::string("Res")}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(RenameFile(name, folder_ + "/pkg"));
-    EXPECT_EQ(Entries(folder_), before);
+    EXPECT_EQ(testenv::FolderEntries(folder_), before);
     EXPECT_EQ(testenv::ReadFile(folder_ + "/pkg/page.html"), "x");
   }
   EXPECT_FALSE(RenameFile("Other", folder_ + "/pkg*"));
@@ -134,10 +121,10 @@ TEST_F(InCurrentFolder, RenameFileRefusesNamesAndTakenPlaces) {
 TEST(HelpersFolders, CreateDirectories) {
   const std::string root = testenv::MakeTempDir("create");
   testenv::WriteFile(root + "/file", "x");
-  const std::vector<std::string> before = Entries(root);
+  const std::vector<std::string> before = testenv::FolderEntries(root);
 
   EXPECT_TRUE(CreateDirectories(root));
-  EXPECT_EQ(Entries(root), before);
+  EXPECT_EQ(testenv::FolderEntries(root), before);
 
   EXPECT_TRUE(CreateDirectories(root + "/a/b/c/"));
   EXPECT_TRUE(IsDirectoryExist(root + "/a/b/c"));
@@ -263,7 +250,7 @@ TEST(HelpersDelete, WhatIsNotAFolderIsRefused) {
 TEST(HelpersDelete, DeleteDirectoryFilesLeavesSubFolders) {
   Tree t = MakeTree();
   EXPECT_TRUE(DeleteDirectoryFiles(t.tree));
-  EXPECT_EQ(Entries(t.tree), std::vector<std::string>{"sub"});
+  EXPECT_EQ(testenv::FolderEntries(t.tree), std::vector<std::string>{"sub"});
   EXPECT_EQ(GetFolderFileCount(t.tree), 3);
 
   EXPECT_TRUE(DeleteDirectoryFiles(t.tree + "/sub/deeper"));
@@ -300,7 +287,7 @@ TEST(HelpersMove, MoveAcrossFileSystemsCopiesThenRenames) {
   bool moved = MoveFileOverwrite(other + "/source", root + "/target");
   struct stat st {};
   stat((root + "/target").c_str(), &st);
-  std::vector<std::string> leftInTarget = Entries(root), leftInSource = Entries(other);
+  std::vector<std::string> leftInTarget = testenv::FolderEntries(root), leftInSource = testenv::FolderEntries(other);
   rmdir(other.c_str());
 
   EXPECT_TRUE(moved);

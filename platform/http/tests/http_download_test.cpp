@@ -22,13 +22,6 @@ using testing::RawServer;
 
 constexpr size_t kFileSize = 200000;
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,7 +48,7 @@ class DownloadTest : public ::testing::Test {
     EXPECT_FALSE(ok);
     EXPECT_EQ(connect_.GetErrorText(), CHttpConnect::kSendFailedText);
     EXPECT_FALSE(connect_.GetErrorDetail().empty());
-    EXPECT_EQ(FolderEntries(folder_), before);
+    EXPECT_EQ(testenv::FolderEntries(folder_), before);
   }
 
   LocalHttpServer server_;
@@ -67,7 +60,7 @@ TEST_F(DownloadTest, WritesTheWholeFileAndCreatesMissingFolders) {
   std::string path = folder_ + "/a/b/file.bin";
   ASSERT_TRUE(connect_.DownloadFile(server_.Url("/file.bin"), path)) << connect_.GetErrorDetail();
   EXPECT_EQ(testenv::ReadFile(path), PatternBytes(kFileSize));
-  EXPECT_EQ(FolderEntries(folder_ + "/a/b"), std::vector<std::string>{"file.bin"});
+  EXPECT_EQ(testenv::FolderEntries(folder_ + "/a/b"), std::vector<std::string>{"file.bin"});
   EXPECT_EQ(connect_.GetErrorText(), "");
 }
 
@@ -123,7 +116,7 @@ TEST_F(DownloadTest, BadArgumentsFail) {
     CHttpConnect connect;
     EXPECT_FALSE(connect.DownloadFile(c.url, c.path)) << c.url << " -> " << c.path;
     EXPECT_EQ(connect.GetErrorText(), CHttpConnect::kSendFailedText) << c.url << " -> " << c.path;
-    EXPECT_TRUE(FolderEntries(folder_).empty()) << c.url << " -> " << c.path;
+    EXPECT_TRUE(testenv::FolderEntries(folder_).empty()) << c.url << " -> " << c.path;
   }
 }
 
@@ -155,7 +148,7 @@ TEST(DownloadBroken, BodyCutShortLeavesNoFile) {
   CHttpConnect connect;
   EXPECT_FALSE(connect.DownloadFile(server.Url("/cut.bin"), folder + "/cut.bin"));
   EXPECT_EQ(connect.GetErrorText(), CHttpConnect::kSendFailedText);
-  EXPECT_TRUE(FolderEntries(folder).empty());
+  EXPECT_TRUE(testenv::FolderEntries(folder).empty());
 }
 
 TEST(DownloadBroken, StalledBodyTimesOutAndLeavesNoFile) {
@@ -169,7 +162,7 @@ TEST(DownloadBroken, StalledBodyTimesOutAndLeavesNoFile) {
   connect.SetTimeouts({1000, 1 << 20, 1});
   EXPECT_FALSE(connect.DownloadFile(server.Url("/stall.bin"), folder + "/stall.bin"));
   EXPECT_EQ(connect.GetErrorText(), CHttpConnect::kSendFailedText);
-  EXPECT_TRUE(FolderEntries(folder).empty());
+  EXPECT_TRUE(testenv::FolderEntries(folder).empty());
 }
 
 }  // namespace

@@ -28,19 +28,6 @@ constexpr const char* kKey = "HKEY_CURRENT_USER\\Software\\Brelo\\Settings";
 
 std::string RegistryFolder() { return std::string(std::getenv("XDG_CONFIG_HOME")) + "/brelo"; }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Registry, TextsWithAnyBytesSurviveARoundTrip) {
   const std::string odd[] = {
       "plain",
@@ -161,7 +148,7 @@ TEST(Registry, WritesAtomicallyAndLeavesNoTemporaryFile) {
   ASSERT_EQ(stat(win::RegistryFilePath().c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place
   EXPECT_EQ(after.st_mode & 0777, 0600u);
-  EXPECT_EQ(FolderEntries(RegistryFolder()), (std::vector<std::string>{"registry", "registry.lock"}));
+  EXPECT_EQ(testenv::FolderEntries(RegistryFolder()), (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST(Registry, FollowsTheConfigFolderOfTheMoment) {

@@ -21,19 +21,6 @@ namespace {
 
 std::string Env(const char* name) { return std::getenv(name); }
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ShellFolders, UserDirsFileNamesDocumentsAndDesktop) {
   std::string home = Env("HOME");
   testenv::WriteFile(Env("XDG_CONFIG_HOME") + "/user-dirs.dirs",
@@ -105,11 +92,11 @@ TEST(ShellFolders, PrivateTempFoldersAreNewAndClosedToOthers) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  auto before = FolderEntries(testenv::Root());
+  auto before = testenv::FolderEntries(testenv::Root());
   for (const char* prefix : {"../escape", "a/b", "", "..", "tab\t"}) {
     EXPECT_EQ(win::MakePrivateTempFolder(prefix), "") << prefix;
   }
-  EXPECT_EQ(FolderEntries(testenv::Root()), before);
+  EXPECT_EQ(testenv::FolderEntries(testenv::Root()), before);
 }
 
 TEST(ShellFolders, ProgramPathIsTheRunningExecutable) {
@@ -144,10 +131,10 @@ TEST(ShellFolders, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // renamed into place, not rewritten
   EXPECT_EQ(after.st_mode & 0777, 0640u);
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings"});
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"settings"});
 
   EXPECT_FALSE(win::WriteFileAtomically(folder + "/missing/settings", "x"));
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings"});
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"settings"});
 }
 
 }  // namespace
