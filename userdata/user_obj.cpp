@@ -1,0 +1,235 @@
+// The user object's core: its lifecycle, the job dispatcher, the registered
+// windows, the unread-message timer and the records the web client reads.
+#include "userdata/user_obj.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/win/message.h"
+#include "shell/log_file.h"
+#include "shell/project_module_controller.h"
+
+ZUserObj::ZUserObj() : unreadMsgTimer_(this) { jobQueue_.SetOwner(this); }
+
+ZUserObj::~ZUserObj() {
+  SetExitFlag(1);
+  StopWorkThread();
+  ReleaseWebClient();
+  // The client's release may have queued work through its own callbacks.
+  SetExitFlag(1);
+  StopWorkThread();
+  DeleteClassObjects();
+  // Only the table entry goes here: this may run after the UI thread's
+  // message queue has ended, and a tick that still comes finds nothing.
+  if (unreadMsgTimer_.nTimerId) ZTimer::RemoveTimer(unreadMsgTimer_.nTimerId);
+  unreadMsgTimer_.nTimerId = 0;
+  unreadMsgTimer_.pOwner = nullptr;
+}
+
+ZUserObj& GetUserObj() {
+  static ZUserObj userObj;
+  return userObj;
+}
+
+// ---- Lifecycle, flags and hooks -------------------------------------------
+
+int ZUserObj::IsOffline() const { return IsRunFromRemovableDisk() ? 1 : offlineFlag_.load(); }
+
+int ZUserObj::IsUDiskMode() const { return IsPortableProgramFolder(GetModuleDirectory()) ? 1 : 0; }
+
+void ZUserObj::SetUnreadMsgCountQuery(UnreadMsgCountQuery query) {
+  std::lock_guard lock(dataLock_);
+  unreadMsgCountQuery_ = std::move(query);
+}
+
+void ZUserObj::SetWebClientRelease(WebClientRelease release) {
+  std::lock_guard lock(dataLock_);
+  webClientRelease_ = std::move(release);
+}
+
+void ZUserObj::ReleaseWebClient() {
+  WebClientRelease release;
+  {
+    std::lock_guard lock(dataLock_);
+    release = std::move(webClientRelease_);
+    webClientRelease_ = nullptr;
+  }
+  if (release) release();
+}
+
+// ---- Job queue ---------------------------------------------------------------
+
+bool ZUserObj::StartWorkThread() { return jobQueue_.StartWorkThread(); }
+
+void ZUserObj::StopWorkThread() { jobQueue_.StopWorkThread(); }
+
+bool ZUserObj::PostJob(const CReqPack& job) { return jobQueue_.StartWorkThread() && jobQueue_.PostReqPack(job); }
+
+bool ZUserObj::IsJobQueued(const CReqPack& job) { return jobQueue_.IsReqPackExist(job); }
+
+void ZUserObj::OnPackFinish(CReqPack* job) {
+  if (!job) return;
+  switch (job->nType) {
+    case kJobQueryUnreadMsgCount:
+      DoQueryUnreadMsgCount();
+      return;
+    default:
+      LogDroppedJob(*job);
+      return;
+  }
+}
+
+void ZUserObj::LogDroppedJob(const CReqPack& job) {
+  UserLog().WriteLog("任务队列:没有处理的任务代码:" + std::to_string(job.nType));
+}
+
+// ---- Registered windows -----------------------------------------------------
+
+void ZUserObj::AddRegisteredWindow(HWND window) {
+  if (!window) return;
+  std::lock_guard lock(windowsLock_);
+  if (std::find(registeredWindows_.begin(), registeredWindows_.end(), window) == registeredWindows_.end())
+    registeredWindows_.push_back(window);
+}
+
+void ZUserObj::RemoveRegisteredWindow(HWND window) {
+  std::lock_guard lock(windowsLock_);
+  std::erase(registeredWindows_, window);
+}
+
+std::vector<HWND> ZUserObj::GetRegisteredWindows() const {
+  std::lock_guard lock(windowsLock_);
+  return registeredWindows_;
+}
+
+int ZUserObj::PostToWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  int result = 0;
+  for (HWND window : GetRegisteredWindows()) {
+    if (win::IsWindow(window)) result = win::PostMessage(window, message, wParam, lParam) ? 1 : 0;
+  }
+  return result;
+}
+
+void ZUserObj::NotifyTokenInvalid() {
+  // Sent from a copy of the registry with no lock held: the window's thread
+  // may be adding or removing a window while it answers.
+  for (HWND window : GetRegisteredWindows()) {
+    if (win::IsWindow(window)) win::SendMessage(window, kMsgTokenInvalid, 0, 0);
+  }
+}
+
+// ---- Unread-message timer -----------------------------------------------------
+
+void ZUserObj::StartTimer(const std::string& brandIdText) {
+  {
+    std::lock_guard lock(dataLock_);
+    brandIdText_ = brandIdText;
+  }
+  if (unreadMsgTimer_.nTimerId) return;
+  unreadMsgTimer_.pOwner = this;
+  unreadMsgTimer_.SetTimer(kFirstUnreadQueryDelayMs);
+}
+
+void ZUserObj::OnTimer(UINT_PTR timerId, DWORD) {
+  if (timerId == 0 || timerId != unreadMsgTimer_.nTimerId) return;
+  if (!unreadPeriodSet_) {
+    unreadPeriodSet_ = true;
+    // The shared timer table changes a period by a kill and a new set.
+    unreadMsgTimer_.KillTimer();
+    unreadMsgTimer_.pOwner = this;
+    unreadMsgTimer_.SetTimer(kUnreadQueryPeriodMs);
+  }
+  PostJob(CReqPack(kJobQueryUnreadMsgCount, 0, 0));
+}
+
+void ZUserObj::KillUnreadMsgTimer() {
+  if (unreadMsgTimer_.nTimerId) unreadMsgTimer_.KillTimer();
+}
+
+std::string ZUserObj::GetBrandIdText() const {
+  std::lock_guard lock(dataLock_);
+  return brandIdText_;
+}
+
+bool ZUserObj::DoQueryUnreadMsgCount() {
+  UnreadMsgCountQuery query;
+  std::string brandIdText;
+  {
+    std::lock_guard lock(dataLock_);
+    query = unreadMsgCountQuery_;
+    brandIdText = brandIdText_;
+  }
+  long count = 0;
+  if (query && query(brandIdText, count) && count > 0)
+    PostToWindows(kMsgUnreadMsgCount, static_cast<WPARAM>(count), 0);
+  return true;
+}
+
+// ---- Folder deletion progress -------------------------------------------------
+
+void ZUserObj::OnDeleteProgress(long deletedCount, long totalCount) {
+  // A folder with nothing to count is done.
+  const std::int64_t percent =
+      totalCount > 0 ? static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount) : 100;
+  PostToWindows(kMsgFolderDeleteProgress, static_cast<WPARAM>(GetFolderOperationNumber()),
+                static_cast<LPARAM>(percent));
+}
+
+// ---- The signed-in teacher ------------------------------------------------------
+
+sUserInfo ZUserObj::GetUserInfo() const {
+  std::lock_guard lock(dataLock_);
+  return userInfo_;
+}
+
+void ZUserObj::SetUserInfo(const sUserInfo& info) {
+  std::lock_guard lock(dataLock_);
+  userInfo_ = info;
+}
+
+std::int32_t ZUserObj::GetUserId() const {
+  std::lock_guard lock(dataLock_);
+  return userInfo_.userId;
+}
+
+void ZUserObj::SetLoginAccount(const std::string& name, const std::string& headImagePath) {
+  std::lock_guard lock(dataLock_);
+  loginAccount_.realName = name;
+  loginAccount_.avatar = headImagePath;
+}
+
+sUserInfo ZUserObj::GetLoginAccount() const {
+  std::lock_guard lock(dataLock_);
+  return loginAccount_;
+}
+
+std::string ZUserObj::GetBoundMobile() const {
+  std::lock_guard lock(dataLock_);
+  return boundMobile_;
+}
+
+void ZUserObj::SetBoundMobile(const std::string& mobile) {
+  std::lock_guard lock(dataLock_);
+  boundMobile_ = mobile;
+}
+
+// ---- Classes --------------------------------------------------------------------
+
+void ZUserObj::AddClassObj(std::unique_ptr<ZClassObj> classObj) {
+  if (!classObj) return;
+  std::lock_guard lock(classesLock_);
+  classes_.push_back(std::move(classObj));
+}
+
+std::size_t ZUserObj::GetClassCount() const {
+  std::lock_guard lock(classesLock_);
+  return classes_.size();
+}
+
+void ZUserObj::DeleteClassObjects() {
+  std::vector<std::unique_ptr<ZClassObj>> doomed;
+  {
+    std::lock_guard lock(classesLock_);
+    doomed.swap(classes_);
+  }
+}
