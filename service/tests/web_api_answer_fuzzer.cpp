@@ -1,0 +1,66 @@
+// Feeds arbitrary bodies to the answer readers of the service operations.
+// The first byte picks the reader, the rest is the body; every reader must
+// come back with a result, never crash or throw. Add a line to kReaders for
+// each operation whose answer has a reader of its own.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/json_fields.h"
+#include "service/service_answer.h"
+#include "service/web_api_classes.h"
+#include "service/web_api_text.h"
+#include "service/web_api_token.h"
+
+namespace {
+
+using Reader = void (*)(std::string_view body);
+
+void ReadConvention(std::string_view body) {
+  for (webapi::SuccessRule rule : {webapi::SuccessRule::kRetErrcodeAndMsg, webapi::SuccessRule::kRetAndErrcode,
+                                   webapi::SuccessRule::kMsgOnly}) {
+    webapi::ServiceAnswer answer = webapi::ServiceAnswer::Read(body, rule);
+    answer.ResultText(webapi::kCannotConnectTexts);
+    if (const Json::Value* data = answer.RequireData()) {
+      webapi::JsonFields fields(*data);
+      for (const std::string& key : data->isObject() ? data->getMemberNames() : std::vector<std::string>{}) {
+        fields.Int(key);
+        fields.Int64(key);
+        fields.Double(key);
+        fields.Bool(key);
+        fields.Text(key);
+      }
+    }
+  }
+}
+
+void ReadToken(std::string_view body) {
+  TokenRecord token;
+  webapi::ReadTokenAnswer(body, token);
+}
+
+void ReadMyClasses(std::string_view body) {
+  std::vector<ClassRecord> classes;
+  webapi::ReadMyClassesAnswer(body, classes);
+}
+
+void ReadText(std::string_view body) { webapi::Utf8JsonToWString(body); }
+
+constexpr Reader kReaders[] = {
+    ReadConvention,
+    ReadToken,
+    ReadMyClasses,
+    ReadText,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  constexpr std::size_t kReaderCount = sizeof kReaders / sizeof kReaders[0];
+  Reader reader = kReaders[data[0] % kReaderCount];
+  reader(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  return 0;
+}

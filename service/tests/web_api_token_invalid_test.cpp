@@ -1,0 +1,109 @@
+// A refused token reaches the registered windows as message 2060, sent and
+// answered on the window's own thread before the call returns, and the call
+// fails with "Token失效": for a GET whose body is exactly "401" and for a POST
+// answered with status 401. Bodies that merely contain 401 are answers like
+// any other; POST statuses other than 200, 30x and 401 give nothing.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "service/service_http.h"
+#include "service/service_url.h"
+#include "service/tests/service_test_support.h"
+#include "service/web_api_hosts.h"
+
+namespace {
+
+using service_test::StandinTest;
+namespace demo = standin::demo;
+
+constexpr char kClassListPath[] = "/v4/relation/class/get_my_classes";
+constexpr char kPostPath[] = "/v4/relation/class/create";
+
+class TokenRefusalTest : public StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
+  }
+
+  std::string PostUrl() const {
+    return webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/create?", client_->GetAuthQuery()).str();
+  }
+
+  service_test::RegisteredWindowThread window_;
+};
+
+TEST_F(TokenRefusalTest, ExpiredTokenOnGetIsSentTo2060WindowsAndTheCallFails) {
+  std::vector<ClassRecord> classes;
+  ASSERT_EQ(client_->GetMyClasses(classes), 1) << "the token works before it expires";
+  EXPECT_EQ(window_.tokenInvalidCount(), 0);
+
+  ASSERT_TRUE(service_.ExpireTokens(demo::kTeacherAccount));
+  classes.clear();
+  EXPECT_EQ(client_->GetMyClasses(classes), 0);
+  EXPECT_TRUE(classes.empty());
+  // Sent, not posted: answered on the window's thread before the call returned.
+  EXPECT_EQ(window_.tokenInvalidCount(), 1);
+  EXPECT_EQ(window_.answeredOn(), window_.threadId());
+  EXPECT_NE(window_.answeredOn(), std::this_thread::get_id());
+
+  std::string url = webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/get_my_classes?",
+                                       client_->GetAuthQuery())
+                        .Add("version", 3)
+                        .Add("brandId", webapi::BrandId())
+                        .str();
+  EXPECT_EQ(webapi::HttpGet(url), webapi::kTokenInvalidText);
+  EXPECT_EQ(window_.tokenInvalidCount(), 2);
+}
+
+TEST_F(TokenRefusalTest, PostAnsweredWith401IsSentTo2060WindowsAndGivesTheRefusalText) {
+  ASSERT_TRUE(service_.QueueCannedAnswer(kPostPath, 401, "{}"));
+  const std::string body = R"({"a":1})";
+  EXPECT_EQ(webapi::HttpPost(PostUrl(), "Content-Type:application/json", &body), webapi::kTokenInvalidText);
+  EXPECT_EQ(window_.tokenInvalidCount(), 1);
+  EXPECT_EQ(window_.answeredOn(), window_.threadId());
+
+  std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kPostPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, body);
+  EXPECT_EQ(sent[0].contentType, "application/json");
+}
+
+TEST_F(TokenRefusalTest, OnlyABodyOfExactly401IsARefusal) {
+  std::string url = webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/get_my_classes?",
+                                       client_->GetAuthQuery())
+                        .str();
+  for (const std::string body : {"401 ", R"({"ret":401,"errcode":401,"msg":"401"})", "4010"}) {
+    SCOPED_TRACE(body);
+    ASSERT_TRUE(service_.QueueCannedAnswer(kClassListPath, 200, body));
+    EXPECT_EQ(webapi::HttpGet(url), body);
+  }
+  EXPECT_EQ(window_.tokenInvalidCount(), 0);
+}
+
+TEST_F(TokenRefusalTest, PostKeepsEveryByteOfAcceptedAnswersOnly) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string expected;
+  };
+  const std::string withZero("{\"a\":\0\"b\"}", 10);
+  const std::vector<Case> cases{
+      {200, withZero, withZero},
+      {302, "moved", "moved"},
+      {301, "moved for good", "moved for good"},
+      {204, "", ""},
+      {404, "gone", ""},
+      {500, "broken", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(service_.QueueCannedAnswer(kPostPath, c.status, c.body));
+    EXPECT_EQ(webapi::HttpPost(PostUrl(), "", nullptr), c.expected);
+  }
+  EXPECT_EQ(window_.tokenInvalidCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Generation of the stand-in's demo world; see demo_data.h.
+#include "standins/service/demo_data.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "service/web_api_hosts.h"
+#include "standins/service/standin_schema.h"
+
+namespace standin::demo {
+namespace {
+
+constexpr char kSeededKey[] = "demo_seeded";
+constexpr char kAssetHost[] = "http://download.brelo.example";
+// Subscriptions end on fixed days, so "expired" means the same in every run.
+constexpr std::int64_t kActiveUntil = 1914278400;   // 2030-08-31
+constexpr std::int64_t kExpiredSince = 1693440000;  // 2023-08-31
+constexpr std::int64_t kCreatedAt = 1693526400;     // 2023-09-01
+
+const std::vector<std::string> kSurnames{"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                         "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "罗", "高",
+                                         "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯", "邓", "曹"};
+const std::vector<std::string> kBoyNameParts{"浩", "宇", "轩", "然", "子", "涵", "博", "文", "俊", "杰",
+                                             "泽", "睿", "晨", "阳", "一", "鸣", "思", "远", "嘉", "铭"};
+const std::vector<std::string> kGirlNameParts{"欣", "怡", "雨", "萱", "梓", "琪", "诗", "涵", "可", "馨",
+                                              "佳", "悦", "紫", "晴", "语", "桐", "若", "曦", "婉", "清"};
+
+class NamePicker {
+ public:
+  explicit NamePicker(unsigned seed) : random_(seed) {}
+
+  // sex: 1 boy, 2 girl.
+  std::string Name(int sex) {
+    const std::vector<std::string>& parts = sex == 1 ? kBoyNameParts : kGirlNameParts;
+    std::string name = Pick(kSurnames) + Pick(parts);
+    if (random_() % 3 != 0) name += Pick(parts);
+    return name;
+  }
+  int Sex() { return 1 + static_cast<int>(random_() % 2); }
+
+ private:
+  const std::string& Pick(const std::vector<std::string>& list) { return list[random_() % list.size()]; }
+  std::mt19937 random_;
+};
+
+struct Person {
+  std::int64_t userId;
+  std::string account;
+  std::string password;
+  std::int64_t role;  // 1 student, 2 teacher
+  std::string realName;
+  std::string nickName;
+  std::int64_t sex;
+  std::string mobile;
+  std::string introduction;
+};
+
+std::string Avatar(std::int64_t userId) { return std::string(kAssetHost) + "/avatar/" + std::to_string(userId) + ".png"; }
+
+std::string OpenIdOf(std::int64_t userId) {
+  std::mt19937_64 random(static_cast<std::uint64_t>(userId) * 2654435761u);
+  char text[33];
+  snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+           static_cast<unsigned long long>(random()));
+  return text;
+}
+
+bool InsertPerson(StandinStore& store, const BrandInfo& brand, const Person& person) {
+  bool teacher = person.role == 2;
+  return store.Execute(
+      "INSERT INTO users (user_id, account, password, role, brand_id, openid, real_name, nick_name, sex,"
+      " birthday_type, birthday, avatar, constellation, now_address, home_town, myselfintroduce, qq, mobile,"
+      " phone, email, conn_address, home_page) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+      {person.userId, person.account, person.password, person.role, std::int64_t{brand.brandId},
+       OpenIdOf(person.userId), person.realName, person.nickName, person.sex, std::int64_t{1},
+       std::int64_t{teacher ? 574387200000 : 1325347200000}, Avatar(person.userId),
+       std::string(teacher ? "双鱼座" : "摩羯座"), std::string("上海市黄浦区"), std::string("浙江省杭州市"),
+       person.introduction, std::string(teacher ? "2873340912" : ""), person.mobile,
+       std::string(teacher ? "021-63218800" : ""), std::string(teacher ? person.account + "@school.brelo.example" : ""),
+       std::string(teacher ? "上海市黄浦区福州路210号" : ""), std::string()});
+}
+
+bool SeedBrandAndSchools(StandinStore& store, const BrandInfo& brand) {
+  return store.Execute("INSERT INTO brands VALUES (?,?,?,?,?)",
+                       {std::int64_t{brand.brandId}, brand.name, brand.clientId, brand.clientSecret,
+                        std::int64_t{brand.productType}}) &&
+         store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
+                       {std::int64_t{kSchoolIds[0]}, std::string("上海市黄浦区第一中心小学"), std::int64_t{1},
+                        std::string(kAssetHost) + "/school/3101.png", std::string("310101"),
+                        std::string("021-63210001"), std::string("陈建国")}) &&
+         store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
+                       {std::int64_t{kSchoolIds[1]}, std::string("杭州市文澜实验中学"), std::int64_t{2},
+                        std::string(kAssetHost) + "/school/3102.png", std::string("330106"),
+                        std::string("0571-88820002"), std::string("刘志强")});
+}
+
+bool SeedTeachers(StandinStore& store, const BrandInfo& brand) {
+  Person demo{kTeacherUserId, kTeacherAccount, kTeacherPassword, 2, kTeacherName, "丽华老师", 2, kTeacherMobile,
+              "教英语十二年，喜欢和孩子们一起读绘本。"};
+  Person second{kSecondTeacherUserId, kSecondTeacherAccount, kSecondTeacherPassword, 2, "赵敏", "赵老师", 2,
+                "13812340087", "初中英语教研组长。"};
+  return InsertPerson(store, brand, demo) && InsertPerson(store, brand, second) &&
+         store.Execute("INSERT INTO teacher_schools VALUES (?,?),(?,?),(?,?)",
+                       {std::int64_t{kTeacherUserId}, std::int64_t{kSchoolIds[0]}, std::int64_t{kTeacherUserId},
+                        std::int64_t{kSchoolIds[1]}, std::int64_t{kSecondTeacherUserId},
+                        std::int64_t{kSchoolIds[1]}});
+}
+
+bool AddMember(StandinStore& store, std::int64_t classId, std::int64_t userId, std::int64_t role, bool admin,
+               const std::string& duties) {
+  return store.Execute("INSERT INTO class_members VALUES (?,?,?,?,?,?)",
+                       {classId, userId, role, std::int64_t{admin ? 1 : 0}, duties, kCreatedAt});
+}
+
+bool SeedClassRow(StandinStore& store, const BrandInfo& brand, const DemoClass& demoClass) {
+  std::int64_t id = demoClass.classId;
+  return store.Execute("INSERT INTO classes VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                       {id, std::string(demoClass.name), std::int64_t{demoClass.classType},
+                        std::string(kAssetHost) + "/class/" + std::to_string(id) + ".png",
+                        std::string(demoClass.gradeName) + "英语班，每周三次口语练习。",
+                        std::int64_t{demoClass.schoolId}, std::int64_t{demoClass.gradeId},
+                        std::string(demoClass.gradeName), std::int64_t{demoClass.period},
+                        std::string(demoClass.periodName), std::int64_t{brand.brandId}, kCreatedAt}) &&
+         store.Execute("INSERT INTO apply_codes VALUES (?,?,1),(?,?,2)",
+                       {std::to_string(300000 + id % 100000), id, std::to_string(700000 + id % 100000), id});
+}
+
+bool SeedClassTeachers(StandinStore& store, const DemoClass& demoClass) {
+  bool demoIsAdmin = demoClass.adminUserId == kTeacherUserId;
+  bool ok = AddMember(store, demoClass.classId, kTeacherUserId, 2, demoIsAdmin,
+                      demoIsAdmin ? R"(["班主任","英语老师"])" : R"(["英语老师"])");
+  if (ok && !demoIsAdmin) ok = AddMember(store, demoClass.classId, demoClass.adminUserId, 2, true, R"(["班主任"])");
+  return ok;
+}
+
+// Most students subscribe until 2030; every seventh has let it expire, and
+// every eleventh of those is a VIP whose service stays active regardless.
+bool SeedStudentService(StandinStore& store, std::int64_t userId, std::int64_t serviceId, int index) {
+  bool expired = index % 7 == 6;
+  bool vip = index % 11 == 10;
+  return store.Execute(
+      "INSERT INTO user_services (user_id, service_id, use_id, use_name, surplus_data, ontrial_count,"
+      " expired_year, is_buy, is_vip, expire_time) VALUES (?,?,1,'学生使用',0,0,1.0,1,?,?)",
+      {userId, serviceId, std::int64_t{vip ? 1 : 0}, expired ? kExpiredSince : kActiveUntil});
+}
+
+bool SeedStudents(StandinStore& store, const BrandInfo& brand, const DemoClass& demoClass, std::int64_t& nextUserId,
+                  NamePicker& names) {
+  std::int64_t serviceId = demoClass.period == 1 ? kServiceIds[0] : kServiceIds[1];
+  for (int index = 0; index < demoClass.studentCount; ++index) {
+    std::int64_t userId = nextUserId++;
+    int sex = names.Sex();
+    std::string name = names.Name(sex);
+    Person student{userId, "s" + std::to_string(userId), kStudentPassword, 1, name, name, sex, std::string(), ""};
+    std::string duties = index == 0 ? R"(["班长"])" : index == 1 ? R"(["英语课代表"])" : "[]";
+    if (!InsertPerson(store, brand, student) || !AddMember(store, demoClass.classId, userId, 1, false, duties) ||
+        !SeedStudentService(store, userId, serviceId, index)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
+  NamePicker names(20240901);
+  std::int64_t nextUserId = kFirstStudentUserId;
+  for (const DemoClass& demoClass : kClasses) {
+    if (!SeedClassRow(store, brand, demoClass) || !SeedClassTeachers(store, demoClass) ||
+        !SeedStudents(store, brand, demoClass, nextUserId, names)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SeedServices(StandinStore& store, const BrandInfo& brand) {
+  std::int64_t brandId = brand.brandId;
+  return store.Execute("INSERT INTO services VALUES (?,?,?,?,?,?,1,'同步练习',2,'标准版',?,198.0),"
+                       "(?,?,?,?,?,?,2,'听说训练',3,'高级版',?,298.0)",
+                       {std::int64_t{kServiceIds[0]}, brandId, std::string("贝乐英语同步练"),
+                        std::string("小学英语同步作业与单元测试"), std::string(kAssetHost) + "/service/11.png",
+                        std::string("小学"), std::string("http://homework.brelo.example/sync"),
+                        std::int64_t{kServiceIds[1]}, brandId, std::string("贝乐英语听说考"),
+                        std::string("初中英语听说训练与模拟考试"), std::string(kAssetHost) + "/service/12.png",
+                        std::string("初中"), std::string("http://homework.brelo.example/speak")}) &&
+         store.Execute("INSERT INTO subscriptions VALUES (?,?),(?,?)",
+                       {std::int64_t{kTeacherUserId}, std::int64_t{kSubscribedServiceId},
+                        std::int64_t{kSecondTeacherUserId}, std::int64_t{kServiceIds[1]}}) &&
+         store.Execute("INSERT INTO advisers VALUES (3001,?,?,'周晓明','13700003001','3001300130',?,?,"
+                       "'负责黄浦区小学的教学服务'),(3002,?,?,'孙蕾','13700003002','3002300230',?,?,"
+                       "'负责西湖区初中的教学服务')",
+                       {brandId, std::int64_t{kSchoolIds[0]}, std::string(kAssetHost) + "/adviser/3001.png",
+                        std::string(kAssetHost) + "/adviser/3001-qr.png", brandId, std::int64_t{kSchoolIds[1]},
+                        std::string(kAssetHost) + "/adviser/3002.png",
+                        std::string(kAssetHost) + "/adviser/3002-qr.png"}) &&
+         store.Execute("INSERT INTO registration_keys VALUES (?, '学生账号注册')",
+                       {std::string(webapi::kStudentRegistrationKey)});
+}
+
+bool IsSeeded(StandinStore& store) {
+  return store.QueryOne("SELECT value FROM meta WHERE key = ?", {std::string(kSeededKey)}).has_value();
+}
+
+}  // namespace
+
+bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand) {
+  if (!CreateSchema(store)) return false;
+  StandinStore::Transaction transaction(store);
+  if (IsSeeded(store)) return true;
+  bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
+                SeedServices(store, brand) &&
+                store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});
+  return seeded && transaction.Commit();
+}
+
+}  // namespace standin::demo

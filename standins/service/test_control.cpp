@@ -1,0 +1,118 @@
+// The stand-in's test control endpoint; see test_control.h.
+#include "standins/service/test_control.h"
+
+#include <charconv>
+
+#include "standins/service/standin_call.h"
+#include "standins/service/token_auth.h"
+
+namespace standin {
+namespace {
+
+void AnswerControl(httplib::Response& response, int status, const std::string& message) {
+  Json::Value body(Json::objectValue);
+  body[status == 200 ? "result" : "error"] = message;
+  response.status = status;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
+std::optional<int> StatusParam(const httplib::Request& request) {
+  std::string text = request.has_param("status") ? request.get_param_value("status") : "200";
+  int status = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), status);
+  if (error != std::errc() || end != text.data() + text.size() || status < 100 || status > 599) return std::nullopt;
+  return status;
+}
+
+Json::Value Describe(const httplib::Request& request) {
+  Json::Value entry(Json::objectValue);
+  entry["method"] = request.method;
+  entry["host"] = request.get_header_value("Host");
+  entry["path"] = request.path;
+  entry["target"] = request.target;
+  Json::Value params(Json::objectValue);
+  for (const auto& [key, value] : request.params) {
+    if (!params.isMember(key)) params[key] = value;
+  }
+  entry["params"] = params;
+  entry["body"] = request.body;
+  entry["contentType"] = request.get_header_value("Content-Type");
+  return entry;
+}
+
+}  // namespace
+
+void TestControl::Record(const httplib::Request& request) {
+  Json::Value entry = Describe(request);
+  std::lock_guard hold(lock_);
+  recorded_.push_back(std::move(entry));
+  if (recorded_.size() > kRecordedLimit) recorded_.pop_front();
+}
+
+std::optional<CannedAnswer> TestControl::TakeCanned(const std::string& path) {
+  std::lock_guard hold(lock_);
+  auto found = canned_.find(path);
+  if (found == canned_.end() || found->second.empty()) return std::nullopt;
+  CannedAnswer answer = std::move(found->second.front());
+  found->second.pop_front();
+  return answer;
+}
+
+void TestControl::AddCanned(const httplib::Request& request, httplib::Response& response) {
+  std::optional<int> status = StatusParam(request);
+  std::string path = request.get_param_value("path");
+  if (!status || path.empty()) {
+    AnswerControl(response, 400, "canned needs a path and a status from 100 to 599");
+    return;
+  }
+  std::string contentType =
+      request.has_param("contentType") ? request.get_param_value("contentType") : "application/json;charset=UTF-8";
+  {
+    std::lock_guard hold(lock_);
+    canned_[path].push_back({*status, request.body, contentType});
+  }
+  AnswerControl(response, 200, "queued");
+}
+
+void TestControl::ListRequests(const httplib::Request& request, httplib::Response& response) {
+  std::string path = request.get_param_value("path");
+  Json::Value list(Json::arrayValue);
+  {
+    std::lock_guard hold(lock_);
+    for (const Json::Value& entry : recorded_) {
+      if (path.empty() || entry["path"].asString() == path) list.append(entry);
+    }
+  }
+  Json::Value body(Json::objectValue);
+  body["requests"] = list;
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
+void TestControl::Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
+  std::string command = request.path.substr(sizeof kControlPrefix - 1);
+  std::string account = request.get_param_value("account");
+  if (request.method == "GET" && command == "requests") {
+    ListRequests(request, response);
+  } else if (request.method != "POST") {
+    AnswerControl(response, 405, "control commands other than requests are POSTed");
+  } else if (command == "canned") {
+    AddCanned(request, response);
+  } else if (command == "expire-tokens") {
+    bool expired = ExpireTokensOf(store, account);
+    AnswerControl(response, expired ? 200 : 404, expired ? "expired" : "no such account");
+  } else if (command == "password") {
+    bool changed = !request.body.empty() &&
+                   store.Execute("UPDATE users SET password = ? WHERE account = ?", {request.body, account}) &&
+                   store.QueryOne("SELECT 1 FROM users WHERE account = ? AND password = ?", {account, request.body});
+    AnswerControl(response, changed ? 200 : 404, changed ? "changed" : "no such account or empty password");
+  } else if (command == "forget-requests") {
+    std::lock_guard hold(lock_);
+    recorded_.clear();
+    AnswerControl(response, 200, "forgotten");
+  } else {
+    AnswerControl(response, 404, "unknown control command");
+  }
+}
+
+}  // namespace standin

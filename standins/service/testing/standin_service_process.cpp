@@ -1,0 +1,201 @@
+// Starting, controlling and ending the stand-in service from a test; see
+// standin_service_process.h.
+#include "standins/service/testing/standin_service_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/http/service_address.h"
+#include "platform/win/process.h"
+#include "shell/helpers_text.h"
+
+namespace standin::testing {
+namespace {
+
+// The stand-in is up in milliseconds; this only bounds a broken start.
+constexpr int kStartLimitMs = 10000;
+constexpr char kLoopback[] = "127.0.0.1";
+
+std::string MakePrivateFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/standin-service-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::string QueryText(const std::vector<std::pair<std::string, std::string>>& params) {
+  std::string query;
+  for (const auto& [key, value] : params) {
+    query += query.empty() ? "?" : "&";
+    query += key + "=" + UrlEncodeQueryValue(value);
+  }
+  return query;
+}
+
+RecordedRequest ToRecordedRequest(const Json::Value& entry) {
+  RecordedRequest request;
+  request.method = entry["method"].asString();
+  request.host = entry["host"].asString();
+  request.path = entry["path"].asString();
+  request.target = entry["target"].asString();
+  request.body = entry["body"].asString();
+  request.contentType = entry["contentType"].asString();
+  const Json::Value& params = entry["params"];
+  for (const std::string& key : params.getMemberNames()) request.params[key] = params[key].asString();
+  return request;
+}
+
+}  // namespace
+
+struct StandinServiceProcess::Child {
+  win::Process process;
+};
+
+StandinServiceProcess::StandinServiceProcess() : StandinServiceProcess(Options{}) {}
+
+StandinServiceProcess::StandinServiceProcess(Options options) {
+  if (!Start(options)) {
+    Stop();
+    return;
+  }
+  if (options.pointClientAtIt) {
+    if (const char* previous = std::getenv(http::kServiceAddressVariable)) previousAddress_ = previous;
+    setenv(http::kServiceAddressVariable, address().c_str(), 1);
+    pointedClient_ = true;
+  }
+}
+
+StandinServiceProcess::~StandinServiceProcess() {
+  Stop();
+  if (pointedClient_) {
+    if (previousAddress_) {
+      setenv(http::kServiceAddressVariable, previousAddress_->c_str(), 1);
+    } else {
+      unsetenv(http::kServiceAddressVariable);
+    }
+  }
+  if (ownsDataFolder_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dataFolder_, ignored);
+  }
+}
+
+std::string StandinServiceProcess::address() const { return std::string(kLoopback) + ":" + std::to_string(port_); }
+
+pid_t StandinServiceProcess::pid() const { return child_ ? child_->process.Pid() : -1; }
+
+bool StandinServiceProcess::Start(const Options& options) {
+  dataFolder_ = options.dataFolder;
+  if (dataFolder_.empty()) {
+    dataFolder_ = MakePrivateFolder();
+    ownsDataFolder_ = !dataFolder_.empty();
+    if (!ownsDataFolder_) {
+      error_ = "cannot make a data folder";
+      return false;
+    }
+  }
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    error_ = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM, "--port", "0", "--bind", kLoopback,
+                                "--data", dataFolder_, "--exit-with-parent"};
+  if (options.testControl) argv.push_back("--test-control");
+  win::StartOptions start;
+  start.stdOutput = pipeFds[1];
+  child_ = std::make_unique<Child>(Child{win::Process::Start(argv, start)});
+  close(pipeFds[1]);
+  bool started = child_->process.IsValid() && ReadPortLine(pipeFds[0]);
+  if (!child_->process.IsValid()) error_ = "cannot start " + argv[0] + ": " + std::strerror(child_->process.Error());
+  close(pipeFds[0]);
+  return started;
+}
+
+bool StandinServiceProcess::ReadPortLine(int fd) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+      error_ = "the stand-in did not tell its port in time";
+      return false;
+    }
+    char buffer[64];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = "the stand-in ended before telling its port (see its messages above)";
+      return false;
+    }
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  port_ = std::atoi(line.c_str());
+  if (port_ <= 0) error_ = "the stand-in printed no port: " + line;
+  return port_ > 0;
+}
+
+void StandinServiceProcess::Stop() {
+  if (child_ && child_->process.IsValid()) {
+    child_->process.Terminate(0);
+    child_->process.Wait();
+  }
+  child_.reset();
+  port_ = -1;
+}
+
+std::optional<std::string> StandinServiceProcess::Control(
+    std::string_view method, std::string_view command, const std::vector<std::pair<std::string, std::string>>& params,
+    std::string_view body) {
+  if (!IsRunning()) return std::nullopt;
+  httplib::Client client(kLoopback, port_);
+  std::string target = "/__control/" + std::string(command) + QueryText(params);
+  httplib::Result result = method == "GET"
+                               ? client.Get(target.c_str())
+                               : client.Post(target.c_str(), std::string(body), "application/octet-stream");
+  if (!result || result->status != 200) return std::nullopt;
+  return result->body;
+}
+
+bool StandinServiceProcess::QueueCannedAnswer(std::string_view path, int status, std::string_view body,
+                                              std::string_view contentType) {
+  return Control("POST", "canned",
+                 {{"path", std::string(path)}, {"status", std::to_string(status)},
+                  {"contentType", std::string(contentType)}},
+                 body)
+      .has_value();
+}
+
+bool StandinServiceProcess::ExpireTokens(std::string_view account) {
+  return Control("POST", "expire-tokens", {{"account", std::string(account)}}).has_value();
+}
+
+bool StandinServiceProcess::SetPassword(std::string_view account, std::string_view password) {
+  return Control("POST", "password", {{"account", std::string(account)}}, password).has_value();
+}
+
+bool StandinServiceProcess::ForgetRequests() { return Control("POST", "forget-requests", {}).has_value(); }
+
+std::vector<RecordedRequest> StandinServiceProcess::RequestsTo(std::string_view path) {
+  std::vector<RecordedRequest> requests;
+  std::optional<std::string> answer = Control("GET", "requests", {{"path", std::string(path)}});
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!answer || !reader->parse(answer->data(), answer->data() + answer->size(), &root, &errors)) return requests;
+  for (const Json::Value& entry : root["requests"]) requests.push_back(ToRecordedRequest(entry));
+  return requests;
+}
+
+}  // namespace standin::testing

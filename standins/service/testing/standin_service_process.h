@@ -1,0 +1,80 @@
+// Starts the stand-in service for a test (or a benchmark) and ends it again:
+// the program runs on 127.0.0.1 at a port of its choosing with the test
+// control endpoint on, BRELO_SERVICE_ADDRESS sends the client's connections
+// to it, and the destructor ends the program by its process handle and
+// restores the variable. Control requests go straight to the port.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin::testing {
+
+struct RecordedRequest {
+  std::string method;
+  std::string host;
+  std::string path;
+  std::string target;  // path and query as they arrived, still encoded
+  std::map<std::string, std::string> params;  // decoded; the first of repeated keys
+  std::string body;
+  std::string contentType;
+};
+
+class StandinServiceProcess {
+ public:
+  struct Options {
+    // Empty: a new private folder, removed at the end.
+    std::string dataFolder;
+    bool testControl = true;
+    bool pointClientAtIt = true;
+  };
+
+  StandinServiceProcess();
+  explicit StandinServiceProcess(Options options);
+  ~StandinServiceProcess();
+  StandinServiceProcess(const StandinServiceProcess&) = delete;
+  StandinServiceProcess& operator=(const StandinServiceProcess&) = delete;
+
+  // Started and told its port; otherwise error() says why.
+  bool IsRunning() const { return port_ > 0; }
+  const std::string& error() const { return error_; }
+  int port() const { return port_; }
+  std::string address() const;  // "127.0.0.1:<port>"
+  const std::string& dataFolder() const { return dataFolder_; }
+  pid_t pid() const;
+
+  // The next request for the path gets this answer instead of the service's.
+  bool QueueCannedAnswer(std::string_view path, int status, std::string_view body,
+                         std::string_view contentType = "application/json;charset=UTF-8");
+  bool ExpireTokens(std::string_view account);
+  bool SetPassword(std::string_view account, std::string_view password);
+  std::vector<RecordedRequest> RequestsTo(std::string_view path);
+  bool ForgetRequests();
+
+  // Ends the program now; the destructor does it otherwise.
+  void Stop();
+
+ private:
+  bool Start(const Options& options);
+  bool ReadPortLine(int fd);
+  std::optional<std::string> Control(std::string_view method, std::string_view command,
+                                     const std::vector<std::pair<std::string, std::string>>& params,
+                                     std::string_view body = {});
+
+  struct Child;
+  std::unique_ptr<Child> child_;
+  std::string dataFolder_;
+  bool ownsDataFolder_ = false;
+  int port_ = -1;
+  std::string error_;
+  std::optional<std::string> previousAddress_;
+  bool pointedClient_ = false;
+};
+
+}  // namespace standin::testing

@@ -1,0 +1,294 @@
+// The stand-in service as a program: its command line, the demo world it
+// generates on first start and keeps across restarts, hosts told apart by
+// the Host header, the token endpoint's grants and refusals, the
+// authentication query checked on every call, and the test control endpoint
+// that exists only when asked for.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win/process.h"
+#include "service/web_api_hosts.h"
+#include "shell/helpers_text.h"
+#include "shell/project_module_controller.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/test_env.h"
+
+namespace {
+
+namespace demo = standin::demo;
+using standin::testing::StandinServiceProcess;
+
+constexpr char kApiHost[] = "api.brelo.example";
+constexpr char kWorkHost[] = "work.brelo.example";
+constexpr char kClassListPath[] = "/v4/relation/class/get_my_classes";
+
+httplib::Result Get(const StandinServiceProcess& service, const std::string& host, const std::string& target) {
+  httplib::Client client("127.0.0.1", service.port());
+  return client.Get(target.c_str(), httplib::Headers{{"Host", host}});
+}
+
+std::string Query(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string query;
+  for (const auto& [key, value] : pairs) query += (query.empty() ? "?" : "&") + key + "=" + UrlEncodeQueryValue(value);
+  return query;
+}
+
+std::vector<std::pair<std::string, std::string>> GrantParams(const std::string& username, const std::string& password) {
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  return {{"scope", "all"},         {"client_id", brand.clientid}, {"client_secret", brand.clientsecret},
+          {"grant_type", "password"}, {"username", username},       {"password", password}};
+}
+
+Json::Value ParseBody(const httplib::Result& result) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (result) reader->parse(result->body.data(), result->body.data() + result->body.size(), &root, &errors);
+  return root;
+}
+
+// Rows of the stand-in's own database, read beside it.
+std::vector<std::vector<std::string>> Rows(const std::string& folder, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((folder + "/standin.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int columns, char** values, char**) {
+          auto& list = *static_cast<std::vector<std::vector<std::string>>*>(out);
+          list.emplace_back();
+          for (int i = 0; i < columns; ++i) list.back().push_back(values[i] ? values[i] : "");
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Two or three characters of the CJK block, as the generated names are.
+bool IsChineseName(const std::string& name) {
+  std::size_t count = name.size() / 3;
+  if (name.size() % 3 != 0 || count < 2 || count > 3) return false;
+  for (std::size_t i = 0; i < name.size(); i += 3) {
+    auto lead = static_cast<unsigned char>(name[i]);
+    if (lead < 0xE4 || lead > 0xE9) return false;
+  }
+  return true;
+}
+
+class StandinServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+    ASSERT_TRUE(service_.IsRunning()) << service_.error();
+  }
+
+  std::string SignIn() {
+    Json::Value grant = ParseBody(Get(service_, kApiHost, "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword))));
+    accessToken_ = grant["access_token"].asString();
+    openId_ = grant["openid"].asString();
+    return accessToken_;
+  }
+
+  std::string ClassListTarget(const std::string& clientId, const std::string& token, const std::string& openId,
+                              const std::string& brandId = "556353970") {
+    return std::string(kClassListPath) + Query({{"client_id", clientId}, {"termtype", "1"}, {"access_token", token},
+                                                {"openid", openId}, {"version", "3"}, {"brandId", brandId}});
+  }
+
+  StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, false}};
+  std::string accessToken_;
+  std::string openId_;
+};
+
+TEST_F(StandinServiceTest, FirstStartGeneratesTheDemoWorld) {
+  const std::string folder = service_.dataFolder();
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  EXPECT_EQ(Rows(folder, "SELECT brand_id, client_id, client_secret FROM brands"),
+            (std::vector<std::vector<std::string>>{
+                {std::to_string(brand.brandid), brand.clientid, brand.clientsecret}}));
+  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM schools")[0][0], "2");
+  EXPECT_EQ(Rows(folder, "SELECT real_name, mobile FROM users WHERE account = 'demo'"),
+            (std::vector<std::vector<std::string>>{{demo::kTeacherName, demo::kTeacherMobile}}));
+
+  auto perClass = Rows(folder,
+                       "SELECT class_id, COUNT(*) FROM class_members WHERE user_role = 1 GROUP BY class_id ORDER BY class_id");
+  ASSERT_EQ(perClass.size(), demo::kClasses.size());
+  for (std::size_t i = 0; i < perClass.size(); ++i) {
+    int students = std::stoi(perClass[i][1]);
+    EXPECT_EQ(perClass[i][0], std::to_string(demo::kClasses[i].classId));
+    EXPECT_GE(students, 30);
+    EXPECT_LE(students, 45);
+  }
+  for (const auto& row : Rows(folder, "SELECT real_name FROM users WHERE role = 1")) {
+    EXPECT_TRUE(IsChineseName(row[0])) << row[0];
+  }
+  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM services")[0][0], "2");
+  EXPECT_EQ(Rows(folder, "SELECT service_id FROM subscriptions WHERE user_id = 1000086")[0][0], "11");
+  auto states = Rows(folder, "SELECT SUM(expire_time < 1700000000), SUM(is_vip), COUNT(*) FROM user_services");
+  EXPECT_NE(states[0][0], "0") << "some subscriptions have expired";
+  EXPECT_NE(states[0][1], "0") << "some students are VIPs";
+  EXPECT_EQ(Rows(folder, "SELECT registration_key FROM registration_keys")[0][0], webapi::kStudentRegistrationKey);
+}
+
+TEST_F(StandinServiceTest, StateSurvivesARestartWithoutNewDemoData) {
+  const std::string folder = testenv::MakeTempDir("kept");
+  StandinServiceProcess first({folder, true, false});
+  ASSERT_TRUE(first.IsRunning()) << first.error();
+  ASSERT_TRUE(first.SetPassword("demo", "changed&kept"));
+  first.Stop();
+
+  StandinServiceProcess second({folder, true, false});
+  ASSERT_TRUE(second.IsRunning()) << second.error();
+  Json::Value grant = ParseBody(Get(second, kApiHost, "/oauth/token" + Query(GrantParams("demo", "changed&kept"))));
+  EXPECT_EQ(grant["access_token"].asString().size(), 32u);
+  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM classes")[0][0], "4");
+}
+
+TEST_F(StandinServiceTest, HostsAreToldApartByTheHostHeader) {
+  SignIn();
+  struct Case {
+    const char* host;
+    std::string target;
+    int status;
+  };
+  const std::string grant = "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword));
+  const std::vector<Case> cases{
+      {kApiHost, grant, 200},
+      {kWorkHost, grant, 200},
+      {"TOOLS.brelo.example:80", grant, 200},
+      {"msg.brelo.example", grant, 404},
+      {"api.brelo.example.evil.example", grant, 404},
+      {"127.0.0.1", grant, 404},
+      {kApiHost, ClassListTarget("100115", accessToken_, openId_), 404},
+      {kWorkHost, ClassListTarget("100115", accessToken_, openId_), 200},
+      {kWorkHost, "/v4/relation/class/no_such_call", 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + c.target);
+    httplib::Result result = Get(service_, c.host, c.target);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+  }
+}
+
+TEST_F(StandinServiceTest, TokenEndpointRefusesWithTheServiceCodes) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;
+    int errcode;
+    const char* msg;
+  };
+  const std::vector<Case> cases{
+      {"wrong password", "password", "nope", 10004, "用户密码错误"},
+      {"unknown account", "username", "nobody", 10004, "用户密码错误"},
+      {"student's password for the teacher", "password", demo::kStudentPassword, 10004, "用户密码错误"},
+      {"wrong secret", "client_secret", "0000", 10001, "客户端认证失败"},
+      {"wrong client", "client_id", "1", 10001, "客户端认证失败"},
+      {"other grant", "grant_type", "client_credentials", 10003, "不支持的授权方式"},
+      {"no password", "password", "", 10002, "缺少用户名或密码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto params = GrantParams("demo", demo::kTeacherPassword);
+    for (auto& [key, value] : params) {
+      if (key == c.key) value = c.value;
+    }
+    Json::Value answer = ParseBody(Get(service_, kApiHost, "/oauth/token" + Query(params)));
+    EXPECT_EQ(answer["ret"].asInt(), 1);
+    EXPECT_EQ(answer["errcode"].asInt(), c.errcode);
+    EXPECT_EQ(answer["msg"].asString(), c.msg);
+    EXPECT_FALSE(answer.isMember("access_token"));
+  }
+}
+
+TEST_F(StandinServiceTest, AuthenticationQueryIsCheckedOnEveryCall) {
+  SignIn();
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  const std::vector<Case> refused{
+      {"no query", kClassListPath},
+      {"unknown token", ClassListTarget("100115", "0123456789abcdef0123456789abcdef", openId_)},
+      {"another client", ClassListTarget("100116", accessToken_, openId_)},
+      {"another user's open id", ClassListTarget("100115", accessToken_, "0000")},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    httplib::Result result = Get(service_, kWorkHost, c.target);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 401);
+    EXPECT_EQ(result->body, "401");
+  }
+
+  Json::Value otherBrand = ParseBody(Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_, "7")));
+  EXPECT_EQ(otherBrand["errcode"].asInt(), 20001);
+
+  httplib::Result valid = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
+  ASSERT_TRUE(valid);
+  EXPECT_EQ(ParseBody(valid)["data"].size(), demo::kClasses.size());
+
+  ASSERT_TRUE(service_.ExpireTokens("demo"));
+  httplib::Result expired = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
+  ASSERT_TRUE(expired);
+  EXPECT_EQ(expired->status, 401);
+  EXPECT_EQ(expired->body, "401");
+}
+
+TEST_F(StandinServiceTest, CannedAnswerIsGivenToTheNextRequestOnly) {
+  SignIn();
+  const std::string bytes("not json \0 \xFF", 12);
+  ASSERT_TRUE(service_.QueueCannedAnswer(kClassListPath, 503, bytes, "text/plain"));
+  httplib::Result canned = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
+  ASSERT_TRUE(canned);
+  EXPECT_EQ(canned->status, 503);
+  EXPECT_EQ(canned->body, bytes);
+  httplib::Result real = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
+  ASSERT_TRUE(real);
+  EXPECT_EQ(real->status, 200);
+  EXPECT_EQ(service_.RequestsTo(kClassListPath).size(), 2u);
+}
+
+TEST(StandinServiceControl, ControlEndpointExistsOnlyWhenAskedFor) {
+  ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+  StandinServiceProcess service({testenv::MakeTempDir("standin"), false, false});
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+  EXPECT_FALSE(service.QueueCannedAnswer("/oauth/token", 200, "{}"));
+  EXPECT_FALSE(service.ExpireTokens("demo"));
+  httplib::Result grant = Get(service, kApiHost, "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword)));
+  ASSERT_TRUE(grant);
+  EXPECT_EQ(ParseBody(grant)["token_type"].asString(), "bearer");
+}
+
+TEST(StandinServiceCommandLine, BadArgumentsEndTheProgramWithAReason) {
+  const std::string folder = testenv::MakeTempDir("args");
+  const std::vector<std::vector<std::string>> cases{
+      {"--port", "0"},
+      {"--data", folder, "--port", "70000"},
+      {"--data", folder, "--port"},
+      {"--data", folder, "--verbose"},
+      {"--data", "/proc/version/cannot"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    win::Process process = win::Process::Start(argv);
+    ASSERT_TRUE(process.IsValid());
+    ASSERT_EQ(process.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(process.ExitCode(), 2);
+  }
+}
+
+}  // namespace
