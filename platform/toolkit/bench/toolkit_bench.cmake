@@ -1,0 +1,5 @@
+# Layout and painting of large control trees (report grids of hundreds of
+# one-pixel lines and labels).
+brelo_add_bench(toolkit_layout_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_bench.cpp
+  LIBS brelo_toolkit)

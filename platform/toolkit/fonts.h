@@ -1,0 +1,46 @@
+// Fonts of the toolkit: the process's font aliases, font-table entries and
+// the Pango descriptions drawn from them. Sizes are in pixels, as windows
+// register them; text is laid out for the language zh-cn.
+#pragma once
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace toolkit {
+
+// Loads the alias file (compiled into the library) into the process's
+// current fontconfig setup, once; later calls do nothing. False when
+// fontconfig refused it.
+bool EnsureFontConfiguration();
+
+// The family fontconfig picks for a family name, e.g. "Noto Sans CJK SC"
+// for "微软雅黑".
+std::string ResolveFontFamily(const std::string& family);
+
+PangoLanguage* TextLanguage();
+
+}  // namespace toolkit
+
+struct TFontInfo {
+  TFontInfo() = default;
+  TFontInfo(std::string name, int size, bool bold, bool underline, bool italic)
+      : sFontName(std::move(name)), iSize(size), bBold(bold), bUnderline(underline), bItalic(italic) {}
+
+  std::string sFontName;
+  int iSize = 12;  // pixels
+  bool bBold = false;
+  bool bUnderline = false;
+  bool bItalic = false;
+
+  // Built on first use; the description does not carry the underline.
+  PangoFontDescription* GetDescription() const;
+
+ private:
+  struct DescriptionDeleter {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+  };
+  mutable std::shared_ptr<PangoFontDescription> description_;
+};

@@ -1,0 +1,117 @@
+#include "platform/toolkit/image_cache.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace toolkit {
+
+LoadedImage::LoadedImage(cairo_surface_t* s, int sc)
+    : surface(s),
+      pixelWidth(cairo_image_surface_get_width(s)),
+      pixelHeight(cairo_image_surface_get_height(s)),
+      scale(sc) {}
+
+LoadedImage::~LoadedImage() { cairo_surface_destroy(surface); }
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Straight RGB(A) bytes to cairo's premultiplied native-endian ARGB words.
+cairo_surface_t* ToCairoSurface(GdkPixbuf* pixbuf, std::optional<DWORD> mask) {
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+  int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  int dstStride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    const guchar* in = src + static_cast<size_t>(y) * srcStride;
+    auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+    for (int x = 0; x < width; ++x, in += channels) {
+      std::uint32_t r = in[0], g = in[1], b = in[2], a = hasAlpha ? in[3] : 255;
+      if (mask && ((r << 16) | (g << 8) | b) == (*mask & 0x00FFFFFF)) a = 0;
+      out[x] = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+ImagePtr DecodeImageFile(const std::string& path, std::optional<DWORD> mask, int scale) {
+  if (path.empty() || !IsRegularFile(path)) return nullptr;
+  int width = 0, height = 0;
+  // Checked before decoding, so a hostile header cannot make us allocate
+  // gigabytes.
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pixbuf) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  cairo_surface_t* surface = ToCairoSurface(pixbuf, mask);
+  g_object_unref(pixbuf);
+  if (!surface) return nullptr;
+  return std::make_shared<LoadedImage>(surface, scale);
+}
+
+std::string TwiceScaleName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+ImageCache& ImageCache::Get() {
+  static ImageCache cache;
+  return cache;
+}
+
+ImagePtr ImageCache::Load(const std::string& path, std::optional<DWORD> mask, double deviceScale) {
+  int scale = deviceScale > 1.0 ? 2 : 1;
+  Key key{path, mask, scale};
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = images_.find(key); it != images_.end()) return it->second;
+  }
+  ImagePtr image;
+  if (scale == 2) {
+    std::string twin = TwiceScaleName(path);
+    if (!twin.empty()) image = DecodeImageFile(twin, mask, 2);
+  }
+  if (!image) image = DecodeImageFile(path, mask, 1);
+  std::lock_guard lock(mutex_);
+  images_[key] = image;
+  return image;
+}
+
+void ImageCache::Remove(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(images_, [&](const auto& entry) { return std::get<0>(entry.first) == path; });
+}
+
+void ImageCache::Clear() {
+  std::lock_guard lock(mutex_);
+  images_.clear();
+}
+
+}  // namespace toolkit
