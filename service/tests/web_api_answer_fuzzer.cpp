@@ -4,13 +4,19 @@
 // each operation whose answer has a reader of its own.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "service/json_fields.h"
 #include "service/service_answer.h"
+#include "service/web_api_accounts.h"
 #include "service/web_api_classes.h"
+#include "service/web_api_phone.h"
+#include "service/web_api_registration.h"
+#include "service/web_api_schools.h"
+#include "service/web_api_services.h"
 #include "service/web_api_text.h"
 #include "service/web_api_token.h"
 
@@ -46,6 +52,65 @@ void ReadMyClasses(std::string_view body) {
   webapi::ReadMyClassesAnswer(body, classes);
 }
 
+void ReadClassRelations(std::string_view body) {
+  NewClassRecord created;
+  webapi::ReadCreateClassAnswer(body, created);
+  std::vector<SchoolRecord> schools;
+  webapi::ReadMySchoolAnswer(body, schools);
+  std::vector<ClassMemberRecord> members;
+  webapi::ReadClassMembersAnswer(body, members);
+  webapi::ReadApplyClassAnswer(body);
+  webapi::ReadPlainSuccessAnswer(body);
+  ClassRecord details;
+  webapi::ReadClassDetailsAnswer(body, details);
+}
+
+void ReadServiceState(std::string_view body) {
+  std::vector<UserServiceState> states;
+  std::map<std::int32_t, std::string> activeByUser;
+  webapi::ReadServiceStateAnswer(body, states, activeByUser);
+  std::vector<VpaneServiceRecord> services;
+  webapi::ReadVpaneServiceAnswer(body, services);
+  VpaneServiceRecord current;
+  webapi::ReadSubscribeServiceAnswer(body, current);
+  webapi::ReadSetSubscribeServiceAnswer(body);
+}
+
+void ReadSchoolSearchAndReport(std::string_view body) {
+  std::vector<SchoolRecord> schools;
+  std::int32_t total = 0;
+  webapi::ReadSearchSchoolAnswer(body, schools, total);
+  std::vector<StudentWorkReport> reports;
+  webapi::ReadClassReportAnswer(body, reports);
+}
+
+void ReadAccounts(std::string_view body) {
+  sUserInfo info;
+  webapi::ReadInfoBaseAnswer(body, info);
+  webapi::ReadUserInfoAnswer(body, info);
+  UserInfoRecord record;
+  webapi::ReadStudentInfoAnswer(body, record);
+  webapi::ReadSetPwdAnswer(body);
+}
+
+void ReadPhone(std::string_view body) {
+  std::int32_t userId = 0;
+  std::string mobile;
+  std::vector<EduAdviserRecord> advisers;
+  webapi::ReadPhoneStatusAnswer(body);
+  webapi::ReadSignInAnswer(body, userId);
+  webapi::ReadBindMobileAnswer(body, mobile);
+  webapi::ReadBindInfoAnswer(body, mobile);
+  webapi::ReadUserByMobileAnswer(body, userId);
+  webapi::ReadVpaneAdvisorAnswer(body, advisers);
+}
+
+void ReadStudentRegistration(std::string_view body) {
+  std::string userName;
+  std::string userId;
+  webapi::ReadRegisterStudentAnswer(body, userName, userId);
+}
+
 void ReadText(std::string_view body) { webapi::Utf8JsonToWString(body); }
 
 constexpr Reader kReaders[] = {
@@ -53,6 +118,12 @@ constexpr Reader kReaders[] = {
     ReadToken,
     ReadMyClasses,
     ReadText,
+    ReadClassRelations,
+    ReadServiceState,
+    ReadSchoolSearchAndReport,
+    ReadAccounts,
+    ReadPhone,
+    ReadStudentRegistration,
 };
 
 }  // namespace

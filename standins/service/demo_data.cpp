@@ -199,6 +199,26 @@ bool SeedServices(StandinStore& store, const BrandInfo& brand) {
                        {std::string(webapi::kStudentRegistrationKey)});
 }
 
+// Up to four works per student and kind, at random times of the term.
+bool SeedWorkRecords(StandinStore& store) {
+  std::mt19937 random(20231231);
+  for (const SqlRow& member : store.Query("SELECT class_id, user_id FROM class_members WHERE user_role = 1"
+                                          " ORDER BY class_id, user_id")) {
+    for (std::int32_t moduleId : kWorkModuleIds) {
+      for (std::uint32_t count = random() % 5; count > 0; --count) {
+        std::int64_t doneAt = kWorkRecordsFrom + random() % (kWorkRecordsUntil - kWorkRecordsFrom);
+        std::int64_t workLong = 60 + random() % 1141;
+        if (!store.Execute("INSERT INTO class_work_records (class_id, user_id, module_id, done_at, work_long)"
+                           " VALUES (?,?,?,?,?)",
+                           {member.Int(0), member.Int(1), std::int64_t{moduleId}, doneAt, workLong})) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 bool IsSeeded(StandinStore& store) {
   return store.QueryOne("SELECT value FROM meta WHERE key = ?", {std::string(kSeededKey)}).has_value();
 }
@@ -210,7 +230,7 @@ bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand) {
   StandinStore::Transaction transaction(store);
   if (IsSeeded(store)) return true;
   bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
-                SeedServices(store, brand) &&
+                SeedServices(store, brand) && SeedWorkRecords(store) &&
                 store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});
   return seeded && transaction.Commit();
 }

@@ -52,6 +52,12 @@ inline constexpr std::array<DemoClass, 4> kClasses{{
 inline constexpr std::array<std::int32_t, 2> kServiceIds{11, 12};
 inline constexpr std::int32_t kSubscribedServiceId = 11;
 
+// The students' finished works (class_work_records) lie between these
+// times, seconds since 1970: 2023-09-01 and 2023-12-31.
+inline constexpr std::int64_t kWorkRecordsFrom = 1693526400;
+inline constexpr std::int64_t kWorkRecordsUntil = 1703980800;
+inline constexpr std::array<std::int32_t, 3> kWorkModuleIds{5, 10, 15};
+
 // Fills an empty store (tables created first); a store already seeded is
 // left alone. False with the store's error when SQLite refuses.
 bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand);

@@ -8,10 +8,18 @@ namespace standin {
 
 void AddAccountEndpoints(EndpointTable& table);
 void AddClassEndpoints(EndpointTable& table);
+void AddServiceEndpoints(EndpointTable& table);
+void AddSchoolEndpoints(EndpointTable& table);
+void AddPhoneEndpoints(EndpointTable& table);
+void AddRegistrationEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
   AddClassEndpoints(table);
+  AddServiceEndpoints(table);
+  AddSchoolEndpoints(table);
+  AddPhoneEndpoints(table);
+  AddRegistrationEndpoints(table);
 }
 
 }  // namespace standin

@@ -57,6 +57,18 @@ CREATE TABLE IF NOT EXISTS advisers (
   qrcode TEXT NOT NULL, description TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS registration_keys (
   registration_key TEXT PRIMARY KEY, description TEXT NOT NULL);
+-- One finished work of a student in a class: module 5 unit test, 10
+-- follow-reading, 15 listening-speaking mock exam; work_long in seconds.
+CREATE TABLE IF NOT EXISTS class_work_records (
+  record_id INTEGER PRIMARY KEY, class_id INTEGER NOT NULL, user_id INTEGER NOT NULL,
+  module_id INTEGER NOT NULL, done_at INTEGER NOT NULL, work_long INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS class_work_records_by_student ON class_work_records(class_id, user_id, done_at);
+-- SMS codes "sent" to phones: template 1 binding, 2 registration, 3 password
+-- reset; a code serves once, before expires_at.
+CREATE TABLE IF NOT EXISTS sms_codes (
+  sms_id INTEGER PRIMARY KEY, mobile TEXT NOT NULL, template_id INTEGER NOT NULL,
+  code TEXT NOT NULL, sent_at INTEGER NOT NULL, expires_at INTEGER NOT NULL, used INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sms_codes_by_mobile ON sms_codes(mobile);
 CREATE TABLE IF NOT EXISTS tokens (
   access_token TEXT PRIMARY KEY, refresh_token TEXT NOT NULL UNIQUE, openid TEXT NOT NULL,
   user_id INTEGER NOT NULL, client_id TEXT NOT NULL, expires_at INTEGER NOT NULL);
