@@ -1,0 +1,16 @@
+# Tests of the built-in sheet layouts and the version mark (drawings from
+# corners_test_drawing, declared in corners.cmake).
+if(NOT TARGET marksight_core)
+  return()
+endif()
+
+brelo_add_test(layout_sheet_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_sheet_test.cpp
+  LIBS marksight_core
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+brelo_add_test(layout_version_mark_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_version_mark_test.cpp
+  LIBS marksight_core corners_test_drawing
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)

@@ -1,0 +1,70 @@
+# Tests of the library boundary, result forms, template database, image
+# loading, downloads, corner operations and the recognition driver, and the
+# fuzzer that feeds arbitrary files to the image operations.
+if(NOT TARGET marksight_core)
+  return()
+endif()
+
+# The template id (MD5) and the check of stored template texts.
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(MARKSIGHT_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+target_link_libraries(marksight_core PUBLIC OpenSSL::Crypto PkgConfig::MARKSIGHT_JSONCPP)
+
+# Only the two entry points leave libmarksight.so, not the symbols of the
+# static libraries inside it.
+if(TARGET marksight)
+  target_link_options(marksight PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/marksight.map)
+  set_property(TARGET marksight APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marksight.map)
+endif()
+
+pkg_check_modules(MARKSIGHT_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(marksight_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/marksight_test_support.cpp)
+target_link_libraries(marksight_test_support PUBLIC marksight_core brelo_test_main PkgConfig::MARKSIGHT_HTTPLIB
+  Threads::Threads)
+
+brelo_add_test(marksight_json_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_json_test.cpp
+  LIBS marksight_core
+  LABELS parsers)
+
+brelo_add_test(marksight_database_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_database_test.cpp
+  LIBS marksight_core
+  LABELS parsers)
+
+brelo_add_test(marksight_image_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_image_test.cpp
+  LIBS marksight_core
+  LABELS parsers)
+
+brelo_add_test(marksight_download_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_download_test.cpp
+  LIBS marksight_test_support
+  LABELS parsers processes threads
+  TIMEOUT 60)
+
+if(TARGET marksight)
+  brelo_add_test(marksight_object_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_object_test.cpp
+    LIBS marksight_test_support ${CMAKE_DL_LIBS}
+    LABELS parsers processes)
+  target_compile_definitions(marksight_object_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  add_dependencies(marksight_object_test marksight)
+endif()
+
+if(TARGET cardgen)
+  brelo_add_test(marksight_recognition_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_recognition_test.cpp
+    LIBS marksight_test_support cardgen
+    LABELS parsers threads
+    TIMEOUT 120)
+
+  brelo_add_test(marksight_corners_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_corners_test.cpp
+    LIBS marksight_test_support cardgen
+    LABELS parsers processes)
+endif()
+
+brelo_add_fuzzer(marksight_image_fuzzer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_image_fuzzer.cpp
+  LIBS marksight_core)

@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes, written to a file, to the two operations that
+// take any outside image: Recognize (marks found on the image) and
+// FindCorners. Neither may crash, whatever the bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vezezevora/card_image.h"
+#include "vezezevora/vezezevora_h.h"
+
+namespace {
+
+struct FuzzFolder {
+  FuzzFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marksight-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzFolder folder;
+  static const bool limited = [] {
+    // Small enough that one input stays well inside the time budget.
+    SetCardImagePixelLimit(4'000'000);
+    return true;
+  }();
+  (void)limited;
+  if (folder.path.empty()) return 0;
+
+  const std::string image = folder.path + "/input";
+  {
+    std::ofstream out(image, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  CVezezeVoraH object;
+  object.SetWorkDir((folder.path + "/work").c_str(), 1);
+  CardResultRecord record;
+  std::string answerCode;
+  object.Recognize(image.c_str(), std::vector<cv::Point2f>(4, cv::Point2f(0, 0)), &record, &answerCode);
+  std::vector<cv::Point2f> points;
+  object.FindCorners(image.c_str(), &points);
+  return 0;
+}

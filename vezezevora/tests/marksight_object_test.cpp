@@ -1,0 +1,232 @@
+// The recognition object and the library boundary: the exported functions
+// of libmarksight.so, the vtable slots the main program calls by, the work
+// folder and database path, the card query and the learning operations
+// that are not part of the library yet.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "testing/test_env.h"
+#include "vezezevora/card_database.h"
+#include "vezezevora/marksight.h"
+#include "vezezevora/result_codes.h"
+#include "vezezevora/result_json.h"
+#include "vezezevora/tests/marksight_test_support.h"
+#include "vezezevora/vezezevora_h.h"
+
+namespace {
+
+using marksight_test::ScopedWorkingDirectory;
+
+constexpr const char* kEmptyQuery = "{\"ret\":0,\"msg\":\"\",\"data\":{}}";
+
+// On this ABI a pointer to a virtual member holds 1 + the byte offset of its
+// vtable slot.
+template <typename Member>
+long SlotOf(Member member) {
+  struct Representation {
+    uintptr_t pointer;
+    ptrdiff_t adjustment;
+  };
+  static_assert(sizeof(Member) == sizeof(Representation));
+  Representation representation;
+  std::memcpy(&representation, &member, sizeof representation);
+  return static_cast<long>((representation.pointer - 1) / sizeof(void*));
+}
+
+TEST(MarksightBoundary, OperationsKeepTheirSlots) {
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::QueryCard), 0);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::RecognizeJson), 1);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::RecognizeJsonAt), 2);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::Recognize), 3);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::SetWorkDir), 4);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::SetDbPath), 5);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::FindCornersJson), 6);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::FindCorners), 7);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::ShowCorners), 8);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::LearnTemplate), 9);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::LearnTemplateNoSave), 10);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::AnalyzeTemplate), 11);
+  EXPECT_EQ(SlotOf(&CVezezeVoraI::CloseWindows), 12);
+  EXPECT_TRUE(std::has_virtual_destructor_v<CVezezeVoraI>);
+}
+
+class MarksightLibrary : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  void* handle_ = nullptr;
+};
+
+TEST_F(MarksightLibrary, CreatesDrivesAndReleasesAnObject) {
+  auto create = reinterpret_cast<CVezezeVoraI* (*)()>(dlsym(handle_, "CreateAnswerCdObject"));
+  auto release = reinterpret_cast<int (*)(void*)>(dlsym(handle_, "ReleaseAnswerCdObject"));
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(release(nullptr), 0);
+
+  ScopedWorkingDirectory cwd;
+  CVezezeVoraI* object = create();
+  ASSERT_NE(object, nullptr);
+  std::string json;
+  EXPECT_EQ(object->QueryCard(nullptr, "a1", &json), 0);
+  EXPECT_EQ(json, kEmptyQuery);
+  EXPECT_EQ(object->SetWorkDir("work", 0), 0);
+  EXPECT_EQ(release(object), 0);
+
+  // The main program deletes the object itself; the destructor runs.
+  CVezezeVoraI* deleted = create();
+  delete deleted;
+}
+
+TEST_F(MarksightLibrary, ExportsOnlyTheTwoEntryPoints) {
+  const std::string command = std::string("nm -D --defined-only ") + MARKSIGHT_LIBRARY_PATH;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::vector<std::string> names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    std::string text(line);
+    const size_t last = text.find_last_of(' ');
+    names.push_back(text.substr(last + 1, text.size() - last - 2));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CreateAnswerCdObject", "ReleaseAnswerCdObject"}));
+}
+
+TEST(SetWorkDir, AppendsTheSeparatorAndKeepsTheJobIdText) {
+  const std::string root = testenv::MakeTempDir("work");
+  CVezezeVoraH object;
+  EXPECT_EQ(object.SetWorkDir(root.c_str(), 0), 0);
+  EXPECT_EQ(object.workDir(), root + "/");
+  EXPECT_EQ(object.jobIdText(), "");
+
+  EXPECT_EQ(object.SetWorkDir(nullptr, 7), 0);
+  EXPECT_EQ(object.workDir(), root + "/");
+  EXPECT_EQ(object.jobIdText(), "7");
+
+  EXPECT_EQ(object.SetWorkDir((root + "/new/").c_str(), 4294967295u), 0);  // one level is made
+  EXPECT_EQ(object.workDir(), root + "/new/");
+  EXPECT_EQ(object.jobIdText(), "4294967295");
+  struct stat info {};
+  EXPECT_EQ(stat((root + "/new").c_str(), &info), 0);
+
+  EXPECT_EQ(object.SetWorkDir((root + "/a/b").c_str(), 0), -1);  // parent missing
+  EXPECT_EQ(object.workDir(), root + "/a/b/");
+  EXPECT_EQ(object.jobIdText(), "4294967295");
+
+  rmdir((root + "/new").c_str());
+  CVezezeVoraH other;
+  EXPECT_EQ(other.SetWorkDir((root + "/again").c_str(), 0), 0);
+  rmdir((root + "/again").c_str());
+  EXPECT_EQ(other.SetWorkDir(nullptr, 0), 0);  // re-made
+  EXPECT_EQ(stat((root + "/again").c_str(), &info), 0);
+}
+
+TEST(SetWorkDir, EmptyFolderIsAFailure) {
+  CVezezeVoraH object;
+  EXPECT_EQ(object.SetWorkDir(nullptr, 3), -1);
+  EXPECT_EQ(object.SetWorkDir("", 0), -1);
+  EXPECT_EQ(object.workDir(), "");
+  EXPECT_EQ(object.jobIdText(), "3");
+}
+
+TEST(QueryCard, FreshObjectUsesMksdDbInTheCurrentDirectory) {
+  ScopedWorkingDirectory cwd;
+  CVezezeVoraH object;
+  std::string json;
+  EXPECT_EQ(object.QueryCard(nullptr, "ABC", &json), 0);
+  EXPECT_EQ(json, kEmptyQuery);
+  EXPECT_EQ(testenv::FolderEntries(cwd.path()), std::vector<std::string>{"mksd.db"});
+
+  ASSERT_EQ(SaveTemplateJson("mksd.db", "ABC", "{\"lwidth\":5}"), 0);
+  EXPECT_EQ(object.QueryCard(nullptr, "abc", &json), 0);  // the id is upper-cased
+  EXPECT_EQ(json, "{\"ret\":0,\"msg\":\"\",\"data\":{\"filedetail\":{\"lwidth\":5}}}");
+}
+
+TEST(QueryCard, StoredTemplateComesBackByteForByte) {
+  const std::string db = testenv::MakeTempDir("db") + "/cards.db";
+  CVezezeVoraH object;
+  object.SetDbPath(db.c_str());
+  CardTemplate learnt;
+  learnt.lwidth = 3;
+  learnt.toplines = {{cv::Rect(1, 2, 3, 4)}};
+  const std::string templateJson = MakeTemplateJson(learnt);
+  ASSERT_EQ(SaveTemplateJson(GetCardDbPath(db.c_str()), "D41D8CD98F00B204E9800998ECF8427E", templateJson), 0);
+  std::string json;
+  EXPECT_EQ(object.QueryCard(nullptr, "d41d8cd98f00b204e9800998ecf8427e", &json), 0);
+  EXPECT_EQ(json, "{\"ret\":0,\"msg\":\"\",\"data\":{\"filedetail\":" + templateJson + "}}");
+}
+
+TEST(QueryCard, MalformedStoredTextIsNoTemplate) {
+  const std::string db = GetCardDbPath((testenv::MakeTempDir("db") + "/cards.db").c_str());
+  CVezezeVoraH object;
+  object.SetDbPath(db.c_str());
+  const std::string malformed[] = {"{", "{\"a\":1", "not json", "{not json}", "[1,]", "", "42", "{} {}"};
+  for (const std::string& text : malformed) {
+    ASSERT_EQ(SaveTemplateJson(db, "BAD", text), 0);
+    std::string json;
+    EXPECT_NO_THROW(EXPECT_EQ(object.QueryCard(nullptr, "bad", &json), 0)) << text;
+    EXPECT_EQ(json, kEmptyQuery) << text;
+  }
+}
+
+TEST(QueryCard, DatabaseTroubleStillAnswers) {
+  const std::string folder = testenv::MakeTempDir("db");
+  testenv::WriteFile(folder + "/garbage.db", std::string(2048, 'g'));
+  for (const std::string& path : {folder + "/garbage.db", folder + "/no/such/folder/x.db", folder}) {
+    CVezezeVoraH object;
+    object.SetDbPath(path.c_str());
+    std::string json = "old";
+    EXPECT_EQ(object.QueryCard(nullptr, "ID", &json), 0) << path;
+    EXPECT_EQ(json, kEmptyQuery) << path;
+  }
+}
+
+TEST(QueryCard, WithAnImageRecognisesAndLooksUpTheIdAsGiven) {
+  const std::string db = GetCardDbPath((testenv::MakeTempDir("db") + "/cards.db").c_str());
+  ASSERT_EQ(SaveTemplateJson(db, "ABC", "{\"lwidth\":5}"), 0);
+  CVezezeVoraH object;
+  object.SetDbPath(db.c_str());
+  const std::string emptyRecord =
+      "\"answercode\":\"\",\"version\":0,\"is7s5float\":0,\"answers\":[],\"answers_7s5\":[],\"answerfilelist\":[]";
+  std::string json;
+  EXPECT_EQ(object.QueryCard("/missing.png", "ABC", &json), kResultImageNotLoaded);
+  EXPECT_EQ(json, "{\"ret\":1000,\"msg\":\"\",\"data\":{" + emptyRecord + ",\"filedetail\":{\"lwidth\":5}}}");
+  EXPECT_EQ(object.QueryCard("/missing.png", "abc", &json), kResultImageNotLoaded);
+  EXPECT_EQ(json, "{\"ret\":1000,\"msg\":\"\",\"data\":{" + emptyRecord + "}}");
+  EXPECT_EQ(object.QueryCard("/missing.png", nullptr, &json), kResultImageNotLoaded);
+  EXPECT_EQ(json, "{\"ret\":1000,\"msg\":\"\",\"data\":{" + emptyRecord + "}}");
+}
+
+TEST(TemplateLearning, FailsWithTheEmptyTemplateAndStoresNothing) {
+  ScopedWorkingDirectory cwd;
+  const std::string blank = cwd.path() + "/blank.png";
+  testenv::WriteFile(blank, marksight_test::EncodeImage(".png", marksight_test::UniformImage(50, 60, 255)));
+  CVezezeVoraH object;
+  const std::string emptyTemplate = MakeTemplateJson(CardTemplate());
+  std::string json = "old";
+  EXPECT_EQ(object.LearnTemplate(blank.c_str(), &json, true), kResultFailed);
+  EXPECT_EQ(json, emptyTemplate);
+  json = "old";
+  EXPECT_EQ(object.LearnTemplateNoSave(blank.c_str(), &json), kResultFailed);
+  EXPECT_EQ(json, emptyTemplate);
+  EXPECT_EQ(object.AnalyzeTemplate(blank.c_str()), kResultFailed);
+  EXPECT_EQ(testenv::FolderEntries(cwd.path()), std::vector<std::string>{"blank.png"});
+}
+
+}  // namespace
