@@ -27,6 +27,9 @@ TokenAnswer Refusal(const Json::Value& root) {
   fields.Int("errcode");
   std::string msg = fields.Text("msg");
   if (!fields.ok()) return Failure(kConnectFailedTexts.malformed);
+  // An answer in the service's own shape grants nothing; one that says
+  // "success" all the same must not read as a grant to the caller.
+  if (msg == kSuccessText) return Failure(kConnectFailedTexts.malformed);
   return Failure(msg, ZWebApiObj::kRefusedError);
 }
 

@@ -19,7 +19,9 @@ struct TokenAnswer {
 // Reads the token endpoint's answer into token, field by field in the order
 // access_token, expires_in, refresh_token, token_type, openid; the first one
 // missing (or of the wrong kind) ends the reading with what came before kept.
-// An answer carrying "ret" is a refusal whatever its value.
+// An answer carrying "ret" is a refusal whatever its value, with its "msg"
+// as the result; one whose "msg" is "success" is malformed instead, so no
+// caller takes it for a grant.
 TokenAnswer ReadTokenAnswer(std::string_view answer, TokenRecord& token);
 
 }  // namespace webapi

@@ -66,6 +66,9 @@ TEST_F(ClassListTest, ListsTheClassesTheTeacherTeaches) {
                          client_->GetAuthQuery() + "&version=3&brandId=556353970"),
             std::string::npos);
   EXPECT_NE(userLog.find("查询班级列表JSON:{\"data\":[{\"classAvatar\""), std::string::npos);
+  // The service listed the teacher's reading group too; it is no class.
+  EXPECT_NE(userLog.find(demo::kStudyGroup.name), std::string::npos);
+  for (const ClassRecord& record : classes) EXPECT_NE(record.classId, demo::kStudyGroup.classId);
 }
 
 TEST_F(ClassListTest, MalformedAnswersFailWithoutTouchingListOrCache) {

@@ -5,10 +5,14 @@
 // any other; POST statuses other than 200, 30x and 401 give nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "service/service_http.h"
 #include "service/service_url.h"
+#include "service/tests/canned_answer_table.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_hosts.h"
 
@@ -69,6 +73,66 @@ TEST_F(TokenRefusalTest, PostAnsweredWith401IsSentTo2060WindowsAndGivesTheRefusa
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, body);
   EXPECT_EQ(sent[0].contentType, "application/json");
+}
+
+// The stand-in's own refusal of an expired token, not a canned one: every
+// kind of call, GET or POST, cached or not, announces it once on the
+// window's thread and fails its own way.
+TEST_F(TokenRefusalTest, EveryKindOfCallMeetsAnExpiredTokenAlike) {
+  ASSERT_TRUE(service_.ExpireTokens(demo::kTeacherAccount));
+  const std::int32_t classId = demo::kClasses[0].classId;
+  struct Case {
+    const char* name;
+    std::function<std::string(ZWebApiObj&)> call;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"sign-in with the stored query",
+       [](ZWebApiObj& c) { return c.GetInfoBase(demo::kTeacherAccount, "", c.GetAuthQuery()); }, "Token失效"},
+      {"cached list",
+       [](ZWebApiObj& c) {
+         std::vector<ClassRecord> classes;
+         return std::to_string(c.GetMyClasses(classes));
+       },
+       "0"},
+      {"cached record",
+       [&](ZWebApiObj& c) {
+         ClassRecord details;
+         return std::to_string(c.GetClassByClassId(classId, details));
+       },
+       "0"},
+      {"text result", [&](ZWebApiObj& c) { return c.ApplyClass(classId, demo::kFirstStudentUserId); }, "JSON解析错误"},
+      {"phone binding", [](ZWebApiObj& c) { return c.BindMobile("123456", demo::kTeacherMobile); }, "JSON解析失败"},
+      {"bound phone", [](ZWebApiObj& c) { return std::to_string(c.GetBindInfo()); }, "0"},
+      {"school search",
+       [](ZWebApiObj& c) {
+         std::vector<SchoolRecord> found;
+         std::int32_t total = 0;
+         return std::to_string(c.SearchSchool("31", 1, "", 10, found, total));
+       },
+       "-1"},
+      {"service state",
+       [](ZWebApiObj& c) {
+         std::vector<UserServiceState> states;
+         return std::to_string(c.GetServiceState(std::to_string(demo::kFirstStudentUserId), states));
+       },
+       "0"},
+      {"class creation by POST",
+       [](ZWebApiObj& c) {
+         NewClassRecord created;
+         return c.CreateClass({"四班", 1, 3, demo::kSchoolIds[0]}, created);
+       },
+       "JSON解析错误"},
+  };
+  int notices = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(*client_), c.expected);
+    EXPECT_EQ(window_.tokenInvalidCount(), ++notices);
+    EXPECT_EQ(window_.answeredOn(), window_.threadId());
+  }
+  EXPECT_TRUE(service_test::StandinRows(service_, "SELECT class_id FROM classes WHERE class_name = '四班'").empty())
+      << "a refused creation makes no class";
 }
 
 TEST_F(TokenRefusalTest, OnlyABodyOfExactly401IsARefusal) {

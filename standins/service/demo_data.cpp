@@ -163,6 +163,15 @@ bool SeedStudents(StandinStore& store, const BrandInfo& brand, const DemoClass& 
   return true;
 }
 
+// The group's students are the first of the first class, already seeded.
+bool SeedStudyGroup(StandinStore& store, const BrandInfo& brand) {
+  if (!SeedClassRow(store, brand, kStudyGroup) || !SeedClassTeachers(store, kStudyGroup)) return false;
+  for (std::int64_t index = 0; index < kStudyGroup.studentCount; ++index) {
+    if (!AddMember(store, kStudyGroup.classId, kFirstStudentUserId + index, 1, false, "[]")) return false;
+  }
+  return true;
+}
+
 bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
   NamePicker names(20240901);
   std::int64_t nextUserId = kFirstStudentUserId;
@@ -172,7 +181,7 @@ bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
       return false;
     }
   }
-  return true;
+  return SeedStudyGroup(store, brand);
 }
 
 bool SeedServices(StandinStore& store, const BrandInfo& brand) {

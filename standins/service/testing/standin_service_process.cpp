@@ -22,8 +22,10 @@
 namespace standin::testing {
 namespace {
 
-// The stand-in is up in milliseconds; this only bounds a broken start.
-constexpr int kStartLimitMs = 10000;
+// The stand-in is up in milliseconds; this only bounds a broken start. A
+// sanitizer build on a loaded two-core machine writing its first demo
+// database has been seen to need over ten seconds.
+constexpr int kStartLimitMs = 60000;
 constexpr char kLoopback[] = "127.0.0.1";
 
 std::string MakePrivateFolder() {

@@ -121,7 +121,8 @@ TEST_F(StandinServiceTest, FirstStartGeneratesTheDemoWorld) {
             (std::vector<std::vector<std::string>>{{demo::kTeacherName, demo::kTeacherMobile}}));
 
   auto perClass = Rows(folder,
-                       "SELECT class_id, COUNT(*) FROM class_members WHERE user_role = 1 GROUP BY class_id ORDER BY class_id");
+                       "SELECT m.class_id, COUNT(*) FROM class_members m JOIN classes c ON c.class_id = m.class_id"
+                       " WHERE m.user_role = 1 AND c.class_type IN (1, 6) GROUP BY m.class_id ORDER BY m.class_id");
   ASSERT_EQ(perClass.size(), demo::kClasses.size());
   for (std::size_t i = 0; i < perClass.size(); ++i) {
     int students = std::stoi(perClass[i][1]);
@@ -129,6 +130,12 @@ TEST_F(StandinServiceTest, FirstStartGeneratesTheDemoWorld) {
     EXPECT_GE(students, 30);
     EXPECT_LE(students, 45);
   }
+  // The reading group beside the classes is made of students of the first.
+  const std::string group = "SELECT c.class_type, COUNT(*), SUM(m.user_id IN (SELECT user_id FROM class_members"
+                            " WHERE class_id = " + std::to_string(demo::kClasses[0].classId) +
+                            ")) FROM classes c JOIN class_members m ON m.class_id = c.class_id AND m.user_role = 1"
+                            " WHERE c.class_id = " + std::to_string(demo::kStudyGroup.classId);
+  EXPECT_EQ(Rows(folder, group.c_str()), (std::vector<std::vector<std::string>>{{"3", "8", "8"}}));
   for (const auto& row : Rows(folder, "SELECT real_name FROM users WHERE role = 1")) {
     EXPECT_TRUE(IsChineseName(row[0])) << row[0];
   }
@@ -151,7 +158,7 @@ TEST_F(StandinServiceTest, StateSurvivesARestartWithoutNewDemoData) {
   ASSERT_TRUE(second.IsRunning()) << second.error();
   Json::Value grant = ParseBody(Get(second, kApiHost, "/oauth/token" + Query(GrantParams("demo", "changed&kept"))));
   EXPECT_EQ(grant["access_token"].asString().size(), 32u);
-  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM classes")[0][0], "4");
+  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM classes")[0][0], std::to_string(demo::kClasses.size() + 1));
 }
 
 TEST_F(StandinServiceTest, HostsAreToldApartByTheHostHeader) {
@@ -237,7 +244,8 @@ TEST_F(StandinServiceTest, AuthenticationQueryIsCheckedOnEveryCall) {
 
   httplib::Result valid = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
   ASSERT_TRUE(valid);
-  EXPECT_EQ(ParseBody(valid)["data"].size(), demo::kClasses.size());
+  // The service lists the teacher's reading group with the classes.
+  EXPECT_EQ(ParseBody(valid)["data"].size(), demo::kClasses.size() + 1);
 
   ASSERT_TRUE(service_.ExpireTokens("demo"));
   httplib::Result expired = Get(service_, kWorkHost, ClassListTarget("100115", accessToken_, openId_));
