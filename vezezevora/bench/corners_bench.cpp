@@ -3,6 +3,9 @@
 // at 300 dpi, beside the time to decode the same JPEG files, which is the
 // floor any reading of the card pays. Prints the median and 95th percentile
 // of each and the ratio of the medians; the goal is within 3x of decoding.
+// Beside the wall-clock figures it prints the CPU time of the measuring
+// thread, which a busy machine disturbs far less (with --threads=1 that is
+// all the work; with more OpenCV threads it leaves out their share).
 //
 //   corners_bench [--threads=N]   N OpenCV threads (default: OpenCV's choice)
 #include <benchmark/benchmark.h>
@@ -16,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -35,8 +40,9 @@ struct Card {
   cv::Mat image;  // decoded once, so the road is timed without the decode
 };
 
-// Mildly degraded scans of every version, JPEG quality 90, generated on all
-// cores (the generator is far slower than what is measured).
+// Mildly degraded scans of every version, JPEG quality 90, generated on up
+// to four threads (the generator is far slower than what is measured; the
+// machine is shared, so not on every core).
 std::vector<Card> MakeCards(int dpi) {
   std::vector<Card> cards(kCards);
   std::atomic<int> next{0};
@@ -60,7 +66,7 @@ std::vector<Card> MakeCards(int dpi) {
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) workers.emplace_back(work);
+  for (unsigned t = 0; t < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++t) workers.emplace_back(work);
   for (auto& worker : workers) worker.join();
   return cards;
 }
@@ -77,10 +83,21 @@ struct Figures {
   double p95 = 0;
 };
 
+struct Timing {
+  Figures wall;
+  Figures cpu;  // of the measuring thread
+};
+
 // Figures of the last run of each benchmark, by name, for the summary.
-std::map<std::string, Figures>& Summary() {
-  static std::map<std::string, Figures> summary;
+std::map<std::string, Timing>& Summary() {
+  static std::map<std::string, Timing> summary;
   return summary;
+}
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 Figures Percentiles(std::vector<double> times) {
@@ -94,18 +111,22 @@ void TimePerCard(benchmark::State& state, const std::string& what, Step step) {
   const int dpi = static_cast<int>(state.range(0));
   const std::vector<Card>& cards = Cards(dpi);
   std::vector<double> times;
+  std::vector<double> cpuTimes;
   for (auto _ : state) {
     for (const Card& card : cards) {
+      const double cpuStart = ThreadCpuMilliseconds();
       auto start = std::chrono::steady_clock::now();
       step(card);
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      cpuTimes.push_back(ThreadCpuMilliseconds() - cpuStart);
     }
   }
-  Figures figures = Percentiles(times);
-  state.counters["median_ms"] = figures.median;
-  state.counters["p95_ms"] = figures.p95;
+  Timing timing{Percentiles(times), Percentiles(cpuTimes)};
+  state.counters["median_ms"] = timing.wall.median;
+  state.counters["p95_ms"] = timing.wall.p95;
+  state.counters["cpu_median_ms"] = timing.cpu.median;
   state.SetItemsProcessed(static_cast<int64_t>(times.size()));
-  Summary()[what + "/" + std::to_string(dpi)] = figures;
+  Summary()[what + "/" + std::to_string(dpi)] = timing;
 }
 
 void DecodeJpeg(benchmark::State& state) {
@@ -137,14 +158,18 @@ BENCHMARK(LocateAndStraighten)->Arg(150)->Arg(300)->Iterations(3)->Unit(benchmar
 
 void PrintSummary() {
   std::printf("\nper card, %d JPEG cards per resolution, OpenCV threads %d\n", kCards, cv::getNumThreads());
-  std::printf("%-5s %-24s %-24s %s\n", "dpi", "decode median / p95", "corners median / p95", "ratio of medians");
+  std::printf("%-5s %-6s %-24s %-24s %s\n", "dpi", "clock", "decode median / p95", "corners median / p95",
+              "ratio of medians");
   for (int dpi : {150, 300}) {
     auto decode = Summary().find("decode/" + std::to_string(dpi));
     auto corners = Summary().find("corners/" + std::to_string(dpi));
     if (decode == Summary().end() || corners == Summary().end()) continue;
-    std::printf("%-5d %7.2f / %7.2f ms       %7.2f / %7.2f ms       %.2f\n", dpi, decode->second.median,
-                decode->second.p95, corners->second.median, corners->second.p95,
-                corners->second.median / decode->second.median);
+    for (bool cpu : {false, true}) {
+      const Figures& d = cpu ? decode->second.cpu : decode->second.wall;
+      const Figures& c = cpu ? corners->second.cpu : corners->second.wall;
+      std::printf("%-5d %-6s %7.2f / %7.2f ms       %7.2f / %7.2f ms       %.2f\n", dpi, cpu ? "cpu" : "wall",
+                  d.median, d.p95, c.median, c.p95, c.median / d.median);
+    }
   }
   if (cardsWithoutCorners > 0) std::printf("cards without four corners: %d\n", cardsWithoutCorners.load());
 }

@@ -29,12 +29,16 @@ bool NearlySquare(const cv::Rect& r) {
   return std::min(r.width, r.height) >= 2 * std::max(r.width, r.height) / 3;
 }
 
-// A hole whose outer boundary is nearly square, small against the card and
-// centred on the hole.
-bool IsRingCandidate(const cv::Rect& hole, const cv::Rect& outer, int shortSide) {
+// A hole of at least 10 pixels, nearly square and small against the card:
+// only such holes need the component around them measured.
+bool IsRingHole(const cv::Rect& hole, int shortSide) {
   if (std::min(hole.width, hole.height) < 10 || !NearlySquare(hole)) return false;
-  if (!NearlySquare(outer)) return false;
-  if (std::max(hole.width, hole.height) > shortSide / 8) return false;
+  return std::max(hole.width, hole.height) <= shortSide / 8;
+}
+
+// A ring hole whose outer boundary is nearly square and centred on it.
+bool IsRingCandidate(const cv::Rect& hole, const cv::Rect& outer, int shortSide) {
+  if (!IsRingHole(hole, shortSide) || !NearlySquare(outer)) return false;
   return std::abs(hole.x + (hole.width - outer.width) / 2 - outer.x) <= outer.width / 4 &&
          std::abs(hole.y + (hole.height - outer.height) / 2 - outer.y) <= outer.height / 4;
 }
@@ -78,13 +82,14 @@ bool HasCentre(const TwoLevelContours& found, const std::vector<int>& byLeft, si
 }
 
 std::vector<cv::Rect> CollectRingMarks(const cv::Mat& binary) {
-  TwoLevelContours found = FindTwoLevelContours(binary);
+  const int shortSide = std::min(binary.rows, binary.cols);
+  TwoLevelContours found =
+      FindTwoLevelContours(binary, [shortSide](const cv::Rect& hole) { return IsRingHole(hole, shortSide); });
   std::vector<int> byLeft(found.contours.size());
   for (size_t k = 0; k < byLeft.size(); ++k) byLeft[k] = static_cast<int>(k);
   std::stable_sort(byLeft.begin(), byLeft.end(),
                    [&found](int a, int b) { return found.boxes[a].x < found.boxes[b].x; });
 
-  const int shortSide = std::min(binary.rows, binary.cols);
   std::vector<cv::Rect> rings;
   for (size_t i = 0; i < found.contours.size(); ++i) {
     if (found.parentBoxes[i].empty()) continue;

@@ -154,7 +154,7 @@ TEST_P(QuarterTurns, AllStraightenToTheSameUprightCard) {
     request.seed = 5;
     request.degrade.rotate = rotate;
     cardgen::GeneratedCard card;
-  ASSERT_TRUE(Generate(request, &card));
+    ASSERT_TRUE(Generate(request, &card));
     Reading reading = ReadCard(card.image);
     ASSERT_EQ(reading.version, card.truth.version);
     // Quarter turns are read after the 90-degree turn; upside down the

@@ -2,6 +2,10 @@
 // corner points) to the corner search, the finder-pattern search, the
 // perspective correction and the version mark. Any fault is a finding;
 // results are checked only for what every input must satisfy.
+//
+// Input: width and height (16 bits each, little-endian), how the image is
+// made, which road it takes, four corner points (32-bit floats), then the
+// bytes the image is made from.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -146,11 +150,16 @@ void Straighten(RecognitionContext& context, const cv::Mat& image, const std::ve
 
 }  // namespace
 
+// Which part of the road one input takes. Each input takes one, so that
+// every run stays short and the fuzzer gets through many.
+enum class Road { kContourSearch, kGivenPoints, kFinderSearch, kVersionMark };
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader bytes(data, size);
   int width = 1 + bytes.Int16() % 1200;
   int height = 1 + bytes.Int16() % 1200;
   int mode = bytes.Byte() % 4;
+  Road road = static_cast<Road>(bytes.Byte() % 4);
   std::vector<cv::Point2f> given = {{bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()},
                                     {bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()}};
   cv::Mat image(height, width, CV_8UC1, cv::Scalar(255));
@@ -168,24 +177,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   RecognitionContext context;
-  std::vector<cv::Point2f> corners;
-  int found = FindCornerMarks(corners, context, image);
-  if (found != 0 && found != -1) Crash("FindCornerMarks gave another result than 0 or -1");
-  if (corners.size() != (found == 0 ? 4u : 0u)) Crash("FindCornerMarks gave a wrong number of corners");
-  CheckPoints(corners, image);
-
-  std::vector<cv::Point2f> ordered;
-  OrderCornerPoints(corners, ordered);
-  if (ordered.size() > corners.size()) Crash("ordering made points");
-  if (ordered.size() == 4) Straighten(context, image, ordered);
-  // Points as a caller might pass them: anything at all.
-  Straighten(context, image, given);
-
-  std::vector<cv::Point2f> byFinder;
-  int decoded = DecodeCornerMarks(context, image, byFinder);
-  if (byFinder.size() != (decoded == 0 ? 4u : 0u)) Crash("DecodeCornerMarks gave a wrong number of corners");
-  CheckPoints(byFinder, image);
-
-  ReadMark(context, image);
+  switch (road) {
+    case Road::kContourSearch: {
+      std::vector<cv::Point2f> corners;
+      int found = FindCornerMarks(corners, context, image);
+      if (found != 0 && found != -1) Crash("FindCornerMarks gave another result than 0 or -1");
+      if (corners.size() != (found == 0 ? 4u : 0u)) Crash("FindCornerMarks gave a wrong number of corners");
+      CheckPoints(corners, image);
+      std::vector<cv::Point2f> ordered;
+      OrderCornerPoints(corners, ordered);
+      if (ordered.size() > corners.size()) Crash("ordering made points");
+      if (ordered.size() == 4) Straighten(context, image, ordered);
+      break;
+    }
+    case Road::kGivenPoints:
+      // Points as a caller might pass them: anything at all.
+      Straighten(context, image, given);
+      break;
+    case Road::kFinderSearch: {
+      std::vector<cv::Point2f> byFinder;
+      int decoded = DecodeCornerMarks(context, image, byFinder);
+      if (byFinder.size() != (decoded == 0 ? 4u : 0u)) Crash("DecodeCornerMarks gave a wrong number of corners");
+      CheckPoints(byFinder, image);
+      break;
+    }
+    case Road::kVersionMark:
+      ReadMark(context, image);
+      break;
+  }
   return 0;
 }

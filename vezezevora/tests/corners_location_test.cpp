@@ -75,7 +75,30 @@ TEST(FindTwoLevelContours, SameRelationAsOpenCvsTwoLevelSearch) {
     }
     TwoLevelContours found = FindTwoLevelContours(binary);
     EXPECT_EQ(HoleRelation(found.boxes, found.parentBoxes), HoleRelation(boxes, parents)) << "seed " << seed;
+
+    // With a selector only the chosen holes are measured, the same way.
+    auto wide = [](const cv::Rect& hole) { return hole.width >= 4; };
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      if (!wide(boxes[k])) parents[k] = cv::Rect();
+    }
+    TwoLevelContours selected = FindTwoLevelContours(binary, wide);
+    EXPECT_EQ(HoleRelation(selected.boxes, selected.parentBoxes), HoleRelation(boxes, parents)) << "seed " << seed;
   }
+}
+
+TEST(FindTwoLevelContours, ComponentsTouchingTheEdgesAndEachOtherDiagonally) {
+  // Two rings joined at one corner pixel form one component; a ring cut by
+  // the image edge has no hole.
+  cv::Mat binary(40, 60, CV_8UC1, cv::Scalar(0));
+  cv::rectangle(binary, cv::Rect(2, 2, 12, 12), cv::Scalar(255), 1);
+  cv::rectangle(binary, cv::Rect(14, 14, 12, 12), cv::Scalar(255), 1);
+  cv::rectangle(binary, cv::Rect(50, 5, 20, 10), cv::Scalar(255), 1);
+  TwoLevelContours found = FindTwoLevelContours(binary);
+  std::vector<cv::Rect> parents;
+  for (const cv::Rect& parent : found.parentBoxes) {
+    if (!parent.empty()) parents.push_back(parent);
+  }
+  EXPECT_EQ(parents, std::vector<cv::Rect>(2, cv::Rect(2, 2, 24, 24)));
 }
 
 TEST(FindRingMarks, FourLargestOfSimilarSizeLargestFirst) {

@@ -5,18 +5,6 @@ if(NOT TARGET marksight_core)
   return()
 endif()
 
-# The template id (MD5) and the check of stored template texts.
-find_package(OpenSSL REQUIRED)
-pkg_check_modules(MARKSIGHT_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
-target_link_libraries(marksight_core PUBLIC OpenSSL::Crypto PkgConfig::MARKSIGHT_JSONCPP)
-
-# Only the two entry points leave libmarksight.so, not the symbols of the
-# static libraries inside it.
-if(TARGET marksight)
-  target_link_options(marksight PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/marksight.map)
-  set_property(TARGET marksight APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/marksight.map)
-endif()
-
 pkg_check_modules(MARKSIGHT_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(marksight_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/marksight_test_support.cpp)
 target_link_libraries(marksight_test_support PUBLIC marksight_core brelo_test_main PkgConfig::MARKSIGHT_HTTPLIB

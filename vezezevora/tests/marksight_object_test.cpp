@@ -85,11 +85,16 @@ TEST_F(MarksightLibrary, CreatesDrivesAndReleasesAnObject) {
   std::string json;
   EXPECT_EQ(object->QueryCard(nullptr, "a1", &json), 0);
   EXPECT_EQ(json, kEmptyQuery);
-  EXPECT_EQ(object->SetWorkDir("work", 0), 0);
+  // Folder names long enough to live on the heap: when a release or delete
+  // skipped the destructor, the leak check of the sanitizer build says so.
+  const std::string longName = "a-work-folder-whose-name-does-not-fit-in-a-short-string";
+  EXPECT_EQ(object->SetWorkDir(longName.c_str(), 0), 0);
   EXPECT_EQ(release(object), 0);
 
-  // The main program deletes the object itself; the destructor runs.
+  // The main program deletes the object itself through the interface.
   CVezezeVoraI* deleted = create();
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_EQ(deleted->SetWorkDir(longName.c_str(), 12345), 0);
   delete deleted;
 }
 

@@ -14,6 +14,7 @@
 
 #include "testing/test_env.h"
 #include "vezezevora/recognition_driver.h"
+#include "vezezevora/tests/marksight_test_support.h"
 #include "vezezevora/result_codes.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/vezezevora_h.h"
@@ -213,6 +214,41 @@ TEST(UnreadCards, CardWithoutVersionMarkGivesMinusOne) {
   CardResultRecord record;
   EXPECT_EQ(object.Recognize(path.c_str(), ZeroCorners(), &record, nullptr), kResultFailed);
   EXPECT_EQ(record.version, 0);
+}
+
+TEST(RecognizeByAddress, CardFetchedFromALoopbackServerIsRead) {
+  const WrittenCard written = MakeCard("2.1", 150, 90, 17, cardgen::ImageFormat::kJpeg);
+  const std::string bytes(written.card.bytes.begin(), written.card.bytes.end());
+  marksight_test::ScopedWorkingDirectory cwd;
+  marksight_test::LoopbackServer server([&bytes](const httplib::Request&, httplib::Response& response) {
+    response.set_content(bytes, "image/jpeg");
+  });
+  // Shell syntax in the address reaches the server as part of the target
+  // and runs nothing here.
+  const std::string targets[] = {"/cards/card.jpg", "/cards/card.jpg;touch shell_ran&touch shell_ran_too&"};
+  for (const std::string& target : targets) {
+    CVezezeVoraH object;
+    const std::string workDir = testenv::MakeTempDir("work");
+    object.SetWorkDir(workDir.c_str(), 0);
+    CardResultRecord record;
+    EXPECT_EQ(object.Recognize((server.base() + target).c_str(), ZeroCorners(), &record, nullptr), 0) << target;
+    EXPECT_EQ(record.version, 2);
+    EXPECT_EQ(testenv::FolderEntries(workDir).size(), 2u);
+
+    std::vector<cv::Point2f> points;
+    EXPECT_EQ(object.FindCorners((server.base() + target).c_str(), &points), 0);
+    ASSERT_EQ(points.size(), 4u);
+    // Within the contour search's reduction factor and a pixel, in order.
+    const cv::Mat& image = written.card.image;
+    const double bound = std::max(1.0, std::min(image.cols, image.rows) / 800.0) + 1.0;
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_LE(cv::norm(cv::Point2d(points[k]) - written.card.truth.cornersInImageOrder[k]), bound) << k;
+    }
+  }
+  EXPECT_EQ(server.targets().size(), 2 * std::size(targets));
+  // Only the download folder, emptied again.
+  EXPECT_EQ(testenv::FolderEntries(cwd.path()), std::vector<std::string>{"0"});
+  EXPECT_TRUE(testenv::FolderEntries(cwd.path() + "/0").empty());
 }
 
 TEST(RecognizeCorners, WrongCountsAndBadPointsAre1001) {
