@@ -5,6 +5,7 @@
 #include "platform/toolkit/attribute_values.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/render.h"
+#include "platform/toolkit/scroll_bar.h"
 
 using toolkit::LayoutItem;
 using toolkit::LayoutResult;
@@ -290,7 +291,35 @@ void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {
   m_bHScrollEnabled = enableHorizontal;
   if (!enableVertical) m_szScrollPos.cy = 0;
   if (!enableHorizontal) m_szScrollPos.cx = 0;
+  for (bool vertical : {true, false}) {
+    bool enabled = vertical ? enableVertical : enableHorizontal;
+    CControlUI* slot = GetScrollBarControl(vertical);
+    if (enabled && !slot) {
+      auto* bar = new CScrollBarUI;
+      bar->SetHorizontal(!vertical);
+      bar->SetOwner(this);
+      SetScrollBarControl(vertical, bar);
+    } else if (!enabled && slot) {
+      SetScrollBarControl(vertical, nullptr);
+    }
+  }
   NeedUpdate();
+}
+
+CScrollBarUI* CContainerUI::GetVerticalScrollBar() const { return dynamic_cast<CScrollBarUI*>(m_pVerticalScrollBar); }
+
+CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const {
+  return dynamic_cast<CScrollBarUI*>(m_pHorizontalScrollBar);
+}
+
+void CContainerUI::SetScrollRange(SIZE range) {
+  m_szScrollRange = {std::max(0, range.cx), std::max(0, range.cy)};
+  StoreScrollPos(m_szScrollPos);
+  Invalidate();
+}
+
+void CContainerUI::StoreScrollPos(SIZE pos) {
+  m_szScrollPos = {std::clamp(pos.cx, 0, m_szScrollRange.cx), std::clamp(pos.cy, 0, m_szScrollRange.cy)};
 }
 
 void CContainerUI::SetScrollBarControl(bool vertical, CControlUI* bar) {
@@ -302,6 +331,7 @@ void CContainerUI::SetScrollBarControl(bool vertical, CControlUI* bar) {
   }
   slot = bar;
   if (bar) {
+    if (auto* scrollBar = dynamic_cast<CScrollBarUI*>(bar)) scrollBar->SetOwner(this);
     bar->SetVisible(false);
     if (m_pManager)
       m_pManager->InitControls(bar, this);

@@ -7,18 +7,20 @@
 // after the current message), so a handler may remove the control that is
 // notifying; a container without a manager deletes them at once.
 //
-// Scrolling: EnableScrollBar switches scrolling on for an axis; the scroll
-// position and range live here, so a container scrolls by LineUp/LineDown,
-// the wheel and SetScrollPos. A scroll-bar control plugs into the slot
-// with SetScrollBarControl: the container then owns, places, paints and
-// hit-tests it, and it takes its fixed width (height) from the area while
-// there is something to scroll.
+// Scrolling: EnableScrollBar switches scrolling on for an axis and puts a
+// CScrollBarUI into its slot (SetScrollBarControl); the scroll position and
+// range live here, so a container scrolls by LineUp/LineDown, the wheel,
+// SetScrollPos and its bars. The container owns, places, paints and
+// hit-tests the bar, which takes its fixed width (height) from the area
+// while there is something to scroll.
 #pragma once
 
 #include <vector>
 
 #include "platform/toolkit/control.h"
 #include "platform/toolkit/layout.h"
+
+class CScrollBarUI;
 
 class IContainerUI {
  public:
@@ -91,6 +93,14 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // The slot a scroll-bar control fills; the container owns the bar.
   void SetScrollBarControl(bool vertical, CControlUI* bar);
   CControlUI* GetScrollBarControl(bool vertical) const { return vertical ? m_pVerticalScrollBar : m_pHorizontalScrollBar; }
+  // The bars EnableScrollBar made (null while an axis has none).
+  CScrollBarUI* GetVerticalScrollBar() const;
+  CScrollBarUI* GetHorizontalScrollBar() const;
+  // What a bar is told by a container that places its children itself:
+  // the values are kept (the position clamped into the range) and the
+  // children do not move. A layout by Arrange computes the range again.
+  void SetScrollRange(SIZE range);
+  void StoreScrollPos(SIZE pos);
 
   // ---- CControlUI ----
   void SetVisible(bool visible = true) override;

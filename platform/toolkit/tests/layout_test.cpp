@@ -194,10 +194,11 @@ TEST(ToolkitLayout, ScrollingMovesTheChildrenWithinTheRange) {
   EXPECT_EQ(list->GetScrollRange(), (SIZE{0, 200}));
   driver.Wheel({50, 50}, -1);  // towards the user: down a line
   EXPECT_EQ(list->GetScrollPos(), (SIZE{0, 25}));
-  EXPECT_EQ(driver.Find("row1")->GetPos(), (RECT{0, 25, 100, 75}));
+  // The scroll bar takes its 16 pixels of width off the rows.
+  EXPECT_EQ(driver.Find("row1")->GetPos(), (RECT{0, 25, 84, 75}));
   list->SetScrollPos({0, 1000});
   EXPECT_EQ(list->GetScrollPos(), (SIZE{0, 200}));
-  EXPECT_EQ(driver.Find("row5")->GetPos(), (RECT{0, 50, 100, 100}));
+  EXPECT_EQ(driver.Find("row5")->GetPos(), (RECT{0, 50, 84, 100}));
   // A click lands on what shows there now.
   EXPECT_EQ(window.GetPaintManager().FindControl(POINT{50, 60}), driver.Find("row5"));
 }

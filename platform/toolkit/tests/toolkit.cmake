@@ -27,3 +27,6 @@ target_compile_definitions(toolkit_paint_test PRIVATE
 brelo_add_fuzzer(toolkit_image_string_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_string_fuzzer.cpp
   LIBS brelo_toolkit)
+
+include(${CMAKE_CURRENT_LIST_DIR}/text_controls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/list_controls.cmake)

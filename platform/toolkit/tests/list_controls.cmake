@@ -1,0 +1,6 @@
+# Lists, combos, trees, progress bars, animations and the browser slot.
+brelo_add_test(toolkit_list_controls_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_controls_test.cpp
+  LIBS brelo_toolkit_testing)
+target_compile_definitions(toolkit_list_controls_test PRIVATE
+  TOOLKIT_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")

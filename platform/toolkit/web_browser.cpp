@@ -1,0 +1,64 @@
+#include "platform/toolkit/web_browser.h"
+
+#include "platform/toolkit/attribute_values.h"
+
+CWebBrowserUI::~CWebBrowserUI() { delete m_pEngine; }
+
+std::string CWebBrowserUI::GetClass() const { return "WebBrowserUI"; }
+
+void* CWebBrowserUI::GetInterface(const std::string& name) {
+  return name == "WebBrowser" ? this : CContainerUI::GetInterface(name);
+}
+
+void CWebBrowserUI::Navigate2(const std::string& url) {
+  if (url.empty()) return;
+  if (m_pEventHandler && !m_pEventHandler->BeforeNavigate2(url)) return;
+  m_sUrl = url;
+  if (m_pEngine) m_pEngine->Navigate(url);
+}
+
+void CWebBrowserUI::SetEngine(IWebBrowserEngine* engine) {
+  if (engine == m_pEngine) return;
+  delete m_pEngine;
+  m_pEngine = engine;
+  if (!m_pEngine) return;
+  PlaceEngine();
+  if (!m_sUrl.empty()) m_pEngine->Navigate(m_sUrl);
+}
+
+void CWebBrowserUI::DoInit() {
+  if (m_bAutoNavigate && m_sUrl.empty() && !m_sHomePage.empty()) Navigate2(m_sHomePage);
+}
+
+void CWebBrowserUI::PlaceEngine() {
+  if (m_pEngine) m_pEngine->Place(m_rcItem, IsVisible());
+}
+
+void CWebBrowserUI::SetPos(RECT rc, bool needInvalidate) {
+  CContainerUI::SetPos(rc, needInvalidate);
+  PlaceEngine();
+}
+
+void CWebBrowserUI::SetVisible(bool visible) {
+  CContainerUI::SetVisible(visible);
+  PlaceEngine();
+}
+
+void CWebBrowserUI::SetInternVisible(bool visible) {
+  CContainerUI::SetInternVisible(visible);
+  PlaceEngine();
+}
+
+void CWebBrowserUI::DoPaint(cairo_t*, const RECT&) {
+  // The engine's view covers the control.
+}
+
+void CWebBrowserUI::SetAttribute(const std::string& name, const std::string& value) {
+  if (name == "homepage") {
+    SetHomePage(value);
+  } else if (name == "autonavi") {
+    if (auto on = toolkit::ParseBool(value)) SetAutoNavigation(*on);
+  } else {
+    CContainerUI::SetAttribute(name, value);
+  }
+}
