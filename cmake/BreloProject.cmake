@@ -2,6 +2,9 @@
 # libraries, tests, benchmarks and fuzz targets.
 
 add_compile_options(-Wall -Wextra)
+# Every compile, not only those where GLib or GTK bring it: a precompiled
+# header is used only by compiles with the same threading flag.
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-pthread>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-psabi)
 endif()
@@ -37,6 +40,9 @@ function(brelo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brelo_test_main GTest::gtest GTest::gmock ${T_LIBS})
+  if(BRELO_PCH)
+    target_precompile_headers(${name} REUSE_FROM brelo_test_pch)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -78,3 +84,127 @@ function(brelo_add_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 include(BreloResources)
+
+# --- precompiled headers -------------------------------------------------
+#
+# Parsing GoogleTest, OpenCV, jsoncpp, cpp-httplib, GTK or WebKit costs each
+# compile one to three seconds, more than many of our files themselves.
+# - Test executables reuse one precompiled set of GoogleTest, GoogleMock and
+#   the standard headers, made once by brelo_test_pch (testing/).
+# - Any other target with at least BRELO_PCH_MIN_SOURCES C++ files that
+#   include one of the heavy headers below precompiles those headers for
+#   itself; the targets are looked at once all folders are configured.
+# Clang only: GCC 12 saves 0.5 to 1.5 s a file with them but loses the
+# system-header mark of some inlined standard code, so false -Warray-bounds
+# warnings from <string> would show up as ours.
+option(BRELO_PCH "Precompile the heavy headers (clang builds)" ON)
+if(BRELO_PCH AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(BRELO_PCH OFF)
+endif()
+set(BRELO_PCH_MIN_SOURCES 3)
+set(BRELO_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
+  <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional>
+  <set> <sstream> <string> <string_view> <thread> <vector>)
+set(BRELO_HEAVY_HEADERS
+  gtk/gtk.h webkit2/webkit2.h cairo.h pango/pangocairo.h
+  opencv2/core.hpp opencv2/imgproc.hpp opencv2/imgcodecs.hpp
+  json/json.h httplib.h)
+
+function(_brelo_targets_of_folder folder out)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    _brelo_targets_of_folder(${subfolder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The heavy headers a file includes, itself or through the project's own
+# headers ("folder/name.h" from the top of the tree), remembered per file.
+function(_brelo_heavy_includes_of_file path depth out)
+  string(MD5 key "${path}")
+  get_property(known GLOBAL PROPERTY BRELO_HEAVY_OF_${key} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY BRELO_HEAVY_OF_${key})
+    set(${out} ${found} PARENT_SCOPE)
+    return()
+  endif()
+  set(found)
+  file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(header ${BRELO_HEAVY_HEADERS})
+    string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${header}")
+    if(includes MATCHES "<${pattern}>")
+      list(APPEND found ${header})
+    endif()
+  endforeach()
+  if(depth LESS 4)
+    math(EXPR deeper "${depth} + 1")
+    foreach(line ${includes})
+      if(line MATCHES "\"([^\"]+)\"" AND EXISTS ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1}
+         AND NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1})
+        _brelo_heavy_includes_of_file(${CMAKE_SOURCE_DIR}/${CMAKE_MATCH_1} ${deeper} more)
+        list(APPEND found ${more})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    # Only whole answers are remembered, not those cut off at the depth limit.
+    set_property(GLOBAL PROPERTY BRELO_HEAVY_OF_${key} "${found}")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The heavy headers that at least BRELO_PCH_MIN_SOURCES of the target's C++
+# files reach, in the order of BRELO_HEAVY_HEADERS.
+function(_brelo_heavy_headers_of target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(counts)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${source_dir})
+    if(NOT EXISTS ${path})
+      continue()
+    endif()
+    _brelo_heavy_includes_of_file(${path} 0 found)
+    list(APPEND counts ${found})
+  endforeach()
+  set(chosen)
+  foreach(header ${BRELO_HEAVY_HEADERS})
+    set(found ${counts})
+    list(FILTER found INCLUDE REGEX "^${header}$")
+    list(LENGTH found count)
+    if(count GREATER_EQUAL BRELO_PCH_MIN_SOURCES)
+      list(APPEND chosen ${header})
+    endif()
+  endforeach()
+  set(${out} ${chosen} PARENT_SCOPE)
+endfunction()
+
+function(_brelo_precompile_heavy_headers)
+  _brelo_targets_of_folder(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    _brelo_heavy_headers_of(${target} headers)
+    foreach(header ${headers})
+      # Only C++ compiles get them; '>' inside the expression is spelt out.
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+    endforeach()
+  endforeach()
+endfunction()
+
+if(BRELO_PCH)
+  cmake_language(DEFER CALL _brelo_precompile_heavy_headers)
+endif()

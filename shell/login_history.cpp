@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "shell/project_module_controller.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -11,6 +13,8 @@ namespace fs = std::filesystem;
 constexpr char kRoot[] = "UserIdList";
 constexpr char kUser[] = "user";
 constexpr char kHeadImageSetting[] = "本地头像";
+constexpr char kPasswordSetting[] = "Pswd";
+constexpr char kSettingsFile[] = "SystemSettingconfig.xml";
 
 bool Exists(const std::string& path) {
   std::error_code ec;
@@ -128,4 +132,19 @@ bool SaveLocalHeadImage(const std::string& path, const std::string& headImg) {
   CMarkup xml;
   if (!LoadOrSetAside(xml, path)) xml.SetDoc("");
   return SetElemData(xml, kHeadImageSetting, headImg) && SaveXmlFile(xml, path);
+}
+
+std::string GetUserSettingsPath(const std::string& account) {
+  if (account.empty() || account == "." || account == ".." ||
+      account.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    return {};
+  return CProjectModuleController::GetInstance()->GetDocumentsProjectPath() + "/" + account + "/" + kSettingsFile;
+}
+
+std::string ReadSavedPassword(const std::string& account) {
+  std::string path = GetUserSettingsPath(account);
+  CMarkup xml;
+  std::string password;
+  if (path.empty() || !xml.Load(path) || !GetElemData(xml, kPasswordSetting, password)) return {};
+  return password;
 }

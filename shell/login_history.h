@@ -53,3 +53,11 @@ bool SetElemData(CMarkup& xml, const std::string& name, const std::string& data)
 // Sets "本地头像" in a user's settings file, starting a new file when there
 // is none or it cannot be read.
 bool SaveLocalHeadImage(const std::string& path, const std::string& headImg);
+
+// "<documents project folder>/<account>/SystemSettingconfig.xml"; empty for
+// an account that is not a plain name ("", ".", "..", '/', '\' or NUL).
+std::string GetUserSettingsPath(const std::string& account);
+// The remembered password ("Pswd") of the account's settings file; empty when
+// there is no such file, element or account, or the file cannot be read. It
+// only reads: a damaged file stays where it is.
+std::string ReadSavedPassword(const std::string& account);

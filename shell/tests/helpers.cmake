@@ -4,6 +4,7 @@ brelo_add_test(helpers_test
           ${CMAKE_CURRENT_LIST_DIR}/helpers_path_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/helpers_digest_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/helpers_data_paths_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/helpers_windows_test.cpp
   LIBS brelo_shell
   LABELS parsers)
 

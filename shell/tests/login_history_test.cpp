@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/helpers_path.h"
+#include "shell/project_module_controller.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -236,6 +238,49 @@ TEST(SettingsFile, LocalHeadImageKeepsTheOtherSettings) {
   EXPECT_EQ(testenv::ReadFile(path + ".bad"), "<Pswd>secret</Pswd><broken");
   EXPECT_EQ(FolderNames(folder),
             (std::set<std::string>{"SystemSettingconfig.xml", "SystemSettingconfig.xml.bad"}));
+}
+
+TEST(SavedPassword, IsReadFromTheAccountsSettingsFileAndChangesNothing) {
+  CProjectModuleController::GetInstance()->projectname = "Brelo";
+  const std::string path = GetUserSettingsPath("13800001111");
+  EXPECT_EQ(path, GetMyDocumentsPath() + "/Brelo/13800001111/SystemSettingconfig.xml");
+  const std::string text = "<RecordPswd>1</RecordPswd><Pswd>秘密 pass</Pswd><本地头像>/a.png</本地头像>";
+  fs::create_directories(fs::path(path).parent_path());
+  testenv::WriteFile(path, text);
+
+  EXPECT_EQ(ReadSavedPassword("13800001111"), "秘密 pass");
+  EXPECT_EQ(testenv::ReadFile(path), text);
+  EXPECT_EQ(FolderNames(fs::path(path).parent_path()), std::set<std::string>{"SystemSettingconfig.xml"});
+}
+
+TEST(SavedPassword, NothingWithoutAFileAnElementOrAPlainAccount) {
+  CProjectModuleController::GetInstance()->projectname = "Brelo";
+  struct Case {
+    const char* what;
+    std::string account;
+    const char* contents;  // null: no file
+  } cases[] = {
+      {"no file", "1001", nullptr},
+      {"no password element", "1002", "<RecordPswd>1</RecordPswd>"},
+      {"damaged file", "1003", "<Pswd>secret</Pswd><broken"},
+      {"empty account", "", nullptr},
+      {"parent folder", "..", nullptr},
+      {"account with a slash", "a/b", nullptr},
+      {"account with a NUL", std::string("a\0b", 3), nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = GetUserSettingsPath(c.account);
+    if (c.contents) {
+      fs::create_directories(fs::path(path).parent_path());
+      testenv::WriteFile(path, c.contents);
+    }
+    EXPECT_EQ(ReadSavedPassword(c.account), "") << c.what;
+    if (c.contents) {
+      EXPECT_EQ(testenv::ReadFile(path), c.contents) << c.what;
+      EXPECT_EQ(FolderNames(fs::path(path).parent_path()), std::set<std::string>{"SystemSettingconfig.xml"}) << c.what;
+    }
+  }
+  for (const char* account : {"", ".", "..", "a/b", "a\\b"}) EXPECT_EQ(GetUserSettingsPath(account), "") << account;
 }
 
 }  // namespace
