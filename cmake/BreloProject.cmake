@@ -32,12 +32,13 @@ if(BRELO_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# brelo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# brelo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
+#                [TIMEOUT s] [RESOURCE_LOCK name])
 # One executable per call; each test case runs in a process of its own with
 # its own private HOME and XDG folders (see testing/test_main.cpp).
 # Labels select the sanitizer subsets in CI: parsers, threads, processes.
 function(brelo_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brelo_test_main GTest::gtest GTest::gmock ${T_LIBS})
   if(BRELO_PCH)
@@ -55,6 +56,9 @@ function(brelo_add_test name)
   file(WRITE ${properties_file}
     "if(DEFINED ${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${T_ENVIRONMENT}\")\n"
+    "  if(NOT \"${T_RESOURCE_LOCK}\" STREQUAL \"\")\n"
+    "    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\n"
+    "  endif()\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()

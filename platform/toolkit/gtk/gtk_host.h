@@ -1,0 +1,176 @@
+// The GTK 3 host of the toolkit: every toolkit window becomes one
+// undecorated top-level GtkWindow (the toolkit draws its own caption), with
+// an ARGB visual where the screen is composited so layered windows and
+// shadows can be see-through, and an opaque one where it is not. The host
+// paints by sending WM_PAINT from the window's draw signal with GTK's
+// cairo context (device scale already set), turns GDK events into the
+// messages of host_input.h, starts the desktop's move and resize drags from
+// the hit-test answers, and gives edits the input method (GtkIMContext)
+// and the clipboard.
+//
+// Programs call InstallGtkHost() once at start-up on the main thread; every
+// window made afterwards on that thread gets a GtkWindowHost. Windows made
+// on other threads keep the offscreen host: GTK belongs to the main thread,
+// whose platform/win queue runs on GLib's default main context, so GTK
+// events are dispatched inside modal loops too.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/toolkit/window_host.h"
+
+namespace toolkit_gtk {
+
+// Initialises GTK when nobody has yet (gtk_init_check) and installs the
+// factory of GtkWindowHost. False, with nothing installed, when no display
+// can be opened or when called on another thread than the main one.
+bool InstallGtkHost();
+
+// Whether the default screen has a compositor (see-through windows show).
+bool IsScreenComposited();
+
+}  // namespace toolkit_gtk
+
+// Made by the installed factory (GTK is open by then), on the main thread.
+class GtkWindowHost : public IWindowHost {
+ public:
+  explicit GtkWindowHost(const WindowHostParams& params);
+  ~GtkWindowHost() override;
+  GtkWindowHost(const GtkWindowHost&) = delete;
+  GtkWindowHost& operator=(const GtkWindowHost&) = delete;
+
+  void Attach(HWND hwnd) override;
+  void Detach() override;
+
+  RECT GetWindowRect() const override { return rect_; }
+  void SetWindowRect(const RECT& rc) override;
+  RECT GetWorkArea() const override;
+  double GetDeviceScale() const override;
+
+  void ApplyShowState(int showCmd) override;
+  void SetEnabled(bool enabled) override;
+  bool IsEnabled() const override { return enabled_; }
+  void SetTopMost(bool topMost) override;
+  void SetTitle(const std::string& title) override;
+  void SetRoundCorner(SIZE corner) override;
+
+  void InvalidateRect(const RECT& rc) override;
+  cairo_t* BeginPaint(RECT& rcPaint) override;
+  void EndPaint() override;
+
+  void SetCapture(bool capture) override;
+  bool HasCapture() const override { return capture_; }
+  void SetCursor(int cursorId) override;
+  void SetFocus() override;
+  WPARAM GetModifierState() const override;
+  void SetTextInputRect(const RECT& rc) override;
+  void ShowToolTip(const std::string& text, const RECT& rcControl) override;
+
+  void SetClipboardText(const std::string& text) override;
+  std::string GetClipboardText() override;
+
+  // The native window (null once the toolkit window is destroyed).
+  GtkWidget* Widget() const { return window_; }
+  // The input method, the tooltip window and the cursor's name, for tests.
+  GtkIMContext* InputMethod() const { return im_; }
+  GtkWidget* ToolTipWindow() const { return toolTip_; }
+  const std::string& CursorName() const { return cursorName_; }
+  // The host of a toolkit window of this thread, if it is a GTK one.
+  static GtkWindowHost* FromHandle(HWND hwnd);
+
+ private:
+  // ---- signal handlers (gtk_window_host.cpp) ----
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
+  static void OnRealize(GtkWidget*, gpointer self);
+  static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
+  static void OnImCommit(GtkIMContext*, const char* text, gpointer self);
+  static void OnImPreeditStart(GtkIMContext*, gpointer self);
+  static void OnImPreeditEnd(GtkIMContext*, gpointer self);
+
+  void CreateNativeWindow(const WindowHostParams& params);
+  void DestroyNativeWindow();
+  // Moves our rectangle to rc and tells the window (WM_MOVE, WM_SIZE).
+  void SetGeometry(const RECT& rc, WPARAM sizeKind);
+  void RequestNativeGeometry(const RECT& rc);
+  // Limits from WM_GETMINMAXINFO, applied as geometry hints.
+  void UpdateSizeHints();
+  RECT ClampToSizeHints(const RECT& rc) const;
+  void ApplyShape();
+  void ApplyCursor(const char* name);
+  void Show(bool activate);
+  void SetMaximized(bool maximized);
+  void SetMinimized(bool minimized);
+  // A key through the input method, then to the window as WM_KEYDOWN/UP
+  // and WM_CHAR.
+  void DeliverKey(GdkEventKey* event, bool down);
+  bool AcceptsInput() const { return hwnd_ && enabled_ && window_; }
+
+  HWND hwnd_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  GtkIMContext* im_ = nullptr;
+  GtkWidget* toolTip_ = nullptr;
+  GtkWidget* toolTipLabel_ = nullptr;
+  DWORD exStyle_ = 0;
+  bool composited_ = false;
+
+  RECT rect_;
+  RECT restoreRect_;
+  // Geometries asked of the window system and not yet reported back, and
+  // the last one it reported.
+  std::deque<RECT> requested_;
+  RECT native_;
+  POINT minTrack_{0, 0};
+  POINT maxTrack_{0, 0};  // 0: no limit
+
+  bool shown_ = false;
+  bool minimized_ = false;
+  bool maximized_ = false;
+  bool enabled_ = true;
+  bool topMost_ = false;
+  bool capture_ = false;
+  bool syncingState_ = false;  // a state the desktop changed is being copied into the flags
+  SIZE corner_;
+  std::string cursorName_ = "default";
+  std::string title_;
+
+  // Painting: GTK's context while the draw signal runs.
+  cairo_t* drawing_ = nullptr;
+  RECT drawRect_;
+  bool painting_ = false;
+
+  // Input method: text committed while a key is being filtered waits here.
+  bool filtering_ = false;
+  bool preedit_ = false;
+  std::string pendingCommit_;
+
+  // Presses the window took (HTCLIENT), by button, so only they are released.
+  bool leftDelivered_ = false;
+  bool rightDelivered_ = false;
+  // Our own double-click detection (screen points), so the order is down,
+  // up, double, up.
+  guint lastPressButton_ = 0;
+  guint32 lastPressTime_ = 0;
+  double lastPressX_ = 0;
+  double lastPressY_ = 0;
+  bool lastPressWasDouble_ = false;
+
+  // Lets a handler see that the window (and this host) went during a call.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
