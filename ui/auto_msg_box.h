@@ -1,0 +1,53 @@
+// CAutoMsgBox: the self-closing notice (toast) shown after an action, such
+// as "导出Excel成功". A borderless per-pixel-alpha window: the background
+// picture "homework/msgbox_tip.png" stretched over it and the text centred
+// in white at font 4 (16 px). The window is the text's outline plus 40 x 20
+// pixels, centred on its owner, modal for the given time, then closed by a
+// thread timer with result 1. It has no task-bar button.
+//
+// The text is measured with the font it is drawn with, so long texts fit.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/toolkit/image_cache.h"
+#include "shell/ztimer.h"
+#include "ui/base_dialog.h"
+
+class CAutoMsgBox : public ZBaseDialog, public ITimer {
+ public:
+  // The font the text is measured and drawn with.
+  static constexpr int kTextFont = 4;
+  static constexpr int kPaddingX = 40;
+  static constexpr int kPaddingY = 20;
+
+  CAutoMsgBox();
+  ~CAutoMsgBox() override;
+
+  std::string GetWindowClassName() const override { return "CAutoMsgBox"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void InitWindow() override;
+  CControlUI* BuildUI() override;
+  void InitPaintManager() override;
+  void OnTimer(UINT_PTR timerId, DWORD tickTime) override;
+
+  // Shows the toast for ms milliseconds; returns 1 once it has closed.
+  UINT ShowMessage(const std::string& text, HWND owner, UINT ms);
+
+  // The outline of the text laid out in the manager's font (centred,
+  // truncated to whole pixels).
+  static SIZE MeasureText(CPaintManagerUI& manager, const std::string& text, int font);
+
+  // The last rendered picture (device pixels); null before the first.
+  cairo_surface_t* GetPicture() const { return m_pPicture; }
+
+ private:
+  void RenderLayered();
+
+  toolkit::ImagePtr m_pBkImage;
+  std::string m_sText;
+  ZTimer m_Timer{this};
+  cairo_surface_t* m_pPicture = nullptr;
+};
