@@ -41,10 +41,11 @@ if(TARGET marksight)
 endif()
 
 if(TARGET cardgen)
+  # Whole generated cards through the driver: too slow for the sanitizer
+  # subsets, whose fuzzers feed the same road arbitrary images instead.
   brelo_add_test(marksight_recognition_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_recognition_test.cpp
     LIBS marksight_test_support cardgen
-    LABELS parsers threads
     TIMEOUT 120)
 
   brelo_add_test(marksight_corners_test
@@ -52,6 +53,11 @@ if(TARGET cardgen)
     LIBS marksight_test_support cardgen
     LABELS parsers processes)
 endif()
+
+brelo_add_test(marksight_crop_name_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_crop_name_test.cpp
+  LIBS marksight_core
+  LABELS threads)
 
 brelo_add_fuzzer(marksight_image_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_image_fuzzer.cpp
