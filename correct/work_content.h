@@ -1,0 +1,147 @@
+// The results of listening-speaking (module 15), online-answer (124) and
+// video-explanation (123) work: the task as the package describes it, where
+// the unpacked package lies, and the student's scored items. Each lives in a
+// DoWorkRecord and travels inside its JSON text under the key of its module.
+//
+// JSON form (keys as the stored texts have them):
+//   {"strMediaDir", "strMainJsonFile", "strUserAnswersJsonFile",
+//    "strRefAnswerJsonFile": paths without the work root,
+//    "mainjson": {the head},
+//    "CorrectJson": {"strDoWorkID", "nSubmitUserID", "nCodeID", "fActualScore",
+//                    "mapContentItem": [one object per item, in key order]}}
+// Readers take a missing member as 0, 0.0, empty text or an empty list; a
+// member of the wrong kind (an array where a number belongs) makes FromJson
+// false and leaves the record as it was. Writers always write every list.
+//
+// Not here: how the package fills these records, or how they are corrected.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+// Module ids of the work types (DoWorkRecord::nModuleId, WorkContentHead::nModuleId).
+inline constexpr std::int32_t kModuleUnitTest = 5;
+inline constexpr std::int32_t kModuleFollowRead = 10;
+inline constexpr std::int32_t kModuleListenSpeak = 15;
+inline constexpr std::int32_t kModuleVideoExplain = 123;
+inline constexpr std::int32_t kModuleOnlineAnswer = 124;
+inline constexpr std::int32_t kModuleNone = 300;
+
+// The task as the package's "main.json" gives it; shared with FollowReadContent.
+struct WorkContentHead {
+  std::int32_t nModuleId = kModuleNone;
+  std::int32_t nWorkLong = 0;
+  std::int32_t nCreateTime = 0;
+  std::string strWorkId;
+  std::string strPackageId;
+  std::string strCID;
+  std::string strVersionId;
+  std::string strResourceName;
+  std::string strParentVersionId;
+  std::string strResourceType;
+  std::string strJsonVersion;
+  std::string strUserAnswer;  // name of the answer file inside the package
+  std::string strRefAnswer;   // name of the reference-answer file inside the package
+
+  // The "mainjson" object. FromJson is false for a value that is neither an
+  // object nor null, or a member of the wrong kind; then nothing changes.
+  void ToJson(Json::Value& out) const;
+  bool FromJson(const Json::Value& in);
+
+  bool operator==(const WorkContentHead&) const = default;
+};
+
+struct AnswerTextItem {
+  std::string strScontent;
+  std::int32_t nAnswerType = 0;
+
+  bool operator==(const AnswerTextItem&) const = default;
+};
+
+// nAssess and nScore come from the package only: the JSON form leaves them
+// out, so a read-back answer holds 0 in both.
+struct OnlineAnswerTextItem {
+  std::string strScontent;
+  std::int32_t nAnswerType = 0;
+  std::int32_t nAssess = 0;
+  float nScore = 0.0f;
+
+  bool operator==(const OnlineAnswerTextItem&) const = default;
+};
+
+// One item of listening-speaking or online-answer work.
+template <typename Answer>
+struct AnswerContentItem {
+  std::string strVersionID;
+  float nScore = 0.0f;
+  std::int32_t nAssess = 0;
+  std::vector<Answer> vtAnswersItem;
+
+  bool operator==(const AnswerContentItem&) const = default;
+};
+
+struct LearnRecordItem {
+  std::int32_t nCount = 0;
+  std::int32_t nType = 0;
+
+  bool operator==(const LearnRecordItem&) const = default;
+};
+
+// One item of video-explanation work.
+struct VideoWorkAnswerItem {
+  std::string strVersionID;
+  std::int32_t nMasteredStatus = 0;  // 1: mastered
+  std::int32_t nLearnCount = 0;
+  std::vector<LearnRecordItem> LearnRecods;
+
+  bool operator==(const VideoWorkAnswerItem&) const = default;
+};
+
+// The scored items, keyed by their version id in byte order of the key.
+template <typename Item>
+struct ContentItemScore {
+  std::string strDoWorkID;
+  std::int32_t nSubmitUserID = 0;
+  std::int32_t nCodeID = 0;
+  // For video work: the share of items mastered, 0.0 to 1.0.
+  float fActualScore = 0.0f;
+  std::map<std::string, Item> mapContentItem;
+
+  bool operator==(const ContentItemScore&) const = default;
+};
+
+// The shape the three records share. An item read from JSON whose version id
+// is already in the map is dropped: the first one stays.
+template <typename Item>
+struct WorkContent {
+  WorkContentHead head;
+  std::string strMediaDir;             // folder of the unpacked package
+  std::string strMainJsonFile;         // the package's description file
+  std::string strUserAnswersJsonFile;  // the student's answer file
+  std::string strRefAnswerJsonFile;    // the reference-answer file
+  ContentItemScore<Item> scores;
+
+  // Paths are stored without the work root and read back under it: the
+  // program's work root, or the one given.
+  void ToJson(Json::Value& out) const;
+  void ToJson(Json::Value& out, const std::string& workRoot) const;
+  bool FromJson(const Json::Value& in);
+  bool FromJson(const Json::Value& in, const std::string& workRoot);
+
+  bool operator==(const WorkContent&) const = default;
+};
+
+// Module 15.
+struct ListenSpeakContent : WorkContent<AnswerContentItem<AnswerTextItem>> {};
+// Module 124.
+struct OnlineAnswerContent : WorkContent<AnswerContentItem<OnlineAnswerTextItem>> {};
+// Module 123.
+struct VideoExplainContent : WorkContent<VideoWorkAnswerItem> {};
+
+extern template struct WorkContent<AnswerContentItem<AnswerTextItem>>;
+extern template struct WorkContent<AnswerContentItem<OnlineAnswerTextItem>>;
+extern template struct WorkContent<VideoWorkAnswerItem>;
