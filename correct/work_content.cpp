@@ -38,16 +38,22 @@ void WriteItem(const AnswerContentItem<Answer>& item, Json::Value& out) {
 }
 
 void WriteItem(const VideoWorkAnswerItem& item, Json::Value& out) {
-  out["strVersionID"] = TextValue(item.strVersionID);
-  out["nMasteredStatus"] = item.nMasteredStatus;
-  out["nLearnCount"] = item.nLearnCount;
+  out["strVersionID"] = TextValue(item.versionId);
+  out["nMasteredStatus"] = item.masteredStatus;
+  out["nLearnCount"] = item.learnCount;
   Json::Value& records = out["LearnRecods"] = Json::Value(Json::arrayValue);
-  for (const LearnRecordItem& record : item.LearnRecods) {
+  for (const LearnRecordEntry& record : item.learnRecods) {
     Json::Value& entry = records.append(Json::Value(Json::objectValue));
-    entry["nType"] = record.nType;
-    entry["nCount"] = record.nCount;
+    entry["nType"] = record.type;
+    entry["nCount"] = record.count;
   }
 }
+
+template <typename Answer>
+const std::string& VersionKey(const AnswerContentItem<Answer>& item) {
+  return item.strVersionID;
+}
+const std::string& VersionKey(const VideoWorkAnswerItem& item) { return item.versionId; }
 
 template <typename Item>
 struct ItemReader;
@@ -74,16 +80,16 @@ template <>
 struct ItemReader<VideoWorkAnswerItem> {
   static VideoWorkAnswerItem Read(Reader& in) {
     VideoWorkAnswerItem item;
-    item.strVersionID = in.Text("strVersionID");
-    item.nMasteredStatus = in.Int("nMasteredStatus");
-    item.nLearnCount = in.Int("nLearnCount");
+    item.versionId = in.Text("strVersionID");
+    item.masteredStatus = in.Int("nMasteredStatus");
+    item.learnCount = in.Int("nLearnCount");
     if (const Json::Value* records = in.Array("LearnRecods")) {
       for (Json::ArrayIndex i = 0; i < records->size(); ++i) {
         Reader entry((*records)[i], in.workRoot());
-        LearnRecordItem record;
-        record.nCount = entry.Int("nCount");
-        record.nType = entry.Int("nType");
-        item.LearnRecods.push_back(record);
+        LearnRecordEntry record;
+        record.count = entry.Int("nCount");
+        record.type = entry.Int("nType");
+        item.learnRecods.push_back(record);
         if (!entry.ok()) in.Fail();
       }
     }
@@ -185,7 +191,7 @@ bool WorkContent<Item>::FromJson(const Json::Value& in, const std::string& workR
         Item item = ItemReader<Item>::Read(itemFields);
         if (!itemFields.ok()) correct.Fail();
         // The first item of a version id stays.
-        std::string key = item.strVersionID;
+        std::string key = VersionKey(item);
         read.scores.mapContentItem.try_emplace(std::move(key), std::move(item));
       }
     }

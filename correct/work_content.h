@@ -23,6 +23,10 @@
 
 #include <json/value.h>
 
+// One item of video-explanation work: the same record the service fills
+// with a student's video answers.
+#include "service/video_work_records.h"
+
 // Module ids of the work types (DoWorkRecord::nModuleId, WorkContentHead::nModuleId).
 inline constexpr std::int32_t kModuleUnitTest = 5;
 inline constexpr std::int32_t kModuleFollowRead = 10;
@@ -82,23 +86,6 @@ struct AnswerContentItem {
   std::vector<Answer> vtAnswersItem;
 
   bool operator==(const AnswerContentItem&) const = default;
-};
-
-struct LearnRecordItem {
-  std::int32_t nCount = 0;
-  std::int32_t nType = 0;
-
-  bool operator==(const LearnRecordItem&) const = default;
-};
-
-// One item of video-explanation work.
-struct VideoWorkAnswerItem {
-  std::string strVersionID;
-  std::int32_t nMasteredStatus = 0;  // 1: mastered
-  std::int32_t nLearnCount = 0;
-  std::vector<LearnRecordItem> LearnRecods;
-
-  bool operator==(const VideoWorkAnswerItem&) const = default;
 };
 
 // The scored items, keyed by their version id in byte order of the key.
