@@ -31,7 +31,15 @@
 #include "service/token_record.h"
 #include "service/work_report_record.h"
 #include "service/user_info_record.h"
+#include "service/book_records.h"
+#include "service/work_info_record.h"
+#include "service/site_message_record.h"
+#include "service/video_work_records.h"
+#include "service/homework_records.h"
 #include "userdata/user_info.h"
+
+// The submission record of the correction engine (correct/do_work_record.h).
+struct DoWorkRecord;
 
 class ZWebApiObj {
  public:
@@ -160,6 +168,107 @@ class ZWebApiObj {
   // seconds since 1970; 1 on success, else 0.
   int GetDoWorkClassReport(std::int32_t classId, const std::string& moduleIds, const std::string& beginDate,
                            const std::string& endDate, std::vector<StudentWorkReport>& reports);
+
+  // --- Site messages (web_api_messages.cpp) ---
+  // Message host, no log lines, no cache; each returns 1 or 0.
+
+  // The number of the teacher's unread messages of type 30; brandId is the
+  // brand id in decimal. The count is left alone on failure.
+  int GetNoReadMsgCount(std::int32_t& count, const std::string& brandId);
+  // One page (counted from 1) of ten messages of type 30: the page's numbers
+  // are set and its messages appended to page.messages.
+  int GetMsgsByType(SiteMessageList& page, std::int32_t brandId, std::int32_t pageNumber);
+  // Marks messages read; msgIds are decimal ids joined by "," (may be empty).
+  int SetMsgRead(const std::string& msgIds);
+
+  // --- Video work and work contents (web_api_video.cpp) ---
+  // For the mastery-rate panel: no log lines, no cache; success is "msg"
+  // "success" whatever the codes say. Each appends to the caller's list and
+  // returns 1, or 0 with nothing appended.
+
+  // The resources a class studied by itself.
+  int GetVideoWorkSelfLearnRecords(const std::string& classId, std::vector<VideoSelfLearnRecord>& records);
+  // The class's first scores of a self-studied resource.
+  int GetFirstVideoWorkLearnSelfScore(const std::string& classId, const std::string& versionId,
+                                      const std::string& packageId, const std::string& cId,
+                                      std::vector<UserFirstScoreRecord>& scores);
+  // The class's answer items of a self-studied resource, per student.
+  int GetSelfLearnVideoWorkAnswers(const std::string& classId, const std::string& versionId,
+                                   const std::string& packageId, const std::string& cId,
+                                   std::vector<UserVideoAnswersRecord>& answers);
+  // The video works published to a class.
+  int GetVideoWorkPublishRecords(const std::string& classId, std::vector<VideoWorkPublishRecord>& works);
+  // The resources of a published work.
+  int GetWorkContents(const std::string& workId, std::vector<WorkContentRecord>& contents);
+  // The first scores of one resource of a work.
+  int GetFirstWorkScore(const std::string& workId, const std::string& versionId, const std::string& parentVersionId,
+                        const std::string& resourceType, std::vector<UserFirstScoreRecord>& scores);
+  // The answer items of one resource of a work, per student.
+  int GetUserVideoWorkAnswers(const std::string& workId, const std::string& versionId,
+                              std::vector<UserVideoAnswersRecord>& answers);
+  // The questions of a paper version in their order (message host, no brand).
+  int GetExaminationOrder(const std::string& versionId, std::vector<ExaminationOrderItem>& order);
+
+  // --- Books, catalogues, chapter resources and papers (web_api_books.cpp) ---
+
+  // A self-study book's catalogue, three levels deep, every node carrying
+  // the book id; the chapter id narrows it when not empty. Offline, the
+  // book's cached answer is read.
+  bool GetBookCatalogues(std::vector<CatalogueNode>& nodes, std::int32_t bookId, const std::string& chapterId);
+  // The resources of a chapter of a self-study book for a class, each with
+  // the chapter's record key; false for a chapter without modules. Offline,
+  // the chapter's cached answer is read.
+  bool GetChapterResources(std::vector<WorkInfo4>& resources, std::int32_t classId, std::int32_t bookId,
+                           const std::string& chapterId);
+  // The data of a paper version as compact JSON text; 1 on success, else 0
+  // and paper unchanged. Offline, the version's cached answer is read.
+  int GetExaminationData(const std::string& versionId, std::string& paper);
+  // For the assignment wizard, never cached: a page of four books of a
+  // service for a school (grade 0: every grade), a book's catalogue (first
+  // levels without children left out) and a chapter's resources numbered
+  // in answer order.
+  bool GetMyServiceProducts(std::vector<ServiceProductPage>& pages, std::int32_t serviceId, std::int32_t schoolId,
+                            std::int32_t page, std::int32_t gradeId);
+  bool GetCatalogues(std::vector<CatalogueNode>& nodes, const std::string& packageId, const std::string& chapterId);
+  bool GetBookResources(std::vector<BookResourceRecord>& resources, const std::string& packageId,
+                        const std::string& chapterId);
+
+  // --- Homework: publishing, work lists, submissions, counts (web_api_homework.cpp) ---
+
+  // Posts the wizard's publish text (a JSON document, sent as it is).
+  // True with "作业发布成功!" when the service took it, else false with the
+  // service's "msg" or "返回错误". No log line, no cache.
+  bool PublishWork(const std::string& publishText, std::string& message);
+  // Appends page `page` (from 1, ten homeworks a page) of the homework the
+  // teacher published and sets pageCount; 1, else 0 and nothing appended.
+  // Online the receiving works are cached; offline the cache answers.
+  int GetPublishWorkRecords(std::vector<PublishedWorkRecord>& records, std::int32_t page, std::int32_t& pageCount);
+  // One page of the unit tests / self-study books of classes (ids joined
+  // by ","): appended, pageCount set; 1, else 0. Cached online, the cache
+  // pages them offline.
+  int GetClassUnitTestWorks(std::vector<UnitTestWorkRecord>& tests, const std::string& classIds, std::int32_t page,
+                            std::int32_t pageSize, std::int32_t& pageCount);
+  int GetSelfLearnBooks(std::vector<ServiceProductRecord>& books, const std::string& classIds, std::int32_t page,
+                        std::int32_t pageSize, std::int32_t& pageCount);
+  // Appends the students' submissions of a published work (work type 1),
+  // of a unit test in a class (2) and of a self-study chapter in a class
+  // (3); 1 or 0. Cached per key; offline the cache answers.
+  int GetStudentSubmitWorks(const std::string& workId, std::vector<DoWorkRecord>& works);
+  int GetStudentUnitTestWorks(std::int32_t classId, std::int32_t codeId, std::vector<DoWorkRecord>& works);
+  int GetSelfLearnWorks(std::int32_t classId, const std::string& chapterId, std::int32_t packageId,
+                        std::vector<DoWorkRecord>& works);
+  // Appends the students who received a published work; 1 or 0. Cached per
+  // work; offline the cache answers.
+  int GetWorkMembers(const std::string& workId, std::vector<WorkMemberRecord>& members);
+  // The submissions since a last-receive date ("1997-07-01 14:25:12") of a
+  // published work, a unit test in a class, and per chapter of a self-study
+  // book in a class. 1 with the count set (the list appended), else 0 and
+  // nothing changed; offline 0 without asking. Never cached.
+  int GetAddCount(const std::string& workId, const std::string& lastDate, std::int32_t& count);
+  int GetPaperWorkAddCount(std::int32_t codeId, std::int32_t classId, const std::string& lastDate,
+                           std::int32_t& count);
+  int GetSelfLearnAddCount(std::int32_t packageId, std::int32_t classId, const std::string& lastDate,
+                           std::vector<SelfLearnAddCount>& counts);
 
  private:
   ZWebApiObj() = default;

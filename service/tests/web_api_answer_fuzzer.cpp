@@ -12,13 +12,17 @@
 #include "service/json_fields.h"
 #include "service/service_answer.h"
 #include "service/web_api_accounts.h"
+#include "service/web_api_books.h"
 #include "service/web_api_classes.h"
+#include "service/web_api_homework.h"
+#include "service/web_api_messages.h"
 #include "service/web_api_phone.h"
 #include "service/web_api_registration.h"
 #include "service/web_api_schools.h"
 #include "service/web_api_services.h"
 #include "service/web_api_text.h"
 #include "service/web_api_token.h"
+#include "service/web_api_video.h"
 
 namespace {
 
@@ -111,6 +115,58 @@ void ReadStudentRegistration(std::string_view body) {
   webapi::ReadRegisterStudentAnswer(body, userName, userId);
 }
 
+void ReadHomework(std::string_view body) {
+  std::string message;
+  webapi::ReadPublishWorkAnswer(body, message);
+  std::vector<PublishedWorkRecord> records;
+  std::int32_t pageCount = 0;
+  std::map<std::string, WorkCacheRow> rows;
+  webapi::ReadPublishWorkRecordsAnswer(body, records, pageCount, rows);
+  std::vector<WorkMemberRecord> members;
+  webapi::ReadWorkMembersAnswer(body, members);
+  std::int32_t count = 0;
+  webapi::ReadAddCountAnswer(body, count);
+  std::vector<SelfLearnAddCount> chapters;
+  webapi::ReadSelfLearnAddCountAnswer(body, chapters);
+}
+
+void ReadSiteMessages(std::string_view body) {
+  SiteMessageList page;
+  webapi::ReadMsgsByTypeAnswer(body, page);
+  std::int32_t count = 0;
+  webapi::ReadNoReadMsgCountAnswer(body, count);
+  webapi::ReadSetMsgReadAnswer(body);
+}
+
+void ReadVideoWork(std::string_view body) {
+  std::vector<VideoSelfLearnRecord> resources;
+  webapi::ReadVideoSelfLearnRecordsAnswer(body, resources);
+  std::vector<UserFirstScoreRecord> scores;
+  webapi::ReadFirstScoreAnswer(body, scores);
+  std::vector<UserVideoAnswersRecord> answers;
+  webapi::ReadVideoAnswersAnswer(body, answers);
+  std::vector<VideoWorkPublishRecord> works;
+  webapi::ReadVideoPublishRecordsAnswer(body, works);
+  std::vector<WorkContentRecord> contents;
+  webapi::ReadWorkContentsAnswer(body, contents);
+  std::vector<ExaminationOrderItem> order;
+  webapi::ReadExaminationOrderAnswer(body, order);
+}
+
+void ReadBooks(std::string_view body) {
+  std::vector<CatalogueNode> nodes;
+  webapi::ReadBookCataloguesAnswer(body, 3056, nodes);
+  webapi::ReadCataloguesAnswer(body, nodes);
+  std::vector<WorkInfo4> chapter;
+  webapi::ReadChapterResourcesAnswer(body, 52011, 3056, "c12", chapter);
+  std::vector<BookResourceRecord> resources;
+  webapi::ReadBookResourcesAnswer(body, resources);
+  std::string paper;
+  webapi::ReadExaminationDataAnswer(body, paper);
+  std::vector<ServiceProductPage> pages;
+  webapi::ReadServiceProductsAnswer(body, pages);
+}
+
 void ReadText(std::string_view body) { webapi::Utf8JsonToWString(body); }
 
 constexpr Reader kReaders[] = {
@@ -124,6 +180,10 @@ constexpr Reader kReaders[] = {
     ReadAccounts,
     ReadPhone,
     ReadStudentRegistration,
+    ReadSiteMessages,
+    ReadVideoWork,
+    ReadHomework,
+    ReadBooks,
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "service/web_api_hosts.h"
+#include "standins/service/demo_messages_video.h"
 #include "standins/service/standin_schema.h"
 
 namespace standin::demo {
@@ -239,7 +240,9 @@ bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand) {
   StandinStore::Transaction transaction(store);
   if (IsSeeded(store)) return true;
   bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
-                SeedServices(store, brand) && SeedWorkRecords(store) &&
+                SeedServices(store, brand) && SeedWorkRecords(store) && SeedHomework(store, brand) &&
+                SeedBooks(store) &&
+                SeedSiteMessagesAndVideoWork(store, brand) &&
                 store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});
   return seeded && transaction.Commit();
 }

@@ -63,6 +63,22 @@ inline constexpr std::int64_t kWorkRecordsFrom = 1693526400;
 inline constexpr std::int64_t kWorkRecordsUntil = 1703980800;
 inline constexpr std::array<std::int32_t, 3> kWorkModuleIds{5, 10, 15};
 
+// The homework the demo teacher published (demo_homework.cpp), the last
+// two without submissions yet; one more is the second teacher's.
+inline constexpr int kDemoTeacherHomeworkCount = 11;
+inline constexpr int kDemoHomeworkWithoutSubmissions = 2;
+// Publishes the demo homework and the students' submissions to it.
+bool SeedHomework(StandinStore& store, const BrandInfo& brand);
+
+// English textbooks of the two services by grade (demo_books.cpp), with
+// their catalogues, chapter resources and papers: the first service holds
+// six books, three of them for grade 3; kSharedVideoBook answers its videos
+// with the version id "0".
+inline constexpr std::array<std::int32_t, 3> kGradeThreeBooks{3056, 3057, 3061};
+inline constexpr std::int32_t kSharedVideoBook = 3056;
+inline constexpr std::int32_t kPrimaryServiceBookCount = 6;
+bool SeedBooks(StandinStore& store);
+
 // Fills an empty store (tables created first); a store already seeded is
 // left alone. False with the store's error when SQLite refuses.
 bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand);

@@ -12,6 +12,10 @@ void AddServiceEndpoints(EndpointTable& table);
 void AddSchoolEndpoints(EndpointTable& table);
 void AddPhoneEndpoints(EndpointTable& table);
 void AddRegistrationEndpoints(EndpointTable& table);
+void AddBookEndpoints(EndpointTable& table);
+void AddMessageEndpoints(EndpointTable& table);
+void AddVideoWorkEndpoints(EndpointTable& table);
+void AddHomeworkEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -20,6 +24,10 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddSchoolEndpoints(table);
   AddPhoneEndpoints(table);
   AddRegistrationEndpoints(table);
+  AddBookEndpoints(table);
+  AddMessageEndpoints(table);
+  AddVideoWorkEndpoints(table);
+  AddHomeworkEndpoints(table);
 }
 
 }  // namespace standin

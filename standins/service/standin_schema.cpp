@@ -72,6 +72,93 @@ CREATE INDEX IF NOT EXISTS sms_codes_by_mobile ON sms_codes(mobile);
 CREATE TABLE IF NOT EXISTS tokens (
   access_token TEXT PRIMARY KEY, refresh_token TEXT NOT NULL UNIQUE, openid TEXT NOT NULL,
   user_id INTEGER NOT NULL, client_id TEXT NOT NULL, expires_at INTEGER NOT NULL);
+-- Published homework: one batch per publishing (contents as the wizard
+-- sent them), one work per receiving class, one receiver row per student;
+-- a submission is one student's hand-in of one content item of a work.
+CREATE TABLE IF NOT EXISTS homework_batches (
+  batch_id INTEGER PRIMARY KEY, publish_user_id INTEGER NOT NULL, brand_id INTEGER NOT NULL,
+  work_name TEXT NOT NULL, work_message TEXT NOT NULL, service_type INTEGER NOT NULL,
+  subject_id INTEGER NOT NULL, source_type TEXT NOT NULL, publish_type INTEGER NOT NULL,
+  publish_date INTEGER NOT NULL, effective_date INTEGER NOT NULL, contents TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS homework_batches_by_teacher ON homework_batches(publish_user_id, publish_date);
+CREATE TABLE IF NOT EXISTS homework_works (
+  work_id TEXT PRIMARY KEY, batch_id INTEGER NOT NULL, class_id INTEGER NOT NULL,
+  revice_object TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS homework_works_by_batch ON homework_works(batch_id);
+CREATE TABLE IF NOT EXISTS homework_receivers (
+  work_id TEXT NOT NULL, user_id INTEGER NOT NULL, PRIMARY KEY(work_id, user_id));
+CREATE TABLE IF NOT EXISTS homework_submissions (
+  do_work_id TEXT PRIMARY KEY, work_id TEXT NOT NULL, user_id INTEGER NOT NULL,
+  content_index INTEGER NOT NULL, work_status INTEGER NOT NULL, submit_date INTEGER NOT NULL,
+  work_long INTEGER NOT NULL, submit_count INTEGER NOT NULL, actual_score REAL NOT NULL,
+  comment_content TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS homework_submissions_by_work ON homework_submissions(work_id, submit_date);
+-- Books (packages) the brand's services offer, subject 3 English; the
+-- classes that study some of them on their own.
+CREATE TABLE IF NOT EXISTS books (
+  package_id INTEGER PRIMARY KEY, service_id INTEGER NOT NULL, product_name TEXT NOT NULL,
+  cover TEXT NOT NULL, subject_id INTEGER NOT NULL, grade_id INTEGER NOT NULL,
+  sort_order INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS class_books (
+  class_id INTEGER NOT NULL, package_id INTEGER NOT NULL, given_at INTEGER NOT NULL,
+  PRIMARY KEY(class_id, package_id));
+-- A book's catalogue: units, their lessons and sections (parent_id '' at
+-- the top). Any node may hold modules (kinds of work: 10 follow-reading,
+-- 15 listening-speaking, 123 video explanation, 124 online answer), each
+-- with its resources; a paper is the data of one resource version, its
+-- questions with their reference answers, as JSON.
+CREATE TABLE IF NOT EXISTS book_catalogue (
+  catalogue_id TEXT PRIMARY KEY, package_id INTEGER NOT NULL, parent_id TEXT NOT NULL,
+  name TEXT NOT NULL, download_url TEXT NOT NULL, sort_order INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS book_catalogue_by_parent ON book_catalogue(package_id, parent_id, sort_order);
+CREATE TABLE IF NOT EXISTS chapter_modules (
+  package_catalogue_id TEXT PRIMARY KEY, catalogue_id TEXT NOT NULL, module_id INTEGER NOT NULL,
+  module_name TEXT NOT NULL, sort_order INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS chapter_modules_by_chapter ON chapter_modules(catalogue_id, sort_order);
+CREATE TABLE IF NOT EXISTS chapter_resources (
+  resource_id INTEGER PRIMARY KEY, package_catalogue_id TEXT NOT NULL, parent_version_id TEXT NOT NULL,
+  version_id TEXT NOT NULL, resource_name TEXT NOT NULL, resource_type TEXT NOT NULL,
+  sort_order INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS chapter_resources_by_module ON chapter_resources(package_catalogue_id, sort_order);
+CREATE TABLE IF NOT EXISTS papers (
+  version_id TEXT PRIMARY KEY, paper_json TEXT NOT NULL);
+-- Site messages, one row per receiver; type 30 are the teacher's notices.
+-- read_at is 0 until the receiver was shown the message.
+CREATE TABLE IF NOT EXISTS site_messages (
+  msg_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, brand_id INTEGER NOT NULL,
+  msg_type INTEGER NOT NULL, title TEXT NOT NULL, sender_id INTEGER NOT NULL,
+  sender_name TEXT NOT NULL, msg_intr TEXT NOT NULL, content TEXT NOT NULL,
+  img_url TEXT NOT NULL, published_at INTEGER NOT NULL, read_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS site_messages_by_receiver ON site_messages(user_id, msg_type, published_at);
+-- Video resources of the books, and their answer items in paper order.
+CREATE TABLE IF NOT EXISTS video_resources (
+  version_id TEXT PRIMARY KEY, resource_name TEXT NOT NULL, package_id TEXT NOT NULL,
+  c_id TEXT NOT NULL, module_id TEXT NOT NULL, parent_version_id TEXT NOT NULL,
+  resource_type TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS video_resource_items (
+  version_id TEXT NOT NULL, item_version_id TEXT NOT NULL, question_id TEXT NOT NULL,
+  order_no INTEGER NOT NULL, PRIMARY KEY(version_id, item_version_id));
+-- Video works published to a class, and their resources in order.
+CREATE TABLE IF NOT EXISTS video_works (
+  work_id TEXT PRIMARY KEY, work_name TEXT NOT NULL, class_id INTEGER NOT NULL,
+  teacher_id INTEGER NOT NULL, published_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS video_work_contents (
+  work_id TEXT NOT NULL, position INTEGER NOT NULL, version_id TEXT NOT NULL,
+  PRIMARY KEY(work_id, position));
+-- A student's attempts at a video resource, in a work or (work_id '') by
+-- the student alone; the earliest gives the first score.
+CREATE TABLE IF NOT EXISTS video_attempts (
+  attempt_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, class_id INTEGER NOT NULL,
+  work_id TEXT NOT NULL, version_id TEXT NOT NULL, actual_score REAL NOT NULL,
+  done_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS video_attempts_by_resource ON video_attempts(class_id, work_id, version_id, user_id);
+-- Where a student stands with one item: mastered or not, and how often it
+-- was watched, followed and answered.
+CREATE TABLE IF NOT EXISTS video_item_states (
+  user_id INTEGER NOT NULL, class_id INTEGER NOT NULL, work_id TEXT NOT NULL,
+  item_version_id TEXT NOT NULL, mastered_status INTEGER NOT NULL, watch_count INTEGER NOT NULL,
+  follow_count INTEGER NOT NULL, answer_count INTEGER NOT NULL,
+  PRIMARY KEY(user_id, class_id, work_id, item_version_id));
 )sql";
 
 }  // namespace
