@@ -169,7 +169,11 @@ TEST(CardDownload, SameNameFetchedAtOnceGivesEachCallerItsOwnBytes) {
   std::thread b([&] { greyB = FetchedGrey(server.base() + "/b/card.png"); });
   a.join();
   b.join();
-  EXPECT_EQ(waiting, 2);
+  {
+    // The server's threads wrote it; a socket ordered that, which TSan cannot see.
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(waiting, 2);
+  }
   EXPECT_EQ(greyA, 30);
   EXPECT_EQ(greyB, 220);
 }
