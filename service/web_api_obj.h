@@ -36,6 +36,7 @@
 #include "service/site_message_record.h"
 #include "service/video_work_records.h"
 #include "service/homework_records.h"
+#include "service/correction_records.h"
 #include "userdata/user_info.h"
 
 // The submission record of the correction engine (correct/do_work_record.h).
@@ -269,6 +270,40 @@ class ZWebApiObj {
                            std::int32_t& count);
   int GetSelfLearnAddCount(std::int32_t packageId, std::int32_t classId, const std::string& lastDate,
                            std::vector<SelfLearnAddCount>& counts);
+
+  // --- Work events, comments and withdrawal (web_api_events.cpp) ---
+
+  // Tells the service that these submissions of a published work were
+  // collected ("checkWork"). Failures are swallowed: nothing is retried.
+  void WorkEventTrigger(const std::string& workId, const std::vector<std::string>& doWorkIds);
+  // Assigns an answer-card submission to a student; body is the caller's
+  // [{"doWorkId","userId","userName"}]. 1 when "data" is 1, else 0.
+  int UpdateWorkUserInfo(const std::string& body);
+  // Marks an answer-card submission (key) unusable for a reason (value).
+  // 1 when "data" is 1, else 0.
+  int UpdateUnitTestWorkStatus(const std::string& key, const std::string& value);
+  // Comments on submissions (ids joined by ","): the service's "msg"
+  // ("success" when taken) or a text of the failure.
+  std::string CommentWork(const std::string& doWorkIds, const std::string& comment);
+  // Withdraws a published work: 1 only when the service accepted it.
+  int DelWork(const std::string& workId);
+
+  // --- Correction results and submissions (web_api_corrections.cpp) ---
+
+  // A unit-test paper's reference answers appended to record (the header
+  // texts set); 1 or 0. Cached per paper online; offline the cache answers.
+  int GetPaperAnswers(std::int32_t codeId, ReferAnswerRecord& record);
+  // The service's stored result of a submission: the answer card's list is
+  // replaced, the other two insert into the map (an id already there keeps
+  // its item). 1 or 0; sent also offline, never cached.
+  int GetWorkCorrectContents(const std::string& doWorkId, WorkCorrectResult& result);
+  int GetListenWorkCorrectContents(const std::string& doWorkId, ListenSpeakItemScore& scores);
+  int GetWorkAnswers(const std::string& doWorkId, OnlineAnswerItemScore& scores);
+  // Send a corrected submission (a body of web_api_corrections.h); 1 when
+  // the answer's "data" is 1, else 0. No offline road, no cache.
+  int CorrectPaper(const std::string& body);
+  int CorrectListenSpeak(const std::string& body);
+  int SaveCorrectAnswer(const std::string& body);
 
  private:
   ZWebApiObj() = default;

@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "correct/do_work_record.h"
 #include "service/json_fields.h"
 #include "service/service_answer.h"
 #include "service/web_api_accounts.h"
 #include "service/web_api_books.h"
 #include "service/web_api_classes.h"
+#include "service/web_api_corrections.h"
+#include "service/web_api_events.h"
 #include "service/web_api_homework.h"
 #include "service/web_api_messages.h"
 #include "service/web_api_phone.h"
@@ -167,6 +170,40 @@ void ReadBooks(std::string_view body) {
   webapi::ReadServiceProductsAnswer(body, pages);
 }
 
+void ReadWorkEvents(std::string_view body) {
+  webapi::ReadDataIsOneAnswer(body);
+  webapi::IsJsonAnswer(body);
+  webapi::ReadCommentWorkAnswer(body);
+  webapi::ReadDelWorkAnswer(body);
+}
+
+void ReadUnitTestsAndSelfStudy(std::string_view body) {
+  std::vector<UnitTestWorkRecord> tests;
+  std::int32_t pageCount = 0;
+  std::map<std::string, WorkCacheRow> rows;
+  webapi::ReadClassUnitTestWorksAnswer(body, tests, pageCount, rows);
+  std::vector<ServiceProductRecord> books;
+  std::vector<WorkCacheRow> bookRows;
+  webapi::ReadSelfLearnBooksAnswer(body, books, pageCount, bookRows);
+  for (const webapi::SubmissionKind& kind : {webapi::SubmissionKind{2, 52011, true, false},
+                                             webapi::SubmissionKind{3, 52011, false, true}}) {
+    std::vector<DoWorkRecord> works;
+    webapi::ReadSubmitWorksAnswer(body, kind, works);
+  }
+}
+
+void ReadCorrections(std::string_view body) {
+  ReferAnswerRecord reference;
+  webapi::ReadPaperAnswersAnswer(body, reference);
+  WorkCorrectResult card;
+  webapi::ReadWorkCorrectContentsAnswer(body, card);
+  ListenSpeakItemScore listen;
+  webapi::ReadListenCorrectContentsAnswer(body, listen);
+  OnlineAnswerItemScore online;
+  webapi::ReadWorkAnswersAnswer(body, online);
+  webapi::IsCorrectionAccepted(body);
+}
+
 void ReadText(std::string_view body) { webapi::Utf8JsonToWString(body); }
 
 constexpr Reader kReaders[] = {
@@ -183,7 +220,10 @@ constexpr Reader kReaders[] = {
     ReadSiteMessages,
     ReadVideoWork,
     ReadHomework,
+    ReadUnitTestsAndSelfStudy,
     ReadBooks,
+    ReadWorkEvents,
+    ReadCorrections,
 };
 
 }  // namespace

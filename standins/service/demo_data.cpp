@@ -240,8 +240,9 @@ bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand) {
   StandinStore::Transaction transaction(store);
   if (IsSeeded(store)) return true;
   bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
-                SeedServices(store, brand) && SeedWorkRecords(store) && SeedHomework(store, brand) &&
+                SeedServices(store, brand) && SeedWorkRecords(store) && SeedHomework(store, brand) && SeedWorkEvents(store) &&
                 SeedBooks(store) &&
+                SeedUnitTestsAndSelfStudy(store) &&
                 SeedSiteMessagesAndVideoWork(store, brand) &&
                 store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});
   return seeded && transaction.Commit();

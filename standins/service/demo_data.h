@@ -79,6 +79,19 @@ inline constexpr std::int32_t kSharedVideoBook = 3056;
 inline constexpr std::int32_t kPrimaryServiceBookCount = 6;
 bool SeedBooks(StandinStore& store);
 
+// Unit tests given to every class from the units 1 to 3 of the books it
+// studies (demo_unit_tests.cpp), code ids counted from kFirstUnitTestCodeId,
+// the first two of each with hand-ins; the students' self-study of those
+// books' first two units.
+inline constexpr std::int64_t kFirstUnitTestCodeId = 7001;
+bool SeedUnitTestsAndSelfStudy(StandinStore& store);
+
+// The demo teacher's comment on the first two submissions of his oldest
+// homework with submissions, and the check event of their collecting
+// (demo_work_events.cpp).
+inline constexpr char kDemoComment[] = "读得很流利 & 发音清楚，\n继续保持! #1";
+bool SeedWorkEvents(StandinStore& store);
+
 // Fills an empty store (tables created first); a store already seeded is
 // left alone. False with the store's error when SQLite refuses.
 bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand);

@@ -16,6 +16,10 @@ void AddBookEndpoints(EndpointTable& table);
 void AddMessageEndpoints(EndpointTable& table);
 void AddVideoWorkEndpoints(EndpointTable& table);
 void AddHomeworkEndpoints(EndpointTable& table);
+void AddWorkEventEndpoints(EndpointTable& table);
+void AddPackageEndpoints(EndpointTable& table);
+void AddUnitTestEndpoints(EndpointTable& table);
+void AddCorrectionEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -28,6 +32,10 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddMessageEndpoints(table);
   AddVideoWorkEndpoints(table);
   AddHomeworkEndpoints(table);
+  AddWorkEventEndpoints(table);
+  AddPackageEndpoints(table);
+  AddUnitTestEndpoints(table);
+  AddCorrectionEndpoints(table);
 }
 
 }  // namespace standin

@@ -1,7 +1,8 @@
 // standin-service: the homework service as the client meets it, on one port
 // for every host of the brand (told apart by the Host header), its state in
 // SQLite under the data folder, filled with demo data on first start. The
-// first line on stdout is the port it listens on.
+// first line on stdout is the port it listens on. `simulate --data DIR`
+// instead hands in a few demo students' work and prints how many.
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "standins/service/demo_data.h"
+#include "standins/service/simulate_submissions.h"
 #include "standins/service/standin_brand.h"
 #include "standins/service/standin_options.h"
 #include "standins/service/standin_server.h"
@@ -42,11 +44,15 @@ bool MakeDataFolder(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "simulate") {
+    return standin::RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   std::string error;
   std::optional<standin::StandinOptions> options =
       standin::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) return Fail(error + "\nusage: standin-service --data DIR [--port N] [--bind ADDRESS] "
-                                    "[--test-control] [--log-requests] [--exit-with-parent]");
+                                    "[--test-control] [--log-requests] [--exit-with-parent]\n"
+                                    "       standin-service simulate --data DIR");
   if (options->exitWithParent && !FollowParent()) return Fail("the starting process is gone");
 
   // Termination is taken by a thread of its own, which stops the server

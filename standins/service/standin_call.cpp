@@ -61,7 +61,11 @@ void Call::AnswerBytes(int status, std::string_view body, std::string_view conte
 
 const Endpoint* EndpointTable::Find(std::string_view method, std::string_view path, HostRole host) const {
   for (const Endpoint& endpoint : endpoints_) {
-    if (endpoint.method == method && endpoint.path == path && Includes(endpoint.hosts, host)) return &endpoint;
+    // A path ending in '*' takes every path that starts with the rest.
+    bool pathMatches = endpoint.path.ends_with('*')
+                           ? path.starts_with(std::string_view(endpoint.path).substr(0, endpoint.path.size() - 1))
+                           : endpoint.path == path;
+    if (endpoint.method == method && pathMatches && Includes(endpoint.hosts, host)) return &endpoint;
   }
   return nullptr;
 }

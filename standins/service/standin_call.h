@@ -73,7 +73,7 @@ enum class Access {
 
 struct Endpoint {
   std::string method;  // "GET" or "POST"
-  std::string path;    // exactly as the client sends it, without the query
+  std::string path;    // exactly as the client sends it, without the query; "/a/*": any below "/a/"
   HostRoles hosts;
   Access access;
   std::function<void(Call&)> handler;

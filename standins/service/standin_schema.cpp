@@ -159,6 +159,41 @@ CREATE TABLE IF NOT EXISTS video_item_states (
   item_version_id TEXT NOT NULL, mastered_status INTEGER NOT NULL, watch_count INTEGER NOT NULL,
   follow_count INTEGER NOT NULL, answer_count INTEGER NOT NULL,
   PRIMARY KEY(user_id, class_id, work_id, item_version_id));
+-- Unit tests a teacher gave a class (code_id numbers the test, its paper
+-- one online-answer resource of a book), the students' hand-ins to them,
+-- and their hand-ins to resources of the books their class studies alone.
+CREATE TABLE IF NOT EXISTS unit_tests (
+  code_id INTEGER NOT NULL, class_id INTEGER NOT NULL, teacher_id INTEGER NOT NULL,
+  resource_id INTEGER NOT NULL, published_at INTEGER NOT NULL, PRIMARY KEY(code_id, class_id));
+CREATE TABLE IF NOT EXISTS unit_test_submissions (
+  do_work_id TEXT PRIMARY KEY, code_id INTEGER NOT NULL, class_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL, work_status INTEGER NOT NULL, submit_date INTEGER NOT NULL,
+  work_long INTEGER NOT NULL, submit_count INTEGER NOT NULL, actual_score REAL NOT NULL,
+  comment_content TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS unit_test_submissions_by_test ON unit_test_submissions(class_id, code_id, submit_date);
+CREATE TABLE IF NOT EXISTS self_learn_submissions (
+  do_work_id TEXT PRIMARY KEY, class_id INTEGER NOT NULL, package_id INTEGER NOT NULL,
+  c_id TEXT NOT NULL, resource_id INTEGER NOT NULL, user_id INTEGER NOT NULL,
+  work_status INTEGER NOT NULL, submit_date INTEGER NOT NULL, work_long INTEGER NOT NULL,
+  submit_count INTEGER NOT NULL, actual_score REAL NOT NULL, comment_content TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS self_learn_submissions_by_chapter ON self_learn_submissions(class_id, package_id, c_id, submit_date);
+-- Events a teacher's client sent about a work (the submission ids as a
+-- JSON array), and answer-card submissions assigned to a student or
+-- rejected with a reason.
+CREATE TABLE IF NOT EXISTS work_events (
+  event_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, event_name TEXT NOT NULL,
+  work_id TEXT NOT NULL, do_work_ids TEXT NOT NULL, received_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS submission_assignments (
+  do_work_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, user_name TEXT NOT NULL,
+  assigned_by INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS submission_rejections (
+  do_work_id TEXT PRIMARY KEY, reason TEXT NOT NULL, rejected_by INTEGER NOT NULL);
+-- A teacher's correction of a submission, one per kind of work (module 5
+-- answer card, 15 listening-speaking, 124 online answer): the corrected
+-- items as they were posted, read back as the stored result.
+CREATE TABLE IF NOT EXISTS correction_results (
+  do_work_id TEXT NOT NULL, module_id INTEGER NOT NULL, teacher_id INTEGER NOT NULL,
+  contents_json TEXT NOT NULL, corrected_at INTEGER NOT NULL, PRIMARY KEY(do_work_id, module_id));
 )sql";
 
 }  // namespace

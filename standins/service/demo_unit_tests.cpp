@@ -1,0 +1,121 @@
+// The demo world's unit tests and self-study: every class gets the unit
+// self-checks of the books it studies as unit tests, two of three students
+// hand in the first two, the third is still open; the students also work
+// through the follow-reading of the books' first two units on their own.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standins/service/demo_data.h"
+#include "standins/service/homework_store.h"
+
+namespace standin::demo {
+namespace {
+
+constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kSubmittedStatus = 1;
+constexpr std::int64_t kFollowReadModule = 10;
+
+std::int64_t TeacherOf(std::int64_t classId) {
+  return classId == kClasses[3].classId ? kSecondTeacherUserId : kTeacherUserId;
+}
+
+std::vector<SqlRow> StudentsOf(StandinStore& store, std::int64_t classId) {
+  return store.Query("SELECT user_id FROM class_members WHERE class_id = ? AND user_role = 1 ORDER BY user_id",
+                     {classId});
+}
+
+// The online-answer resource of a unit's self-check lesson ("<book><unit>-3").
+std::optional<std::int64_t> SelfCheckResource(StandinStore& store, std::int64_t packageId, int unit) {
+  std::optional<SqlRow> row = store.QueryOne(
+      "SELECT r.resource_id FROM chapter_resources r JOIN chapter_modules m"
+      " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.catalogue_id = ? AND m.module_id = 124"
+      " ORDER BY r.sort_order LIMIT 1",
+      {std::to_string(packageId) + std::to_string(unit) + "-3"});
+  if (!row) return std::nullopt;
+  return row->Int(0);
+}
+
+bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt) {
+  std::vector<SqlRow> students = StudentsOf(store, classId);
+  for (std::size_t j = 0; j < students.size(); ++j) {
+    if ((j + static_cast<std::size_t>(codeId)) % 3 == 0) continue;
+    const std::int64_t userId = students[j].Int(0);
+    const std::string doWorkId = "u" + std::to_string(codeId) + "-" + std::to_string(classId) + "-" +
+                                 std::to_string(userId);
+    if (!store.Execute("INSERT INTO unit_test_submissions VALUES (?,?,?,?,?,?,?,1,?,'')",
+                       {doWorkId, codeId, classId, userId, kSubmittedStatus,
+                        publishedAt + 3600 * static_cast<std::int64_t>(1 + (j * 11) % 72),
+                        std::int64_t{900 + static_cast<std::int64_t>((j * 53) % 1500)},
+                        55 + static_cast<double>((j * 17 + static_cast<std::size_t>(codeId)) % 46)})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t packageId, std::int64_t& nextCode,
+                        std::int64_t firstDate) {
+  for (int unit = 1; unit <= 3; ++unit) {
+    std::optional<std::int64_t> resource = SelfCheckResource(store, packageId, unit);
+    if (!resource) return false;
+    const std::int64_t codeId = nextCode++;
+    const std::int64_t publishedAt = firstDate + (unit - 1) * 21 * kDay;
+    if (!store.Execute("INSERT INTO unit_tests VALUES (?,?,?,?,?)",
+                       {codeId, classId, TeacherOf(classId), *resource, publishedAt})) {
+      return false;
+    }
+    if (unit < 3 && !SubmitUnitTest(store, codeId, classId, publishedAt)) return false;
+  }
+  return true;
+}
+
+// Three of four students read each follow-reading resource of units 1 and 2.
+bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t packageId) {
+  std::vector<SqlRow> students = StudentsOf(store, classId);
+  for (int unit = 1; unit <= 2; ++unit) {
+    const std::string chapter = std::to_string(packageId) + std::to_string(unit);
+    std::vector<SqlRow> resources = store.Query(
+        "SELECT r.resource_id FROM chapter_resources r JOIN chapter_modules m"
+        " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.catalogue_id = ? AND m.module_id = ?"
+        " ORDER BY r.sort_order",
+        {chapter, kFollowReadModule});
+    for (std::size_t k = 0; k < resources.size(); ++k) {
+      for (std::size_t j = 0; j < students.size(); ++j) {
+        if ((j + k + static_cast<std::size_t>(unit)) % 4 == 0) continue;
+        const std::int64_t userId = students[j].Int(0);
+        const std::int64_t resourceId = resources[k].Int(0);
+        const std::string doWorkId = "s" + std::to_string(classId) + "-" + std::to_string(resourceId) + "-" +
+                                     std::to_string(userId);
+        const std::int64_t submitDate =
+            kWorkRecordsFrom + (unit * 10 + static_cast<std::int64_t>(k)) * kDay +
+            1800 * static_cast<std::int64_t>((j * 7 + k * 5) % 40);
+        if (!store.Execute("INSERT INTO self_learn_submissions VALUES (?,?,?,?,?,?,?,?,?,1,?,'')",
+                           {doWorkId, classId, packageId, chapter, resourceId, userId, kSubmittedStatus,
+                            submitDate, std::int64_t{60 + static_cast<std::int64_t>((j * 29 + k) % 400)},
+                            70 + static_cast<double>((j * 7 + k * 3) % 31)})) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SeedUnitTestsAndSelfStudy(StandinStore& store) {
+  std::int64_t nextCode = kFirstUnitTestCodeId;
+  std::int64_t firstDate = kWorkRecordsFrom + 10 * kDay + 9 * 3600;
+  for (const SqlRow& given :
+       store.Query("SELECT class_id, package_id FROM class_books ORDER BY class_id, package_id")) {
+    if (!SeedClassUnitTests(store, given.Int(0), given.Int(1), nextCode, firstDate) ||
+        !SeedClassSelfStudy(store, given.Int(0), given.Int(1))) {
+      return false;
+    }
+    firstDate += kDay;
+  }
+  return true;
+}
+
+}  // namespace standin::demo

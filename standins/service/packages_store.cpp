@@ -1,0 +1,380 @@
+// Homework packages of the stand-in; see packages_store.h.
+#include "standins/service/packages_store.h"
+
+#include <gsf/gsf-outfile-zip.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-outfile.h>
+#include <json/json.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "vezezevora/tests/cardgen/card_generator.h"
+
+namespace standin {
+namespace {
+
+constexpr char kAnswerFile[] = "userAnswer.json";
+constexpr char kRefFile[] = "refAnswer.json";
+constexpr int kItemsPerPackage = 3;
+constexpr int kAnswerTypeAudio = 2;
+constexpr int kUnitTestModule = 5;
+constexpr std::size_t kAnswerCodeDigits = 9;
+
+std::string JsonText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+// A short tone as 8 kHz 8-bit mono WAV: a real recording the client can play.
+std::string ToneWav(int pitch) {
+  const std::uint32_t samples = 1600;
+  std::string wav;
+  auto put32 = [&wav](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  auto put16 = [&wav](std::uint16_t v) {
+    wav.push_back(static_cast<char>(v & 0xff));
+    wav.push_back(static_cast<char>(v >> 8));
+  };
+  wav += "RIFF";
+  put32(36 + samples);
+  wav += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  wav += "data";
+  put32(samples);
+  for (std::uint32_t i = 0; i < samples; ++i) {
+    double v = 128 + 60 * std::sin(2 * M_PI * (300 + 40 * pitch) * i / 8000.0);
+    wav.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
+  }
+  return wav;
+}
+
+std::string ItemVersion(const PackageSource& source, int item) {
+  return source.versionId + "-" + std::to_string(item + 1);
+}
+
+// The scores of the items add up to the submission's score.
+double ItemScore(const PackageSource& source, int item) {
+  double share = std::floor(source.actualScore / kItemsPerPackage);
+  return item == kItemsPerPackage - 1 ? source.actualScore - share * (kItemsPerPackage - 1) : share;
+}
+
+Json::Value MainJson(const PackageSource& source, bool withRef) {
+  Json::Value head(Json::objectValue);
+  head["moduleId"] = Json::Int64(source.moduleId);
+  head["workLong"] = Json::Int64(source.workLong);
+  head["createTime"] = Json::Int64(source.submitDate * 1000);
+  head["workId"] = source.workId;
+  head["packageId"] = source.packageId;
+  head["cId"] = source.cId;
+  head["versionId"] = source.versionId;
+  head["resourceName"] = source.resourceName;
+  head["parentVersionId"] = source.parentVersionId;
+  head["resourceType"] = source.resourceType;
+  head["jsonVersion"] = "1.0";
+  head["userAnswer"] = kAnswerFile;
+  head["refAnswer"] = withRef ? kRefFile : "";
+  return head;
+}
+
+// A unit test hands in the scanned answer card: the student's own answer
+// code (the last digits of the user id) and answers drawn from the user id.
+std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
+  cardgen::CardRequest request;
+  request.version = "1";
+  request.dpi = 150;
+  request.seed = static_cast<std::uint64_t>(source.userId) * 7919 + 17;
+  request.format = cardgen::ImageFormat::kJpeg;
+  std::string digits = std::to_string(source.userId < 0 ? -source.userId : source.userId);
+  if (digits.size() > kAnswerCodeDigits) digits = digits.substr(digits.size() - kAnswerCodeDigits);
+  request.answerCode = std::string(kAnswerCodeDigits - digits.size(), '0') + digits;
+  request.degrade.skewDegrees = static_cast<double>(source.userId % 5) / 4.0 - 0.5;
+  request.degrade.noiseSigma = 2;
+  std::string error;
+  std::optional<cardgen::GeneratedCard> card = cardgen::GenerateCard(request, &error);
+  if (!card) return {};
+  const std::string image = "media/card1.jpg";
+  Json::Value item(Json::objectValue);
+  item["content"] = image;
+  item["location"] = Json::Value(Json::arrayValue);
+  for (const cv::Point2d& corner : card->truth.corners) {
+    Json::Value point(Json::arrayValue);
+    point.append(std::round(corner.x * 10) / 10);
+    point.append(std::round(corner.y * 10) / 10);
+    item["location"].append(point);
+  }
+  Json::Value answers(Json::arrayValue);
+  answers.append(item);
+  std::vector<PackageFile> files;
+  files.emplace_back("main.json", JsonText(MainJson(source, false)));
+  files.emplace_back(kAnswerFile, JsonText(answers));
+  files.emplace_back(image, std::string(card->bytes.begin(), card->bytes.end()));
+  return files;
+}
+
+const char* const kWords[] = {"hello", "family", "colour", "morning", "teacher", "friend"};
+
+}  // namespace
+
+std::vector<PackageFile> PackageFiles(const PackageSource& source) {
+  if (source.moduleId == kUnitTestModule) return UnitTestFiles(source);
+  std::vector<PackageFile> files;
+  Json::Value answers(Json::arrayValue);
+  Json::Value refs(Json::arrayValue);
+  bool withRef = source.moduleId != 10;
+  for (int i = 0; i < kItemsPerPackage; ++i) {
+    Json::Value item(Json::objectValue);
+    item["versionId"] = ItemVersion(source, i);
+    Json::Value ref(Json::objectValue);
+    ref["versionId"] = ItemVersion(source, i);
+    ref["score"] = std::floor(100.0 / kItemsPerPackage);
+    switch (source.moduleId) {
+      case 10: {  // follow-reading: words read aloud, recordings under "media"
+        item["score"] = ItemScore(source, i);
+        item["assess"] = 1 + i % 3;
+        for (int w = 0; w < 2; ++w) {
+          std::string audio = "media/" + ItemVersion(source, i) + "-" + std::to_string(w + 1) + ".wav";
+          Json::Value word(Json::objectValue);
+          word["word"] = kWords[(i * 2 + w) % 6];
+          word["audioUrl"] = audio;
+          word["readTimes"] = 1 + w;
+          word["audioDuration"] = 200;
+          item["answers"].append(word);
+          files.emplace_back(audio, ToneWav(i * 2 + w));
+        }
+        break;
+      }
+      case 15:    // listening-speaking: a spoken answer and a written one
+      case 124: {  // online answer: the same, with each answer scored
+        item["score"] = ItemScore(source, i);
+        item["assess"] = 1 + i % 3;
+        std::string audio = "media/" + ItemVersion(source, i) + ".wav";
+        Json::Value spoken(Json::objectValue);
+        spoken["answerType"] = kAnswerTypeAudio;
+        spoken["content"] = audio;
+        Json::Value written(Json::objectValue);
+        written["answerType"] = 1;
+        written["content"] = kWords[i % 6];
+        if (source.moduleId == 124) {
+          spoken["assess"] = item["assess"];
+          spoken["score"] = ItemScore(source, i) / 2;
+          written["assess"] = item["assess"];
+          written["score"] = ItemScore(source, i) / 2;
+        }
+        item["answers"].append(spoken);
+        item["answers"].append(written);
+        files.emplace_back(audio, ToneWav(i));
+        Json::Value refAnswer(Json::objectValue);
+        refAnswer["answerType"] = 1;
+        refAnswer["content"] = kWords[i % 6];
+        ref["answers"].append(refAnswer);
+        break;
+      }
+      case 123: {  // video explanation: how often each part was watched
+        item["masteredStatus"] = i % 2;
+        item["learnCount"] = 1 + i;
+        for (int t = 0; t <= i; ++t) {
+          Json::Value record(Json::objectValue);
+          record["count"] = 1 + t;
+          record["type"] = t % 2;
+          item["learnRecods"].append(record);
+        }
+        break;
+      }
+      default:
+        return {};
+    }
+    answers.append(item);
+    refs.append(ref);
+  }
+  files.insert(files.begin(), {kAnswerFile, JsonText(answers)});
+  if (withRef) files.insert(files.begin() + 1, {kRefFile, JsonText(refs)});
+  files.insert(files.begin(), {"main.json", JsonText(MainJson(source, withRef))});
+  return files;
+}
+
+bool WriteZipArchive(const std::string& path, const std::vector<PackageFile>& files) {
+  std::string temp = path + ".part" + std::to_string(getpid()) + "-" +
+                     std::to_string(reinterpret_cast<std::uintptr_t>(&files));
+  GError* error = nullptr;
+  GsfOutput* sink = gsf_output_stdio_new(temp.c_str(), &error);
+  if (!sink) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  GsfOutfile* zip = gsf_outfile_zip_new(sink, &error);
+  g_object_unref(sink);
+  if (!zip) {
+    if (error) g_error_free(error);
+    std::remove(temp.c_str());
+    return false;
+  }
+  bool ok = true;
+  std::map<std::string, GsfOutfile*> folders;
+  for (const auto& [name, bytes] : files) {
+    GsfOutfile* parent = zip;
+    std::string leaf = name;
+    if (std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+      std::string folder = name.substr(0, slash);
+      GsfOutfile*& made = folders[folder];
+      if (!made) made = GSF_OUTFILE(gsf_outfile_new_child(zip, folder.c_str(), TRUE));
+      parent = made;
+      leaf = name.substr(slash + 1);
+    }
+    GsfOutput* child = parent ? gsf_outfile_new_child(parent, leaf.c_str(), FALSE) : nullptr;
+    if (!child) {
+      ok = false;
+      break;
+    }
+    ok = gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data())) &&
+         gsf_output_close(child);
+    g_object_unref(child);
+    if (!ok) break;
+  }
+  for (auto& [folder, outfile] : folders) {
+    if (!outfile) continue;
+    ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
+    g_object_unref(outfile);
+  }
+  ok = gsf_output_close(GSF_OUTPUT(zip)) && ok;
+  g_object_unref(zip);
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+std::string DataFolderOf(StandinStore& store) {
+  std::optional<SqlRow> row = store.QueryOne("SELECT file FROM pragma_database_list WHERE name = 'main'");
+  if (!row) return {};
+  return std::filesystem::path(row->Text(0)).parent_path().string();
+}
+
+namespace {
+
+// The content item of published homework the submission answers.
+bool FillFromHomework(const SqlRow& row, PackageSource& source) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string text = row.Text(6);
+  Json::Value contents;
+  std::int64_t index = row.Int(2);
+  if (!reader->parse(text.data(), text.data() + text.size(), &contents, nullptr) || !contents.isArray() ||
+      index < 0 || index >= static_cast<std::int64_t>(contents.size()) ||
+      !contents[static_cast<Json::ArrayIndex>(index)].isObject()) {
+    return false;
+  }
+  const Json::Value& content = contents[static_cast<Json::ArrayIndex>(index)];
+  auto textOf = [&content](const char* key) {
+    return content[key].isString() ? content[key].asString() : std::string();
+  };
+  source.workId = row.Text(0);
+  source.userId = row.Int(1);
+  source.submitDate = row.Int(3);
+  source.workLong = row.Int(4);
+  source.actualScore = row.Double(5);
+  source.moduleId = content["moduleId"].isIntegral() ? content["moduleId"].asInt64() : 0;
+  source.packageId = textOf("packageId");
+  source.cId = textOf("cId");
+  source.versionId = textOf("versionId");
+  source.resourceName = textOf("resourceName");
+  source.parentVersionId = textOf("parentVersionId");
+  source.resourceType = textOf("resourceType");
+  return true;
+}
+
+// Self-study work and unit tests name a chapter resource: columns from 0 on
+// are user_id, submit_date, work_long, actual_score, package id, c id,
+// module id, version_id, resource_name, parent_version_id, resource_type.
+void FillFromResource(const SqlRow& row, PackageSource& source) {
+  source.userId = row.Int(0);
+  source.submitDate = row.Int(1);
+  source.workLong = row.Int(2);
+  source.actualScore = row.Double(3);
+  source.packageId = row.Text(4);
+  source.cId = row.Text(5);
+  source.moduleId = row.Int(6);
+  source.versionId = row.Text(7);
+  source.resourceName = row.Text(8);
+  source.parentVersionId = row.Text(9);
+  source.resourceType = row.Text(10);
+}
+
+}  // namespace
+
+std::optional<PackageSource> FindPackageSource(StandinStore& store, const std::string& doWorkId) {
+  PackageSource source;
+  source.doWorkId = doWorkId;
+  if (std::optional<SqlRow> row = store.QueryOne(
+          "SELECT s.work_id, s.user_id, s.content_index, s.submit_date, s.work_long, s.actual_score, b.contents"
+          " FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
+          " JOIN homework_batches b ON b.batch_id = w.batch_id WHERE s.do_work_id = ?",
+          {doWorkId})) {
+    if (!FillFromHomework(*row, source)) return std::nullopt;
+    return source;
+  }
+  if (std::optional<SqlRow> row = store.QueryOne(
+          "SELECT s.user_id, s.submit_date, s.work_long, s.actual_score, CAST(s.package_id AS TEXT), s.c_id,"
+          " m.module_id, r.version_id, r.resource_name, r.parent_version_id, r.resource_type"
+          " FROM self_learn_submissions s JOIN chapter_resources r ON r.resource_id = s.resource_id"
+          " JOIN chapter_modules m ON m.package_catalogue_id = r.package_catalogue_id WHERE s.do_work_id = ?",
+          {doWorkId})) {
+    FillFromResource(*row, source);
+    return source;
+  }
+  if (std::optional<SqlRow> row = store.QueryOne(
+          "SELECT s.user_id, s.submit_date, s.work_long, s.actual_score, '', CAST(s.code_id AS TEXT),"
+          " 5, r.version_id, r.resource_name, r.parent_version_id, r.resource_type"
+          " FROM unit_test_submissions s JOIN unit_tests t ON t.code_id = s.code_id AND t.class_id = s.class_id"
+          " JOIN chapter_resources r ON r.resource_id = t.resource_id WHERE s.do_work_id = ?",
+          {doWorkId})) {
+    FillFromResource(*row, source);
+    source.moduleId = kUnitTestModule;
+    return source;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std::string& dataFolder,
+                                                 const std::string& doWorkId, std::string* error) {
+  // The id becomes a folder name: only what our ids are made of.
+  bool plain = !doWorkId.empty() && doWorkId.size() <= 64;
+  for (char c : doWorkId) {
+    plain = plain && (c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'));
+  }
+  std::optional<PackageSource> source = plain ? FindPackageSource(store, doWorkId) : std::nullopt;
+  if (!source) {
+    *error = "no such submission";
+    return std::nullopt;
+  }
+  std::string folder = dataFolder + "/packages/" + doWorkId;
+  std::string path = folder + "/Res.zip";
+  std::error_code fsError;
+  if (std::filesystem::is_regular_file(path, fsError)) return path;
+  std::vector<PackageFile> files = PackageFiles(*source);
+  if (files.empty()) {
+    *error = "no package for module " + std::to_string(source->moduleId);
+    return std::nullopt;
+  }
+  std::filesystem::create_directories(folder, fsError);
+  if (!WriteZipArchive(path, files)) {
+    *error = "cannot write " + path;
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace standin

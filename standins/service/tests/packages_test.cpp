@@ -1,0 +1,383 @@
+// The stand-in's homework packages, fetched over 127.0.0.1 from the download
+// host as the client fetches them and unpacked with the program's own ZIP
+// reader, and the simulate command whose hand-ins the new-submission count
+// reports.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+#include "correct/work_content.h"
+#include "platform/win/process.h"
+#include "shell/helpers_text.h"
+#include "shell/project_module_controller.h"
+#include "shell/zip_reader.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/packages_store.h"
+#include "standins/service/simulate_submissions.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/test_env.h"
+#include "vezezevora/corners/corner_location.h"
+
+namespace {
+
+namespace demo = standin::demo;
+using standin::testing::StandinServiceProcess;
+
+constexpr char kDownloadHost[] = "download.brelo.example";
+constexpr char kApiHost[] = "api.brelo.example";
+constexpr char kWorkHost[] = "work.brelo.example";
+
+httplib::Result Get(const StandinServiceProcess& service, const std::string& host, const std::string& target) {
+  httplib::Client client("127.0.0.1", service.port());
+  return client.Get(target.c_str(), httplib::Headers{{"Host", host}});
+}
+
+std::string Query(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string query;
+  for (const auto& [key, value] : pairs) query += (query.empty() ? "?" : "&") + key + "=" + UrlEncodeQueryValue(value);
+  return query;
+}
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return Json::Value();
+  return root;
+}
+
+// Rows of the stand-in's own database, read beside it.
+std::vector<std::vector<std::string>> Rows(const std::string& folder, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((folder + "/standin.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int columns, char** values, char**) {
+          auto& list = *static_cast<std::vector<std::vector<std::string>>*>(out);
+          list.emplace_back();
+          for (int i = 0; i < columns; ++i) list.back().push_back(values[i] ? values[i] : "");
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Every file of an archive by name, read with the program's ZIP reader.
+std::map<std::string, std::string> Unpack(const std::string& bytes) {
+  std::map<std::string, std::string> files;
+  ZipHandle* zip = ZipOpenMemory(bytes.data(), bytes.size());
+  if (!zip) return files;
+  ZipEntry count;
+  ZipGetEntry(zip, -1, &count);
+  for (std::int32_t i = 0; i < count.nIndex; ++i) {
+    ZipEntry entry;
+    if (ZipGetEntry(zip, i, &entry) != kZipOk || entry.strName.ends_with('/')) continue;
+    std::string data;
+    char buffer[8192];
+    std::uint32_t read = 0;
+    std::int32_t result = kZipMore;
+    while (result == kZipMore) {
+      result = ZipReadEntry(zip, i, buffer, sizeof buffer, &read);
+      if (result == kZipMore || result == kZipOk) data.append(buffer, read);
+    }
+    EXPECT_EQ(result, kZipOk) << entry.strName;
+    files[entry.strName] = data;
+  }
+  ZipClose(zip);
+  return files;
+}
+
+class PackagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+    ASSERT_TRUE(service_.IsRunning()) << service_.error();
+  }
+
+  // One submission of the module: from published homework, or for unit
+  // tests (module 5) from the unit-test hand-ins.
+  // Self-study hand-ins (follow-reading of a book chapter) are asked for as
+  // module -10.
+  std::string DoWorkIdOf(int moduleId) {
+    std::string sql =
+        moduleId == 5    ? "SELECT do_work_id FROM unit_test_submissions ORDER BY do_work_id LIMIT 1"
+        : moduleId == -10 ? "SELECT do_work_id FROM self_learn_submissions ORDER BY do_work_id LIMIT 1"
+                      : "SELECT s.do_work_id FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
+                        " JOIN homework_batches b ON b.batch_id = w.batch_id, json_each(b.contents) c"
+                        " WHERE c.key = s.content_index AND json_extract(c.value, '$.moduleId') = " +
+                            std::to_string(moduleId) + " ORDER BY s.do_work_id LIMIT 1";
+    auto rows = Rows(service_.dataFolder(), sql);
+    return rows.empty() ? std::string() : rows[0][0];
+  }
+
+  std::string Package(const std::string& doWorkId) {
+    httplib::Result result = Get(service_, kDownloadHost, "/dowork/" + doWorkId + "/Res.zip");
+    if (!result || result->status != 200) return {};
+    return result->body;
+  }
+
+  StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, false}};
+};
+
+// The files an answer file names inside the package.
+std::vector<std::string> NamedFiles(int moduleId, const Json::Value& answers) {
+  if (moduleId < 0) moduleId = -moduleId;
+  std::vector<std::string> names;
+  for (const Json::Value& item : answers) {
+    if (moduleId == 5) names.push_back(item["content"].asString());
+    for (const Json::Value& answer : item["answers"]) {
+      if (moduleId == 10) names.push_back(answer["audioUrl"].asString());
+      if ((moduleId == 15 || moduleId == 124) && answer["answerType"].asInt() == 2)
+        names.push_back(answer["content"].asString());
+    }
+  }
+  return names;
+}
+
+TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
+  struct Case {
+    int moduleId;  // -10: follow-reading of self-study work
+    bool refFile;
+    bool media;
+    const char* itemKey;  // a key every element of the answer file carries
+  };
+  const Case cases[] = {
+      {10, false, true, "answers"},   {15, true, true, "answers"},   {124, true, true, "answers"},
+      {123, true, false, "learnRecods"}, {5, false, true, "location"}, {-10, false, true, "answers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moduleId);
+    std::string doWorkId = DoWorkIdOf(c.moduleId);
+    ASSERT_FALSE(doWorkId.empty());
+    std::map<std::string, std::string> files = Unpack(Package(doWorkId));
+    ASSERT_TRUE(files.count("main.json"));
+
+    // The package head as the correction's loader reads it: every key with
+    // its kind, into the head record of the correction.
+    Json::Value main = ParseJson(files["main.json"]);
+    ASSERT_TRUE(main.isObject());
+    for (const char* key : {"moduleId", "workLong", "createTime"}) EXPECT_TRUE(main[key].isIntegral()) << key;
+    for (const char* key : {"workId", "packageId", "cId", "versionId", "resourceName", "parentVersionId",
+                            "resourceType", "jsonVersion", "userAnswer", "refAnswer"}) {
+      EXPECT_TRUE(main[key].isString()) << key;
+    }
+    WorkContentHead head;
+    head.nModuleId = main["moduleId"].asInt();
+    head.strVersionId = main["versionId"].asString();
+    head.strResourceName = main["resourceName"].asString();
+    head.strUserAnswer = main["userAnswer"].asString();
+    head.strRefAnswer = main["refAnswer"].asString();
+    EXPECT_EQ(head.nModuleId, c.moduleId < 0 ? -c.moduleId : c.moduleId);
+    EXPECT_FALSE(head.strVersionId.empty());
+    EXPECT_FALSE(head.strResourceName.empty());
+    ASSERT_FALSE(head.strUserAnswer.empty());
+    ASSERT_TRUE(files.count(head.strUserAnswer));
+    EXPECT_EQ(!head.strRefAnswer.empty(), c.refFile);
+    if (c.refFile) {
+      EXPECT_TRUE(ParseJson(files[head.strRefAnswer]).isArray());
+    }
+
+    Json::Value answers = ParseJson(files[head.strUserAnswer]);
+    ASSERT_TRUE(answers.isArray());
+    ASSERT_FALSE(answers.empty());
+    for (const Json::Value& item : answers) {
+      ASSERT_TRUE(item.isMember(c.itemKey));
+      if (c.moduleId != 5) {
+        EXPECT_TRUE(item["versionId"].asString().starts_with(head.strVersionId));
+      }
+    }
+    std::vector<std::string> named = NamedFiles(c.moduleId, answers);
+    EXPECT_EQ(!named.empty(), c.media);
+    for (const std::string& name : named) {
+      EXPECT_TRUE(name.starts_with("media/")) << name;
+      EXPECT_TRUE(files.count(name) && !files[name].empty()) << name;
+    }
+  }
+}
+
+TEST_F(PackagesTest, ScoresOfTheItemsAddUpToTheSubmission) {
+  for (int moduleId : {15, 124}) {
+    std::string doWorkId = DoWorkIdOf(moduleId);
+    auto rows = Rows(service_.dataFolder(),
+                     "SELECT actual_score FROM homework_submissions WHERE do_work_id = '" + doWorkId + "'");
+    ASSERT_EQ(rows.size(), 1u);
+    std::map<std::string, std::string> files = Unpack(Package(doWorkId));
+    double sum = 0;
+    for (const Json::Value& item : ParseJson(files["userAnswer.json"])) sum += item["score"].asDouble();
+    EXPECT_NEAR(sum, std::stod(rows[0][0]), 1e-6) << moduleId;
+  }
+}
+
+TEST_F(PackagesTest, UnitTestCardsAreFoundByTheCornerSearch) {
+  std::string doWorkId = DoWorkIdOf(5);
+  ASSERT_FALSE(doWorkId.empty());
+  std::map<std::string, std::string> files = Unpack(Package(doWorkId));
+  Json::Value answers = ParseJson(files["userAnswer.json"]);
+  ASSERT_EQ(answers.size(), 1u);
+  const Json::Value& card = answers[0];
+  std::string image = files[card["content"].asString()];
+  cv::Mat grey = cv::imdecode(std::vector<uchar>(image.begin(), image.end()), cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(grey.empty());
+
+  std::vector<cv::Point2f> found;
+  RecognitionContext context;
+  ASSERT_EQ(FindCornerMarks(found, context, grey), 0);
+  ASSERT_EQ(found.size(), 4u);
+  // Each corner the answer file gives has a mark found within a few pixels.
+  ASSERT_EQ(card["location"].size(), 4u);
+  for (const Json::Value& point : card["location"]) {
+    cv::Point2f given(point[0].asFloat(), point[1].asFloat());
+    double nearest = 1e9;
+    for (const cv::Point2f& mark : found) nearest = std::min(nearest, cv::norm(mark - given));
+    EXPECT_LT(nearest, 6.0) << given;
+  }
+}
+
+TEST_F(PackagesTest, APackageIsBuiltOnceAndKept) {
+  std::string doWorkId = DoWorkIdOf(10);
+  std::string first = Package(doWorkId);
+  ASSERT_FALSE(first.empty());
+  std::string kept = service_.dataFolder() + "/packages/" + doWorkId + "/Res.zip";
+  ASSERT_TRUE(std::filesystem::is_regular_file(kept));
+  EXPECT_EQ(testenv::ReadFile(kept), first);
+  EXPECT_EQ(Package(doWorkId), first);
+  // Nothing half written is left beside it.
+  EXPECT_EQ(testenv::FolderEntries(service_.dataFolder() + "/packages/" + doWorkId).size(), 1u);
+}
+
+TEST_F(PackagesTest, UnknownOrBadAddressesAreNotFound) {
+  struct Case {
+    const char* host;
+    std::string target;
+  };
+  const Case cases[] = {
+      {kDownloadHost, "/dowork/999999-1-0/Res.zip"},
+      {kDownloadHost, "/dowork/../standin.db"},
+      {kDownloadHost, "/dowork/%2e%2e/Res.zip"},
+      {kDownloadHost, "/dowork/" + DoWorkIdOf(10) + "/Other.zip"},
+      {kDownloadHost, "/dowork//Res.zip"},
+      {kDownloadHost, "/dowork/"},
+      {kWorkHost, "/dowork/" + DoWorkIdOf(10) + "/Res.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + c.target);
+    httplib::Result result = Get(service_, c.host, c.target);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+  }
+}
+
+TEST(PackageFilesTest, ModulesWithoutPackagesGiveNothing) {
+  standin::PackageSource source;
+  source.versionId = "v1";
+  for (int moduleId : {0, 300, -1}) {
+    source.moduleId = moduleId;
+    EXPECT_TRUE(standin::PackageFiles(source).empty()) << moduleId;
+  }
+}
+
+// "2023-09-01 08:00:00" in China time.
+std::string ServiceTime(std::time_t when) {
+  when += 8 * 3600;
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+class SimulateTest : public PackagesTest {
+ protected:
+  // The new-submission count of a work since the time, as the teacher's client asks it.
+  std::int64_t AddCount(const std::string& workId, std::time_t since) {
+    const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+    if (token_.empty()) {
+      httplib::Result grant =
+          Get(service_, kApiHost,
+              "/oauth/token" + Query({{"scope", "all"}, {"client_id", brand.clientid},
+                                      {"client_secret", brand.clientsecret}, {"grant_type", "password"},
+                                      {"username", "demo"}, {"password", demo::kTeacherPassword}}));
+      Json::Value body = grant ? ParseJson(grant->body) : Json::Value();
+      token_ = body["access_token"].asString();
+      openId_ = body["openid"].asString();
+    }
+    httplib::Result result =
+        Get(service_, kWorkHost,
+            "/v5/vestrawork/getAddCount" + Query({{"client_id", brand.clientid}, {"access_token", token_},
+                                                  {"openid", openId_}, {"workId", workId},
+                                                  {"lastDate", ServiceTime(since)}}));
+    Json::Value body = result ? ParseJson(result->body) : Json::Value();
+    EXPECT_EQ(body["ret"].asInt(), 0) << (result ? result->body : "no answer");
+    return body["data"].asInt64();
+  }
+
+  int Simulate(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM, "simulate"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    win::Process process = win::Process::Start(argv);
+    if (!process.IsValid() || process.Wait(30000) != WAIT_OBJECT_0) return -1;
+    return process.ExitCode().value_or(-1);
+  }
+
+  std::string token_;
+  std::string openId_;
+};
+
+TEST_F(SimulateTest, HandInsShowInTheNewSubmissionCount) {
+  std::time_t since = std::time(nullptr) - 60;
+  auto teachersWorks = Rows(service_.dataFolder(),
+                            "SELECT w.work_id FROM homework_works w JOIN homework_batches b ON b.batch_id = w.batch_id"
+                            " WHERE b.publish_user_id = " + std::to_string(demo::kTeacherUserId));
+  ASSERT_FALSE(teachersWorks.empty());
+  for (const auto& row : teachersWorks) ASSERT_EQ(AddCount(row[0], since), 0) << row[0];
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Simulate({"--data", service_.dataFolder()}), 0);
+    auto handedIn = Rows(service_.dataFolder(), "SELECT work_id, COUNT(*) FROM homework_submissions WHERE"
+                                                " submit_date >= " + std::to_string(since) + " GROUP BY work_id");
+    std::int64_t total = 0;
+    for (const auto& row : handedIn) total += std::stoll(row[1]);
+    EXPECT_EQ(total, run * standin::kSimulatedPerRun);
+    std::int64_t counted = 0;
+    for (const auto& row : teachersWorks) counted += AddCount(row[0], since);
+    std::int64_t ofOthers = 0;
+    for (const auto& row : handedIn) {
+      bool teachers = false;
+      for (const auto& work : teachersWorks) teachers = teachers || work[0] == row[0];
+      if (!teachers) ofOthers += std::stoll(row[1]);
+    }
+    EXPECT_EQ(counted, total - ofOthers);
+    EXPECT_GT(counted, 0);
+  }
+  // The hand-ins come with packages like any other.
+  auto latest = Rows(service_.dataFolder(), "SELECT do_work_id FROM homework_submissions WHERE submit_date >= " +
+                                                std::to_string(since) + " LIMIT 1");
+  ASSERT_EQ(latest.size(), 1u);
+  EXPECT_TRUE(Unpack(Package(latest[0][0])).count("main.json"));
+}
+
+TEST_F(SimulateTest, BadCommandLinesAreRefused) {
+  const std::vector<std::vector<std::string>> cases{
+      {}, {"--data"}, {"--data", ""}, {"--port", "0"}, {"--data", "/proc/version/cannot"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(Simulate(args), 2);
+  }
+}
+
+}  // namespace
