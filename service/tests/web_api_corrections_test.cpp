@@ -1,6 +1,7 @@
 // The correction operations against the stand-in service: a unit test's
 // reference answers (compared with the stand-in's own paper) and their cache
-// with the offline road; demo submissions corrected, posted and read back
+// with the offline road; a homework published, handed in, corrected and read
+// back; demo submissions corrected, posted and read back
 // intact (Chinese, "&", "#" and line breaks in the texts); refusals and
 // answers of every wrong shape for each operation; the three bodies written
 // exactly, also under a comma-decimal locale.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <ctime>
 #include <locale>
 #include <map>
 #include <string>
@@ -343,6 +345,63 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
   EXPECT_NE(log.find("/examination/correct_paper?"), std::string::npos);
   EXPECT_NE(log.find("-Body:{\"actualScore\":8.5"), std::string::npos);
   EXPECT_EQ(log.find("获取在线作答批改结果JSON"), std::string::npos);
+}
+
+// The teacher's whole road with one homework: published as the wizard sends
+// it, listed, handed in by demo students (the stand-in's simulate command),
+// corrected, and the correction read back.
+TEST_F(CorrectionsTest, APublishedHomeworkIsHandedInCorrectedAndReadBack) {
+  const demo::DemoClass& target = demo::kClasses[1];
+  Json::Value body(Json::objectValue);
+  body["brandId"] = 556353970;
+  body["workName"] = "Unit 6 听说 & 复习#2";
+  body["workType"] = demo::kSubscribedServiceId;
+  body["completeDate"] = Json::Int64(std::time(nullptr) + 2 * 24 * 3600);
+  body["workMessageType"] = 1;
+  body["workMessage"] = "";
+  body["subjectId"] = 3;
+  body["sourceType"] = "100115";
+  body["publishType"] = 1;
+  Json::Value receiver(Json::objectValue);
+  receiver["key"] = std::to_string(target.classId);
+  receiver["value"] = target.name;
+  body["classList"].append(receiver);
+  Json::Value content(Json::objectValue);
+  content["packageId"] = "3058";
+  content["cId"] = "30586";
+  content["moduleId"] = 15;
+  content["parentVersionId"] = "v3058";
+  content["resourceName"] = "Unit 6 听说训练";
+  content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
+  content["versionId"] = "v3058-61";
+  content["checkedResource"] = "";
+  content["requirementContent"] = "{\"readtimes\":2,\"speekingtype\":1}";
+  body["contents"].append(content);
+  std::string message;
+  ASSERT_TRUE(client_->PublishWork(webapi::CompactJson(body), message)) << message;
+
+  std::vector<PublishedWorkRecord> published;
+  std::int32_t pageCount = 0;
+  ASSERT_EQ(client_->GetPublishWorkRecords(published, 1, pageCount), 1);
+  ASSERT_FALSE(published.empty());
+  ASSERT_EQ(published[0].workName, "Unit 6 听说 & 复习#2");
+  ASSERT_EQ(published[0].workList.size(), 1u);
+  const std::string workId = published[0].workList[0].workId;
+
+  std::vector<DoWorkRecord> handedIn;
+  ASSERT_EQ(client_->GetStudentSubmitWorks(workId, handedIn), 1);
+  EXPECT_TRUE(handedIn.empty());
+  // The newest homework is handed in first.
+  ASSERT_EQ(service_.SimulateHandIns(), 0);
+  ASSERT_EQ(client_->GetStudentSubmitWorks(workId, handedIn), 1);
+  ASSERT_FALSE(handedIn.empty());
+  const DoWorkRecord& work = handedIn.front();
+
+  const ListenSpeakItemScore sent = ListenResult(work.strDoWorkId, work.nUserId);
+  ASSERT_EQ(client_->CorrectListenSpeak(webapi::ListenSpeakCorrectBody(sent)), 1);
+  ListenSpeakItemScore readBack;
+  ASSERT_EQ(client_->GetListenWorkCorrectContents(work.strDoWorkId, readBack), 1);
+  EXPECT_EQ(ItemsOf(readBack), ItemsOf(sent));
 }
 
 TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) {

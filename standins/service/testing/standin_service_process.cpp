@@ -123,6 +123,13 @@ bool StandinServiceProcess::Start(const Options& options) {
   return started;
 }
 
+int StandinServiceProcess::SimulateHandIns() const {
+  win::Process process =
+      win::Process::Start({BRELO_STANDIN_SERVICE_PROGRAM, "simulate", "--data", dataFolder_});
+  if (!process.IsValid() || process.Wait(kStartLimitMs) != WAIT_OBJECT_0) return -1;
+  return process.ExitCode().value_or(-1);
+}
+
 bool StandinServiceProcess::ReadPortLine(int fd) {
   std::string line;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);

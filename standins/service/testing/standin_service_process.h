@@ -57,6 +57,10 @@ class StandinServiceProcess {
   std::vector<RecordedRequest> RequestsTo(std::string_view path);
   bool ForgetRequests();
 
+  // Runs "standin-service simulate" on this service's data, so demo students
+  // hand in work; the command's exit code, or -1 when it did not run.
+  int SimulateHandIns() const;
+
   // Ends the program now; the destructor does it otherwise.
   void Stop();
 
