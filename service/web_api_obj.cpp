@@ -20,6 +20,13 @@ ZWebApiObj* ZWebApiObj::GetInstance() {
     g_instance.store(client, std::memory_order_release);
     // The user object frees the client when it ends, at program exit.
     GetUserObj().SetWebClientRelease([] { ReleaseInstance(g_instance.load(std::memory_order_acquire)); });
+    // Its unread-message job (106) asks the service through the client.
+    GetUserObj().SetUnreadMsgCountQuery([](const std::string& brandIdText, long& count) {
+      std::int32_t unread = 0;
+      if (GetInstance()->GetNoReadMsgCount(unread, brandIdText) != 1) return false;
+      count = unread;
+      return true;
+    });
   }
   return client;
 }
