@@ -67,7 +67,7 @@ guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
 TEST(MessageBoxOnScreen, AChineseMessageBoxOpensIsClickedAndAnswersOne) {
   const char* display = std::getenv("DISPLAY");
   ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
-  ASSERT_TRUE(toolkit_gtk::InstallGtkHost()) << "GTK could not open the display " << display;
+  ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
   ASSERT_EQ(xinput::Unavailable(), "") << "this test synthesizes input through X";
   Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
   CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");

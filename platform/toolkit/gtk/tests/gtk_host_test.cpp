@@ -184,7 +184,7 @@ class GtkHostTest : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
                                         "brelo_start_xvfb does, and export DISPLAY)";
-    ASSERT_TRUE(toolkit_gtk::InstallGtkHost()) << "GTK could not open the display " << display;
+    ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
     std::string why = xinput::Unavailable();
     ASSERT_EQ(why, "") << "these tests synthesize input through X";
   }

@@ -4,7 +4,21 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/toolkit/gtk/gtk_host.h"
+
 namespace xinput {
+
+bool InstallGtkHostOnTestDisplay() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (toolkit_gtk::InstallGtkHost()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
 
 namespace {
 

@@ -14,6 +14,11 @@ namespace xinput {
 // Empty when GDK runs on X with the XTEST extension; else why not.
 std::string Unavailable();
 
+// Installs the GTK host on the test display. A connection to a loaded X
+// server is now and then refused for a moment, so a few tries are made
+// before the tests call the display missing.
+bool InstallGtkHostOnTestDisplay();
+
 void MoveTo(POINT screen);
 void Button(unsigned button, bool down);  // 1 left, 3 right, 4/5 wheel
 void Key(guint keyval, bool down);        // GDK key values are X key symbols
