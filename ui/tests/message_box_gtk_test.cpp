@@ -20,23 +20,6 @@
 
 namespace {
 
-// Lets what was sent to the X server come back and be handled.
-void Settle() {
-  gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  for (int quiet = 0; quiet < 3 && g_get_monotonic_time() < deadline;) {
-    xinput::Sync();
-    bool busy = false;
-    gint64 roundEnd = g_get_monotonic_time() + 20000;
-    while (g_get_monotonic_time() < roundEnd) {
-      if (g_main_context_iteration(nullptr, FALSE))
-        busy = true;
-      else
-        g_usleep(1000);
-    }
-    quiet = busy ? 0 : quiet + 1;
-  }
-}
-
 bool Viewable(CWindowWnd& window) {
   auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
   GtkWidget* widget = host ? host->Widget() : nullptr;
@@ -82,7 +65,7 @@ TEST(MessageBoxOnScreen, AChineseMessageBoxOpensIsClickedAndAnswersOne) {
   auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
   guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 20, run, new Step([&] {
     if (!box.GetHWND() || !Viewable(box)) return false;
-    Settle();
+    xinput::Settle();
     RECT rc = box.GetWindowRect();
     CControlUI* ok = box.GetPaintManager().FindControl("CButtonUI_确定");
     if (!ok) {

@@ -199,29 +199,11 @@ class GtkHostTest : public ::testing::Test {
     }
     return true;
   }
-  // Lets everything sent to the X server come back and be handled: rounds
-  // of a server round trip and 20 ms of the loop, until three in a row
-  // found nothing to do (a loaded machine just takes more rounds).
-  static void Settle() {
-    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    for (int quiet = 0; quiet < 3 && g_get_monotonic_time() < deadline;) {
-      xinput::Sync();
-      bool busy = false;
-      gint64 roundEnd = g_get_monotonic_time() + 20000;
-      while (g_get_monotonic_time() < roundEnd) {
-        if (g_main_context_iteration(nullptr, FALSE))
-          busy = true;
-        else
-          g_usleep(1000);
-      }
-      quiet = busy ? 0 : quiet + 1;
-    }
-  }
 
   void Show(Dialog& dialog) {
     dialog.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return dialog.paints > 0 && Viewable(dialog); })) << "the window never showed";
-    Settle();
+    xinput::Settle();
   }
   static bool Viewable(Dialog& dialog) {
     GtkWidget* widget = dialog.Host() ? dialog.Host()->Widget() : nullptr;
@@ -300,7 +282,7 @@ TEST_F(GtkHostTest, AClickOnTheButtonOfAModalDialogClosesItWithOne) {
   auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
   guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 20, run, new Step([&] {
     if (!Viewable(dialog) || dialog.paints == 0) return false;
-    Settle();
+    xinput::Settle();
     RECT native = NativeRect(dialog);
     if (!(native == dialog.GetWindowRect())) failure += "the window is not where the toolkit thinks; ";
     GdkPixbuf* shot = Screenshot(dialog.GetWindowRect());
@@ -368,7 +350,7 @@ TEST_F(GtkHostAtScaleTwoTest, TheWindowIsPaintedInDevicePixelsAndClicksLandOnLog
   g_object_unref(shot);
 
   Click({2 * ok.x, 2 * ok.y});  // the X server counts device pixels
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.Clicks(), 1);
 }
 
@@ -381,7 +363,7 @@ TEST_F(GtkHostTest, KeysAndTypedTextReachTheFocusedControlInWindowsOrder) {
   ASSERT_NO_FATAL_FAILURE(Show(dialog));
   EventRecorder* recorder = dialog.Recorder();
   Click(dialog.ScreenCenterOf("recorder"));  // focus
-  Settle();
+  xinput::Settle();
   recorder->log.clear();
 
   Tap(GDK_KEY_a);
@@ -392,7 +374,7 @@ TEST_F(GtkHostTest, KeysAndTypedTextReachTheFocusedControlInWindowsOrder) {
   Tap(GDK_KEY_space);
   Tap(GDK_KEY_BackSpace);
   Tap(GDK_KEY_Return);
-  Settle();
+  xinput::Settle();
   // A letter is its key, its character, its release; keys that are no text
   // (Shift, Backspace, Return) come without a character.
   std::vector<std::string> expected = {"down:A", "char:a", "up:A", "down:B", "char:b", "up:B",
@@ -414,11 +396,11 @@ TEST_F(GtkHostTest, TextTypedOnTheKeyboardAndThroughTheInputMethodFillsAnEdit) {
   ASSERT_NO_FATAL_FAILURE(Show(dialog));
   auto* comment = static_cast<CEditUI*>(dialog.Find("comment"));
   Click(dialog.ScreenCenterOf("comment"));
-  Settle();
+  xinput::Settle();
   ASSERT_TRUE(comment->IsFocused());
 
   for (guint key : {GDK_KEY_g, GDK_KEY_o, GDK_KEY_o, GDK_KEY_d, GDK_KEY_space}) Tap(key);
-  Settle();
+  xinput::Settle();
   g_signal_emit_by_name(dialog.Host()->InputMethod(), "commit", "很好");
   EXPECT_EQ(comment->GetText(), "good 很好");
 
@@ -429,14 +411,14 @@ TEST_F(GtkHostTest, TextTypedOnTheKeyboardAndThroughTheInputMethodFillsAnEdit) {
   Tap(GDK_KEY_c);
   Key(GDK_KEY_Control_L, false);
   Tap(GDK_KEY_BackSpace);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(comment->GetText(), "");
   EXPECT_EQ(dialog.Host()->GetClipboardText(), "good 很好");
   Key(GDK_KEY_Control_L, true);
   Tap(GDK_KEY_v);
   Tap(GDK_KEY_v);
   Key(GDK_KEY_Control_L, false);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(comment->GetText(), "good 很好good 很好");
   EXPECT_EQ(dialog.Clicks(), 0) << "keys in the edit pressed no button";
 }
@@ -446,17 +428,17 @@ TEST_F(GtkHostTest, TheWheelAndLeavingTheWindowReachTheControlUnderThePointer) {
   ASSERT_TRUE(dialog.CreateSized(420, 260));
   ASSERT_NO_FATAL_FAILURE(Show(dialog));
   MoveTo(dialog.ScreenCenterOf("recorder"));
-  Settle();
+  xinput::Settle();
   EventRecorder* recorder = dialog.Recorder();
   recorder->log.clear();
   Button(4, true);  // a notch away from the user
   Button(4, false);
   Button(5, true);
   Button(5, false);
-  Settle();
+  xinput::Settle();
   RECT rc = dialog.GetWindowRect();
   MoveTo({rc.right + 50, rc.bottom + 50});
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"wheel:up", "wheel:down", "leave"}));
 }
 
@@ -466,16 +448,16 @@ TEST_F(GtkHostTest, ClicksAndDoubleClicksArriveInWindowsOrder) {
   ASSERT_NO_FATAL_FAILURE(Show(dialog));
   POINT pt = dialog.ScreenCenterOf("recorder");
   MoveTo(pt);
-  Settle();
+  xinput::Settle();
   EventRecorder* recorder = dialog.Recorder();
   recorder->log.clear();
   Click(pt);
   Click(pt);
   Click(pt);  // a third press starts a new count
-  Settle();
+  xinput::Settle();
   Button(3, true);
   Button(3, false);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"press", "release", "double", "release", "press", "release",
                                                      "right press", "context menu"}));
 }
@@ -512,12 +494,12 @@ TEST_F(GtkHostTest, DraggingTheCaptionMovesTheWindowAndADoubleClickOnItMaximises
   POINT caption = dialog.ScreenCenterOf("title");
   MoveTo(caption);
   Button(1, true);
-  Settle();
+  xinput::Settle();
   MoveTo({caption.x + 20, caption.y + 10});
   MoveTo({caption.x + 40, caption.y + 30});
-  Settle();
+  xinput::Settle();
   Button(1, false);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.GetWindowRect(), (RECT{240, 180, 660, 440}));
   EXPECT_EQ(NativeRect(dialog), (RECT{240, 180, 660, 440}));
   ASSERT_FALSE(dialog.moves.empty());
@@ -529,7 +511,7 @@ TEST_F(GtkHostTest, DraggingTheCaptionMovesTheWindowAndADoubleClickOnItMaximises
   caption = dialog.ScreenCenterOf("title");
   Click(caption);
   Click(caption);
-  Settle();
+  xinput::Settle();
   RECT screen = ScreenRect();
   EXPECT_TRUE(win::IsZoomed(dialog.GetHWND()));
   EXPECT_EQ(dialog.GetWindowRect(), screen);  // no panels on a bare X server
@@ -538,13 +520,13 @@ TEST_F(GtkHostTest, DraggingTheCaptionMovesTheWindowAndADoubleClickOnItMaximises
   caption = dialog.ScreenCenterOf("title");
   Click(caption);
   Click(caption);
-  Settle();
+  xinput::Settle();
   EXPECT_FALSE(win::IsZoomed(dialog.GetHWND()));
   EXPECT_EQ(NativeRect(dialog), (RECT{240, 180, 660, 440}));
 
   // Nothing is left grabbed: the button still clicks.
   Click(dialog.ScreenCenterOf("ok"));
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.Clicks(), 1);
 }
 
@@ -569,19 +551,19 @@ TEST_F(GtkHostTest, TheBordersShowSizingCursorsAndDragTheWindowLargerWithinItsLi
   };
   for (const Spot& spot : spots) {
     MoveTo(spot.screen);
-    Settle();
+    xinput::Settle();
     EXPECT_EQ(dialog.Host()->CursorName(), spot.cursor) << spot.screen.x << "," << spot.screen.y;
   }
 
   // The right border dragged 80 to the right: the width stops at its maximum.
   MoveTo({100 + 418, 100 + 130});
   Button(1, true);
-  Settle();
+  xinput::Settle();
   MoveTo({100 + 458, 100 + 130});
   MoveTo({100 + 498, 100 + 130});
-  Settle();
+  xinput::Settle();
   Button(1, false);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.GetWindowRect(), (RECT{100, 100, 560, 360}));
   EXPECT_EQ(NativeRect(dialog), (RECT{100, 100, 560, 360}));
   EXPECT_EQ(dialog.Clicks(), 0);
@@ -627,17 +609,17 @@ TEST_F(GtkHostTest, ShowStatesMinimiseMaximiseRestoreAndHideTheRealWindow) {
     SCOPED_TRACE(::testing::Message() << "SW_ " << step.command);
     dialog.sizes.clear();
     win::ShowWindow(hwnd, step.command);
-    Settle();
+    xinput::Settle();
     EXPECT_EQ(Viewable(dialog), step.viewable);
     EXPECT_EQ(NativeRect(dialog), step.native);
     ASSERT_FALSE(dialog.sizes.empty());
     EXPECT_EQ(dialog.sizes.back(), step.sizeKind);
   }
   dialog.ShowWindow(false);
-  Settle();
+  xinput::Settle();
   EXPECT_FALSE(Viewable(dialog));
   dialog.ShowWindow(true);
-  Settle();
+  xinput::Settle();
   EXPECT_TRUE(Viewable(dialog));
 }
 
@@ -649,14 +631,14 @@ TEST_F(GtkHostTest, AHeldButtonCapturesThePointerUntilItIsReleased) {
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   MoveTo(dialog.ScreenCenterOf("ok"));
   Button(1, true);
-  Settle();
+  xinput::Settle();
   EXPECT_TRUE(dialog.Host()->HasCapture());
   EXPECT_TRUE(gdk_display_device_is_grabbed(display, pointer));
   // Released outside the button: no click, and the grab ends.
   RECT rc = dialog.GetWindowRect();
   MoveTo({rc.right + 30, rc.bottom + 30});
   Button(1, false);
-  Settle();
+  xinput::Settle();
   EXPECT_FALSE(dialog.Host()->HasCapture());
   EXPECT_FALSE(gdk_display_device_is_grabbed(display, pointer));
   EXPECT_EQ(dialog.Clicks(), 0);
@@ -670,12 +652,12 @@ TEST_F(GtkHostTest, ADisabledWindowDropsInputAndTakesItAgainWhenEnabled) {
   Click(dialog.ScreenCenterOf("ok"));
   Click(dialog.ScreenCenterOf("recorder"));
   Tap(GDK_KEY_x);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.Clicks(), 0);
   EXPECT_TRUE(dialog.Recorder()->log.empty());
   dialog.EnableWindow(true);
   Click(dialog.ScreenCenterOf("ok"));
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(dialog.Clicks(), 1);
 }
 
@@ -689,7 +671,7 @@ TEST_F(GtkHostTest, RoundCornersCutTheWindowOutline) {
   ASSERT_FALSE(toolkit_gtk::IsScreenComposited()) << "the outline is checked on an opaque screen";
   CPaintManagerUI* pm = dialog.Find("title")->GetManager();
   pm->SetRoundCorner(24, 24);
-  Settle();
+  xinput::Settle();
   GdkPixbuf* shot = Screenshot(dialog.GetWindowRect());
   ASSERT_NE(shot, nullptr);
   // Corners show what is behind the window; just inside them is the window.
@@ -707,13 +689,13 @@ TEST_F(GtkHostTest, TheMinimumSizeOfTheWindowLimitsItsSize) {
   ASSERT_NO_FATAL_FAILURE(Show(dialog));
   dialog.Find("title")->GetManager()->SetMinInfo(300, 200);
   dialog.ResizeClient(100, 100);
-  Settle();
+  xinput::Settle();
   RECT rc = dialog.GetWindowRect();
   EXPECT_EQ(rc.Width(), 300);
   EXPECT_EQ(rc.Height(), 200);
   EXPECT_EQ(NativeRect(dialog), rc);
   dialog.ResizeClient(500, 260);
-  Settle();
+  xinput::Settle();
   EXPECT_EQ(NativeRect(dialog).Width(), 500);
   EXPECT_EQ(dialog.GetWindowRect().Height(), 260);
 }

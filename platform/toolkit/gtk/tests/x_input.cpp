@@ -19,6 +19,22 @@ bool InstallGtkHostOnTestDisplay() {
   return false;
 }
 
+void Settle() {
+  gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  for (int quiet = 0; quiet < 3 && g_get_monotonic_time() < deadline;) {
+    Sync();
+    bool busy = false;
+    gint64 roundEnd = g_get_monotonic_time() + 20000;
+    while (g_get_monotonic_time() < roundEnd) {
+      if (g_main_context_iteration(nullptr, FALSE))
+        busy = true;
+      else
+        g_usleep(1000);
+    }
+    quiet = busy ? 0 : quiet + 1;
+  }
+}
+
 
 namespace {
 

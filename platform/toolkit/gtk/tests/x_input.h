@@ -19,6 +19,11 @@ std::string Unavailable();
 // before the tests call the display missing.
 bool InstallGtkHostOnTestDisplay();
 
+// Lets everything sent to the X server come back and be handled: rounds of a
+// server round trip and 20 ms of the main loop, until three in a row found
+// nothing to do (a loaded machine just takes more rounds), at most 5 s.
+void Settle();
+
 void MoveTo(POINT screen);
 void Button(unsigned button, bool down);  // 1 left, 3 right, 4/5 wheel
 void Key(guint keyval, bool down);        // GDK key values are X key symbols
