@@ -358,20 +358,14 @@ std::string GetWorkRecordsDbPath(std::int32_t userId) {
 }
 
 bool OpenWorkRecordsDb(std::int32_t userId, const std::string& key) {
-  const std::string path = GetWorkRecordsDbPath(userId);
-  ZLockedDbObj& handle = WorkRecordsDb();
+  return OpenWorkRecordsDbAt(WorkRecordsDb(), GetWorkRecordsDbPath(userId), key);
+}
+
+bool OpenWorkRecordsDbAt(ZLockedDbObj& handle, const std::string& path, const std::string& key) {
   ZAutoLock lock(&handle.section);
   handle.db.Close();
   if (!EnsureParentFolder(path)) return false;
   if (handle.db.Open(path, key) != 0) return false;
-  return CreateWorkRecordsTables(handle);
-}
-
-bool OpenWorkRecordsDbAt(ZLockedDbObj& handle, const std::string& path) {
-  ZAutoLock lock(&handle.section);
-  handle.db.Close();
-  if (!EnsureParentFolder(path)) return false;
-  if (handle.db.Open(path) != 0) return false;
   return CreateWorkRecordsTables(handle);
 }
 

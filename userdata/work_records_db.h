@@ -76,7 +76,7 @@ std::string GetWorkRecordsDbPath(std::int32_t userId);
 bool OpenWorkRecordsDb(std::int32_t userId, const std::string& key = {});
 // The same for a handle of the caller's at any path (the removable drive's
 // copy of the file).
-bool OpenWorkRecordsDbAt(ZLockedDbObj& handle, const std::string& path);
+bool OpenWorkRecordsDbAt(ZLockedDbObj& handle, const std::string& path, const std::string& key = {});
 void CloseWorkRecordsDb();
 // Creates the tables the file lacks and adds the columns that older files'
 // MyFixUpJob, UnitTestJob and AutoLearningBooks lack, all or nothing.
