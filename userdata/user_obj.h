@@ -29,6 +29,8 @@
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
 #include "userdata/class_obj.h"
+#include "userdata/locked_db_obj.h"
+#include "userdata/system_setting.h"
 #include "userdata/user_info.h"
 
 class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
@@ -150,6 +152,34 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::string GetBoundMobile() const;
   void SetBoundMobile(const std::string& mobile);
 
+  // ---- Sign-in (job 100) ------------------------------------------------
+  // Keeps account and password and queues job 100 with the authentication
+  // text (the sign-in window passes an empty one); the outcome reaches the
+  // registered windows as 1124 or 1125.
+  void Login(const std::string& account, const std::string& password, const std::string& authText);
+
+  // ---- Settings file (user_obj_settings.cpp) ----------------------------
+  // Writes the settings to "<documents project folder>/<user id>/SystemSettingconfig.xml".
+  void SaveSystemSetting();
+  // Reads them from "<documents project folder>/<account>/SystemSettingconfig.xml".
+  void LoadSystemSetting(const std::string& account);
+  SystemSettingInfo GetSystemSetting() const;
+  void SetSystemSetting(const sSystemSetting& setting);
+  // Lists the display modes into the settings record.
+  void EnumDisplayModes();
+
+  // ---- Exam results database "AnswerItemV3.db" (user_obj_settings.cpp) -
+  // Opens "<data path>/<user id>/AnswerItemV3.db", making the folder.
+  void OpenAnswerItemDb();
+  ZLockedDbObj& GetAnswerItemDb() { return answerItemDb_; }
+
+  // ---- Answer-card database update (user_obj_vora_db.cpp) ---------------
+  // Compares "mksd.db" of the program folder with the published digest and
+  // downloads the new file when they differ; blocks until done.
+  void UpdateVezezeVoraDb();
+  // Fetches and reads the update description; false when it cannot be read.
+  bool GetVezezeVoraDbUpdateInfo(std::string& md5, std::string& downUrl);
+
   // ---- Classes ----------------------------------------------------------
   void AddClassObj(std::unique_ptr<ZClassObj> classObj);
   std::size_t GetClassCount() const;
@@ -175,6 +205,11 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::string brandIdText_;
   UnreadMsgCountQuery unreadMsgCountQuery_;
   WebClientRelease webClientRelease_;
+
+  mutable std::mutex settingsLock_;
+  SystemSettingInfo settings_;
+
+  ZLockedDbObj answerItemDb_;
 
   mutable std::mutex windowsLock_;
   std::vector<HWND> registeredWindows_;
