@@ -112,11 +112,14 @@ brelo_ctest_counts() {
 
 # brelo_start_xvfb: a private X server on a free display number (Xvfb picks
 # it and reports it through -displayfd); exports DISPLAY. Ended at exit.
+# -noreset: by default the server resets when its last client leaves and
+# refuses connections meanwhile, which a test starting just then took for a
+# missing display.
 brelo_start_xvfb() {
   local fifo_dir number=""
   fifo_dir=$(mktemp -d)
   mkfifo "$fifo_dir/displayfd"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
     3>"$fifo_dir/displayfd" >"$fifo_dir/xvfb.log" 2>&1 &
   local pid=$!
   BRELO_STARTED_PIDS+=("$pid")

@@ -2,6 +2,15 @@
 // per-user documents folder. sSystemSetting is the settings alone (windows
 // build their own copies of it); SystemSettingInfo is the user object's
 // member: the same settings followed by the screen and its display modes.
+//
+// The file holds one element per setting at the top level, no root
+// element, read back by element name only. It is written atomically and
+// readable by its owner alone (it may hold the password); a file that can
+// no longer be read is kept aside under "<name>.bad" for the user to
+// recover, and the settings stay as they were.
+//
+// Also here: the autostart value (SetAutoRun) and the grouping of display
+// modes that the screen-resolution window offers.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +57,65 @@ struct DisplayModeGroup {
   bool operator==(const DisplayModeGroup&) const = default;
 };
 
+inline constexpr char kSystemSettingFileName[] = "SystemSettingconfig.xml";
+// A settings file that could not be read is renamed to its name plus this.
+inline constexpr char kUnreadableSuffix[] = ".bad";
+
+enum class SettingFileLoad {
+  kMissing,    // no file: the settings went back to their defaults
+  kLoaded,     // read; elements it lacks left their fields unchanged
+  kKeptAside,  // unreadable: renamed aside, the settings unchanged
+  kUnreadable  // unreadable and not a regular file, or could not be renamed
+};
+
 struct SystemSettingInfo : sSystemSetting {
   std::int32_t screenWidth = 0;
   std::int32_t screenHeight = 0;
   std::vector<DisplayModeGroup> displayModes;
+
+  // Without a file every setting goes back to its default, except the
+  // password. A file holding "homeworkurl" replaces the brand's homework
+  // address with its (non-empty) text.
+  SettingFileLoad Load(const std::string& path);
+  // Writes the settings and the brand's current homework address, making
+  // the missing folders (0700); the file is replaced whole, mode 0600.
+  bool Save(const std::string& path) const;
+
+  // Stores the primary screen's size and adds its usable modes to the
+  // groups (the list is not emptied first). Without a display nothing
+  // changes.
+  void EnumDisplayModes();
+  void GetDisplayModes(std::vector<DisplayModeGroup>& groups) const { groups = displayModes; }
 };
+
+// A number as the settings file spells it: leading blanks, an optional
+// sign and the digits up to the first other character; 0 without digits;
+// out-of-range values clamp to the int32 limits.
+std::int32_t ParseSettingNumber(const std::string& text);
+
+// One mode offered by the screen.
+struct DisplayModeCandidate {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t bitsPerPixel = 0;
+};
+
+// Adds the usable modes (width 1024 to 1920, height 768 to 1080, more than
+// 15 bits per pixel) to the groups: a new width makes a group, a known
+// height only raises its colour depth, a new height adds an entry. New
+// entries take running indexes after those already listed. Groups end
+// sorted by width and entries by height, largest first.
+void MergeDisplayModes(std::vector<DisplayModeGroup>& groups, const std::vector<DisplayModeCandidate>& modes);
+
+// ---- Autostart ---------------------------------------------------------------
+
+inline constexpr char kAutoRunKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char kAutoRunValueName[] = "PelioUI";
+
+// Non-zero: stores the running program's path as the autostart value and
+// writes the XDG autostart entry that starts it at log-in; zero: removes
+// both. 0 on success, else a Windows-style error code: 2 when the value to
+// remove was not there, 1016 when the registry or the entry could not be
+// written. (A damaged registry file is kept aside by the registry, which
+// starts a new one.) Callers ignore the code.
+long SetAutoRun(int flag);

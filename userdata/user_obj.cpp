@@ -8,12 +8,18 @@
 #include "platform/win/message.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
+#include "userdata/server_state_query_agent.h"
 
-ZUserObj::ZUserObj() : unreadMsgTimer_(this) { jobQueue_.SetOwner(this); }
+ZUserObj::ZUserObj() : serviceStateReceiver_(MakeServiceStateReceiver(*this)), unreadMsgTimer_(this) {
+  jobQueue_.SetOwner(this);
+}
 
 ZUserObj::~ZUserObj() {
-  SetExitFlag(1);
+  SetShutdown();
+  // Also ends the agent's worker: no announcement may reach the classes
+  // while they go.
   StopWorkThread();
+  serviceStateReceiver_.reset();
   ReleaseWebClient();
   // The client's release may have queued work through its own callbacks.
   SetExitFlag(1);
@@ -32,6 +38,11 @@ ZUserObj& GetUserObj() {
 }
 
 // ---- Lifecycle, flags and hooks -------------------------------------------
+
+void ZUserObj::SetShutdown() {
+  shutdown_.store(true);
+  exitFlag_.store(1);
+}
 
 int ZUserObj::IsOffline() const { return IsRunFromRemovableDisk() ? 1 : offlineFlag_.load(); }
 
@@ -61,7 +72,12 @@ void ZUserObj::ReleaseWebClient() {
 
 bool ZUserObj::StartWorkThread() { return jobQueue_.StartWorkThread(); }
 
-void ZUserObj::StopWorkThread() { jobQueue_.StopWorkThread(); }
+void ZUserObj::StopWorkThread() {
+  jobQueue_.StopWorkThread();
+  // The service-state queries of the classes are the user object's
+  // background work too; the next query starts that worker again.
+  StopServerStateQueryAgent();
+}
 
 bool ZUserObj::PostJob(const CReqPack& job) { return jobQueue_.StartWorkThread() && jobQueue_.PostReqPack(job); }
 
@@ -70,6 +86,17 @@ bool ZUserObj::IsJobQueued(const CReqPack& job) { return jobQueue_.IsReqPackExis
 void ZUserObj::OnPackFinish(CReqPack* job) {
   if (!job) return;
   switch (job->nType) {
+    case kJobLogin: {
+      std::string account;
+      std::string password;
+      {
+        std::lock_guard lock(dataLock_);
+        account = account_;
+        password = password_;
+      }
+      DoLogin(account, password, job->strText1);
+      return;
+    }
     case kJobQueryUnreadMsgCount:
       DoQueryUnreadMsgCount();
       return;
@@ -211,25 +238,4 @@ std::string ZUserObj::GetBoundMobile() const {
 void ZUserObj::SetBoundMobile(const std::string& mobile) {
   std::lock_guard lock(dataLock_);
   boundMobile_ = mobile;
-}
-
-// ---- Classes --------------------------------------------------------------------
-
-void ZUserObj::AddClassObj(std::unique_ptr<ZClassObj> classObj) {
-  if (!classObj) return;
-  std::lock_guard lock(classesLock_);
-  classes_.push_back(std::move(classObj));
-}
-
-std::size_t ZUserObj::GetClassCount() const {
-  std::lock_guard lock(classesLock_);
-  return classes_.size();
-}
-
-void ZUserObj::DeleteClassObjects() {
-  std::vector<std::unique_ptr<ZClassObj>> doomed;
-  {
-    std::lock_guard lock(classesLock_);
-    doomed.swap(classes_);
-  }
 }

@@ -19,17 +19,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/win/types.h"
+#include "service/book_records.h"
+#include "service/class_record.h"
+#include "service/homework_records.h"
+#include "service/new_class_record.h"
+#include "service/school_record.h"
+#include "service/service_state_records.h"
 #include "shell/helpers_path.h"
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
 #include "userdata/class_obj.h"
 #include "userdata/locked_db_obj.h"
+#include "userdata/school_obj.h"
 #include "userdata/system_setting.h"
 #include "userdata/user_info.h"
 
@@ -79,8 +87,13 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
 
   // ---- Lifecycle, flags and hooks -------------------------------------
   // 1 once the program ends or a sign-in was abandoned; long work stops then.
+  // A new sign-in clears the flag of an abandoned one, never that of the
+  // ending program (SetShutdown).
   int GetExitFlag() const { return exitFlag_.load(); }
   void SetExitFlag(int flag) { exitFlag_.store(flag); }
+  // The program is ending: the exit flag is 1 from now on.
+  void SetShutdown();
+  bool IsShuttingDown() const { return shutdown_.load(); }
   // 1 when the program runs from a removable drive, else the offline flag
   // (1 after a sign-in that fell back to the local data).
   int IsOffline() const;
@@ -93,8 +106,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // ---- Job queue --------------------------------------------------------
   // Starts the worker when none runs; true when one runs.
   bool StartWorkThread();
-  // Ends the worker after the job in progress; waiting jobs stay queued.
-  // The calling thread keeps answering messages sent to it meanwhile.
+  // Ends the worker after the job in progress, and the service-state
+  // agent's worker after its query; waiting jobs stay queued. The calling
+  // thread keeps answering messages sent to it meanwhile. The program calls
+  // it before it ends: threads must not be joined after main returns.
   void StopWorkThread();
   // Queues a job, starting the worker first when none runs. Jobs run one
   // at a time, in the order they were queued.
@@ -152,11 +167,35 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::string GetBoundMobile() const;
   void SetBoundMobile(const std::string& mobile);
 
-  // ---- Sign-in (job 100) ------------------------------------------------
+  // ---- Sign-in (job 100, user_obj_login.cpp) ----------------------------
   // Keeps account and password and queues job 100 with the authentication
   // text (the sign-in window passes an empty one); the outcome reaches the
   // registered windows as 1124 or 1125.
   void Login(const std::string& account, const std::string& password, const std::string& authText);
+  // Job 100, on the worker: 1 signed in with the service, 0 otherwise (also
+  // after an offline sign-in, which posts 1125 with -1).
+  int DoLogin(const std::string& account, const std::string& password, const std::string& authText);
+  // After a successful sign-in: keeps the record, opens the per-user
+  // databases, writes the settings, loads services, schools and classes,
+  // checks the answer-card database, lists display modes, posts 1124. A
+  // database that does not open is written to the user log.
+  void InitUserData(const sUserInfo& info);
+  // The schools, then the classes (emptied first) with their members.
+  void LoadSchoolsAndClasses();
+  // A new token for the stored account, kept as the remembered token.
+  bool ReLogin();
+  int SetPassword(const std::string& oldPassword, const std::string& newPassword);
+  // Makes a service the teacher's and, when it is among the services, the
+  // current one. 0 when the service refused.
+  int SetSubscribeService(std::int32_t serviceType);
+  // Gives an answer-card submission to a student at the service.
+  void ReportWorkUserInfo(const std::string& doWorkId, std::int32_t userId, const std::string& userName);
+  // [{"doWorkId":..,"userId":..,"userName":..}] and a line feed.
+  static std::string MakeWorkUserInfoBody(const std::string& doWorkId, std::int32_t userId,
+                                          const std::string& userName);
+  std::string GetAccount() const;
+  std::vector<VpaneServiceRecord> GetServices() const;
+  VpaneServiceRecord GetCurrentService() const;
 
   // ---- Settings file (user_obj_settings.cpp) ----------------------------
   // Writes the settings to "<documents project folder>/<user id>/SystemSettingconfig.xml".
@@ -180,28 +219,92 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Fetches and reads the update description; false when it cannot be read.
   bool GetVezezeVoraDbUpdateInfo(std::string& md5, std::string& downUrl);
 
-  // ---- Classes ----------------------------------------------------------
+  // ---- Classes and schools (user_obj_classes.cpp) -----------------------
+  // One lock guards both lists; every answer is a copy. Web calls run
+  // with no lock held.
   void AddClassObj(std::unique_ptr<ZClassObj> classObj);
   std::size_t GetClassCount() const;
-  // Deletes every class object and empties the list.
+  // Drops every class object and empties the list (a worker still using
+  // one keeps it until it is done).
   void DeleteClassObjects();
+  // Appends a copy of every class's record, deleting the classes first
+  // when emptyFirst is set and fetching the list when there is none. 1, or
+  // 0 when the list had to be fetched and could not be.
+  int RefreshClassList(std::vector<ClassRecord>& out, bool emptyFirst);
+  // The teacher's classes of the service whose role has the teacher bit,
+  // with their details, appended as class objects. 1/0.
+  int FetchClassList();
+  // 1 and a class object added, or 1 and nothing when the id is there.
+  int AppendClassObj(const ClassRecord& record);
+  // The class of an id, shared; null when there is none.
+  std::shared_ptr<ZClassObj> GetClassById(std::int32_t classId) const;
+  bool GetClassRecord(std::int32_t classId, ClassRecord& out) const;
+  // Copies of a class's students without fetching; 0 when no class has the id.
+  int CopyClassStudents(std::vector<ZStudentObj>& out, std::int32_t classId) const;
+  // Copies of a class's students, fetched first when it has none; 0 when
+  // no class has the id.
+  int GetClassStudents(std::vector<ZStudentObj>& out, std::int32_t classId);
+  int FindClassStudent(std::int32_t classId, std::int32_t userId, ZStudentObj& out) const;
+  // The members of a class fetched again; 0 when no class has the id.
+  int FetchClassMembers(std::int32_t classId);
+  // Creates a class at the service and, on "success", appends it (class
+  // type 6, role 2) without fetching the list; the result text otherwise.
+  std::string CreateClass(const ClassCreateParams& params, NewClassRecord& created);
+  // Adds a user to a class as a student; empty when no class has the id.
+  std::string ApplyJoinClass(std::int32_t classId, std::int32_t userId);
+  // 0 on success, -1 otherwise; forwards to the school directory.
+  int SearchSchool(std::int32_t& total, const std::string& areaCode, std::vector<SchoolRecord>& schools,
+                   std::int32_t page, const std::string& words, std::int32_t pageSize);
+  // Copies of the schools, fetched when there are none.
+  void GetSchoolList(std::vector<SchoolRecord>& out);
+  // 1 with the school copied out, fetching the list once when it is missing.
+  int FindSchoolById(std::int32_t schoolId, SchoolRecord& out);
+  int FetchSchoolList();
+  void DeleteSchoolObjects();
+  std::size_t GetSchoolCount() const;
+  // Hands a service-state announcement to the classes: 0 when one took it.
+  int DispatchServiceState(const sMsgInfo& msg);
+
+  // ---- Service operations pages call (user_obj_service_ops.cpp) ---------
+  // The students who received a published work, each with state 2 when
+  // its entry of the service type is VIP, 1 when it has another entry of
+  // that type; cached per work for the process.
+  void GetWorkMembers(const std::string& workId, std::vector<WorkMemberRecord>& members, std::int32_t classId,
+                      std::int32_t serviceType);
+  bool GetBookCatalogues(std::vector<CatalogueNode>& nodes, const std::string& packageId,
+                         const std::string& chapterId);
+  bool GetBookResources(std::vector<BookResourceRecord>& resources, const std::string& packageId,
+                        const std::string& chapterId);
 
  private:
+  static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);
   void LogDroppedJob(const CReqPack& job);
   void ReleaseWebClient();
 
   std::atomic<int> exitFlag_{0};
+  std::atomic<bool> shutdown_{false};
   std::atomic<int> offlineFlag_{0};
   std::atomic<int> folderOperationNumber_{0};
 
+  // Guards the class and school lists.
   mutable std::mutex classesLock_;
-  std::vector<std::unique_ptr<ZClassObj>> classes_;
+  std::vector<std::shared_ptr<ZClassObj>> classes_;
+  std::vector<ZSchoolObj> schools_;
+  // Takes the service-state announcements for the classes.
+  std::unique_ptr<ZMsgObj> serviceStateReceiver_;
+
+  std::mutex workMembersLock_;
+  std::map<std::string, std::vector<WorkMemberRecord>> workMembers_;
 
   // Guards the records, texts and hooks below it.
   mutable std::mutex dataLock_;
   sUserInfo userInfo_;
   sUserInfo loginAccount_;
   std::string boundMobile_;
+  std::string account_;
+  std::string password_;
+  std::vector<VpaneServiceRecord> services_;
+  VpaneServiceRecord currentService_;
   std::string brandIdText_;
   UnreadMsgCountQuery unreadMsgCountQuery_;
   WebClientRelease webClientRelease_;

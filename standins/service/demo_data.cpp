@@ -102,11 +102,15 @@ bool SeedTeachers(StandinStore& store, const BrandInfo& brand) {
               "教英语十二年，喜欢和孩子们一起读绘本。"};
   Person second{kSecondTeacherUserId, kSecondTeacherAccount, kSecondTeacherPassword, 2, "赵敏", "赵老师", 2,
                 "13812340087", "初中英语教研组长。"};
+  Person unbound{kUnboundTeacherUserId, kUnboundTeacherAccount, kUnboundTeacherPassword, 2, kUnboundTeacherName,
+                 "孙老师", 2, "", "刚入职的英语老师。"};
   return InsertPerson(store, brand, demo) && InsertPerson(store, brand, second) &&
-         store.Execute("INSERT INTO teacher_schools VALUES (?,?),(?,?),(?,?)",
+         InsertPerson(store, brand, unbound) &&
+         store.Execute("INSERT INTO teacher_schools VALUES (?,?),(?,?),(?,?),(?,?)",
                        {std::int64_t{kTeacherUserId}, std::int64_t{kSchoolIds[0]}, std::int64_t{kTeacherUserId},
                         std::int64_t{kSchoolIds[1]}, std::int64_t{kSecondTeacherUserId},
-                        std::int64_t{kSchoolIds[1]}});
+                        std::int64_t{kSchoolIds[1]}, std::int64_t{kUnboundTeacherUserId},
+                        std::int64_t{kSchoolIds[0]}});
 }
 
 bool AddMember(StandinStore& store, std::int64_t classId, std::int64_t userId, std::int64_t role, bool admin,

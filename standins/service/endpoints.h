@@ -20,6 +20,9 @@ void AddWorkEventEndpoints(EndpointTable& table);
 void AddPackageEndpoints(EndpointTable& table);
 void AddUnitTestEndpoints(EndpointTable& table);
 void AddCorrectionEndpoints(EndpointTable& table);
+void AddDownloadEndpoints(EndpointTable& table);
+void AddAdviserImageEndpoints(EndpointTable& table);
+void AddMessageImageEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -36,6 +39,9 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddPackageEndpoints(table);
   AddUnitTestEndpoints(table);
   AddCorrectionEndpoints(table);
+  AddDownloadEndpoints(table);
+  AddAdviserImageEndpoints(table);
+  AddMessageImageEndpoints(table);
 }
 
 }  // namespace standin

@@ -1,8 +1,9 @@
 // Phone, verification and sign-up endpoints of the stand-in: SMS codes
-// (kept in the sms_codes table instead of being texted, so tests read them
-// there), teacher registration, password reset and phone binding by code,
+// (kept in the sms_codes table and written to the stand-in's log instead of
+// being texted; tests read them through the test control), teacher registration, password reset and phone binding by code,
 // the user of a phone number and the brand's education advisers.
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <set>
@@ -136,10 +137,14 @@ void SendVerifyCode(Call& call) {
     call.AnswerRefusal(kRefusedRet, kTooSoonCode, "发送过于频繁，请稍后再试");
     return;
   }
+  std::string code = RandomCode();
   bool stored = call.store().Execute(
       "INSERT INTO sms_codes (mobile, template_id, code, sent_at, expires_at, used) VALUES (?,?,?,?,?,0)",
-      {*mobile, *smsTemplate, RandomCode(), Now(), Now() + kCodeLifetimeSeconds});
+      {*mobile, *smsTemplate, code, Now(), Now() + kCodeLifetimeSeconds});
   if (!stored || !transaction.Commit()) return AnswerStoreFailure(call);
+  // The text message a real service would send, for whoever tries the demo by hand.
+  std::fprintf(stderr, "短信 %s (模板 %lld): 验证码 %s\n", mobile->c_str(), static_cast<long long>(*smsTemplate),
+               code.c_str());
   call.AnswerSuccess(Json::Value(Json::objectValue));
 }
 

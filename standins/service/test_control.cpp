@@ -89,11 +89,31 @@ void TestControl::ListRequests(const httplib::Request& request, httplib::Respons
   response.set_content(CompactJsonText(body), "application/json");
 }
 
+void TestControl::ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
+  std::vector<SqlRow> rows = store.Query(
+      "SELECT code, template_id, used FROM sms_codes WHERE mobile = ? ORDER BY sms_id DESC",
+      {request.get_param_value("mobile")});
+  Json::Value codes(Json::arrayValue);
+  for (const SqlRow& row : rows) {
+    Json::Value entry(Json::objectValue);
+    entry["code"] = row.Text(0);
+    entry["templateId"] = Json::Int64(row.Int(1));
+    entry["used"] = row.Int(2) != 0;
+    codes.append(entry);
+  }
+  Json::Value body(Json::objectValue);
+  body["codes"] = codes;
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
 void TestControl::Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
   std::string command = request.path.substr(sizeof kControlPrefix - 1);
   std::string account = request.get_param_value("account");
   if (request.method == "GET" && command == "requests") {
     ListRequests(request, response);
+  } else if (request.method == "GET" && command == "sms-codes") {
+    ListSmsCodes(request, response, store);
   } else if (request.method != "POST") {
     AnswerControl(response, 405, "control commands other than requests are POSTed");
   } else if (command == "canned") {

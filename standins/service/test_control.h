@@ -11,6 +11,8 @@
 //                                            "target","params":{...},"body","contentType"}]}
 //   - forgets the requests recorded so far:
 //       POST /__control/forget-requests
+//   - reads the SMS codes "texted" to a phone, newest first:
+//       GET /__control/sms-codes?mobile=M  -> {"codes":[{"code","templateId","used"}]}
 #pragma once
 
 #include <httplib.h>
@@ -43,6 +45,7 @@ class TestControl {
  private:
   void AddCanned(const httplib::Request& request, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
+  static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
   // Enough for any one test; older requests are dropped first.
   static constexpr std::size_t kRecordedLimit = 1000;

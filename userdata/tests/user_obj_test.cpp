@@ -83,7 +83,7 @@ TEST(UserObjJobs, RunOneAtATimeOnOneWorkerInQueueOrderAndCodesWithoutHandlerAreL
     return true;
   });
 
-  const std::int32_t codes[] = {106, 99, 106, 100, 101, 102, 106, 103, 104, 105, 107, 106};
+  const std::int32_t codes[] = {106, 99, 106, 108, 101, 102, 106, 103, 104, 105, 107, 106};
   for (std::int32_t code : codes) ASSERT_TRUE(user.PostJob(CReqPack(code, 0, 0)));
   ASSERT_TRUE(PumpUntil([&] { return window.Got(ZUserObj::kMsgUnreadMsgCount).size() == 4; }));
   user.StopWorkThread();
@@ -97,7 +97,7 @@ TEST(UserObjJobs, RunOneAtATimeOnOneWorkerInQueueOrderAndCodesWithoutHandlerAreL
   }
   const std::string dropped = "任务队列:没有处理的任务代码:";
   EXPECT_EQ(UserLogLinesAfter(logPath, marker),
-            (std::vector<std::string>{"query 1", dropped + "99", "query 2", dropped + "100", dropped + "101",
+            (std::vector<std::string>{"query 1", dropped + "99", "query 2", dropped + "108", dropped + "101",
                                       dropped + "102", "query 3", dropped + "103", dropped + "104", dropped + "105",
                                       dropped + "107", "query 4"}));
 }
@@ -391,7 +391,7 @@ TEST(UserObjFolderDelete, ProgressPostsThePercentWithTheRunningOperationNumber) 
 
 class CountedClass : public ZClassObj {
  public:
-  explicit CountedClass(std::atomic<int>& deleted) : deleted_(deleted) {}
+  explicit CountedClass(std::atomic<int>& deleted) : ZClassObj(ClassRecord{}), deleted_(deleted) {}
   ~CountedClass() override { ++deleted_; }
 
  private:

@@ -66,8 +66,9 @@ class RecordingWindow {
 // Pumps the calling thread's messages until done() holds; false after a
 // generous bound of real time (tests may run on a manual clock), so a fault
 // fails the test instead of hanging it.
-inline bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::steady_clock::duration bound = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   win::PumpMessagesUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; });
   return done();
 }

@@ -195,6 +195,19 @@ bool StandinServiceProcess::SetPassword(std::string_view account, std::string_vi
 
 bool StandinServiceProcess::ForgetRequests() { return Control("POST", "forget-requests", {}).has_value(); }
 
+std::string StandinServiceProcess::LatestSmsCode(std::string_view mobile, int templateId) {
+  std::optional<std::string> answer = Control("GET", "sms-codes", {{"mobile", std::string(mobile)}});
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!answer || !reader->parse(answer->data(), answer->data() + answer->size(), &root, &errors)) return {};
+  for (const Json::Value& entry : root["codes"]) {
+    if (entry["templateId"].asInt() == templateId && !entry["used"].asBool()) return entry["code"].asString();
+  }
+  return {};
+}
+
 std::vector<RecordedRequest> StandinServiceProcess::RequestsTo(std::string_view path) {
   std::vector<RecordedRequest> requests;
   std::optional<std::string> answer = Control("GET", "requests", {{"path", std::string(path)}});

@@ -56,6 +56,9 @@ class StandinServiceProcess {
   bool SetPassword(std::string_view account, std::string_view password);
   std::vector<RecordedRequest> RequestsTo(std::string_view path);
   bool ForgetRequests();
+  // The newest unused SMS code sent to the phone for the template (1 binding,
+  // 2 registration, 3 password reset); empty when there is none.
+  std::string LatestSmsCode(std::string_view mobile, int templateId);
 
   // Runs "standin-service simulate" on this service's data, so demo students
   // hand in work; the command's exit code, or -1 when it did not run.

@@ -1,0 +1,184 @@
+// The sign-in window in the GTK host on the test display (Xvfb in CI),
+// against the stand-in service: the window opens, the demo account and its
+// password are typed and the sign-in button is clicked through the X server
+// (XTest), the sign-in job answers 1124, the bound-phone check passes and
+// the window closes with 1. A screenshot of the filled-in window is kept as
+// login_dlg_gtk.png under $BRELO_TEST_ARTIFACTS (default: the folder of this
+// executable), and the time from the click to 1124 is printed (a figure, not
+// a check).
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "account/login_dlg.h"
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "service/web_api_obj.h"
+#include "shell/project_module_controller.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/test_env.h"
+#include "userdata/server_state_query_agent.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Viewable(CWindowWnd& window) {
+  auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
+  GtkWidget* widget = host ? host->Widget() : nullptr;
+  return widget && gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget));
+}
+
+std::string ArtifactPath(const std::string& name) {
+  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
+  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir + "/" + name;
+}
+
+bool Screenshot(CWindowWnd& window, const std::string& name) {
+  RECT rc = window.GetWindowRect();
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+  if (!shot) return false;
+  std::string path = ArtifactPath(name);
+  std::string temporary = path + ".part";
+  bool saved = gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr) &&
+               std::rename(temporary.c_str(), path.c_str()) == 0;
+  g_object_unref(shot);
+  return saved;
+}
+
+// 0xRRGGBB of the screen at a root point.
+guint32 ScreenPixel(POINT pt) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), pt.x, pt.y, 1, 1);
+  if (!shot) return 0;
+  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  guint32 rgb = (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
+  g_object_unref(shot);
+  return rgb;
+}
+
+// Types ASCII through the X server's US keyboard map.
+void TypeText(const std::string& text) {
+  const std::string shiftedDigits = ")!@#$%^&*(";
+  for (char c : text) {
+    size_t shifted = shiftedDigits.find(c);
+    guint keyval = shifted != std::string::npos ? GDK_KEY_0 + static_cast<guint>(shifted) : static_cast<guint>(c);
+    if (shifted != std::string::npos) xinput::Key(GDK_KEY_Shift_L, true);
+    xinput::Key(keyval, true);
+    xinput::Key(keyval, false);
+    if (shifted != std::string::npos) xinput::Key(GDK_KEY_Shift_L, false);
+  }
+  xinput::Sync();
+}
+
+// The real window; it only notes when 1124 arrives.
+class TimedLoginDlg : public ZLoginDlg {
+ public:
+  Clock::time_point succeededAt{};
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == ZUserObj::kMsgLoginSucceeded && succeededAt == Clock::time_point{}) succeededAt = Clock::now();
+    return ZLoginDlg::HandleMessage(uMsg, wParam, lParam);
+  }
+};
+
+TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
+  ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+  standin::testing::StandinServiceProcess standin;
+  ASSERT_TRUE(standin.IsRunning()) << standin.error();
+  ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
+  ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
+  ASSERT_EQ(xinput::Unavailable(), "") << "this test synthesizes input through X";
+  Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
+  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+
+  TimedLoginDlg dlg;
+  std::string failure;
+  Clock::time_point clickedAt{};
+  int step = 0;
+  auto centre = [&](const char* name) {
+    RECT rc = dlg.GetWindowRect();
+    CControlUI* control = dlg.GetPaintManager().FindControl(name);
+    if (!control) {
+      failure += std::string("no ") + name + "; ";
+      return POINT{rc.left, rc.top};
+    }
+    dlg.GetPaintManager().UpdateLayout();
+    RECT pos = control->GetPos();
+    return POINT{rc.left + pos.left + pos.Width() / 2, rc.top + pos.top + pos.Height() / 2};
+  };
+  auto click = [&](POINT pt) {
+    xinput::MoveTo(pt);
+    xinput::Button(1, true);
+    xinput::Button(1, false);
+    xinput::Sync();
+  };
+  using Step = std::function<bool()>;
+  auto run = [](gpointer data) -> gboolean {
+    return (*static_cast<Step*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  };
+  auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
+  guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 50, run, new Step([&] {
+    if (!dlg.GetHWND() || !Viewable(dlg)) return false;
+    switch (step++) {
+      case 0:
+        xinput::Settle();
+        click(centre("CEditUI_用户账号"));
+        TypeText(standin::demo::kTeacherAccount);
+        click(centre("CEditUI_用户密码"));
+        TypeText(standin::demo::kTeacherPassword);
+        return false;
+      case 1: {
+        xinput::Settle();
+        if (!Screenshot(dlg, "login_dlg_gtk.png")) failure += "screenshot not saved; ";
+        // The sign-in button is the skin's blue.
+        guint32 button = ScreenPixel(centre("CButtonUI_登录"));
+        if ((button & 0xFF) < 0xC0 || (button >> 16) > 0x80) failure += "no blue sign-in button; ";
+        CControlUI* account = dlg.GetPaintManager().FindControl("CEditUI_用户账号");
+        if (!account || account->GetText() != standin::demo::kTeacherAccount) failure += "account not typed; ";
+        clickedAt = Clock::now();
+        click(centre("CButtonUI_登录"));
+        return false;
+      }
+      default:
+        return true;
+    }
+  }), drop);
+  // A window that never closes fails the test instead of hanging it.
+  guint guard = g_timeout_add(30000, [](gpointer data) -> gboolean {
+    static_cast<ZLoginDlg*>(data)->Close(0);
+    return G_SOURCE_REMOVE;
+  }, &dlg);
+
+  int result = dlg.DoModal();
+  g_source_remove(guard);
+  if (step < 3) g_source_remove(script);
+
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(GetUserObj().GetUserId(), standin::demo::kTeacherUserId);
+  ASSERT_NE(dlg.succeededAt, Clock::time_point{}) << "1124 never arrived";
+  std::printf("sign-in button to 1124: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(dlg.succeededAt - clickedAt).count());
+
+  // Workers the sign-in started end before the process does.
+  GetUserObj().StopWorkThread();
+  StopServerStateQueryAgent();
+  toolkit::SetWindowHostFactory(nullptr);
+  Quartzlib::CShadowWindow::SetCompositorProbe(nullptr);
+}
+
+}  // namespace

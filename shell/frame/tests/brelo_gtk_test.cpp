@@ -1,0 +1,197 @@
+// The program `brelo` end to end on the test's X display in the GTK host,
+// against the stand-in service: the demo teacher signs in through the
+// sign-in window, the main frame shows each of its six pages, the help menu
+// and the site messages (screenshots kept as artifacts); a second start
+// brings the frame back from the tray and quits, and at the sign-in window
+// brings nothing; a refused token leads through the offline notice to a
+// restart that really starts a new instance. The program is driven by its
+// UI script (BRELO_UI_SCRIPT); the times it prints are shown, not judged.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/message.h"
+#include "platform/win/process.h"
+#include "platform/win/window.h"
+#include "shell/frame/tests/frame_test_support.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/test_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPageCount = 6;
+const char* const kOptions[kPageCount] = {"CMainOptUI_布置作业", "CMainOptUI_检查作业", "CMainOptUI_统计报告",
+                                          "CMainOptUI_班级管理", "CMainOptUI_我",       "CMainOptUI_拷贝到U盘"};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The number after "brelo-ui: <label> " in the output, or -1.
+long MarkOf(const std::string& output, const std::string& label) {
+  const std::string key = "brelo-ui: " + label + " ";
+  const auto at = output.find(key);
+  return at == std::string::npos ? -1 : std::atol(output.c_str() + at + key.size());
+}
+
+// One run of the program with a script; its output goes to a file.
+class BreloRun {
+ public:
+  BreloRun(const std::string& name, const std::string& script) {
+    const std::string folder = testenv::MakeTempDir(name);
+    scriptPath_ = folder + "/script.txt";
+    outputPath_ = folder + "/output.txt";
+    std::ofstream(scriptPath_) << script;
+    const int out = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    win::StartOptions options;
+    if (!script.empty()) options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath_);
+    options.stdOutput = out;
+    options.stdError = out;
+    process_ = win::Process::Start({BRELO_PROGRAM}, options);
+    close(out);
+  }
+  ~BreloRun() {
+    if (process_.IsValid() && process_.Wait(0) != WAIT_OBJECT_0) process_.Terminate(9);
+  }
+
+  win::Process& process() { return process_; }
+  std::string Output() const { return ReadFile(outputPath_); }
+  // Waits until the output holds the mark; false when the program ended or
+  // the time ran out first.
+  bool WaitForMark(const std::string& label, std::chrono::milliseconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (MarkOf(Output(), label) >= 0) return true;
+      if (process_.Wait(0) == WAIT_OBJECT_0) return MarkOf(Output(), label) >= 0;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  // The exit code once it ended within the limit; -1 otherwise.
+  int WaitForExit(DWORD limitMs = 30'000) {
+    if (process_.Wait(limitMs) != WAIT_OBJECT_0) return -1;
+    return process_.ExitCode().value_or(-1);
+  }
+
+ private:
+  std::string scriptPath_;
+  std::string outputPath_;
+  win::Process process_;
+};
+
+std::string SignInSteps() {
+  return std::string("wait ZLoginDlg\nmark signin-window-shown\n") +
+         "type ZLoginDlg CEditUI_用户账号 " + standin::demo::kTeacherAccount + "\n" +
+         "type ZLoginDlg CEditUI_用户密码 " + standin::demo::kTeacherPassword + "\n" +
+         "mark signin-pressed\nclick ZLoginDlg CButtonUI_登录\n"
+         "wait ZMainFrameBrelo\nmark mainframe-shown\nmemory\n";
+}
+
+class BreloOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "these tests need an X display (Xvfb in CI)";
+    ASSERT_TRUE(std::filesystem::exists(BRELO_PROGRAM)) << BRELO_PROGRAM;
+    ASSERT_TRUE(service_.IsRunning()) << service_.error();
+    setenv("GDK_GL", "disable", 1);
+  }
+
+  standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
+};
+
+TEST_F(BreloOnScreen, SignsInAndShowsEveryPageThenASecondStartBringsItBackFromTheTray) {
+  std::string script = SignInSteps() + "sleep 600\nshot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_page0.png") + "\n";
+  for (int i = 1; i < kPageCount; ++i) {
+    script += std::string("click ZMainFrameBrelo ") + kOptions[i] + "\nsleep 300\n";
+    script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_page" + std::to_string(i) + ".png") + "\n";
+  }
+  // The unread poll runs 10 s after the frame opened; then the button
+  // shows the count and the site messages open on it.
+  script += "click ZMainFrameBrelo CMainOptUI_检查作业\nsleep 10500\n";
+  script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_unread.png") + "\n";
+  script += "click ZMainFrameBrelo CButtonUI_ZMainFrame_站内信\nsleep 800\n";
+  script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_messages.png") + "\n";
+  script += "click ZMainFrameBrelo msgsystemclosebtn\n";
+  script += "click ZMainFrameBrelo btnDownMenu\nwait CDownMenu\nsleep 300\n";
+  script += "shotscreen " + frame_test::ArtifactPath("brelo_help_menu.png") + "\n";
+  script += "post CDownMenu 28 0 0\nsleep 300\n";  // the menu closes as on a switch to another program
+  // To the tray; a second start brings it back.
+  script += "click ZMainFrameBrelo btnClose\nsleep 300\nmark hidden\n";
+  script += "wait ZMainFrameBrelo 30000\nmark shown-again\n";
+  script += "post ZMainFrameBrelo 2824 0 6\n";  // the help menu's exit
+
+  BreloRun first("first", script);
+  ASSERT_TRUE(first.WaitForMark("mainframe-shown")) << first.Output();
+  const std::string output = first.Output();
+  const long shown = MarkOf(output, "signin-window-shown");
+  const long pressed = MarkOf(output, "signin-pressed");
+  const long frame = MarkOf(output, "mainframe-shown");
+  std::printf("start to sign-in window shown: %ld ms\n", shown);
+  std::printf("sign-in pressed to main frame shown: %ld ms\n", frame - pressed);
+  std::printf("peak memory after sign-in: %ld kB\n", MarkOf(output, "VmHWM"));
+
+  ASSERT_TRUE(first.WaitForMark("hidden", 90s)) << first.Output();
+  BreloRun second("second", "");
+  EXPECT_EQ(second.WaitForExit(), 0);
+  ASSERT_TRUE(first.WaitForMark("shown-again", 30s)) << first.Output();
+  EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
+
+  for (int i = 0; i < kPageCount; ++i) {
+    const std::string picture = frame_test::ArtifactPath("brelo_page" + std::to_string(i) + ".png");
+    EXPECT_GT(std::filesystem::file_size(picture), 5000u) << picture;
+  }
+  for (const char* name : {"brelo_unread.png", "brelo_messages.png", "brelo_help_menu.png"})
+    EXPECT_TRUE(std::filesystem::exists(frame_test::ArtifactPath(name))) << name;
+}
+
+TEST_F(BreloOnScreen, ASecondStartAtTheSignInWindowBringsNothingAndQuits) {
+  BreloRun first("first", "wait ZLoginDlg\nmark signin-window-shown\nsleep 3000\nmark still-there\n"
+                          "post ZLoginDlg 16 0 0\n");
+  ASSERT_TRUE(first.WaitForMark("signin-window-shown")) << first.Output();
+  BreloRun second("second", "");
+  EXPECT_EQ(second.WaitForExit(), 0);
+  ASSERT_TRUE(first.WaitForMark("still-there")) << first.Output();
+  EXPECT_EQ(win::FindWindow("ZMainFrameBrelo", nullptr), nullptr);
+  EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
+}
+
+TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
+  const std::string script = SignInSteps() + "mark refuse-now\nwait COfflineNotifyWnd 40000\nsleep 300\n" +
+                             "shot COfflineNotifyWnd " + frame_test::ArtifactPath("brelo_offline_notice.png") +
+                             "\nclick COfflineNotifyWnd ui_ctrl_btn_offlinenotifywnd_cancel\n";
+  BreloRun first("first", script);
+  ASSERT_TRUE(first.WaitForMark("refuse-now")) << first.Output();
+  // The unread poll 10 s after the frame opened is refused.
+  ASSERT_TRUE(service_.ExpireTokens(standin::demo::kTeacherAccount));
+  EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
+
+  // The new instance waited for the old one's lock and shows its sign-in.
+  HWND restarted = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!restarted && std::chrono::steady_clock::now() < deadline) {
+    for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
+      if (window.className == "ZLoginDlg" && window.visible && window.pid != first.process().Pid())
+        restarted = window.hwnd;
+    }
+    if (!restarted) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+# The main frame on the offscreen host with the rendered skin and the
+# shipped brand record; the windows it opens are answered by the tests.
+brelo_add_test(frame_main_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_frame_test.cpp
+  LIBS brelo_frame brelo_toolkit_testing brelo_skin_files)
+brelo_embed_brand(frame_main_test)
+
+# Start-up and shutdown pieces without a display: the restart's wait for the
+# old lock, the updater's path, the shutdown joining a worker that waits for
+# the main frame.
+brelo_add_test(frame_app_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_test.cpp
+  LIBS brelo_frame brelo_toolkit_testing brelo_skin_files
+  LABELS threads)
+brelo_embed_brand(frame_app_test)
+
+# The site-message page against the stand-in service.
+brelo_add_test(frame_mailer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/msg_mailer_page_test.cpp
+  LIBS brelo_frame brelo_toolkit_testing brelo_skin_files brelo_standin_service brelo_standin_service_testing
+  LABELS processes)
+brelo_embed_brand(frame_mailer_test)
+add_dependencies(frame_mailer_test standin-service)
+
+# The program end to end on the X display (Xvfb in CI) against the stand-in
+# service, driven by its UI script; screenshots under $BRELO_TEST_ARTIFACTS.
+brelo_add_test(frame_brelo_gtk_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_gtk_test.cpp
+  LIBS brelo_win brelo_standin_service_testing
+  LABELS processes
+  TIMEOUT 300
+  RESOURCE_LOCK x_display)
+target_compile_definitions(frame_brelo_gtk_test PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
+add_dependencies(frame_brelo_gtk_test brelo standin-service)
+
+# Every picture the frame's code names is in the rendered skin (the ui
+# folder's check, run over this folder).
+brelo_add_test(frame_skin_images_test
+  SOURCES ${CMAKE_SOURCE_DIR}/ui/tests/skin_images_test.cpp
+  LIBS brelo_toolkit brelo_skin_files)
+target_compile_definitions(frame_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

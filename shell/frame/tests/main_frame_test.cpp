@@ -1,0 +1,352 @@
+// The main frame on the offscreen host with the rendered skin and the
+// shipped brand: its tree, page switching by clicks and by messages (with
+// the refusal while copy requests wait), the unread count on the title
+// bar, hiding to the tray and coming back, the refused-token notice, the
+// help-menu commands, exit with the copy prompt, and the review page.
+// The windows the frame opens are answered by the test's subclass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/testing/window_driver.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/msg_mailer_page.h"
+#include "shell/helpers_path.h"
+#include "shell/project_module_controller.h"
+#include "userdata/user_obj.h"
+#include "userdata/work_synchroniz_mng.h"
+
+namespace {
+
+using toolkit::testing::WindowDriver;
+
+// What the frame asked for, kept beyond the frame, which deletes itself
+// when its window goes.
+std::vector<std::string> g_calls;
+
+// A frame whose windows are answered by the test.
+class TestFrame : public ZMainFrame {
+ public:
+  std::vector<std::string>& calls = g_calls;
+  UINT offlineAnswer = 2;
+  UINT copyAnswer = 2;
+  UINT leaveCopyingAnswer = IDCANCEL;
+  // Sent again from inside the notice, as a second refusal would be.
+  bool refuseAgainWhileNoticeShows = false;
+
+ protected:
+  void PopupHelpMenu(POINT, bool clamp) override { calls.push_back(clamp ? "menu:clamped" : "menu:above"); }
+  UINT RunOfflineNotice() override {
+    calls.push_back("notice");
+    if (refuseAgainWhileNoticeShows) SendMessage(kMsgTokenInvalid, 0, 0);
+    return offlineAnswer;
+  }
+  void OpenAboutWindow() override { calls.push_back("about"); }
+  void RunAdviserWindow() override { calls.push_back("adviser"); }
+  UINT RunCopyPrompt() override {
+    calls.push_back("copyprompt");
+    return copyAnswer;
+  }
+  UINT AskToLeaveCopying() override {
+    calls.push_back("leavecopying");
+    return leaveCopyingAnswer;
+  }
+  void OpenAddress(const std::string& address) override { calls.push_back("open:" + address); }
+  void StartNewInstance() override { calls.push_back("restart"); }
+};
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    SetSkinImageFolder(BRELO_SKIN_DIR "/Images1/");
+    sUserInfo teacher;
+    teacher.userId = 12345;
+    teacher.realName = "王老师";
+    GetUserObj().SetUserInfo(teacher);
+    GetUserObj().SetOfflineFlag(0);
+    g_calls.clear();
+    frame = new TestFrame;
+    SetMainFramePointer(frame);
+    ASSERT_NE(frame->Create(nullptr, "", 0x10CF0000, 0x100), nullptr);
+    hwnd = frame->GetHWND();
+    driver = std::make_unique<WindowDriver>(*frame);
+    driver->Pump();
+  }
+  void TearDown() override {
+    GetUserObj().KillUnreadMsgTimer();
+    SetMainFramePointer(nullptr);
+    if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);  // the frame deletes itself
+  }
+
+  CControlUI* Find(const std::string& name) { return frame->GetPaintManager().FindControl(name); }
+  bool IsOptionSelected(int index) {
+    auto* option = dynamic_cast<COptionUI*>(Find(ZMainFrame::OptionName(index)));
+    return option && option->IsSelected();
+  }
+  SIZE MarkPosition() { return Find(ZMainFrame::kSelectionMarkName)->GetFixedXY(); }
+
+  TestFrame* frame = nullptr;
+  HWND hwnd = nullptr;
+  std::unique_ptr<WindowDriver> driver;
+};
+
+TEST_F(MainFrameTest, IsFoundByItsClassAndMarkedForASecondStart) {
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  EXPECT_EQ(win::GetClassName(hwnd), "ZMainFrameBrelo");
+  EXPECT_EQ(win::GetProp(hwnd, "DEFAULTMARK_VESTRA_Brelo"), brand.hprop);
+  const std::vector<HWND> registered = GetUserObj().GetRegisteredWindows();
+  EXPECT_NE(std::find(registered.begin(), registered.end(), hwnd), registered.end());
+  EXPECT_EQ(GetMainFrameWindow(), hwnd);
+}
+
+TEST_F(MainFrameTest, HoldsSixPagesAndStartsOnTheFirst) {
+  auto* tabs = dynamic_cast<CTabLayoutUI*>(Find(ZMainFrame::kPageTabsName));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetCount(), ZMainFrame::kPageCount);
+  for (int i = 0; i < ZMainFrame::kPageCount; ++i) {
+    EXPECT_EQ(tabs->GetItemAt(i)->GetName(), ZMainFrame::PageName(i)) << i;
+    EXPECT_NE(Find(ZMainFrame::OptionName(i)), nullptr) << i;
+  }
+  EXPECT_EQ(frame->GetCurrentPage(), 0);
+  EXPECT_TRUE(IsOptionSelected(0));
+  for (const char* name : {"btnDownMenu", "btnMin", "btnMax", "btnClose", ZMainFrame::kMailButtonName})
+    EXPECT_NE(Find(name), nullptr) << name;
+  EXPECT_FALSE(Find("btnRestore")->IsVisible());
+  EXPECT_FALSE(frame->GetMailerPage()->IsVisible());
+}
+
+TEST_F(MainFrameTest, ClickingAnOptionSwitchesPageAndMovesTheMark) {
+  for (int index : {1, 2, 3, 4, 5, 0}) {
+    ASSERT_TRUE(driver->Click(ZMainFrame::OptionName(index))) << index;
+    EXPECT_EQ(frame->GetCurrentPage(), index);
+    EXPECT_TRUE(IsOptionSelected(index));
+    EXPECT_EQ(MarkPosition().cx, 82);
+    EXPECT_EQ(MarkPosition().cy, 115 + 100 * index);
+  }
+}
+
+TEST_F(MainFrameTest, MessagesSwitchPages) {
+  win::PostMessage(hwnd, ZMainFrame::kMsgShowCheckPage, 0, 0);
+  driver->Pump();
+  EXPECT_EQ(frame->GetCurrentPage(), 1);
+  EXPECT_EQ(MarkPosition().cy, 215);
+
+  // A unit-test report request goes to the report page through its option.
+  TNotifyUI report;
+  report.sType = "Notify_查看单元测试作业分析报告";
+  report.pSender = Find(ZMainFrame::OptionName(0));
+  frame->Notify(report);
+  EXPECT_EQ(frame->GetCurrentPage(), 2);
+  EXPECT_TRUE(IsOptionSelected(2));
+}
+
+TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
+  ZWorkSynchronizMng& copier = GetWorkSynchronizMng();
+  copier.PostRequest(CReqPack(1, 0, 0));
+  copier.AddTask(1);
+  copier.AddTask(ZWorkSynchronizMng::kTaskDone);
+  copier.AddTask(2);
+
+  frame->leaveCopyingAnswer = IDCANCEL;
+  frame->SelectPage(2);
+  EXPECT_EQ(frame->GetCurrentPage(), 0);
+  EXPECT_FALSE(IsOptionSelected(2));
+  EXPECT_EQ(copier.GetTaskStates(), (std::vector<std::int32_t>{1, 3, 2}));
+
+  frame->leaveCopyingAnswer = IDOK;
+  frame->SelectPage(2);
+  EXPECT_EQ(frame->GetCurrentPage(), 2);
+  EXPECT_EQ(copier.GetTaskStates(), (std::vector<std::int32_t>{0, 3, 0}));
+  EXPECT_EQ(std::count(frame->calls.begin(), frame->calls.end(), "leavecopying"), 2);
+}
+
+TEST_F(MainFrameTest, OfflineStartDisablesFourOptionsAndOpensTheCheckingPage) {
+  win::DestroyWindow(hwnd);
+  GetUserObj().SetOfflineFlag(1);
+  frame = new TestFrame;
+  ASSERT_NE(frame->Create(nullptr, "", 0x10CF0000, 0x100), nullptr);
+  hwnd = frame->GetHWND();
+  EXPECT_EQ(frame->GetCurrentPage(), 1);
+  EXPECT_TRUE(IsOptionSelected(1));
+  for (int index : {0, 2, 3, 4}) EXPECT_FALSE(Find(ZMainFrame::OptionName(index))->IsEnabled()) << index;
+  EXPECT_TRUE(Find(ZMainFrame::OptionName(1))->IsEnabled());
+  EXPECT_TRUE(Find(ZMainFrame::OptionName(5))->IsVisible());
+  GetUserObj().SetOfflineFlag(0);
+}
+
+TEST(MailPageCount, IsTheCeilingOfTenPerPage) {
+  struct Case {
+    std::uint32_t unread;
+    int pages;
+  };
+  for (const Case& c : {Case{0, 0}, {1, 1}, {9, 1}, {10, 1}, {11, 2}, {25, 3}, {30, 3}})
+    EXPECT_EQ(ZMainFrame::MailPageCountFor(c.unread), c.pages) << c.unread;
+}
+
+TEST_F(MainFrameTest, UnreadCountRisesOnlyWithAHigherCount) {
+  auto* button = dynamic_cast<CButtonUI*>(Find(ZMainFrame::kMailButtonName));
+  ASSERT_NE(button, nullptr);
+  const std::string plainImage = button->GetNormalImage();
+  struct Step {
+    WPARAM posted;
+    std::uint32_t kept;
+    const char* text;
+  };
+  for (const Step& s : {Step{3, 3, "3"}, Step{2, 3, "3"}, Step{3, 3, "3"}, Step{12, 12, "12"}}) {
+    win::PostMessage(hwnd, ZMainFrame::kMsgUnreadMailCount, s.posted, 0);
+    driver->Pump();
+    EXPECT_EQ(frame->GetUnreadCount(), s.kept) << s.posted;
+    EXPECT_EQ(button->GetText(), s.text) << s.posted;
+  }
+  EXPECT_NE(button->GetNormalImage().find("source='0,52,32,78'"), std::string::npos);
+  EXPECT_NE(button->GetNormalImage(), plainImage);
+}
+
+TEST_F(MainFrameTest, CloseAndMinimiseHideToTheTrayAndItsClickShowsAgain) {
+  frame->ShowWindow(true, true);
+  for (const char* button : {"btnClose", "btnMin"}) {
+    ASSERT_TRUE(win::IsWindowVisible(hwnd));
+    ASSERT_TRUE(driver->Click(button)) << button;
+    driver->Pump();
+    EXPECT_FALSE(win::IsWindowVisible(hwnd)) << button;
+    EXPECT_TRUE(win::IsWindow(hwnd)) << button;
+    win::PostMessage(hwnd, ZMainFrame::kMsgTrayNotify, ZMainFrame::kTrayIconId, WM_LBUTTONDOWN);
+    driver->Pump();
+    EXPECT_TRUE(win::IsWindowVisible(hwnd)) << button;
+  }
+}
+
+TEST_F(MainFrameTest, ASecondStartShowsTheHiddenWindow) {
+  frame->ShowWindow(false, false);
+  win::PostMessage(hwnd, ZMainFrame::kMsgShowFromSecondStart, 0, 0);
+  driver->Pump();
+  EXPECT_TRUE(win::IsWindowVisible(hwnd));
+}
+
+TEST_F(MainFrameTest, TrayRightClickPopsTheHelpMenuAboveThePointer) {
+  win::PostMessage(hwnd, ZMainFrame::kMsgTrayNotify, ZMainFrame::kTrayIconId, WM_RBUTTONDOWN);
+  driver->Pump();
+  ASSERT_TRUE(driver->Click("btnDownMenu"));
+  EXPECT_EQ(frame->calls, (std::vector<std::string>{"menu:above", "menu:clamped"}));
+}
+
+TEST_F(MainFrameTest, HelpMenuChoicesRunTheirCommands) {
+  const std::string faq = CProjectModuleController::GetInstance()->commonproblemurl;
+  struct Case {
+    WPARAM menuId;
+    LPARAM item;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0, ZMainFrame::kCmdCommonProblems, {"open:" + faq}},
+      {0, ZMainFrame::kCmdAdviser, {"adviser"}},
+      {0, ZMainFrame::kCmdAbout, {"about"}},
+      {0, ZMainFrame::kCmdLiveChat, {}},
+      {0, 99, {}},
+      {1, ZMainFrame::kCmdAbout, {}},  // another menu's choice
+  };
+  for (const Case& c : cases) {
+    frame->calls.clear();
+    win::PostMessage(hwnd, ZMainFrame::kMsgMenuChoice, c.menuId, c.item);
+    driver->Pump();
+    EXPECT_EQ(frame->calls, c.calls) << c.menuId << "/" << c.item;
+    EXPECT_TRUE(win::IsWindow(hwnd));
+  }
+}
+
+TEST_F(MainFrameTest, ExitWithoutCopyPromptClosesAtOnce) {
+  GetWorkSynchronizMng().SetTargetDrive("/media/usb");
+  GetWorkSynchronizMng().AddTask(0);
+  sSystemSetting setting = GetUserObj().GetSystemSetting();
+  setting.workCopyNotice = 0;
+  GetUserObj().SetSystemSetting(setting);
+  win::PostMessage(hwnd, ZMainFrame::kMsgMenuChoice, 0, ZMainFrame::kCmdExit);
+  driver->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  setting.workCopyNotice = 1;
+  GetUserObj().SetSystemSetting(setting);
+}
+
+TEST_F(MainFrameTest, ExitAsksToCopyAndStaysOnTheCopyPageWhenTheTeacherWantsIt) {
+  GetWorkSynchronizMng().SetTargetDrive("/media/usb");
+  GetWorkSynchronizMng().AddTask(0);
+  frame->copyAnswer = 1;
+  frame->ExitProgram();
+  driver->Pump();
+  ASSERT_TRUE(win::IsWindow(hwnd));
+  EXPECT_EQ(frame->calls, std::vector<std::string>{"copyprompt"});
+  EXPECT_EQ(frame->GetCurrentPage(), 5);
+  EXPECT_TRUE(IsOptionSelected(5));
+
+  // On the copy page the question is not asked again.
+  frame->ExitProgram();
+  driver->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"copyprompt"});
+}
+
+TEST_F(MainFrameTest, ExitEndsWhenTheTeacherDeclinesTheCopy) {
+  GetWorkSynchronizMng().SetTargetDrive("/media/usb");
+  GetWorkSynchronizMng().AddTask(0);
+  frame->copyAnswer = 2;
+  frame->ExitProgram();
+  driver->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"copyprompt"});
+}
+
+TEST_F(MainFrameTest, ExitWithNothingToCopyDoesNotAsk) {
+  GetWorkSynchronizMng().SetTargetDrive("/media/usb");
+  frame->ExitProgram();
+  driver->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(GetWorkSynchronizMng().GetCopyStarted(), 1);
+}
+
+TEST_F(MainFrameTest, RefusedTokenShowsOneNoticeAndRestartsWhenGivenUp) {
+  // Another window of the program, which the restart closes first.
+  HWND other = win::CreateMessageWindow({"OtherWindow", "", nullptr, 0, 0},
+                                        [](HWND window, UINT msg, WPARAM, LPARAM) -> LRESULT {
+                                          if (msg == WM_CLOSE) win::DestroyWindow(window);
+                                          return 0;
+                                        });
+  ASSERT_NE(other, nullptr);
+  frame->refuseAgainWhileNoticeShows = true;
+  frame->offlineAnswer = 2;
+  GetUserObj().NotifyTokenInvalid();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"notice", "restart"}));
+  EXPECT_FALSE(win::IsWindow(other));
+  driver->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd));
+}
+
+TEST_F(MainFrameTest, SigningInAgainKeepsTheProgramGoing) {
+  frame->offlineAnswer = 1;
+  win::SendMessage(hwnd, ZMainFrame::kMsgTokenInvalid, 0, 0);
+  driver->Pump();
+  EXPECT_EQ(frame->calls, std::vector<std::string>{"notice"});
+  EXPECT_TRUE(win::IsWindow(hwnd));
+  EXPECT_FALSE(frame->IsNoticeShowing());
+}
+
+TEST_F(MainFrameTest, ReviewPageFillsTheWindowAndRestoresItsState) {
+  ShowReviewPaperPage("1_2_key");
+  auto* root = dynamic_cast<CTabLayoutUI*>(frame->GetPaintManager().GetRoot());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetCurSel(), 1);
+  EXPECT_TRUE(win::IsZoomed(hwnd));
+  CloseReviewPaperPage();
+  EXPECT_EQ(root->GetCurSel(), 0);
+  EXPECT_FALSE(win::IsZoomed(hwnd));
+  EXPECT_EQ(frame->GetPaintManager().GetCaptionRect().bottom, 35);
+}
+
+}  // namespace

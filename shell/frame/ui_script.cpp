@@ -1,0 +1,271 @@
+#include "shell/frame/ui_script.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/host_input.h"
+#include "platform/toolkit/window_impl_base.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr guint kTickMs = 40;
+constexpr long kDefaultWaitMs = 30'000;
+
+const auto g_processStart = std::chrono::steady_clock::now();
+
+long ElapsedMs() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_processStart)
+          .count());
+}
+
+struct Runner {
+  std::vector<UiScriptStep> steps;
+  std::size_t next = 0;
+  long stepStartedMs = -1;
+  bool busy = false;
+  bool finished = false;
+};
+
+// The most recently activated visible window of the class in this process.
+HWND FindLocalWindow(const std::string& className) {
+  for (const win::WindowInfo& info : win::EnumTopLevelWindows()) {
+    if (info.className == className && info.visible && win::IsLocalWindow(info.hwnd)) return info.hwnd;
+  }
+  return nullptr;
+}
+
+CControlUI* FindControl(HWND hwnd, const std::string& name) {
+  auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd));
+  return window ? window->GetPaintManager().FindControl(name) : nullptr;
+}
+
+POINT CenterOf(CControlUI* control) {
+  const RECT& rc = control->GetPos();
+  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+bool SaveWindowPicture(GdkWindow* window, const std::string& path) {
+  if (!window) return false;
+  const int width = gdk_window_get_width(window);
+  const int height = gdk_window_get_height(window);
+  GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
+  if (!picture) return false;
+  const bool saved = gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(picture);
+  return saved;
+}
+
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Puts the X pointer where the click goes, so what opens at the pointer
+// (menus) opens where a person would have clicked.
+void WarpPointer(HWND hwnd, POINT client) {
+  GtkWindowHost* host = GtkWindowHost::FromHandle(hwnd);
+  GdkDisplay* display = gdk_display_get_default();
+  if (!host || !display) return;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  const RECT window = host->GetWindowRect();
+  gdk_device_warp(pointer, gdk_display_get_default_screen(display), window.left + client.x, window.top + client.y);
+}
+
+enum class StepResult { kDone, kWait, kFailed };
+
+// commit() marks the step as taken; steps that can open a modal loop call
+// it before they act, so the ticks inside that loop go on with the next.
+StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<void()>& commit) {
+  const auto& w = step.words;
+  if (step.verb == "sleep") return waitedMs >= std::atol(w[0].c_str()) ? StepResult::kDone : StepResult::kWait;
+  if (step.verb == "mark") {
+    std::printf("brelo-ui: %s %ld\n", w[0].c_str(), ElapsedMs());
+    std::fflush(stdout);
+    return StepResult::kDone;
+  }
+  if (step.verb == "memory") {
+    std::printf("brelo-ui: VmHWM %ld\n", PeakMemoryKb());
+    std::fflush(stdout);
+    return StepResult::kDone;
+  }
+  if (step.verb == "shotscreen") {
+    return SaveWindowPicture(gdk_get_default_root_window(), w[0]) ? StepResult::kDone : StepResult::kFailed;
+  }
+  HWND hwnd = FindLocalWindow(w[0]);
+  if (step.verb == "wait") {
+    const long limit = w.size() > 1 ? std::atol(w[1].c_str()) : kDefaultWaitMs;
+    if (hwnd) return StepResult::kDone;
+    return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
+  }
+  if (!hwnd) return StepResult::kWait;
+  if (step.verb == "shot") {
+    GtkWindowHost* host = GtkWindowHost::FromHandle(hwnd);
+    if (!host || !host->Widget()) return StepResult::kFailed;
+    return SaveWindowPicture(gtk_widget_get_window(host->Widget()), w[1]) ? StepResult::kDone : StepResult::kFailed;
+  }
+  if (step.verb == "post") {
+    win::PostMessage(hwnd, static_cast<UINT>(std::atol(w[1].c_str())), static_cast<WPARAM>(std::atoll(w[2].c_str())),
+                     static_cast<LPARAM>(std::atoll(w[3].c_str())));
+    return StepResult::kDone;
+  }
+  if (step.verb == "key") {
+    const UINT key = static_cast<UINT>(std::strtol(w[1].c_str(), nullptr, 0));
+    toolkit::SendKey(hwnd, key, true);
+    toolkit::SendKey(hwnd, key, false);
+    return StepResult::kDone;
+  }
+  CControlUI* control = FindControl(hwnd, w[1]);
+  if (!control || !control->IsVisible() || !control->IsEnabled()) return StepResult::kWait;
+  commit();
+  const POINT at = CenterOf(control);
+  WarpPointer(hwnd, at);
+  toolkit::SendMouseMove(hwnd, at, 0);
+  toolkit::SendButtonDown(hwnd, at, toolkit::MouseButton::Left, MK_LBUTTON);
+  // The press may have run a modal loop and closed the window meanwhile.
+  if (win::IsWindow(hwnd)) toolkit::SendButtonUp(hwnd, at, toolkit::MouseButton::Left, 0);
+  if (step.verb == "type" && win::IsWindow(hwnd)) toolkit::SendText(hwnd, w[2]);
+  return StepResult::kDone;
+}
+
+gboolean OnTick(gpointer data) {
+  auto* runner = static_cast<Runner*>(data);
+  // A step that opened a modal loop is still on the stack below this tick;
+  // the steps after it run from here.
+  while (runner->next < runner->steps.size()) {
+    const UiScriptStep& step = runner->steps[runner->next];
+    if (runner->stepStartedMs < 0) runner->stepStartedMs = ElapsedMs();
+    const long waited = ElapsedMs() - runner->stepStartedMs;
+    if (runner->busy) return G_SOURCE_CONTINUE;
+    runner->busy = true;
+    const std::size_t index = runner->next;
+    bool committed = false;
+    StepResult result = RunStep(step, waited, [&] {
+      committed = true;
+      runner->next = index + 1;
+      runner->stepStartedMs = -1;
+      runner->busy = false;
+    });
+    if (committed) {
+      if (result == StepResult::kDone) continue;
+    }
+    runner->busy = false;
+    if (result == StepResult::kWait) {
+      if (waited > kDefaultWaitMs + 30'000 || (step.verb != "wait" && step.verb != "sleep" && waited > kDefaultWaitMs))
+        result = StepResult::kFailed;
+      else
+        return G_SOURCE_CONTINUE;
+    }
+    if (result == StepResult::kFailed) {
+      std::fprintf(stderr, "brelo-ui: failed: %s\n", step.line.c_str());
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+    runner->next = index + 1;
+    runner->stepStartedMs = -1;
+  }
+  if (!runner->finished) {
+    runner->finished = true;
+    std::printf("brelo-ui: script-done %ld\n", ElapsedMs());
+    std::fflush(stdout);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, std::string& error) {
+  struct Shape {
+    const char* verb;
+    std::size_t minWords;
+    std::size_t maxWords;
+    bool textLast;  // the last word is the rest of the line (texts, paths)
+  };
+  static constexpr Shape kShapes[] = {
+      {"wait", 1, 2, false},       {"click", 2, 2, false}, {"type", 3, 3, true},  {"key", 2, 2, false},
+      {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
+      {"mark", 1, 1, false},       {"memory", 0, 0, false}};
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    UiScriptStep step;
+    step.line = line;
+    in >> step.verb;
+    if (step.verb.empty()) continue;
+    const Shape* shape = nullptr;
+    for (const Shape& s : kShapes) {
+      if (step.verb == s.verb) shape = &s;
+    }
+    if (!shape) {
+      error = "line " + std::to_string(number) + ": unknown step \"" + step.verb + "\"";
+      return false;
+    }
+    std::string word;
+    while (step.words.size() + 1 < shape->maxWords && in >> word) step.words.push_back(word);
+    if (shape->maxWords > 0) {
+      std::string rest;
+      std::getline(in >> std::ws, rest);
+      if (!rest.empty()) step.words.push_back(rest);
+    }
+    if (step.words.size() < shape->minWords) {
+      error = "line " + std::to_string(number) + ": \"" + step.verb + "\" needs " +
+              std::to_string(shape->minWords) + " words";
+      return false;
+    }
+    if (!shape->textLast && !step.words.empty() && step.words.back().find(' ') != std::string::npos) {
+      error = "line " + std::to_string(number) + ": too many words";
+      return false;
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+void StartUiScriptFromEnvironment() {
+  const char* variable = std::getenv(kUiScriptVariable);
+  if (!variable || !*variable) return;
+  const std::string path = variable;
+  // Read once: a program this one starts (the restart) runs without it.
+  unsetenv(kUiScriptVariable);
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "brelo-ui: cannot read %s\n", path.c_str());
+    return;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  auto runner = std::make_unique<Runner>();
+  std::string error;
+  if (!ParseUiScript(text.str(), runner->steps, error)) {
+    std::fprintf(stderr, "brelo-ui: %s: %s\n", path.c_str(), error.c_str());
+    return;
+  }
+  // The ticks must also run inside the modal loops a step opens, which
+  // are dispatched from within a tick.
+  GSource* source = g_timeout_source_new(kTickMs);
+  g_source_set_can_recurse(source, TRUE);
+  g_source_set_callback(source, OnTick, runner.release(), nullptr);  // lives for the run
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}

@@ -1,0 +1,41 @@
+// A script that works the program's windows as a person would, for the demo
+// and the end-to-end test when nobody sits at the display. It runs only
+// when BRELO_UI_SCRIPT names a script file; the program ignores it
+// otherwise. Each line is one step, run in order on the UI thread (also
+// while modal windows run their loops):
+//
+//   wait <window class> [ms]         until a visible window of the class exists
+//   click <window class> <control>   press and release the mouse on the control
+//   type <window class> <control> <text...>   click into it, then type the text
+//   key <window class> <virtual key> presses and releases the key
+//   post <window class> <msg> <wParam> <lParam>
+//   sleep <ms>
+//   shot <window class> <png path>   the window as the X server shows it
+//   shotscreen <png path>            the whole screen
+//   mark <label>                     prints "brelo-ui: <label> <ms since start>"
+//   memory                           prints "brelo-ui: VmHWM <kB>"
+//
+// A step that cannot be done in 30 s (or its own time) ends the script with
+// "brelo-ui: failed: <line>" on standard error and exit code 3.
+// Lines starting with '#' and empty lines are skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr char kUiScriptVariable[] = "BRELO_UI_SCRIPT";
+
+struct UiScriptStep {
+  std::string verb;
+  // After the verb. The text of "type" and the paths of "shot" and
+  // "shotscreen" are the rest of the line, blanks included.
+  std::vector<std::string> words;
+  std::string line;
+};
+
+// Reads the script's lines; false with a reason for a malformed line.
+bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, std::string& error);
+
+// Starts the script named by BRELO_UI_SCRIPT, if any; call on the UI thread
+// once GTK is open.
+void StartUiScriptFromEnvironment();

@@ -1,0 +1,173 @@
+#include "shell/frame/vestra_app.h"
+
+#include <clocale>
+
+#include "account/login_dlg.h"
+#include "correct/refer_answer_cache.h"
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/paint_manager.h"
+#include "platform/win/crash_dump.h"
+#include "platform/win/message.h"
+#include "platform/win/version_stamp.h"
+#include "platform/win/window.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/restart.h"
+#include "shell/frame/ui_script.h"
+#include "shell/helpers_path.h"
+#include "shell/launchers.h"
+#include "shell/log_file.h"
+#include "shell/project_module_controller.h"
+#include "shell/usb_storage.h"
+#include "ui/net_img_down_load_center.h"
+#include "ui/shadow_window.h"
+#include "userdata/server_state_query_agent.h"
+#include "userdata/user_obj.h"
+#include "userdata/work_synchroniz_mng.h"
+
+namespace {
+
+constexpr DWORD kMainFrameStyle = 0x10CF0000;  // visible overlapped window
+constexpr DWORD kMainFrameExStyle = 0x100;     // window edge
+
+}  // namespace
+
+CVestraUIApp& GetApp() {
+  static CVestraUIApp app;
+  return app;
+}
+
+std::string CVestraUIApp::InstanceMutexName() {
+  return CProjectModuleController::GetInstance()->projectname + "@Instance";
+}
+
+std::string CVestraUIApp::UpdaterPath() { return GetModuleDirectory() + "/update"; }
+
+bool CVestraUIApp::StartUpdate(const std::string& word, win::Process& process) {
+  const std::string program = UpdaterPath();
+  process = win::Process::Start({program, word});
+  if (!process.IsValid()) {
+    StartupLog().WriteLog("开启:" + program + "  失败，错误码：" + std::to_string(process.Error()));
+    return false;
+  }
+  return true;
+}
+
+bool CVestraUIApp::IsForceUpdateNeeded() {
+  win::Process updater;
+  if (!StartUpdate("Cmd_IsNeedForceUpdata", updater)) {
+    StartupLog().WriteLog("OpenUpdateProcess(Cmd_IsNeedForceUpdata) 失败");
+    return false;
+  }
+  updater.Wait(INFINITE);
+  if (updater.ExitCode().value_or(-1) == kForceUpdateNeeded) {
+    StartupLog().WriteLog("需要更新");
+    return true;
+  }
+  StartupLog().WriteLog("不需更新");
+  return false;
+}
+
+bool CVestraUIApp::StartForceUpdate() {
+  win::Process updater;
+  if (!StartUpdate("Cmd_StartForceUpdata", updater)) {
+    StartupLog().WriteLog("更新程序启动失败！");
+    return false;
+  }
+  return true;
+}
+
+bool CVestraUIApp::ActivateRunningInstance() {
+  const std::string mark = CProjectModuleController::GetInstance()->instanceMark;
+  for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
+    auto prop = window.props.find(mark);
+    if (prop == window.props.end() || prop->second == 0) continue;
+    if (!window.visible) win::PostMessage(window.hwnd, ZMainFrame::kMsgShowFromSecondStart, 0, 0);
+    if (window.minimized) win::ShowWindow(window.hwnd, SW_RESTORE);
+    win::SetForegroundWindow(window.hwnd);
+    return true;
+  }
+  return false;
+}
+
+int CVestraUIApp::RunSignIn() {
+  ZLoginDlg login;
+  return login.DoModal();
+}
+
+bool CVestraUIApp::InitInstance() {
+  CProjectModuleController* config = CProjectModuleController::GetInstance();
+  config->Load();
+  // The dump folder comes from the brand's data path, so the handler goes
+  // in right after the configuration is read.
+  win::InstallCrashDumpHandler(config->GetDataPath() + "/dump", config->projectname);
+
+  const bool restarted = TakeRestartRequest();
+  const std::string mutexName = InstanceMutexName();
+  const bool single = restarted ? CreateSingleMutexWaiting(mutexName, instanceMutex_, kRestartWaitMs)
+                                : CreateSingleMutex(mutexName, instanceMutex_);
+  if (!single) {
+    ActivateRunningInstance();
+    return false;
+  }
+
+  StartupLog().Open(StartupLogPath(config->projectname));
+  if (!std::setlocale(LC_ALL, "zh_CN.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
+
+  if (!IsRunFromRemovableDisk() && IsForceUpdateNeeded() && StartForceUpdate()) {
+    CloseMutexHandle(instanceMutex_);
+    return false;
+  }
+
+  GetWorkRoot();
+  if (!IsRunFromRemovableDisk()) {
+    std::string drive;
+    if (FindUsbDrive(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
+  }
+
+  if (toolkit_gtk::InstallGtkHost()) {
+    Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
+    StartUiScriptFromEnvironment();
+  }
+  const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";
+  CPaintManagerUI::SetResourcePath(resourcePath);
+  SetSkinImageFolder(resourcePath);
+
+  SignInLog().Open(SignInLogPath(config->GetDataPath()));
+
+  if (RunSignIn() == 1) {
+    UserLog().Open(MakeUserLogPath(config->GetDataPath(), GetUserObj().GetUserId()));
+    UserLog().WriteLog("版本号:" + win::OwnVersionStamp().value_or(""));
+    RunMainFrame();
+  }
+  ShutdownSharedObjects();
+  CloseMutexHandle(instanceMutex_);
+  return false;
+}
+
+void CVestraUIApp::RunMainFrame() {
+  auto* frame = new ZMainFrame;
+  SetMainFramePointer(frame);
+  // Made hidden: the modal loop shows it once it is centred.
+  if (!frame->Create(nullptr, "", kMainFrameStyle & ~WS_VISIBLE, kMainFrameExStyle)) {
+    SetMainFramePointer(nullptr);
+    delete frame;
+    return;
+  }
+  mainWindow_ = frame->GetHWND();
+  frame->CenterWindow();
+  frame->AttachImageShadow(CPaintManagerUI::GetResourcePath() + "MainFrame/mainfram_bk.png", 27);
+  frame->ShowModal();  // the frame deletes itself when its window goes
+  SetMainFramePointer(nullptr);
+  mainWindow_ = nullptr;
+}
+
+void ShutdownSharedObjects() {
+  ZUserObj& user = GetUserObj();
+  user.SetExitFlag(1);
+  user.KillUnreadMsgTimer();
+  user.StopWorkThread();
+  StopServerStateQueryAgent();
+  ZNetImgDownLoadCenter::Get().Term();
+  user.DeleteClassObjects();
+  ClearGlobalIdObjectMap();
+}

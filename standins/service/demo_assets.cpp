@@ -1,0 +1,117 @@
+// The generated files of the update and download hosts; see demo_assets.h.
+#include "standins/service/demo_assets.h"
+
+#include <sqlite3.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "shell/helpers_digest.h"
+
+namespace standin::demo {
+namespace {
+
+// The answer-card library's tables, in its own column texts: the template
+// table it reads and writes, and the three of the older storage form.
+constexpr char kCardDatabaseSchema[] =
+    "CREATE TABLE tb_vezezevora (id varchar(40) PRIMARY KEY, lwidth int, toprspan int, btrspan int, "
+    "verbar int, box int, box2 int, lines int ,lines2 int);"
+    "CREATE TABLE tb_rect ( id INTEGER PRIMARY KEY AUTOINCREMENT, x int, y int, w int, h int);"
+    "CREATE TABLE tb_rect_rel ( id INTEGER PRIMARY KEY AUTOINCREMENT, rectid int);"
+    "CREATE TABLE tb_vezezevora_json (id varchar(40) PRIMARY KEY, json text);";
+
+struct DemoTemplate {
+  const char* blankCardName;  // the template id is the upper-case MD5 of it
+  int lineWidth;
+  int rowSpan;
+};
+
+constexpr std::array<DemoTemplate, 3> kTemplates{{
+    {"demo-card-a4-20", 3, 42},
+    {"demo-card-a4-40", 3, 38},
+    {"demo-card-a3-60", 4, 36},
+}};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string TemplateJson(const DemoTemplate& demo) {
+  const std::string line = std::to_string(demo.lineWidth);
+  const std::string span = std::to_string(demo.rowSpan);
+  return "{\"lwidth\":" + line + ",\"toprspan\":" + span + ",\"btrspan\":" + span +
+         ",\"verbar\":[40,300,12,900],\"topbox\":[80,120,1040,260],\"btbox\":[80,1400,1040,200]"
+         ",\"toplines\":[[90,130,300,30],[90,172,300,30]],\"btlines\":[[90,1410,300,30]]"
+         ",\"anchor\":[20,20,60,60]}";
+}
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+std::string MakeCardDatabase() {
+  sqlite3* raw = nullptr;
+  if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
+    sqlite3_close(raw);
+    return {};
+  }
+  std::unique_ptr<sqlite3, DbCloser> db(raw);
+  if (sqlite3_exec(db.get(), kCardDatabaseSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return {};
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db.get(), "INSERT INTO tb_vezezevora_json (id, json) VALUES (?, ?)", -1, &insert,
+                         nullptr) != SQLITE_OK) {
+    return {};
+  }
+  bool ok = true;
+  for (const DemoTemplate& demo : kTemplates) {
+    std::string id = UpperCase(GetStdStringMd5(demo.blankCardName));
+    std::string json = TemplateJson(demo);
+    sqlite3_bind_text(insert, 1, id.c_str(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, json.c_str(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  if (!ok) return {};
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db.get(), "main", &size, 0);
+  if (!bytes) return {};
+  std::string file(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  sqlite3_free(bytes);
+  return file;
+}
+
+}  // namespace
+
+const std::string& CardDatabaseBytes() {
+  static const std::string bytes = MakeCardDatabase();
+  return bytes;
+}
+
+const std::string& CardDatabaseMd5() {
+  static const std::string digest = GetStdStringMd5(CardDatabaseBytes());
+  return digest;
+}
+
+std::string HeadImagePng(std::int64_t userId) {
+  constexpr int kSide = 96;
+  auto channel = [userId](int shift) { return 90 + static_cast<int>((userId >> shift) * 37 % 140); };
+  cv::Mat image(kSide, kSide, CV_8UC3, cv::Scalar(channel(0), channel(3), channel(6)));
+  const cv::Scalar figure(245, 245, 245);
+  cv::circle(image, {kSide / 2, 38}, 18, figure, cv::FILLED, cv::LINE_AA);
+  cv::ellipse(image, {kSide / 2, kSide + 6}, {34, 38}, 0, 180, 360, figure, cv::FILLED, cv::LINE_AA);
+  std::vector<unsigned char> png;
+  if (!cv::imencode(".png", image, png)) return {};
+  return std::string(png.begin(), png.end());
+}
+
+}  // namespace standin::demo

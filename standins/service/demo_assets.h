@@ -1,0 +1,21 @@
+// Files the stand-in's update and download hosts hand out, made by code:
+// the answer-card template database "mksd.db" (all four tables the
+// answer-card library reads, with a few demo templates) and the users'
+// head images. The same build gives the same bytes, so the published
+// digest stays put between runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace standin::demo {
+
+// The database file's bytes; empty when SQLite could not make it.
+const std::string& CardDatabaseBytes();
+// 32 lower-case hexadecimal digits of CardDatabaseBytes().
+const std::string& CardDatabaseMd5();
+
+// A 96 x 96 PNG head picture whose colours follow from the user id.
+std::string HeadImagePng(std::int64_t userId);
+
+}  // namespace standin::demo

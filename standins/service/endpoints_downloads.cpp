@@ -1,0 +1,82 @@
+// Files of the update and download hosts: the answer-card database's update
+// description and the database itself (under both product types' folders),
+// and the users' head images "/avatar/<user id>.png".
+#include <cctype>
+#include <string>
+
+#include "shell/brand/deployment.h"
+#include "standins/service/demo_assets.h"
+#include "standins/service/endpoints.h"
+
+namespace standin {
+namespace {
+
+struct CardDbFolder {
+  const char* host;    // as the brand names it
+  HostRole role;
+  const char* folder;  // on that host
+};
+
+const CardDbFolder kCardDbFolders[] = {
+    {brand::kUpdateHost, HostRole::kUpdate, "/vestra/mksd/"},
+    {brand::kDownloadHost, HostRole::kDownload, "/penwright/mksd/"},
+};
+
+void AnswerDescription(Call& call, const CardDbFolder& place) {
+  const std::string& digest = demo::CardDatabaseMd5();
+  if (demo::CardDatabaseBytes().empty()) {
+    call.AnswerBytes(500, "the card database could not be made", "text/plain");
+    return;
+  }
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<VezezeVoraDb>\r\n  <MD5>" + digest +
+                    "</MD5>\r\n  <DownUrl>" + std::string(place.host) + place.folder +
+                    "mksd.db</DownUrl>\r\n</VezezeVoraDb>\r\n";
+  call.AnswerBytes(200, xml, "text/xml;charset=UTF-8");
+}
+
+void AnswerCardDatabase(Call& call) {
+  const std::string& bytes = demo::CardDatabaseBytes();
+  if (bytes.empty()) {
+    call.AnswerBytes(500, "the card database could not be made", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, bytes, "application/octet-stream");
+}
+
+constexpr char kAvatarPrefix[] = "/avatar/";
+
+void AnswerHeadImage(Call& call) {
+  std::string_view name = std::string_view(call.request().path).substr(sizeof kAvatarPrefix - 1);
+  if (!name.ends_with(".png")) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  std::string_view digits = name.substr(0, name.size() - 4);
+  bool number = !digits.empty() && digits.size() <= 12;
+  for (char c : digits) number = number && std::isdigit(static_cast<unsigned char>(c));
+  if (!number) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  std::string png = demo::HeadImagePng(std::stoll(std::string(digits)));
+  if (png.empty()) {
+    call.AnswerBytes(500, "the picture could not be made", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, png, "image/png");
+}
+
+}  // namespace
+
+void AddDownloadEndpoints(EndpointTable& table) {
+  for (const CardDbFolder& place : kCardDbFolders) {
+    table.Add({"GET", std::string(place.folder) + "mksd_update.xml", static_cast<HostRoles>(place.role),
+               Access::kOpen, [&place](Call& call) { AnswerDescription(call, place); }});
+    table.Add({"GET", std::string(place.folder) + "mksd.db", static_cast<HostRoles>(place.role), Access::kOpen,
+               AnswerCardDatabase});
+  }
+  table.Add({"GET", std::string(kAvatarPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
+             AnswerHeadImage});
+}
+
+}  // namespace standin

@@ -1,0 +1,238 @@
+// The sign-in job (100) and what it loads: online through the web client,
+// offline from the per-user databases when the program runs from a
+// removable drive or the service cannot be reached; and the small account
+// operations built on the same client (re-sign-in, password, service
+// choice, answer-card owner report).
+#include <json/json.h>
+#include <strings.h>
+
+#include <cctype>
+#include <climits>
+
+#include "service/json_text.h"
+#include "service/web_api_obj.h"
+#include "shell/helpers_path.h"
+#include "shell/log_file.h"
+#include "shell/login_history.h"
+#include "shell/project_module_controller.h"
+#include "userdata/setting_db.h"
+#include "userdata/user_obj.h"
+#include "userdata/user_relation_db.h"
+#include "userdata/work_records_db.h"
+
+namespace {
+
+constexpr char kSuccess[] = "success";
+constexpr char kTokenRefused[] = "Token失效";
+constexpr char kNoConnection[] = "连接服务器失败";
+constexpr char kWrongPassword[] = "用户密码错误";
+
+constexpr LPARAM kSignedInOffline = -1;
+constexpr LPARAM kRefusedWrongPassword = 10004;
+constexpr LPARAM kRefusedOther = 10005;
+
+// The account read as a decimal user id, as far as its leading digits go; 0
+// when it does not start with one (a name) or does not fit.
+std::int32_t AccountAsUserId(const std::string& account) {
+  std::int64_t value = 0;
+  std::size_t i = 0;
+  while (i < account.size() && account[i] == ' ') ++i;
+  bool negative = false;
+  if (i < account.size() && (account[i] == '-' || account[i] == '+')) negative = account[i++] == '-';
+  for (; i < account.size() && std::isdigit(static_cast<unsigned char>(account[i])); ++i) {
+    value = value * 10 + (account[i] - '0');
+    if (value > INT32_MAX) return 0;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Opens the signed-in teacher's own log before anything is written to it;
+// a log already open stays as it is.
+void OpenUserLogOf(std::int32_t userId) {
+  const std::string dataPath = CProjectModuleController::GetInstance()->GetDataPath();
+  if (!UserLog().IsOpen() && !dataPath.empty()) UserLog().Open(MakeUserLogPath(dataPath, userId));
+}
+
+void LogUnopenedDb(const char* name, std::int32_t userId) {
+  UserLog().WriteLog(std::string("登录:数据库打开失败:") + name + " 用户ID:" + std::to_string(userId));
+}
+
+// The per-user databases every sign-in opens, each failure logged; the
+// sign-in goes on without the one that failed.
+void OpenUserDatabases(std::int32_t userId) {
+  if (!OpenUserRelationDb(userId)) LogUnopenedDb("userrelation.db", userId);
+  if (!OpenWorkRecordsDb(userId)) LogUnopenedDb("workrecords.db", userId);
+  if (!OpenSettingDb(userId)) LogUnopenedDb("Setting.db", userId);
+}
+
+}  // namespace
+
+// ---- Sign-in -------------------------------------------------------------------
+
+void ZUserObj::Login(const std::string& account, const std::string& password, const std::string& authText) {
+  // A sign-in abandoned earlier left the flag set; this one starts afresh,
+  // unless the program is ending.
+  if (!shutdown_.load()) exitFlag_.store(0);
+  {
+    std::lock_guard lock(dataLock_);
+    account_ = account;
+    password_ = password;
+  }
+  PostJob(CReqPack(kJobLogin, 0, 0, authText));
+}
+
+std::string ZUserObj::GetAccount() const {
+  std::lock_guard lock(dataLock_);
+  return account_;
+}
+
+int ZUserObj::DoLogin(const std::string& account, const std::string& password, const std::string& authText) {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  std::string result;
+  if (IsUDiskMode() || !client) {
+    result = kNoConnection;
+  } else {
+    result = client->GetInfoBase(account, password, authText);
+    if (result == kTokenRefused) result = client->GetInfoBase(account, password, {});
+  }
+
+  if (result == kSuccess) {
+    sUserInfo info;
+    client->GetUserInfo(info);
+    InitUserData(info);
+    return 1;
+  }
+
+  if (result == kNoConnection) {
+    offlineFlag_.store(1);
+    {
+      std::lock_guard lock(dataLock_);
+      services_.clear();
+    }
+    sUserInfo info;
+    info.userId = AccountAsUserId(account);
+    SetUserInfo(info);
+    OpenUserLogOf(info.userId);
+    UserLog().WriteLog("登录:无法连接服务器,使用本地数据登录 用户ID:" + std::to_string(info.userId));
+    OpenUserDatabases(info.userId);
+    OpenAnswerItemDb();
+    if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", info.userId);
+    LoadSchoolsAndClasses();
+    EnumDisplayModes();
+    PostToWindows(kMsgLoginEnded, 0, kSignedInOffline);
+    return 0;
+  }
+
+  PostToWindows(kMsgLoginEnded, 0, result == kWrongPassword ? kRefusedWrongPassword : kRefusedOther);
+  return 0;
+}
+
+void ZUserObj::InitUserData(const sUserInfo& info) {
+  SetUserInfo(info);
+  OpenUserLogOf(info.userId);
+  OpenUserDatabases(info.userId);
+  SaveSystemSetting();
+  OpenAnswerItemDb();
+  if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", info.userId);
+
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  std::vector<VpaneServiceRecord> services;
+  // Nothing of an earlier teacher's choice survives a failed read.
+  VpaneServiceRecord current;
+  if (client) {
+    client->GetVpaneService(services);
+    client->GetSubscribeService(current);
+  }
+  {
+    std::lock_guard lock(dataLock_);
+    services_ = std::move(services);
+    currentService_ = current;
+  }
+
+  LoadSchoolsAndClasses();
+  UpdateVezezeVoraDb();
+  EnumDisplayModes();
+  PostToWindows(kMsgLoginSucceeded, 0, 0);
+}
+
+void ZUserObj::LoadSchoolsAndClasses() {
+  // A sign-in of another teacher must not keep the schools of the last one.
+  DeleteSchoolObjects();
+  std::vector<SchoolRecord> schools;
+  GetSchoolList(schools);
+  std::vector<ClassRecord> classes;
+  if (!RefreshClassList(classes, true)) return;
+  for (const ClassRecord& record : classes) FetchClassMembers(record.classId);
+}
+
+// ---- Account operations ----------------------------------------------------------
+
+bool ZUserObj::ReLogin() {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (!client) return false;
+  std::string account;
+  std::string password;
+  {
+    std::lock_guard lock(dataLock_);
+    account = account_;
+    password = password_;
+  }
+  TokenRecord token;
+  if (client->RequestToken(account, password, token) != kSuccess) return false;
+
+  const std::string documents = GetMyDocumentsPath();
+  if (documents.empty()) return true;
+  const std::string path = documents + "/VestraV3/LoginConfig.xml";
+  std::vector<sLoginUser> users;
+  if (!LoadLoginUsers(path, users)) return true;
+  for (sLoginUser& user : users) {
+    if (strcasecmp(user.id.c_str(), account.c_str()) != 0) continue;
+    user.token = client->GetAuthQuery();
+    SaveLoginUser(path, user);
+    break;
+  }
+  return true;
+}
+
+int ZUserObj::SetPassword(const std::string& oldPassword, const std::string& newPassword) {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  return client ? client->SetPwd(oldPassword, newPassword) : 0;
+}
+
+int ZUserObj::SetSubscribeService(std::int32_t serviceType) {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (!client || client->SetSubscribeService(serviceType) != 1) return 0;
+  std::lock_guard lock(dataLock_);
+  for (const VpaneServiceRecord& service : services_) {
+    if (service.id != serviceType) continue;
+    currentService_ = service;
+    break;
+  }
+  return 1;
+}
+
+std::vector<VpaneServiceRecord> ZUserObj::GetServices() const {
+  std::lock_guard lock(dataLock_);
+  return services_;
+}
+
+VpaneServiceRecord ZUserObj::GetCurrentService() const {
+  std::lock_guard lock(dataLock_);
+  return currentService_;
+}
+
+std::string ZUserObj::MakeWorkUserInfoBody(const std::string& doWorkId, std::int32_t userId,
+                                           const std::string& userName) {
+  Json::Value entry(Json::objectValue);
+  entry["doWorkId"] = doWorkId;
+  entry["userId"] = userId;
+  entry["userName"] = userName;
+  Json::Value body(Json::arrayValue);
+  body.append(entry);
+  return webapi::CompactJson(body) + "\n";
+}
+
+void ZUserObj::ReportWorkUserInfo(const std::string& doWorkId, std::int32_t userId, const std::string& userName) {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (client) client->UpdateWorkUserInfo(MakeWorkUserInfoBody(doWorkId, userId, userName));
+}
