@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "service/web_api_obj.h"
 #include "ui/auto_msg_box.h"
 
 namespace {
@@ -11,13 +12,6 @@ namespace {
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr DWORD kTitleGreen = 0xFF19B200;
 constexpr DWORD kTitleBorder = 0xFFE8E8E8;
-
-CControlUI* FixedSpace(int width, int height) {
-  auto* space = new CControlUI;
-  if (width > 0) space->SetFixedWidth(width);
-  if (height > 0) space->SetFixedHeight(height);
-  return space;
-}
 
 // A box of the given width that centres one control vertically.
 CVerticalLayoutUI* VCentredBox(int width, CControlUI* control) {
@@ -60,9 +54,31 @@ void CAccountFormWnd::InitPaintManager() {
   AddStandardFonts(m_PaintManager);
 }
 
+void CAccountFormWnd::InitWindow() {
+  m_PaintManager.SetCaptionRect({0, 0, 0, kTitleBarHeight});
+  SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+  SetWindowStyle(GetWindowStyle() & ~WS_THICKFRAME);
+}
+
+void CAccountFormWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == UI_NOTIFY_SETFOCUS) {
+    OnEditSetFocus(msg.pSender);
+  } else if (msg.sType == UI_NOTIFY_KILLFOCUS) {
+    OnEditKillFocus(msg.pSender);
+  }
+  ZBaseDialog::Notify(msg);
+}
+
 void CAccountFormWnd::ShowToast(const std::string& text) {
   CAutoMsgBox toast;
   toast.ShowMessage(text, GetHWND(), kToastMs);
+}
+
+CControlUI* CAccountFormWnd::Space(int width, int height) {
+  auto* space = new CControlUI;
+  if (width > 0) space->SetFixedWidth(width);
+  if (height > 0) space->SetFixedHeight(height);
+  return space;
 }
 
 std::string CAccountFormWnd::Image(const std::string& file, const char* source, const char* corner,
@@ -80,10 +96,10 @@ CVerticalLayoutUI* CAccountFormWnd::BuildTitleBar(const std::string& titleName, 
   auto* bar = new CHorizontalLayoutUI;
   titleBar->Add(bar);
   // The bottom border of the bar.
-  auto* line = FixedSpace(0, 2);
+  auto* line = Space(0, 2);
   line->SetBkColor(kTitleBorder);
   titleBar->Add(line);
-  bar->Add(FixedSpace(20, 0));
+  bar->Add(Space(20, 0));
 
   auto* logo = new CControlUI;
   logo->SetFixedWidth(50);
@@ -156,7 +172,7 @@ CHorizontalLayoutUI* CAccountFormWnd::MakeFormRow(const std::string& label, int 
   auto* row = new CHorizontalLayoutUI;
   row->SetFixedHeight(45);
   row->Add(MakeFormLabel(label, labelWidth));
-  row->Add(FixedSpace(15, 0));
+  row->Add(Space(15, 0));
   return row;
 }
 
@@ -176,6 +192,20 @@ CButtonUI* CAccountFormWnd::MakeBlueButton(const std::string& name, const std::s
   button->SetPushedImage(Image(sprite, "0,50,50,75", "5,5,5,5"));
   button->SetDisabledImage(Image(sprite, "0,75,50,100", "5,5,5,5"));
   return button;
+}
+
+CButtonUI* CAccountFormWnd::MakeSmsButton(const std::string& name, int width) {
+  CButtonUI* button = MakeBlueButton(name, kSmsButtonText, width, 45, 3);
+  button->SetDisabledTextColor(0xFF666666);
+  return button;
+}
+
+CControlUI* CAccountFormWnd::MakeSuccessIcon() const {
+  auto* icon = new CControlUI;
+  icon->SetFixedWidth(48);
+  icon->SetFixedHeight(48);
+  icon->SetBkImage(m_sSkinPath + "msgbox/icon_suss.png");
+  return icon;
 }
 
 CButtonUI* CAccountFormWnd::MakeCheckCodeButton(const std::string& name) {
@@ -242,6 +272,34 @@ std::string CAccountFormWnd::FieldText(const std::string& name) const {
   return text;
 }
 
+bool CAccountFormWnd::Required(const std::string& text, const std::string& refusal) {
+  if (!text.empty()) return true;
+  ShowToast(refusal);
+  return false;
+}
+
+bool CAccountFormWnd::ReadNewPassword(const std::string& passwordEdit, const std::string& confirmEdit,
+                                      std::string& password) {
+  password = FieldText(passwordEdit);
+  if (!Required(password, "密码不可以为空")) return false;
+  std::string confirmation = FieldText(confirmEdit);
+  if (!Required(confirmation, "确认密码不可以为空")) return false;
+  if (confirmation != password) {
+    ShowToast("两次密码输入不一致,请重新输入");
+    return false;
+  }
+  return true;
+}
+
+bool CAccountFormWnd::AcceptCheckCode(const std::string& typed, const CControlUI* shownOn) {
+  if (!Required(typed, "验证码不可以空")) return false;
+  if (!shownOn || !SameCheckCode(typed, shownOn->GetText())) {
+    ShowToast("验证码错误");
+    return false;
+  }
+  return true;
+}
+
 void CAccountFormWnd::RefreshCheckCode(CControlUI* button) {
   if (button) button->SetText(MakeCheckCode());
 }
@@ -262,6 +320,15 @@ void CAccountFormWnd::StartSmsCountdown(CControlUI* button) {
     button->SetEnabled(false);
     button->SetText(std::to_string(m_nCountdown));
   }
+}
+
+void CAccountFormWnd::SendSmsCode(const std::string& mobile, int templateId, CControlUI* button) {
+  std::string result = CallService([&] { return ZWebApiObj::GetInstance()->SendVerifyCode(mobile, templateId); });
+  if (result != "success") {
+    ShowToast(result);
+    return;
+  }
+  StartSmsCountdown(button);
 }
 
 void CAccountFormWnd::TickSmsCountdown(UINT_PTR timerId, const std::string& buttonName) {

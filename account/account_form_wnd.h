@@ -39,6 +39,12 @@ class CAccountFormWnd : public ZBaseDialog, public ITimer {
 
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void InitPaintManager() override;
+  // A tool window without a resizing frame, dragged by its title bar. The
+  // windows call it first from their own InitWindow.
+  void InitWindow() override;
+  // The prompts' focus changes, then the dialog's own handling. The windows
+  // handle their clicks and then call it.
+  void Notify(TNotifyUI& msg) override;
 
   // Shows a refusal over the window for kToastMs; returns once it closed.
   virtual void ShowToast(const std::string& text);
@@ -46,6 +52,9 @@ class CAccountFormWnd : public ZBaseDialog, public ITimer {
   // The seconds left on the SMS button; 0 when it can be used.
   int GetCountdown() const { return m_nCountdown; }
   bool IsSmsTimerRunning() const { return m_SmsTimer.nTimerId != 0; }
+
+  // A control that only takes room in a form; 0 leaves that side free.
+  static CControlUI* Space(int width, int height);
 
  protected:
   // How an edit shows its prompt.
@@ -72,6 +81,10 @@ class CAccountFormWnd : public ZBaseDialog, public ITimer {
   // The blue button of the forms ("btn_bkg_3.png"), white text; 45 high
   // in the form rows.
   CButtonUI* MakeBlueButton(const std::string& name, const std::string& text, int width, int height, int font);
+  // The blue SMS button of a form row, greyed text while it counts down.
+  CButtonUI* MakeSmsButton(const std::string& name, int width);
+  // The 48 x 48 success icon of a last page.
+  CControlUI* MakeSuccessIcon() const;
   // The grey button that shows the check code to copy (a new one at once).
   CButtonUI* MakeCheckCodeButton(const std::string& name);
   // A horizontally centred column of the given width.
@@ -83,6 +96,14 @@ class CAccountFormWnd : public ZBaseDialog, public ITimer {
   // The text of the named edit; a prompt still shown counts as empty.
   std::string FieldText(const std::string& name) const;
 
+  // ---- checks: each shows its refusal as a toast and answers false ----
+  // A field that must not be empty.
+  bool Required(const std::string& text, const std::string& refusal);
+  // A new password typed twice the same: reads both edits into `password`.
+  bool ReadNewPassword(const std::string& passwordEdit, const std::string& confirmEdit, std::string& password);
+  // The typed check code against the one the button shows.
+  bool AcceptCheckCode(const std::string& typed, const CControlUI* shownOn);
+
   // ---- check code ----
   void RefreshCheckCode(CControlUI* button);
   // The typed code against the shown one, without regard to case.
@@ -92,6 +113,9 @@ class CAccountFormWnd : public ZBaseDialog, public ITimer {
   // After a code was sent: 60 on the button, which is disabled until the
   // countdown has run out.
   void StartSmsCountdown(CControlUI* button);
+  // Asks the service to text a code to the number; the countdown starts on
+  // the button once it did, a refusal is shown as it came.
+  void SendSmsCode(const std::string& mobile, int templateId, CControlUI* button);
   // One tick for the named button; true while the countdown goes on.
   void TickSmsCountdown(UINT_PTR timerId, const std::string& buttonName);
 

@@ -19,13 +19,6 @@ constexpr char kNextButton[] = "CButtonUI_CForgetPasswordWnd_下一步";
 
 constexpr char kCheckCodePrompt[] = "请输入验证码";
 
-CControlUI* Space(int width, int height) {
-  auto* space = new CControlUI;
-  if (width > 0) space->SetFixedWidth(width);
-  if (height > 0) space->SetFixedHeight(height);
-  return space;
-}
-
 }  // namespace
 
 CForgetPasswordWnd::CForgetPasswordWnd() = default;
@@ -99,9 +92,7 @@ CControlUI* CForgetPasswordWnd::BuildSmsPage() {
   CHorizontalLayoutUI* row = MakeFormRow("短信验证码：", 100);
   row->Add(MakeEdit(kSmsCodeEdit, 190, "请输入短信验证码", 6, true));
   row->Add(Space(10, 0));
-  CButtonUI* sms = MakeBlueButton(kSmsButton, kSmsButtonText, 120, 45, 3);
-  sms->SetDisabledTextColor(0xFF666666);
-  row->Add(sms);
+  row->Add(MakeSmsButton(kSmsButton, 120));
   page->Add(row);
   return page;
 }
@@ -122,11 +113,7 @@ CControlUI* CForgetPasswordWnd::BuildDonePage() {
   auto* page = new CVerticalLayoutUI;
   auto* row = new CHorizontalLayoutUI;
   row->SetFixedHeight(48);
-  auto* icon = new CControlUI;
-  icon->SetFixedWidth(48);
-  icon->SetFixedHeight(48);
-  icon->SetBkImage(m_sSkinPath + "msgbox/icon_suss.png");
-  row->Add(icon);
+  row->Add(MakeSuccessIcon());
   row->Add(Space(15, 0));
   auto* text = new CLabelUI;
   text->SetText("密码重置成功！您可以使用新密码进行登录");
@@ -138,9 +125,7 @@ CControlUI* CForgetPasswordWnd::BuildDonePage() {
 }
 
 void CForgetPasswordWnd::InitWindow() {
-  m_PaintManager.SetCaptionRect({0, 0, 0, kTitleBarHeight});
-  SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
-  SetWindowStyle(GetWindowStyle() & ~WS_THICKFRAME);
+  CAccountFormWnd::InitWindow();
   if (auto* pages = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(kPageSwitcher))) pages->SelectItem(0);
 }
 
@@ -152,12 +137,8 @@ void CForgetPasswordWnd::Notify(TNotifyUI& msg) {
     else if (name == kNextButton) OnNextStep();
     else if (name == kSmsButton) OnGetSmsCode(sender);
     else if (name == kCheckCodeButton) RefreshCheckCode(sender);
-  } else if (msg.sType == UI_NOTIFY_SETFOCUS) {
-    OnEditSetFocus(sender);
-  } else if (msg.sType == UI_NOTIFY_KILLFOCUS) {
-    OnEditKillFocus(sender);
   }
-  ZBaseDialog::Notify(msg);
+  CAccountFormWnd::Notify(msg);
 }
 
 void CForgetPasswordWnd::OnTimer(UINT_PTR timerId, DWORD) { TickSmsCountdown(timerId, kSmsButton); }
@@ -207,14 +188,7 @@ bool CForgetPasswordWnd::VerifyAndReset(int step) {
       return false;
     }
     m_Request.pictureCode = FieldText(kCheckCodeEdit);
-    if (m_Request.pictureCode.empty()) {
-      ShowToast("验证码不可以空");
-      return false;
-    }
-    if (!SameCheckCode(m_Request.pictureCode, checkButton->GetText())) {
-      ShowToast("验证码错误");
-      return false;
-    }
+    if (!AcceptCheckCode(m_Request.pictureCode, checkButton)) return false;
     // A way back to this page asks for a new code; the emptied edit shows
     // its prompt again.
     checkEdit->SetText(kCheckCodePrompt);
@@ -224,10 +198,7 @@ bool CForgetPasswordWnd::VerifyAndReset(int step) {
   }
   if (step == 1) {
     m_Request.verifyCode = FieldText(kSmsCodeEdit);
-    if (m_Request.verifyCode.empty()) {
-      ShowToast("短信验证码不可以为空");
-      return false;
-    }
+    if (!Required(m_Request.verifyCode, "短信验证码不可以为空")) return false;
     PhoneAccountInfo request = m_Request;
     std::string result = CallService(
         [&] { return ZWebApiObj::GetInstance()->CheckVerifyCode(request.mobile, request.verifyCode); });
@@ -238,20 +209,7 @@ bool CForgetPasswordWnd::VerifyAndReset(int step) {
     return true;
   }
   if (step == 2) {
-    m_Request.password = FieldText(kPasswordEdit);
-    if (m_Request.password.empty()) {
-      ShowToast("密码不可以为空");
-      return false;
-    }
-    std::string confirmation = FieldText(kConfirmEdit);
-    if (confirmation.empty()) {
-      ShowToast("确认密码不可以为空");
-      return false;
-    }
-    if (confirmation != m_Request.password) {
-      ShowToast("两次密码输入不一致,请重新输入");
-      return false;
-    }
+    if (!ReadNewPassword(kPasswordEdit, kConfirmEdit, m_Request.password)) return false;
     PhoneAccountInfo request = m_Request;
     std::string result = CallService([&] { return ZWebApiObj::GetInstance()->SetPasswordByMobile(request); });
     if (result != "success") {
@@ -263,12 +221,4 @@ bool CForgetPasswordWnd::VerifyAndReset(int step) {
   return true;
 }
 
-void CForgetPasswordWnd::OnGetSmsCode(CControlUI* button) {
-  std::string mobile = m_Request.mobile;
-  std::string result = CallService([&] { return ZWebApiObj::GetInstance()->SendVerifyCode(mobile, kResetTemplate); });
-  if (result != "success") {
-    ShowToast(result);
-    return;
-  }
-  StartSmsCountdown(button);
-}
+void CForgetPasswordWnd::OnGetSmsCode(CControlUI* button) { SendSmsCode(m_Request.mobile, kResetTemplate, button); }

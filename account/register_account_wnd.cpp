@@ -36,17 +36,10 @@ constexpr char kLicenceButton[] = "CButtonUI_CRegisterAccountWnd_查看软件许
 constexpr DWORD kOrange = 0xFFFF7E00;
 constexpr char kBindNotice[] = "绑定手机号后，可使用手机号进行登录和找回密码！";
 
-CControlUI* Space(int width, int height) {
-  auto* space = new CControlUI;
-  if (width > 0) space->SetFixedWidth(width);
-  if (height > 0) space->SetFixedHeight(height);
-  return space;
-}
-
 CHorizontalLayoutUI* IndentedRow(int height) {
   auto* row = new CHorizontalLayoutUI;
   row->SetFixedHeight(height);
-  row->Add(Space(105, 0));
+  row->Add(CAccountFormWnd::Space(105, 0));
   return row;
 }
 
@@ -102,9 +95,7 @@ CControlUI* CRegisterAccountWnd::BuildRegisterPage() {
   m_pTabOrder[4] = smsCode;
   smsRow->Add(smsCode);
   smsRow->Add(Space(10, 0));
-  CButtonUI* smsButton = MakeBlueButton(kSmsButton, kSmsButtonText, 130, 45, 3);
-  smsButton->SetDisabledTextColor(0xFF666666);
-  smsRow->Add(smsButton);
+  smsRow->Add(MakeSmsButton(kSmsButton, 130));
   column->Add(smsRow);
 
   // 22 rather than 18 high: a line of the CJK font needs 20.
@@ -187,9 +178,7 @@ CControlUI* CRegisterAccountWnd::BuildBindPage() {
   CHorizontalLayoutUI* smsRow = IndentedRow(45);
   smsRow->Add(MakeEdit(kBindSmsCodeEdit, 130, "请输入短信验证码", 6, true));
   smsRow->Add(Space(10, 0));
-  CButtonUI* smsButton = MakeBlueButton(kBindSmsButton, kSmsButtonText, 130, 45, 3);
-  smsButton->SetDisabledTextColor(0xFF666666);
-  smsRow->Add(smsButton);
+  smsRow->Add(MakeSmsButton(kBindSmsButton, 130));
   column->Add(smsRow);
 
   column->Add(Space(0, 20));
@@ -206,11 +195,7 @@ CControlUI* CRegisterAccountWnd::BuildSuccessPage() {
 
   auto* headline = new CHorizontalLayoutUI;
   headline->SetFixedHeight(48);
-  auto* icon = new CControlUI;
-  icon->SetFixedWidth(48);
-  icon->SetFixedHeight(48);
-  icon->SetBkImage(m_sSkinPath + "msgbox/icon_suss.png");
-  headline->Add(icon);
+  headline->Add(MakeSuccessIcon());
   headline->Add(Space(20, 0));
   auto* success = new CLabelUI;
   success->SetName(kSuccessLabel);
@@ -238,9 +223,7 @@ CControlUI* CRegisterAccountWnd::BuildSuccessPage() {
 }
 
 void CRegisterAccountWnd::InitWindow() {
-  m_PaintManager.SetCaptionRect({0, 0, 0, kTitleBarHeight});
-  SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
-  SetWindowStyle(GetWindowStyle() & ~WS_THICKFRAME);
+  CAccountFormWnd::InitWindow();
   bool binding = m_nMode == kBindPhoneMode;
   if (CControlUI* title = m_PaintManager.FindControl(kTitleLabel)) title->SetText(binding ? "绑定手机号" : "注册账号");
   if (CControlUI* tip = m_PaintManager.FindControl(kRequiredTip)) tip->SetVisible(!binding);
@@ -261,12 +244,8 @@ void CRegisterAccountWnd::Notify(TNotifyUI& msg) {
     else if (name == kBindSmsButton) OnGetBindSmsCode(sender);
     else if (name == kBindButton) BindPhone();
     else if (name == kEnterButton) Close(IDOK);
-  } else if (msg.sType == UI_NOTIFY_SETFOCUS) {
-    OnEditSetFocus(sender);
-  } else if (msg.sType == UI_NOTIFY_KILLFOCUS) {
-    OnEditKillFocus(sender);
   }
-  ZBaseDialog::Notify(msg);
+  CAccountFormWnd::Notify(msg);
 }
 
 LRESULT CRegisterAccountWnd::OnTabKeyProcess(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
@@ -299,62 +278,28 @@ void CRegisterAccountWnd::RequestSmsCode(const std::string& phoneEdit, int templ
     ShowToast("请输入正确的手机号码");
     return;
   }
-  std::string result =
-      CallService([&] { return ZWebApiObj::GetInstance()->SendVerifyCode(phone, templateId); });
-  if (result != "success") {
-    ShowToast(result);
-    return;
-  }
-  StartSmsCountdown(button);
+  SendSmsCode(phone, templateId, button);
 }
 
 bool CRegisterAccountWnd::ValidateRegister(PhoneAccountInfo& account) {
   account.realName = FieldText(kNameEdit);
-  if (account.realName.empty()) {
-    ShowToast("真实姓名不可以为空");
-    return false;
-  }
+  if (!Required(account.realName, "真实姓名不可以为空")) return false;
   bool hasAscii = std::any_of(account.realName.begin(), account.realName.end(),
                               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (hasAscii || account.realName.size() < 4) {
     ShowToast("真实姓名为2-10个汉字");
     return false;
   }
-  account.password = FieldText(kPasswordEdit);
-  if (account.password.empty()) {
-    ShowToast("密码不可以为空");
-    return false;
-  }
-  std::string confirmation = FieldText(kConfirmEdit);
-  if (confirmation.empty()) {
-    ShowToast("确认密码不可以为空");
-    return false;
-  }
-  if (confirmation != account.password) {
-    ShowToast("两次密码输入不一致,请重新输入");
-    return false;
-  }
+  if (!ReadNewPassword(kPasswordEdit, kConfirmEdit, account.password)) return false;
   account.mobile = FieldText(kPhoneEdit);
   if (!IsMobilePhoneNumber(account.mobile)) {
     ShowToast("手机号码不正确");
     return false;
   }
   account.verifyCode = FieldText(kSmsCodeEdit);
-  if (account.verifyCode.empty()) {
-    ShowToast("短信验证码不可以为空");
-    return false;
-  }
+  if (!Required(account.verifyCode, "短信验证码不可以为空")) return false;
   account.pictureCode = FieldText(kCheckCodeEdit);
-  if (account.pictureCode.empty()) {
-    ShowToast("验证码不可以空");
-    return false;
-  }
-  CControlUI* shown = m_PaintManager.FindControl(kCheckCodeButton);
-  if (!shown || !SameCheckCode(account.pictureCode, shown->GetText())) {
-    ShowToast("验证码错误");
-    return false;
-  }
-  return true;
+  return AcceptCheckCode(account.pictureCode, m_PaintManager.FindControl(kCheckCodeButton));
 }
 
 void CRegisterAccountWnd::Register() {
@@ -379,10 +324,7 @@ void CRegisterAccountWnd::BindPhone() {
     return;
   }
   std::string code = FieldText(kBindSmsCodeEdit);
-  if (code.empty()) {
-    ShowToast("短信验证码不可以为空");
-    return;
-  }
+  if (!Required(code, "短信验证码不可以为空")) return;
   std::string result = CallService([&] { return ZWebApiObj::GetInstance()->BindMobile(code, phone); });
   if (result != "success") {
     ShowToast(WithoutErrorPrefix(result));

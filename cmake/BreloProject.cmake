@@ -33,12 +33,14 @@ if(BRELO_BENCH)
 endif()
 
 # brelo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
-#                [TIMEOUT s] [RESOURCE_LOCK name])
+#                [TIMEOUT s] [RESOURCE_LOCK name] [CHILD_CASES pattern])
 # One executable per call; each test case runs in a process of its own with
 # its own private HOME and XDG folders (see testing/test_main.cpp).
 # Labels select the sanitizer subsets in CI: parsers, threads, processes.
+# CHILD_CASES (a gtest filter) names cases that only a copy of the executable
+# started by another case runs; CTest does not list them.
 function(brelo_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;CHILD_CASES" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brelo_test_main GTest::gtest GTest::gmock ${T_LIBS})
   if(BRELO_PCH)
@@ -47,8 +49,13 @@ function(brelo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(filter "")
+  if(T_CHILD_CASES)
+    set(filter TEST_FILTER "-${T_CHILD_CASES}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    ${filter}
     PROPERTIES TIMEOUT ${T_TIMEOUT})
   # Discovery at test time flattens list-valued properties, so labels and
   # environment are set by a file that runs after the discovered list.

@@ -193,6 +193,8 @@ class Reader {
         case 'u': {
           unsigned cp = 0;
           if (!ReadHex4(cp)) return false;
+          // A low half on its own has no character to stand for.
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             // A high surrogate needs its low half right after it.
             unsigned low = 0;

@@ -10,11 +10,9 @@ brelo_embed_brand(account_windows_test)
 add_dependencies(account_windows_test standin-service)
 
 if(TARGET brelo_toolkit_gtk)
-  pkg_check_modules(ACCOUNT_GTK_TEST_DEPS REQUIRED IMPORTED_TARGET xtst x11)
   brelo_add_test(account_windows_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/account_windows_gtk_test.cpp
-            ${CMAKE_SOURCE_DIR}/platform/toolkit/gtk/tests/x_input.cpp
-    LIBS brelo_account brelo_toolkit_gtk brelo_skin_files PkgConfig::ACCOUNT_GTK_TEST_DEPS
+    LIBS brelo_account brelo_toolkit_gtk_testing brelo_skin_files
     # One pointer per display: tests that synthesize input take turns.
     RESOURCE_LOCK x_display)
   brelo_embed_brand(account_windows_gtk_test)

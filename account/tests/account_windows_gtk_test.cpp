@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,38 +16,16 @@
 #include "account/register_account_wnd.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "testing/test_env.h"
 
 namespace {
 
-bool Viewable(CWindowWnd& window) {
-  auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
-  GtkWidget* widget = host ? host->Widget() : nullptr;
-  return widget && gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget));
-}
-
-std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir + "/" + name;
-}
-
-bool SavePng(GdkPixbuf* shot, const std::string& path) {
-  std::string temporary = path + ".part";
-  if (!gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr)) return false;
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-// 0xRRGGBB of the picture at (x, y).
-guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
-  const guchar* p =
-      gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
-  return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
-}
+using toolkit::testing::ArtifactPath;
+using xinput::PixelOf;
+using xinput::SavePng;
+using xinput::Viewable;
 
 // Pixels of the control's rectangle darker than the page and the edit frame:
 // drawn text.
@@ -78,10 +53,7 @@ class AccountWindowsOnScreen : public ::testing::Test {
   }
 
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
-    ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
-    ASSERT_EQ(xinput::Unavailable(), "") << "this test synthesizes input through X";
+    ASSERT_EQ(xinput::OpenTestDisplay(), "");
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
   }
 
@@ -94,12 +66,7 @@ class AccountWindowsOnScreen : public ::testing::Test {
                              std::string& failure) {
     bool clicked = false;
     int stage = 0;
-    using Step = std::function<bool()>;
-    auto run = [](gpointer data) -> gboolean {
-      return (*static_cast<Step*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-    };
-    auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
-    guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 20, run, new Step([&] {
+    guint script = xinput::RunEvery(20, [&] {
       if (!window.GetHWND() || !Viewable(window)) return false;
       CPaintManagerUI& manager = window.GetPaintManager();
       manager.UpdateLayout();
@@ -112,9 +79,7 @@ class AccountWindowsOnScreen : public ::testing::Test {
       }
       if (stage == 0) {
         xinput::Settle();
-        xinput::MoveTo(ScreenCentre(window, edit));
-        xinput::Button(1, true);
-        xinput::Button(1, false);
+        xinput::Click(ScreenCentre(window, edit));
         for (char digit : std::string("13812345678")) {
           xinput::Key(GDK_KEY_0 + (digit - '0'), true);
           xinput::Key(GDK_KEY_0 + (digit - '0'), false);
@@ -128,8 +93,7 @@ class AccountWindowsOnScreen : public ::testing::Test {
       manager.SetFocus(nullptr);
       xinput::Settle();
       RECT rc = window.GetWindowRect();
-      GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(),
-                                                   rc.Height());
+      GdkPixbuf* shot = xinput::Screenshot(rc);
       if (!shot) {
         failure += "no screenshot; ";
       } else {
@@ -140,17 +104,11 @@ class AccountWindowsOnScreen : public ::testing::Test {
         if (DarkPixels(shot, editRect) < 40) failure += "no digits drawn in the phone edit; ";
         g_object_unref(shot);
       }
-      xinput::MoveTo(ScreenCentre(window, close));
-      xinput::Button(1, true);
-      xinput::Button(1, false);
+      xinput::Click(ScreenCentre(window, close));
       clicked = true;
       return true;
-    }), drop);
-    // A window that never closes fails the test instead of hanging it.
-    guint guard = g_timeout_add(15000, [](gpointer data) -> gboolean {
-      static_cast<ZBaseDialog*>(data)->Close(0);
-      return G_SOURCE_REMOVE;
-    }, &window);
+    });
+    guint guard = xinput::CloseAfter(window, 15000);
 
     window.Create(nullptr, "", 0x96C80000 & ~WS_VISIBLE, 0);
     window.CenterWindow();

@@ -8,8 +8,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "account/forget_password_wnd.h"
 #include "account/register_account_wnd.h"
 #include "platform/toolkit/image_string.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
@@ -36,13 +35,7 @@ using toolkit::testing::WindowDriver;
 
 // Pictures of pages the on-screen test does not reach, kept for looking at
 // under $BRELO_TEST_ARTIFACTS (default: the folder of this executable).
-std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir + "/" + name;
-}
+using toolkit::testing::ArtifactPath;
 
 template <typename Window>
 class Recorded : public Window {

@@ -26,12 +26,9 @@ brelo_embed_brand(login_dlg_test)
 add_dependencies(login_dlg_test account_lock_holder standin-service)
 
 if(TARGET brelo_toolkit_gtk)
-  pkg_check_modules(ACCOUNT_GTK_TEST_DEPS REQUIRED IMPORTED_TARGET xtst x11)
   brelo_add_test(login_dlg_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_dlg_gtk_test.cpp
-            ${CMAKE_SOURCE_DIR}/platform/toolkit/gtk/tests/x_input.cpp
-    LIBS brelo_account brelo_toolkit_gtk brelo_skin_files brelo_standin_service_testing
-         PkgConfig::ACCOUNT_GTK_TEST_DEPS
+    LIBS brelo_account brelo_toolkit_gtk_testing brelo_skin_files brelo_standin_service_testing
     # One pointer per display: tests that synthesize input take turns.
     RESOURCE_LOCK x_display)
   brelo_embed_brand(login_dlg_gtk_test)

@@ -12,19 +12,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "account/login_dlg.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
-#include "testing/test_env.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 
@@ -32,39 +30,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Viewable(CWindowWnd& window) {
-  auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
-  GtkWidget* widget = host ? host->Widget() : nullptr;
-  return widget && gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget));
-}
+using toolkit::testing::ArtifactPath;
+using xinput::Viewable;
 
-std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir + "/" + name;
-}
-
+// Keeps what the screen shows of the window as a test artifact.
 bool Screenshot(CWindowWnd& window, const std::string& name) {
-  RECT rc = window.GetWindowRect();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+  GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
   if (!shot) return false;
-  std::string path = ArtifactPath(name);
-  std::string temporary = path + ".part";
-  bool saved = gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr) &&
-               std::rename(temporary.c_str(), path.c_str()) == 0;
+  bool saved = xinput::SavePng(shot, ArtifactPath(name));
   g_object_unref(shot);
   return saved;
 }
 
 // 0xRRGGBB of the screen at a root point.
 guint32 ScreenPixel(POINT pt) {
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), pt.x, pt.y, 1, 1);
+  GdkPixbuf* shot = xinput::Screenshot({pt.x, pt.y, pt.x + 1, pt.y + 1});
   if (!shot) return 0;
-  const guchar* p = gdk_pixbuf_get_pixels(shot);
-  guint32 rgb = (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
+  guint32 rgb = xinput::PixelOf(shot, 0, 0);
   g_object_unref(shot);
   return rgb;
 }
@@ -94,14 +76,11 @@ class TimedLoginDlg : public ZLoginDlg {
 };
 
 TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
-  const char* display = std::getenv("DISPLAY");
-  ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
+  ASSERT_EQ(xinput::OpenTestDisplay(), "");
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
   standin::testing::StandinServiceProcess standin;
   ASSERT_TRUE(standin.IsRunning()) << standin.error();
   ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
-  ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
-  ASSERT_EQ(xinput::Unavailable(), "") << "this test synthesizes input through X";
   Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
   CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
 
@@ -121,17 +100,10 @@ TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
     return POINT{rc.left + pos.left + pos.Width() / 2, rc.top + pos.top + pos.Height() / 2};
   };
   auto click = [&](POINT pt) {
-    xinput::MoveTo(pt);
-    xinput::Button(1, true);
-    xinput::Button(1, false);
+    xinput::Click(pt);
     xinput::Sync();
   };
-  using Step = std::function<bool()>;
-  auto run = [](gpointer data) -> gboolean {
-    return (*static_cast<Step*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-  };
-  auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
-  guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 50, run, new Step([&] {
+  guint script = xinput::RunEvery(50, [&] {
     if (!dlg.GetHWND() || !Viewable(dlg)) return false;
     switch (step++) {
       case 0:
@@ -156,12 +128,8 @@ TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
       default:
         return true;
     }
-  }), drop);
-  // A window that never closes fails the test instead of hanging it.
-  guint guard = g_timeout_add(30000, [](gpointer data) -> gboolean {
-    static_cast<ZLoginDlg*>(data)->Close(0);
-    return G_SOURCE_REMOVE;
-  }, &dlg);
+  });
+  guint guard = xinput::CloseAfter(dlg, 30000);
 
   int result = dlg.DoModal();
   g_source_remove(guard);

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 
 #include "account/login_dlg.h"
 #include "account/register_account_wnd.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/named_mutex.h"
@@ -66,13 +66,7 @@ class RecordingLoginDlg : public ZLoginDlg {
 
 // Pictures of the window are kept as test artifacts under
 // $BRELO_TEST_ARTIFACTS (default: the folder of this executable).
-std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir + "/" + name;
-}
+using toolkit::testing::ArtifactPath;
 
 std::string ProjectName() { return CProjectModuleController::GetInstance()->projectname; }
 

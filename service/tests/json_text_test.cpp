@@ -82,7 +82,7 @@ TEST(JsonText, MalformedTextsAreRefused) {
   EXPECT_TRUE(webapi::ParseJsonText(deepOk).has_value());
   const std::string refused[] = {"",        "   ",      "{",          "{\"a\"}",    "{\"a\":}",  "{,}",
                                  "[,]",     "[1,,2]",   "[1 2]",      "{1:2}",      "{'a':1}",   "\"open",
-                                 "\"\\x\"", "\"\\u12\"", "\"\\ud83d\"", "\"\\ud83d\\u0041\"", "tru", "nul",
+                                 "\"\\x\"", "\"\\u12\"", "\"\\ud83d\"", "\"\\ud83d\\u0041\"", "\"\\udc00\"", "tru", "nul",
                                  "-",       "+1",       "1e",         ".5",         "/* open",   "<html>",
                                  tooDeep};
   for (const std::string& text : refused) EXPECT_FALSE(webapi::ParseJsonText(text).has_value()) << text;

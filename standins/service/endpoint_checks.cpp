@@ -119,4 +119,21 @@ std::string ServiceTimeText(std::int64_t secondsSince1970) {
   return text;
 }
 
+void AnswerNumberedPng(Call& call, std::string_view name, std::string_view suffix,
+                       const std::function<std::string(std::int64_t)>& draw) {
+  std::string_view digits = name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : std::string_view();
+  bool number = !digits.empty() && digits.size() <= 12;
+  for (char c : digits) number = number && c >= '0' && c <= '9';
+  if (!number) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  std::string png = draw(std::stoll(std::string(digits)));
+  if (png.empty()) {
+    call.AnswerBytes(500, "the picture could not be made", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, png, "image/png");
+}
+
 }  // namespace standin

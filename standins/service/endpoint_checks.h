@@ -1,11 +1,14 @@
 // Checks shared by the stand-in's class, school and service endpoints, each
 // answering the service's refusal itself when it fails, so an endpoint
 // reads as a list of checks followed by its work: required numbers, the
-// brand a call names, and who may see or change a class.
+// brand a call names, and who may see or change a class; and the answer of
+// the download host's pictures named by a number.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +40,12 @@ enum class ClassRole { kMember, kTeacher };
 bool RequireClassAccess(Call& call, std::int64_t classId, ClassRole role);
 // The signed-in user is a teacher.
 bool RequireTeacher(Call& call);
+
+// Answers a picture named "<number><suffix>" (1 to 12 decimal digits) with
+// the PNG that draw makes for the number: 404 for any other name, 500 when
+// the picture could not be made.
+void AnswerNumberedPng(Call& call, std::string_view name, std::string_view suffix,
+                       const std::function<std::string(std::int64_t)>& draw);
 
 // Characters (code points) of a UTF-8 text, for length limits.
 std::size_t CountCodePoints(std::string_view text);

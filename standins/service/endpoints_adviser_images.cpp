@@ -7,12 +7,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "standins/service/demo_assets.h"
+#include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
 
 namespace standin {
@@ -59,25 +59,11 @@ std::string CodeImagePng(std::int64_t userId) {
 
 void AnswerAdviserImage(Call& call) {
   std::string_view name = std::string_view(call.request().path).substr(sizeof kAdviserPrefix - 1);
-  bool code = name.ends_with("-qr.png");
-  if (!name.ends_with(".png")) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
+  if (name.ends_with("-qr.png")) {
+    AnswerNumberedPng(call, name, "-qr.png", CodeImagePng);
+  } else {
+    AnswerNumberedPng(call, name, ".png", demo::HeadImagePng);
   }
-  std::string_view digits = name.substr(0, name.size() - (code ? 7 : 4));
-  bool number = !digits.empty() && digits.size() <= 12;
-  for (char c : digits) number = number && std::isdigit(static_cast<unsigned char>(c));
-  if (!number) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
-  }
-  std::int64_t userId = std::stoll(std::string(digits));
-  std::string png = code ? CodeImagePng(userId) : demo::HeadImagePng(userId);
-  if (png.empty()) {
-    call.AnswerBytes(500, "the picture could not be made", "text/plain");
-    return;
-  }
-  call.AnswerBytes(200, png, "image/png");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Files of the update and download hosts: the answer-card database's update
 // description and the database itself (under both product types' folders),
 // and the users' head images "/avatar/<user id>.png".
-#include <cctype>
 #include <string>
 
 #include "shell/brand/deployment.h"
 #include "standins/service/demo_assets.h"
+#include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
 
 namespace standin {
@@ -47,23 +47,7 @@ constexpr char kAvatarPrefix[] = "/avatar/";
 
 void AnswerHeadImage(Call& call) {
   std::string_view name = std::string_view(call.request().path).substr(sizeof kAvatarPrefix - 1);
-  if (!name.ends_with(".png")) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
-  }
-  std::string_view digits = name.substr(0, name.size() - 4);
-  bool number = !digits.empty() && digits.size() <= 12;
-  for (char c : digits) number = number && std::isdigit(static_cast<unsigned char>(c));
-  if (!number) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
-  }
-  std::string png = demo::HeadImagePng(std::stoll(std::string(digits)));
-  if (png.empty()) {
-    call.AnswerBytes(500, "the picture could not be made", "text/plain");
-    return;
-  }
-  call.AnswerBytes(200, png, "image/png");
+  AnswerNumberedPng(call, name, ".png", demo::HeadImagePng);
 }
 
 }  // namespace

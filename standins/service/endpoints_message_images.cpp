@@ -4,11 +4,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
 
 namespace standin {
@@ -44,23 +44,7 @@ std::string MessageImagePng(std::int64_t msgId) {
 
 void AnswerMessageImage(Call& call) {
   std::string_view name = std::string_view(call.request().path).substr(sizeof kMessagePrefix - 1);
-  if (!name.ends_with(".png")) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
-  }
-  std::string_view digits = name.substr(0, name.size() - 4);
-  bool number = !digits.empty() && digits.size() <= 12;
-  for (char c : digits) number = number && std::isdigit(static_cast<unsigned char>(c));
-  if (!number) {
-    call.AnswerBytes(404, "", "text/plain");
-    return;
-  }
-  std::string png = MessageImagePng(std::stoll(std::string(digits)));
-  if (png.empty()) {
-    call.AnswerBytes(500, "the picture could not be made", "text/plain");
-    return;
-  }
-  call.AnswerBytes(200, png, "image/png");
+  AnswerNumberedPng(call, name, ".png", MessageImagePng);
 }
 
 }  // namespace

@@ -5,17 +5,9 @@
 // answer-card database check. 20 sign-ins a run.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <string>
-
 #include "platform/win/message.h"
-#include "service/web_api_obj.h"
-#include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
-#include "standins/service/testing/standin_service_process.h"
+#include "standins/service/testing/standin_bench_main.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -43,43 +35,10 @@ void BM_SignInTo1124(benchmark::State& state) {
 }
 BENCHMARK(BM_SignInTo1124)->Iterations(kSignIns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The benchmark keeps its databases and the stand-in's state out of the
-// developer's own folders.
-std::string UsePrivateFolders() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/sign-in-bench-XXXXXX";
-  if (!mkdtemp(root.data())) return {};
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    std::string folder = root + "/" + name;
-    std::filesystem::create_directories(folder);
-    setenv(name, folder.c_str(), 1);
-  }
-  return root;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root = UsePrivateFolders();
-  if (root.empty() || !CProjectModuleController::GetInstance()->LoadFromResource()) {
-    std::fprintf(stderr, "user_obj_sign_in_bench: no private folder or no brand record\n");
-    return 1;
-  }
-  int rc = 1;
-  {
-    standin::testing::StandinServiceProcess service;
-    if (!service.IsRunning()) {
-      std::fprintf(stderr, "user_obj_sign_in_bench: %s\n", service.error().c_str());
-    } else {
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      rc = 0;
-    }
-    // Threads end before main returns.
-    GetUserObj().StopWorkThread();
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-  return rc;
+  // Threads the sign-ins started end before main returns.
+  return standin::testing::RunBenchmarksAgainstStandin(argc, argv, "user_obj_sign_in_bench", {},
+                                                       [] { GetUserObj().StopWorkThread(); });
 }

@@ -1,14 +1,15 @@
 // The stand-in's update and download hosts: the description names the
 // database's digest and address on the host that was asked, the database
-// holds the answer-card library's four tables and its demo templates, head
-// images are PNG pictures for numeric user ids only, and none of it is
-// served on the other hosts.
+// holds the answer-card library's four tables and its demo templates, the
+// pictures named by a number (head images, message pictures, advisers) are
+// PNGs for numeric names only, and none of it is served on the other hosts.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/helpers_digest.h"
 #include "standins/service/demo_assets.h"
@@ -75,25 +76,38 @@ TEST(StandinDownloads, TheDescriptionNamesTheDatabaseOfItsHost) {
   EXPECT_EQ(elsewhere->status, 404);
 }
 
-TEST(StandinDownloads, HeadImagesArePicturesOfNumericUserIds) {
+// Head images, message pictures and the advisers' photos and codes are all
+// named by a number: a PNG for each, different numbers giving different
+// pictures, and 404 for any other name and on the update host.
+TEST(StandinDownloads, NumberedPicturesArePngsForNumericNamesOnly) {
+  struct Family {
+    std::string prefix, suffix;
+  };
+  const Family families[] = {{"/avatar/", ".png"}, {"/message/", ".png"}, {"/adviser/", ".png"},
+                             {"/adviser/", "-qr.png"}};
   StandinServiceProcess service;
   ASSERT_TRUE(service.IsRunning()) << service.error();
-  httplib::Result teacher = Get(service, "download.brelo.example", "/avatar/1000086.png");
-  httplib::Result student = Get(service, "download.brelo.example", "/avatar/2000001.png");
-  ASSERT_TRUE(teacher);
-  ASSERT_TRUE(student);
-  EXPECT_EQ(teacher->status, 200);
-  EXPECT_EQ(teacher->get_header_value("Content-Type"), "image/png");
-  EXPECT_EQ(teacher->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  EXPECT_NE(teacher->body, student->body);
-  for (const char* target : {"/avatar/abc.png", "/avatar/1000086.jpg", "/avatar/.png", "/avatar/1234567890123.png"}) {
-    httplib::Result refused = Get(service, "download.brelo.example", target);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 404) << target;
+  for (const Family& family : families) {
+    SCOPED_TRACE(family.prefix + "<n>" + family.suffix);
+    httplib::Result first = Get(service, "download.brelo.example", family.prefix + "1000086" + family.suffix);
+    httplib::Result second = Get(service, "download.brelo.example", family.prefix + "2000001" + family.suffix);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(first->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(first->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(first->body, second->body);
+    const std::vector<std::string> badNames{"abc" + family.suffix,  "1000086.jpg",          family.suffix,
+                                            "1234567890123" + family.suffix, "12x4" + family.suffix, "-5" + family.suffix};
+    for (const std::string& bad : badNames) {
+      httplib::Result refused = Get(service, "download.brelo.example", family.prefix + bad);
+      ASSERT_TRUE(refused);
+      EXPECT_EQ(refused->status, 404) << family.prefix + bad;
+    }
+    httplib::Result wrongHost = Get(service, "update.brelo.example", family.prefix + "1000086" + family.suffix);
+    ASSERT_TRUE(wrongHost);
+    EXPECT_EQ(wrongHost->status, 404);
   }
-  httplib::Result wrongHost = Get(service, "update.brelo.example", "/avatar/1000086.png");
-  ASSERT_TRUE(wrongHost);
-  EXPECT_EQ(wrongHost->status, 404);
 }
 
 }  // namespace

@@ -6,20 +6,18 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "testing/test_env.h"
 
 namespace {
 
@@ -181,12 +179,7 @@ class Dialog : public TestWindow {
 class GtkHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
-                                        "brelo_start_xvfb does, and export DISPLAY)";
-    ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
-    std::string why = xinput::Unavailable();
-    ASSERT_EQ(why, "") << "these tests synthesize input through X";
+    ASSERT_EQ(xinput::OpenTestDisplay(), "");
   }
   void TearDown() override { toolkit::SetWindowHostFactory(nullptr); }
 
@@ -205,10 +198,7 @@ class GtkHostTest : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return dialog.paints > 0 && Viewable(dialog); })) << "the window never showed";
     xinput::Settle();
   }
-  static bool Viewable(Dialog& dialog) {
-    GtkWidget* widget = dialog.Host() ? dialog.Host()->Widget() : nullptr;
-    return widget && gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget));
-  }
+  static bool Viewable(Dialog& dialog) { return xinput::Viewable(dialog.Host() ? dialog.Host()->Widget() : nullptr); }
   // Where the X server has the window (root coordinates).
   static RECT NativeRect(Dialog& dialog) {
     return xinput::WindowRect(gtk_widget_get_window(dialog.Host()->Widget()));
@@ -221,38 +211,17 @@ class GtkHostTest : public ::testing::Test {
   // ---- input through the X server ----
   static void MoveTo(POINT screen) { xinput::MoveTo(screen); }
   static void Button(unsigned button, bool down) { xinput::Button(button, down); }
-  static void Click(POINT screen) {
-    MoveTo(screen);
-    Button(1, true);
-    Button(1, false);
-  }
+  static void Click(POINT screen) { xinput::Click(screen); }
   static void Key(guint keyval, bool down) { xinput::Key(keyval, down); }
   static void Tap(guint keyval) {
     Key(keyval, true);
     Key(keyval, false);
   }
 
-  // The screen's pixel at a root point, 0xRRGGBB.
-  static guint32 ScreenPixel(GdkPixbuf* shot, int x, int y) {
-    const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
-                      x * gdk_pixbuf_get_n_channels(shot);
-    return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
-  }
-  static GdkPixbuf* Screenshot(const RECT& rc) {
-    return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
-  }
-  static std::string ArtifactPath(const std::string& name) {
-    const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-    std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir + "/" + name;
-  }
-  static bool SavePng(GdkPixbuf* shot, const std::string& path) {
-    std::string temporary = path + ".part";
-    if (!gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr)) return false;
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-  }
+  static guint32 ScreenPixel(GdkPixbuf* shot, int x, int y) { return xinput::PixelOf(shot, x, y); }
+  static GdkPixbuf* Screenshot(const RECT& rc) { return xinput::Screenshot(rc); }
+  static std::string ArtifactPath(const std::string& name) { return toolkit::testing::ArtifactPath(name); }
+  static bool SavePng(GdkPixbuf* shot, const std::string& path) { return xinput::SavePng(shot, path); }
 };
 
 bool Near(guint32 rgb, DWORD argb, int tolerance = 24) {
@@ -275,12 +244,7 @@ TEST_F(GtkHostTest, AClickOnTheButtonOfAModalDialogClosesItWithOne) {
   // Once the dialog is on the screen: check it, keep a picture, click "发布".
   bool clicked = false;
   std::string failure;
-  using Step = std::function<bool()>;
-  auto run = [](gpointer data) -> gboolean {
-    return (*static_cast<Step*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-  };
-  auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
-  guint script = g_timeout_add_full(G_PRIORITY_DEFAULT, 20, run, new Step([&] {
+  guint script = xinput::RunEvery(20, [&] {
     if (!Viewable(dialog) || dialog.paints == 0) return false;
     xinput::Settle();
     RECT native = NativeRect(dialog);
@@ -299,12 +263,8 @@ TEST_F(GtkHostTest, AClickOnTheButtonOfAModalDialogClosesItWithOne) {
     Click(dialog.ScreenCenterOf("ok"));
     clicked = true;
     return true;
-  }), drop);
-  // A dialog that never closes fails the test instead of hanging it.
-  guint guard = g_timeout_add(10000, [](gpointer data) -> gboolean {
-    static_cast<Dialog*>(data)->Close(0);
-    return G_SOURCE_REMOVE;
-  }, &dialog);
+  });
+  guint guard = xinput::CloseAfter(dialog, 10000);
 
   UINT result = dialog.ShowModal();
   g_source_remove(guard);

@@ -5,9 +5,13 @@
 #include <gdk/gdkx.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/window.h"
 
 namespace xinput {
 
@@ -17,6 +21,56 @@ bool InstallGtkHostOnTestDisplay() {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
+}
+
+std::string OpenTestDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
+  if (!InstallGtkHostOnTestDisplay()) return std::string("GTK could not open the display ") + display;
+  std::string why = Unavailable();
+  if (!why.empty()) return "this test synthesizes input through X, but " + why;
+  return {};
+}
+
+guint RunEvery(guint intervalMs, std::function<bool()> step) {
+  using Step = std::function<bool()>;
+  auto run = [](gpointer data) -> gboolean {
+    return (*static_cast<Step*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  };
+  auto drop = [](gpointer data) { delete static_cast<Step*>(data); };
+  return g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs, run, new Step(std::move(step)), drop);
+}
+
+guint CloseAfter(CWindowWnd& window, guint timeoutMs) {
+  return g_timeout_add(timeoutMs, [](gpointer data) -> gboolean {
+    static_cast<CWindowWnd*>(data)->Close(0);
+    return G_SOURCE_REMOVE;
+  }, &window);
+}
+
+bool Viewable(GtkWidget* widget) {
+  return widget && gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gtk_widget_get_window(widget));
+}
+
+bool Viewable(CWindowWnd& window) {
+  auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
+  return Viewable(host ? host->Widget() : nullptr);
+}
+
+GdkPixbuf* Screenshot(const RECT& rc) {
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
+  const guchar* p =
+      gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+  return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
+}
+
+bool SavePng(GdkPixbuf* shot, const std::string& path) {
+  std::string temporary = path + ".part";
+  if (!gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr)) return false;
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 void Settle() {
@@ -59,6 +113,12 @@ void MoveTo(POINT screen) {
 void Button(unsigned button, bool down) {
   XTestFakeButtonEvent(X(), button, down ? True : False, CurrentTime);
   XFlush(X());
+}
+
+void Click(POINT screen) {
+  MoveTo(screen);
+  Button(1, true);
+  Button(1, false);
 }
 
 void Key(guint keyval, bool down) {

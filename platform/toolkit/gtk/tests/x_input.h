@@ -1,13 +1,18 @@
-// Input synthesized in the X server (XTest) and what the server knows of a
-// window, for the GTK host's tests. Kept apart because Xlib's macros (None,
-// Bool, Status, ...) collide with names of the toolkit and of GoogleTest.
+// Input synthesized in the X server (XTest), what the server knows of a
+// window, and the screen pictures the tests of windows in the GTK host take.
+// Kept apart because Xlib's macros (None, Bool, Status, ...) collide with
+// names of the toolkit and of GoogleTest.
 #pragma once
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/toolkit/ui_defs.h"
+
+class CWindowWnd;
 
 namespace xinput {
 
@@ -19,6 +24,25 @@ std::string Unavailable();
 // before the tests call the display missing.
 bool InstallGtkHostOnTestDisplay();
 
+// Readies a test that works windows through X: $DISPLAY is set, the GTK host
+// is installed on it and the server synthesizes input. Empty when ready, else
+// why not.
+std::string OpenTestDisplay();
+
+// Calls step from the main loop every intervalMs until it answers true (a
+// test's script for a window that runs its own modal loop). Answers the
+// source's id, for removing a script that never finished.
+guint RunEvery(guint intervalMs, std::function<bool()> step);
+
+// Closes the window with 0 once timeoutMs have passed, unless the source is
+// removed first: a window that never closes fails its test instead of
+// hanging it.
+guint CloseAfter(CWindowWnd& window, guint timeoutMs);
+
+// Mapped and viewable: the server shows the widget, or the window's GTK host.
+bool Viewable(GtkWidget* widget);
+bool Viewable(CWindowWnd& window);
+
 // Lets everything sent to the X server come back and be handled: rounds of a
 // server round trip and 20 ms of the main loop, until three in a row found
 // nothing to do (a loaded machine just takes more rounds), at most 5 s.
@@ -26,6 +50,8 @@ void Settle();
 
 void MoveTo(POINT screen);
 void Button(unsigned button, bool down);  // 1 left, 3 right, 4/5 wheel
+// Moves to the root point and presses and releases the left button there.
+void Click(POINT screen);
 void Key(guint keyval, bool down);        // GDK key values are X key symbols
 // Waits until the server has handled every request sent so far.
 void Sync();
@@ -33,5 +59,13 @@ void Sync();
 // Where the server has a window, in root coordinates.
 RECT WindowRect(GdkWindow* window);
 SIZE ScreenSize();
+
+// What the screen shows in a root rectangle (null when it cannot be read);
+// the caller unrefs it.
+GdkPixbuf* Screenshot(const RECT& rc);
+// 0xRRGGBB of the picture at (x, y).
+guint32 PixelOf(GdkPixbuf* shot, int x, int y);
+// Saves the picture as a PNG file whole or not at all.
+bool SavePng(GdkPixbuf* shot, const std::string& path);
 
 }  // namespace xinput

@@ -1,0 +1,22 @@
+// Where tests keep pictures for a person to look at after the run:
+// $BRELO_TEST_ARTIFACTS, or the folder of the test executable when unset.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "testing/test_env.h"
+
+namespace toolkit::testing {
+
+// The path for an artifact called `name`; its folder is made if missing.
+inline std::string ArtifactPath(const std::string& name) {
+  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
+  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir + "/" + name;
+}
+
+}  // namespace toolkit::testing
