@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
-
 std::string FileImage(const std::string& path, const char* source) {
   return "file='" + path + "' source='" + source + "'";
 }

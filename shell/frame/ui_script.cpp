@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -89,6 +90,33 @@ void WarpPointer(HWND hwnd, POINT client) {
   gdk_device_warp(pointer, gdk_display_get_default_screen(display), window.left + client.x, window.top + client.y);
 }
 
+// Notes when a window of the script paints, for the "painted" step.
+class PaintWatch : public IMessageFilterUI {
+ public:
+  LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool&) override {
+    if (uMsg == WM_PAINT && paintedAtMs < 0) paintedAtMs = ElapsedMs();
+    return 0;
+  }
+  long paintedAtMs = -1;
+};
+
+// One watch per window, kept for the run (a window's manager may still
+// hold it while the window goes).
+PaintWatch& WatchPaints(HWND hwnd, bool& isNew) {
+  static std::map<HWND, PaintWatch*> watches;
+  auto [it, inserted] = watches.try_emplace(hwnd, nullptr);
+  isNew = inserted;
+  if (inserted) {
+    it->second = new PaintWatch;
+    if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
+      window->GetPaintManager().AddPreMessageFilter(it->second);
+      // A paint that came before the watch is not seen: ask for another.
+      window->GetPaintManager().Invalidate();
+    }
+  }
+  return *it->second;
+}
+
 enum class StepResult { kDone, kWait, kFailed };
 
 // commit() marks the step as taken; steps that can open a modal loop call
@@ -116,6 +144,14 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
   }
   if (!hwnd) return StepResult::kWait;
+  if (step.verb == "painted") {
+    bool isNew = false;
+    PaintWatch& watch = WatchPaints(hwnd, isNew);
+    if (watch.paintedAtMs < 0) return StepResult::kWait;
+    std::printf("brelo-ui: %s %ld\n", w[1].c_str(), watch.paintedAtMs);
+    std::fflush(stdout);
+    return StepResult::kDone;
+  }
   if (step.verb == "shot") {
     GtkWindowHost* host = GtkWindowHost::FromHandle(hwnd);
     if (!host || !host->Widget()) return StepResult::kFailed;
@@ -201,7 +237,7 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
   static constexpr Shape kShapes[] = {
       {"wait", 1, 2, false},       {"click", 2, 2, false}, {"type", 3, 3, true},  {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
-      {"mark", 1, 1, false},       {"memory", 0, 0, false}};
+      {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false}};
   std::istringstream lines(text);
   std::string line;
   int number = 0;

@@ -12,6 +12,8 @@
 //   sleep <ms>
 //   shot <window class> <png path>   the window as the X server shows it
 //   shotscreen <png path>            the whole screen
+//   painted <window class> <label>   once the window has painted, prints
+//                                    "brelo-ui: <label> <ms from start to that paint>"
 //   mark <label>                     prints "brelo-ui: <label> <ms since start>"
 //   memory                           prints "brelo-ui: VmHWM <kB>"
 //

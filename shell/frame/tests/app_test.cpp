@@ -82,7 +82,7 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
   EXPECT_TRUE(steps[3].words.empty());
   EXPECT_EQ(steps[4].words, (std::vector<std::string>{"ZLoginDlg", "/tmp/a b.png"}));
 
-  for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait"}) {
+  for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg"}) {
     std::vector<UiScriptStep> none;
     error.clear();
     EXPECT_FALSE(ParseUiScript(bad, none, error)) << bad;

@@ -94,11 +94,11 @@ class BreloRun {
 };
 
 std::string SignInSteps() {
-  return std::string("wait ZLoginDlg\nmark signin-window-shown\n") +
+  return std::string("wait ZLoginDlg\npainted ZLoginDlg signin-window-painted\nmark signin-window-shown\n") +
          "type ZLoginDlg CEditUI_用户账号 " + standin::demo::kTeacherAccount + "\n" +
          "type ZLoginDlg CEditUI_用户密码 " + standin::demo::kTeacherPassword + "\n" +
          "mark signin-pressed\nclick ZLoginDlg CButtonUI_登录\n"
-         "wait ZMainFrameBrelo\nmark mainframe-shown\nmemory\n";
+         "wait ZMainFrameBrelo\npainted ZMainFrameBrelo mainframe-painted\nmark mainframe-shown\nmemory\n";
 }
 
 class BreloOnScreen : public ::testing::Test {
@@ -138,11 +138,13 @@ TEST_F(BreloOnScreen, SignsInAndShowsEveryPageThenASecondStartBringsItBackFromTh
   BreloRun first("first", script);
   ASSERT_TRUE(first.WaitForMark("mainframe-shown")) << first.Output();
   const std::string output = first.Output();
-  const long shown = MarkOf(output, "signin-window-shown");
+  const long signInPainted = MarkOf(output, "signin-window-painted");
   const long pressed = MarkOf(output, "signin-pressed");
-  const long frame = MarkOf(output, "mainframe-shown");
-  std::printf("start to sign-in window shown: %ld ms\n", shown);
-  std::printf("sign-in pressed to main frame shown: %ld ms\n", frame - pressed);
+  const long framePainted = MarkOf(output, "mainframe-painted");
+  EXPECT_GE(signInPainted, 0);
+  EXPECT_GT(framePainted, pressed);
+  std::printf("start to sign-in window painted: %ld ms\n", signInPainted);
+  std::printf("sign-in pressed to main frame painted: %ld ms\n", framePainted - pressed);
   std::printf("peak memory after sign-in: %ld kB\n", MarkOf(output, "VmHWM"));
 
   ASSERT_TRUE(first.WaitForMark("hidden", 90s)) << first.Output();
