@@ -1,5 +1,6 @@
 #include "ui/blank_page_display.h"
 
+#include "platform/toolkit/paint_manager.h"
 #include "ui/z_layout_helpers.h"
 
 CBlankPageDisplay::CBlankPageDisplay(const std::string& picture) : m_sPicture(picture) {
@@ -24,4 +25,10 @@ CBlankPageDisplay::CBlankPageDisplay(const std::string& picture) : m_sPicture(pi
 
 void* CBlankPageDisplay::GetInterface(const std::string& name) {
   return name == "BlankPageDisplay" ? this : CContainerUI::GetInterface(name);
+}
+
+void AddNoDataBlankState(CContainerUI* page) {
+  auto* blank = new CBlankPageDisplay("file='" + CPaintManagerUI::GetResourcePath() + "MainFrame/无数据.png'");
+  blank->SetBkColor(0xffffffff);
+  page->Add(blank);
 }

@@ -26,3 +26,8 @@ class CBlankPageDisplay : public CContainerUI {
   int m_nPictureHeight = 163;
   CControlUI* m_pPicture = nullptr;
 };
+
+// The blank state every data page shows while it has nothing: the "no data"
+// picture of the skin centred on white, whatever colour the frame gives the
+// page. Added as the page's last child.
+void AddNoDataBlankState(CContainerUI* page);
