@@ -16,7 +16,15 @@
 
 #include "platform/win/message.h"
 
+// gcc names the address sanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define BRELO_TRAY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRELO_TRAY_ASAN 1
+#endif
+#endif
+#if defined(BRELO_TRAY_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -54,7 +62,7 @@ std::size_t PrefixBytes(const std::string& text, std::size_t chars) {
 // from its tray widget (GTK 3.24); the leak checker is told to look away
 // while one is made. The icon itself is ours and unreferenced in Destroy.
 GtkStatusIcon* NewStatusIcon(const std::string& iconPath) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BRELO_TRAY_ASAN)
   __lsan::ScopedDisabler gtkLeaksColours;
 #endif
 #pragma GCC diagnostic push

@@ -91,7 +91,7 @@ void WarpPointer(HWND hwnd, POINT client) {
 }
 
 // Notes when a window of the script paints, for the "painted" step.
-class PaintWatch : public IMessageFilterUI {
+class PaintWatch final : public IMessageFilterUI {
  public:
   LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool&) override {
     if (uMsg == WM_PAINT && paintedAtMs < 0) paintedAtMs = ElapsedMs();
@@ -103,13 +103,14 @@ class PaintWatch : public IMessageFilterUI {
 // One watch per window, kept for the run (a window's manager may still
 // hold it while the window goes).
 PaintWatch& WatchPaints(HWND hwnd, bool& isNew) {
-  static std::map<HWND, PaintWatch*> watches;
-  auto [it, inserted] = watches.try_emplace(hwnd, nullptr);
+  // Never destroyed: exit must not free a watch a window still holds.
+  static auto* watches = new std::map<HWND, std::unique_ptr<PaintWatch>>;
+  auto [it, inserted] = watches->try_emplace(hwnd, nullptr);
   isNew = inserted;
   if (inserted) {
-    it->second = new PaintWatch;
+    it->second = std::make_unique<PaintWatch>();
     if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
-      window->GetPaintManager().AddPreMessageFilter(it->second);
+      window->GetPaintManager().AddPreMessageFilter(it->second.get());
       // A paint that came before the watch is not seen: ask for another.
       window->GetPaintManager().Invalidate();
     }
@@ -301,7 +302,10 @@ void StartUiScriptFromEnvironment() {
   // are dispatched from within a tick.
   GSource* source = g_timeout_source_new(kTickMs);
   g_source_set_can_recurse(source, TRUE);
-  g_source_set_callback(source, OnTick, runner.release(), nullptr);  // lives for the run
+  // The runner lives as long as the source: GLib deletes it once the last
+  // tick has returned, nested ticks included.
+  g_source_set_callback(source, OnTick, runner.release(),
+                        [](gpointer data) { delete static_cast<Runner*>(data); });
   g_source_attach(source, nullptr);
   g_source_unref(source);
 }

@@ -29,8 +29,9 @@ class SynDownTable : public ::testing::TestWithParam<DownCase> {};
 
 TEST_P(SynDownTable, AnswersAndKeepsTheOldFileOnFailure) {
   const DownCase& c = GetParam();
-  LocalHttpServer server;
+  // Made before the server, so it outlives the server's threads.
   const std::string body = PatternBytes(300000);
+  LocalHttpServer server;
   server.server().Get("/file.bin", [&](const httplib::Request&, httplib::Response& response) {
     response.set_content(body, "application/octet-stream");
   });
