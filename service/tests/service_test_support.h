@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/message.h"
+#include "service/tests/canned_answer_table.h"
 #include "service/web_api_obj.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
@@ -20,6 +21,7 @@
 #include "testing/test_env.h"
 #include "userdata/user_obj.h"
 #include "userdata/user_relation_db.h"
+#include "userdata/work_records_db.h"
 
 namespace service_test {
 
@@ -121,6 +123,24 @@ class StandinTest : public ::testing::Test {
   // Its state stays inside the test's private folder.
   standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
   ZWebApiObj* client_ = nullptr;
+};
+
+// The demo teacher signed in with the work-records cache open, as the work
+// operations need; the stand-in's own tables are read with Standin().
+class SignedInWorkTest : public StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(SignInDemoTeacher(*client_), "success");
+    ASSERT_TRUE(OpenWorkRecordsDb(standin::demo::kTeacherUserId));
+  }
+  void TearDown() override {
+    GetUserObj().SetOfflineFlag(0);
+    CloseWorkRecordsDb();
+  }
+
+  std::vector<std::vector<std::string>> Standin(const std::string& sql) { return StandinRows(service_, sql); }
 };
 
 }  // namespace service_test

@@ -46,18 +46,8 @@ constexpr char kCheckLesson[] = "30561-3";
 std::string Quoted(std::int64_t number) { return std::to_string(number); }
 std::string SqlText(const std::string& text) { return "'" + text + "'"; }
 
-class BooksTest : public service_test::StandinTest {
+class BooksTest : public service_test::SignedInWorkTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-    ASSERT_TRUE(OpenWorkRecordsDb(demo::kTeacherUserId));
-  }
-  void TearDown() override { GetUserObj().SetOfflineFlag(0); }
-
-  Rows Standin(const std::string& sql) { return service_test::StandinRows(service_, sql); }
-
   // The stand-in's catalogue below a parent, three levels deep, as the
   // client should read it.
   std::vector<CatalogueNode> ExpectedTree(std::int32_t packageId, const std::string& parent, std::int32_t nodeBook,

@@ -192,21 +192,8 @@ TEST(CorrectionBodiesTest, BodiesDoNotFollowTheProcessLocale) {
 
 // ---- Against the stand-in -----------------------------------------------------
 
-class CorrectionsTest : public service_test::StandinTest {
+class CorrectionsTest : public service_test::SignedInWorkTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-    ASSERT_TRUE(OpenWorkRecordsDb(demo::kTeacherUserId));
-  }
-  void TearDown() override {
-    GetUserObj().SetOfflineFlag(0);
-    CloseWorkRecordsDb();
-  }
-
-  Rows Standin(const std::string& sql) { return service_test::StandinRows(service_, sql); }
-
   // A demo submission to the teacher's own homework: do-work id, work id.
   Rows OwnHomeworkSubmission() {
     return Standin(

@@ -42,18 +42,8 @@ int WithdrawWork(ZWebApiObj& client, const std::string& workId, std::int32_t bat
   return result;
 }
 
-class WorkEventsTest : public service_test::StandinTest {
+class WorkEventsTest : public service_test::SignedInWorkTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-    ASSERT_TRUE(OpenWorkRecordsDb(demo::kTeacherUserId));
-  }
-  void TearDown() override { CloseWorkRecordsDb(); }
-
-  Rows Standin(const std::string& sql) { return service_test::StandinRows(service_, sql); }
-
   // The newest of the demo teacher's works that has submissions, with its
   // batch: it is on the first page of the list.
   Rows NewestSubmittedWork() {

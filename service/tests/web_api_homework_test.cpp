@@ -82,21 +82,8 @@ std::string WizardBody(const std::string& workName, std::int64_t completeDate) {
   return webapi::CompactJson(body);
 }
 
-class HomeworkTest : public service_test::StandinTest {
+class HomeworkTest : public service_test::SignedInWorkTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-    ASSERT_TRUE(OpenWorkRecordsDb(demo::kTeacherUserId));
-  }
-  void TearDown() override {
-    GetUserObj().SetOfflineFlag(0);
-    CloseWorkRecordsDb();
-  }
-
-  Rows Standin(const std::string& sql) { return service_test::StandinRows(service_, sql); }
-
   // The demo teacher's batches, newest first, as the list pages them.
   Rows StandinBatches() {
     return Standin("SELECT batch_id, work_name FROM homework_batches WHERE publish_user_id = " +

@@ -31,18 +31,8 @@ constexpr std::int32_t kNoSuchClass = 52999;
 
 std::string Text(std::int64_t number) { return std::to_string(number); }
 
-class UnitTestWorkTest : public service_test::StandinTest {
+class UnitTestWorkTest : public service_test::SignedInWorkTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-    ASSERT_TRUE(OpenWorkRecordsDb(demo::kTeacherUserId));
-  }
-  void TearDown() override { CloseWorkRecordsDb(); }
-
-  Rows Standin(const std::string& sql) { return service_test::StandinRows(service_, sql); }
-
   // The class's unit tests in the order given: code id, whether handed in.
   Rows UnitTestsOf(std::int32_t classId) {
     return Standin("SELECT t.code_id, EXISTS (SELECT 1 FROM unit_test_submissions s WHERE s.code_id = t.code_id"
