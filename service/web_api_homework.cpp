@@ -8,9 +8,6 @@
 // neither logged nor cached.
 #include "service/web_api_homework.h"
 
-#include <cctype>
-#include <limits>
-
 #include "service/json_fields.h"
 #include "service/json_list.h"
 #include "service/json_text.h"
@@ -22,6 +19,7 @@
 #include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "service/web_api_text.h"
+#include "shell/helpers_text.h"
 #include "userdata/work_records_db.h"
 
 namespace webapi {
@@ -199,21 +197,6 @@ std::string CountGet(const std::string& url, std::string_view action) {
 }
 
 }  // namespace
-
-std::int32_t DecimalPrefix(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > kLimit + 1) value = kLimit + 1;  // saturates instead of wrapping
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(value > kLimit ? kLimit : value);
-}
 
 bool ReadPublishWorkAnswer(std::string_view answer, std::string& message) {
   std::optional<Json::Value> root = ParseJsonText(answer);

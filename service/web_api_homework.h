@@ -67,8 +67,5 @@ bool ReadAddCountAnswer(std::string_view answer, std::int32_t& count);
 // The per-chapter counts of a self-study book; a null "data" fails.
 bool ReadSelfLearnAddCountAnswer(std::string_view answer, std::vector<SelfLearnAddCount>& counts);
 
-// A decimal prefix as C reads one: leading blanks, a sign, digits; 0 when
-// there are none ("12a" is 12, "abc" 0).
-std::int32_t DecimalPrefix(std::string_view text);
 
 }  // namespace webapi

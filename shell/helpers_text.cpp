@@ -1,8 +1,10 @@
 // Text routines; the encodings go through platform/win/codepage.h.
 #include "shell/helpers_text.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 #include "platform/win/codepage.h"
@@ -174,4 +176,19 @@ std::string UrlEncodeQueryValue(std::string_view text) {
     }
   }
   return encoded;
+}
+
+std::int32_t DecimalPrefix(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+    value = value * 10 + (text[at] - '0');
+    if (value > kLimit + 1) value = kLimit + 1;  // saturates instead of wrapping
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(value > kLimit ? kLimit : value);
 }

@@ -25,6 +25,11 @@ std::string GetCurrentTimeString();
 // 0 (Sunday) to 6 (Saturday) by Zeller's congruence; month 1 to 12.
 int GetDayOfWeek(int year, int month, int day);
 
+// A decimal prefix as C reads one (the wide-text atoi): leading blanks, a
+// sign, digits; 0 when there are none ("12a" is 12, "abc" 0); a value out
+// of range stops at the nearest limit.
+std::int32_t DecimalPrefix(std::string_view text);
+
 // After removing the blanks: exactly 11 characters, the first one "1" (the
 // others are not checked).
 bool IsMobilePhoneNumber(const std::string& text);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <variant>
 
 #include "platform/desktop/display_modes.h"
@@ -15,6 +14,7 @@
 #include "platform/win/desktop_entry.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_folders.h"
+#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 
 namespace {
@@ -76,20 +76,6 @@ long RegistryError(win::RegStatus status) {
 
 }  // namespace
 
-std::int32_t ParseSettingNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  constexpr long long kLimit = static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (text[i] - '0'), kLimit);
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(std::min<long long>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
 SettingFileLoad SystemSettingInfo::Load(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
@@ -105,7 +91,7 @@ SettingFileLoad SystemSettingInfo::Load(const std::string& path) {
     if (!xml.FindElem(element.name)) continue;
     const std::string text = xml.GetData();
     if (const IntField* number = std::get_if<IntField>(&element.field)) {
-      this->*(*number) = ParseSettingNumber(text);
+      this->*(*number) = DecimalPrefix(text);
     } else {
       this->*std::get<TextField>(element.field) = text;
     }

@@ -88,11 +88,6 @@ struct SystemSettingInfo : sSystemSetting {
   void GetDisplayModes(std::vector<DisplayModeGroup>& groups) const { groups = displayModes; }
 };
 
-// A number as the settings file spells it: leading blanks, an optional
-// sign and the digits up to the first other character; 0 without digits;
-// out-of-range values clamp to the int32 limits.
-std::int32_t ParseSettingNumber(const std::string& text);
-
 // One mode offered by the screen.
 struct DisplayModeCandidate {
   std::int32_t width = 0;

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,16 @@ TEST(HelpersUrl, QueryValuesKeepTheUnreservedCharacters) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(UrlEncodeQueryValue(c.value), c.encoded) << c.value;
+}
+
+TEST(DecimalPrefix, ReadsAsCsAtoiDoesAndStopsAtTheLimits) {
+  const std::vector<std::pair<std::string, std::int32_t>> cases = {
+      {"0", 0},           {"7", 7},         {"  12", 12},        {"\t\n-3", -3},  {"+5", 5},
+      {"12abc", 12},      {"abc", 0},       {"", 0},             {"-", 0},        {"2147483647", 2147483647},
+      {"2147483648", 2147483647},           {"-2147483648", -2147483647 - 1},   {"-99999999999999999999", -2147483647 - 1},
+      {"1 2", 1},         {"０", 0},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(DecimalPrefix(text), expected) << "'" << text << "'";
 }
 
 }  // namespace

@@ -246,16 +246,6 @@ TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsNeitherReadNorMoved) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST(SettingNumber, ReadsAsTheOldReaderDid) {
-  const std::vector<std::pair<std::string, std::int32_t>> cases = {
-      {"0", 0},           {"7", 7},         {"  12", 12},        {"\t\n-3", -3},  {"+5", 5},
-      {"12abc", 12},      {"abc", 0},       {"", 0},             {"-", 0},        {"2147483647", 2147483647},
-      {"2147483648", 2147483647},           {"-2147483648", -2147483647 - 1},   {"-99999999999999999999", -2147483647 - 1},
-      {"1 2", 1},         {"０", 0},
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseSettingNumber(text), expected) << "'" << text << "'";
-}
-
 // ---- Display modes -------------------------------------------------------------
 
 using Groups = std::vector<DisplayModeGroup>;
