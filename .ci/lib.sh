@@ -34,6 +34,18 @@ brelo_configure() {
     -DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")" "$@"
 }
 
+# brelo_configure_main <build dir>: the g++ build of everything that the
+# README's commands build, test and run. Line tables are all the debug
+# information its backtraces need; the test programs' own sources are
+# optimised for compile time (cmake/BreloToolchain.cmake), the benchmarks and
+# everything they measure keep -O2.
+brelo_configure_main() {
+  brelo_configure "$1" gcc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELO_BENCH=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DBRELO_TEST_OPTIMIZATION=-Og
+}
+
 # brelo_build <build dir> [targets...]: all targets when none are named.
 brelo_build() {
   local build=$1

@@ -25,6 +25,8 @@ if(BRELO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+include(BreloToolchain)
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
@@ -43,6 +45,7 @@ function(brelo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;CHILD_CASES" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brelo_test_main GTest::gtest GTest::gmock ${T_LIBS})
+  brelo_test_compile_options(${name})
   if(BRELO_PCH)
     target_precompile_headers(${name} REUSE_FROM brelo_test_pch)
   endif()
@@ -105,12 +108,15 @@ include(BreloResources)
 # - Any other target with at least BRELO_PCH_MIN_SOURCES C++ files that
 #   include one of the heavy headers below precompiles those headers for
 #   itself; the targets are looked at once all folders are configured.
-# Clang only: GCC 12 saves 0.5 to 1.5 s a file with them but loses the
-# system-header mark of some inlined standard code, so false -Warray-bounds
-# warnings from <string> would show up as ours.
-option(BRELO_PCH "Precompile the heavy headers (clang builds)" ON)
-if(BRELO_PCH AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(BRELO_PCH OFF)
+# With GCC only the test executables' set: GCC 12 loses the system-header
+# mark of some inlined standard code in a precompiled header, so false
+# -Warray-bounds warnings from <string> show up as ours. The test sources
+# built with GCC go without that warning (brelo_test_compile_options); the
+# libraries are compiled without precompiled headers and keep it.
+option(BRELO_PCH "Precompile the heavy headers" ON)
+set(BRELO_HEAVY_PCH ${BRELO_PCH})
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(BRELO_HEAVY_PCH OFF)
 endif()
 set(BRELO_PCH_MIN_SOURCES 3)
 set(BRELO_TEST_PCH_HEADERS
@@ -216,6 +222,6 @@ function(_brelo_precompile_heavy_headers)
   endforeach()
 endfunction()
 
-if(BRELO_PCH)
+if(BRELO_HEAVY_PCH)
   cmake_language(DEFER CALL _brelo_precompile_heavy_headers)
 endif()
