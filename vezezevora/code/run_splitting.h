@@ -1,0 +1,34 @@
+// Cutting a one-dimensional byte mask into runs of equal values. The masks
+// come from comparing a projection profile with a threshold (255 above, 0
+// at or below), so the runs of 0 are blank stretches and the runs of 255
+// inked ones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+// The half-open interval [start, end) of one run; end - start >= 1.
+struct Run {
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t Length() const { return end - start; }
+  bool operator==(const Run&) const = default;
+};
+
+using RunList = std::vector<Run>;
+
+// The mask: its elements in order; a cv::Mat of bytes is read row by row.
+// All three append to runs and never clear it.
+
+// One run for every maximal stretch of equal bytes, covering the mask.
+void SplitRuns(const std::vector<uint8_t>& mask, RunList& runs);
+// Every second run, starting with the first run of 0. The choice is by
+// parity alone: with three or more distinct values it is not a "zero" test.
+void ClearRuns(const std::vector<uint8_t>& mask, RunList& runs);
+// Every second run, starting with the first run that is not 0.
+void SetRuns(const std::vector<uint8_t>& mask, RunList& runs);
+
+// The bytes of a continuous or non-continuous 8-bit matrix, row by row.
+std::vector<uint8_t> MaskBytes(const cv::Mat& mask);

@@ -1,0 +1,10 @@
+# Tests of the answer-code readers: run splitting, digit column and row
+# finders, frame and box grid, second pass and lattice branch.
+if(NOT TARGET marksight_core)
+  return()
+endif()
+
+brelo_add_test(code_runs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_runs_test.cpp
+  LIBS marksight_core
+  LABELS parsers)
