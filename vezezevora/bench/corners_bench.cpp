@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -20,17 +19,20 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "vezezevora/bench/bench_timing.h"
 #include "vezezevora/corners/corner_location.h"
 #include "vezezevora/corners/perspective_correction.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/cardgen/card_sets.h"
 
 namespace {
+
+using marksight_bench::CardTimer;
+using marksight_bench::Figures;
+using marksight_bench::Timing;
 
 constexpr int kCards = 200;
 const char* const kVersions[] = {"1", "2", "2.1", "3", "5"};
@@ -78,54 +80,25 @@ const std::vector<Card>& Cards(int dpi) {
   return found->second;
 }
 
-struct Figures {
-  double median = 0;
-  double p95 = 0;
-};
-
-struct Timing {
-  Figures wall;
-  Figures cpu;  // of the measuring thread
-};
-
 // Figures of the last run of each benchmark, by name, for the summary.
 std::map<std::string, Timing>& Summary() {
   static std::map<std::string, Timing> summary;
   return summary;
 }
 
-double ThreadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-Figures Percentiles(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  auto at = [&times](double share) { return times[static_cast<size_t>(share * (times.size() - 1) + 0.5)]; };
-  return {at(0.5), at(0.95)};
-}
-
 template <typename Step>
 void TimePerCard(benchmark::State& state, const std::string& what, Step step) {
   const int dpi = static_cast<int>(state.range(0));
   const std::vector<Card>& cards = Cards(dpi);
-  std::vector<double> times;
-  std::vector<double> cpuTimes;
+  CardTimer timer;
   for (auto _ : state) {
-    for (const Card& card : cards) {
-      const double cpuStart = ThreadCpuMilliseconds();
-      auto start = std::chrono::steady_clock::now();
-      step(card);
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      cpuTimes.push_back(ThreadCpuMilliseconds() - cpuStart);
-    }
+    for (const Card& card : cards) timer.Time([&] { step(card); });
   }
-  Timing timing{Percentiles(times), Percentiles(cpuTimes)};
+  const Timing timing = timer.Result();
   state.counters["median_ms"] = timing.wall.median;
   state.counters["p95_ms"] = timing.wall.p95;
   state.counters["cpu_median_ms"] = timing.cpu.median;
-  state.SetItemsProcessed(static_cast<int64_t>(times.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(timer.Count()));
   Summary()[what + "/" + std::to_string(dpi)] = timing;
 }
 

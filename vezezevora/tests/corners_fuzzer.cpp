@@ -1,7 +1,9 @@
-// Feeds images made from arbitrary bytes (size, pixels, drawn marks and bars,
-// corner points) to the corner search, the finder-pattern search, the
-// perspective correction and the version mark. Any fault is a finding;
-// results are checked only for what every input must satisfy.
+// Feeds images made from arbitrary bytes (size, pixels, drawn marks, bars
+// and box grids, corner points) to the corner search, the finder-pattern
+// search, the perspective correction, the version mark, the answer code's
+// second pass and lattice branch, the fixed-layout block reader and template
+// analysis. Any fault is a finding; results are checked only for what every
+// input must satisfy.
 //
 // Input: width and height (16 bits each, little-endian), how the image is
 // made, which road it takes, four corner points (32-bit floats), then the
@@ -16,10 +18,16 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/card_template.h"
+#include "vezezevora/code/lattice_code.h"
+#include "vezezevora/code/second_pass.h"
+#include "vezezevora/common/inspection_display.h"
 #include "vezezevora/corners/corner_location.h"
 #include "vezezevora/corners/corner_mark_reader.h"
 #include "vezezevora/corners/perspective_correction.h"
+#include "vezezevora/layout/fixed_layout_readers.h"
 #include "vezezevora/layout/sheet_layout.h"
+#include "vezezevora/layout/template_learning.h"
 #include "vezezevora/layout/version_mark.h"
 
 namespace {
@@ -123,6 +131,35 @@ void DrawCard(cv::Mat& image, ByteReader& bytes) {
   }
 }
 
+// A framed grid of boxes, some filled, with lines and bars: the shapes that
+// the code readers, the block reader and template analysis take apart.
+void DrawGrid(cv::Mat& image, ByteReader& bytes) {
+  const int paper = 128 + bytes.Byte() / 2;
+  const int ink = bytes.Byte() / 2;
+  image.setTo(paper);
+  cv::Rect frame(bytes.Int16() % (image.cols + 1), bytes.Int16() % (image.rows + 1), bytes.Int16() % (image.cols + 1),
+                 bytes.Int16() % (image.rows + 1));
+  cv::rectangle(image, frame, cv::Scalar(ink), 1 + bytes.Byte() % 4);
+  const int columns = 1 + bytes.Byte() % 12;
+  const int rows = 1 + bytes.Byte() % 12;
+  const int boxWidth = 1 + bytes.Byte() % 60;
+  const int boxHeight = 1 + bytes.Byte() % 30;
+  const int pitchX = boxWidth + bytes.Byte() % 30;
+  const int pitchY = boxHeight + bytes.Byte() % 30;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      cv::Rect box(frame.x + 4 + c * pitchX, frame.y + 4 + r * pitchY, boxWidth, boxHeight);
+      const bool filled = (bytes.Byte() & 7) == 0;
+      cv::rectangle(image, box, cv::Scalar(ink), filled ? cv::FILLED : 1);
+    }
+  }
+  while (!bytes.empty()) {
+    cv::Point from(bytes.Int16() % (image.cols + 1), bytes.Int16() % (image.rows + 1));
+    cv::Point to(bytes.Int16() % (image.cols + 1), bytes.Int16() % (image.rows + 1));
+    cv::line(image, from, to, cv::Scalar(bytes.Byte()), 1 + bytes.Byte() % 6);
+  }
+}
+
 void CheckPoints(const std::vector<cv::Point2f>& points, const cv::Mat& image) {
   for (const cv::Point2f& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) Crash("a corner that is not finite");
@@ -148,18 +185,109 @@ void Straighten(RecognitionContext& context, const cv::Mat& image, const std::ve
   }
 }
 
+bool IsCodeText(const std::string& code, const char* allowed) {
+  return code.find_first_not_of(allowed) == std::string::npos;
+}
+
+void ReadCodeBySecondPass(const cv::Mat& image) {
+  RecognitionContext context;
+  std::string code = "unchanged";
+  const int result = ReadAnswerCodeArea(context, image, code);
+  if (result != 0 && result != 1004) Crash("the second pass gave another result than 0 or 1004");
+  if (result == 1004 && code != "unchanged") Crash("a failed second pass changed the code");
+  if (result == 0 && (code.size() != 9 || !IsCodeText(code, "0123456789-"))) Crash("a second-pass code of bad form");
+  // The cell reader on the image as its own area, at whatever size it has.
+  std::string cells;
+  const int direct = ReadCodeCells(image, context, cells);
+  if (direct != 0 && direct != 1004) Crash("the cell reader gave another result than 0 or 1004");
+}
+
+// A float from the bytes as an int, without the undefined conversion of
+// values outside int's range.
+int ClampedInt(float value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::fmax(-1e6f, std::fmin(1e6f, value)));
+}
+
+// The lattice's offsets, periods, gaps and constant come from the corner
+// points, which this road does not otherwise use.
+void ReadCodeByLattice(const cv::Mat& image, const std::vector<cv::Point2f>& given) {
+  std::string code;
+  const int result = ReadAnswerCodeByLattice(image, code);
+  if (result != 0 && result != -1) Crash("the lattice branch gave another result than 0 or -1");
+  if (result == 0 && (code.size() != 9 || !IsCodeText(code, "0123456789"))) Crash("a clean lattice code of bad form");
+  // A lattice of any offsets, periods and gaps: cells must stay in the image.
+  std::string reading = "unchanged";
+  const int read = ReadLatticeCode(reading, image, ClampedInt(given[3].x) % 64, ClampedInt(given[2].x),
+                                   ClampedInt(given[2].y), given[0].x, given[0].y, given[1].x, given[1].y);
+  if (read != 0 && read != -1) Crash("the lattice reader gave another result than 0 or -1");
+  if (read == -1 && reading != "unchanged") Crash("a failed lattice reading changed the code");
+  if (read == 0 && !IsCodeText(reading, "0123456789-+?")) Crash("a lattice reading of bad form");
+}
+
+void CheckAnswers(const CardResultRecord& record, int questions) {
+  if (static_cast<int>(record.answers.size()) > questions) Crash("more answers than the layout's questions");
+  for (const auto& [question, options] : record.answers) {
+    if (question < 1 || question > questions) Crash("a question outside the layout");
+    for (const auto& [option, mark] : options) {
+      if (option < 1 || option > 4 || (mark != 0 && mark != 1)) Crash("an option of bad form");
+    }
+  }
+}
+
+void ReadBlocks(const cv::Mat& image) {
+  RecognitionContext context;
+  CardResultRecord record;
+  const int result = ReadAnswers680x800(context, image, record);
+  if (result != 0 && result != 1003) Crash("the 680 x 800 blocks gave another result than 0 or 1003");
+  if (result == 0 && record.answers.size() != 60) Crash("the 680 x 800 blocks read but not 60 questions");
+  CheckAnswers(record, 60);
+  SheetLayout layout;
+  InitSheetLayout640x945(layout);
+  CardResultRecord tall;
+  const int read = ReadAnswersWithLayout(context, image, tall, layout);
+  if (read != 0 && read != 1003) Crash("the 640 x 945 blocks gave another result than 0 or 1003");
+  CheckAnswers(tall, 80);
+  if (context.displayFlag) Crash("the block reader left the display flag on");
+}
+
+void AnalyzeTemplate(const cv::Mat& image) {
+  CardTemplate learnt;
+  const int result = AnalyzeBlankCard(image, learnt);
+  if (result != 0 && result != -1) Crash("template analysis gave another result than 0 or -1");
+  if (result == -1 && !(learnt.toplines.empty() && learnt.btlines.empty() && learnt.lwidth == 0))
+    Crash("a failed analysis wrote the template");
+  if (result == 0 && (learnt.anchor[0] != 0 || learnt.anchor[1] != 0)) Crash("a learnt anchor not at the origin");
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Template analysis waits for a key on its window; nothing may be shown.
+  setenv("MARKSIGHT_INSPECTION", "off", 1);
+  return 0;
+}
 
 // Which part of the road one input takes. Each input takes one, so that
 // every run stays short and the fuzzer gets through many.
-enum class Road { kContourSearch, kGivenPoints, kFinderSearch, kVersionMark };
+enum class Road {
+  kContourSearch,
+  kGivenPoints,
+  kFinderSearch,
+  kVersionMark,
+  kSecondPass,
+  kLatticeBranch,
+  kBlockReader,
+  kTemplateAnalysis,
+  kCount
+};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader bytes(data, size);
   int width = 1 + bytes.Int16() % 1200;
   int height = 1 + bytes.Int16() % 1200;
-  int mode = bytes.Byte() % 4;
-  Road road = static_cast<Road>(bytes.Byte() % 4);
+  int mode = bytes.Byte() % 5;
+  Road road = static_cast<Road>(bytes.Byte() % static_cast<int>(Road::kCount));
   std::vector<cv::Point2f> given = {{bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()},
                                     {bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()}};
   cv::Mat image(height, width, CV_8UC1, cv::Scalar(255));
@@ -169,6 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawShapes(image, bytes);
   } else if (mode == 2) {
     DrawCard(image, bytes);
+  } else if (mode == 3) {
+    DrawGrid(image, bytes);
   } else {
     // A tiny image blown up: large flat blocks and long edges.
     cv::Mat tiny(1 + height / 64, 1 + width / 64, CV_8UC1, cv::Scalar(0));
@@ -203,6 +333,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case Road::kVersionMark:
       ReadMark(context, image);
+      break;
+    case Road::kSecondPass:
+      ReadCodeBySecondPass(image);
+      break;
+    case Road::kLatticeBranch:
+      ReadCodeByLattice(image, given);
+      break;
+    case Road::kBlockReader:
+      ReadBlocks(image);
+      break;
+    case Road::kTemplateAnalysis:
+      AnalyzeTemplate(image);
+      break;
+    case Road::kCount:
       break;
   }
   return 0;
