@@ -25,6 +25,7 @@ struct TemplateGeometry {
   int bottomBoxY = 0, bottomBoxHeight = 0;
   int lowerBandLineY = 0;
   std::vector<int> topRows, bottomRows;  // from their box's top
+  int topRowIndent = 0, bottomRowIndent = 0;
   cv::Size image;
   std::array<cv::Point, 4> markCorners;  // top-left, top-right, bottom-left, bottom-right
 };
@@ -45,6 +46,8 @@ TemplateGeometry MakeGeometry(const TemplateCardRequest& r) {
   const int bandGap = Scaled(r.scale, r.bandGap);
   for (int y : r.topRows) g.topRows.push_back(Scaled(r.scale, y));
   for (int y : r.bottomRows) g.bottomRows.push_back(Scaled(r.scale, y));
+  g.topRowIndent = Scaled(r.scale, r.topRowIndent);
+  g.bottomRowIndent = Scaled(r.scale, r.bottomRowIndent);
   g.frameX = g.frameY = g.margin + g.mark + g.markGap;
   g.topBoxY = g.frameY + g.L;
   g.barY = g.topBoxY + g.topBoxHeight + g.L + bandGap;
@@ -84,6 +87,10 @@ std::string CheckRequest(const TemplateCardRequest& r, const TemplateGeometry& g
   if (g.topBoxHeight < 6 * g.L || g.bottomBoxHeight < 6 * g.L) return "boxes too low";
   if (g.barHeight < 3 * g.L) return "bars thinner than three line widths";
   if (g.image.height > 6000) return "card too tall";
+  // Rows keep clear of the frame's lines and leave room for four segments.
+  for (int indent : {g.topRowIndent, g.bottomRowIndent}) {
+    if (indent < g.L + 2 || indent > g.frameWidth / 3) return "row indent out of range";
+  }
   if (!RowsFit(g.topRows, g.topBoxHeight, g.L)) return "top rows leave the top box or overlap";
   if (!RowsFit(g.bottomRows, g.bottomBoxHeight, g.L)) return "bottom rows leave the bottom box or overlap";
   return {};
@@ -117,8 +124,8 @@ std::vector<std::pair<int, int>> BarExtents(const TemplateCardRequest& r, const 
 
 // The segments of one writing row, left to right, in image pixels: two to
 // four of seeded lengths, spread over the box's inner width.
-std::vector<cv::Rect> RowSegments(const TemplateCardRequest& r, const TemplateGeometry& g, int y, const char* tag,
-                                  int index) {
+std::vector<cv::Rect> RowSegments(const TemplateCardRequest& r, const TemplateGeometry& g, int y, int indent,
+                                  const char* tag, int index) {
   SeededRandom random(r.seed, tag, index);
   const int count = random.Int(2, 4);
   std::vector<int> weights;
@@ -127,8 +134,8 @@ std::vector<cv::Rect> RowSegments(const TemplateCardRequest& r, const TemplateGe
   for (int w : weights) weightSum += w;
   const int pad = Scaled(r.scale, 8);
   const int gap = Scaled(r.scale, 12);
-  const int left = g.frameX + 2 * g.L + pad;
-  const int span = g.frameWidth - 4 * g.L - 2 * pad - (count - 1) * gap;
+  const int left = g.frameX + g.L + indent;
+  const int span = g.frameWidth - 2 * g.L - indent - pad - (count - 1) * gap;
   std::vector<cv::Rect> segments;
   int x = left;
   for (int k = 0; k < count; ++k) {
@@ -140,10 +147,10 @@ std::vector<cv::Rect> RowSegments(const TemplateCardRequest& r, const TemplateGe
 }
 
 std::vector<std::vector<cv::Rect>> BoxRows(const TemplateCardRequest& r, const TemplateGeometry& g,
-                                           const std::vector<int>& rows, int boxY, const char* tag) {
+                                           const std::vector<int>& rows, int boxY, int indent, const char* tag) {
   std::vector<std::vector<cv::Rect>> lines;
   for (size_t k = 0; k < rows.size(); ++k) {
-    lines.push_back(RowSegments(r, g, boxY + rows[k], tag, static_cast<int>(k)));
+    lines.push_back(RowSegments(r, g, boxY + rows[k], indent, tag, static_cast<int>(k)));
   }
   return lines;
 }
@@ -229,8 +236,8 @@ std::optional<TemplateCard> GenerateTemplateCard(const TemplateCardRequest& requ
     if (error) *error = problem;
     return std::nullopt;
   }
-  const auto top = BoxRows(request, g, g.topRows, g.topBoxY, "template-top-row");
-  const auto bottom = BoxRows(request, g, g.bottomRows, g.bottomBoxY, "template-bottom-row");
+  const auto top = BoxRows(request, g, g.topRows, g.topBoxY, g.topRowIndent, "template-top-row");
+  const auto bottom = BoxRows(request, g, g.bottomRows, g.bottomBoxY, g.bottomRowIndent, "template-bottom-row");
   std::vector<std::vector<cv::Rect>> allRows = top;
   allRows.insert(allRows.end(), bottom.begin(), bottom.end());
   cv::Mat page = DrawPage(g, BarExtents(request, g), allRows);

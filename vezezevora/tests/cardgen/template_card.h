@@ -60,11 +60,19 @@ struct TemplateCardRequest {
   // each row holds two to four segments, as the seed chooses.
   std::vector<int> topRows = {30, 80, 130, 175};
   std::vector<int> bottomRows = {40, 90, 140, 190};
+  // Where rows start, from the inner edge of the frame's left line; they end
+  // 8 short of the right line. Rows that start further in are no longer
+  // frame-like, and the bottom box needs two frame-like rows.
+  int topRowIndent = 8;
+  int bottomRowIndent = 8;
   int rotate = 0;  // the card turned clockwise in the image: 0, 90, 180, 270
   uint64_t seed = 1;
   double blurSigma = 0;   // <= 1
   double noiseSigma = 0;  // <= 10
   double lighting = 0;    // darkest share of uneven lighting, <= 0.15
+  // Learning expects clean scans: where the pixel beside a line straddles
+  // its ink threshold (175), as a blur near 0.8 with darker light makes it,
+  // the frame's inner edge counts as a third bar and the card is refused.
 };
 
 // Positions in pixels of the upright card relative to the centre of its

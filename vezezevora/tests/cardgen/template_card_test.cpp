@@ -177,6 +177,7 @@ TEST(TemplateCard, RefusesRequestsItCannotDraw) {
   add("row below its box", [](TemplateCardRequest& r) { r.bottomRows = {r.bottomBoxHeight - 4}; });
   add("rows merge", [](TemplateCardRequest& r) { r.topRows = {30, 33}; });
   add("thin bars", [](TemplateCardRequest& r) { r.barHeight = 6; });
+  add("rows into the frame", [](TemplateCardRequest& r) { r.topRowIndent = 2; });
   for (const auto& [name, request] : cases) {
     std::string error;
     EXPECT_FALSE(GenerateTemplateCard(request, &error)) << name;
