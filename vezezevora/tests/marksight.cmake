@@ -35,7 +35,8 @@ if(TARGET marksight)
   brelo_add_test(marksight_object_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_object_test.cpp
     LIBS marksight_test_support ${CMAKE_DL_LIBS}
-    LABELS parsers processes)
+    LABELS parsers processes
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
   target_compile_definitions(marksight_object_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
   add_dependencies(marksight_object_test marksight)
 endif()
