@@ -32,3 +32,9 @@ brelo_add_test(cardgen_sidecar_test
   SOURCES ${CARDGEN_DIR}/sidecar_test.cpp ${CARDGEN_DIR}/json_value_test.cpp
   LIBS cardgen
   LABELS parsers)
+
+# Blank template cards, for template learning.
+target_sources(cardgen PRIVATE ${CARDGEN_DIR}/template_card.cpp)
+brelo_add_test(cardgen_template_test
+  SOURCES ${CARDGEN_DIR}/template_card_test.cpp
+  LIBS cardgen)
