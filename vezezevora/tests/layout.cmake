@@ -14,3 +14,9 @@ brelo_add_test(layout_version_mark_test
   LIBS marksight_core corners_test_drawing
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+brelo_add_test(layout_template_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_template_test.cpp
+  LIBS marksight_core cardgen
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
