@@ -7,6 +7,7 @@
 #include "vezezevora/card_template.h"
 #include "vezezevora/common/inspection_display.h"
 #include "vezezevora/corner_operations.h"
+#include "vezezevora/learn_template.h"
 #include "vezezevora/recognition_driver.h"
 #include "vezezevora/result_codes.h"
 #include "vezezevora/result_json.h"
@@ -91,19 +92,23 @@ int CVezezeVoraH::ShowCorners(const char* image, const std::vector<cv::Point2f>&
   return ShowCardCorners(image, points);
 }
 
-// Template learning joins the library later; until then it fails the way
-// it does for an image it cannot learn from: -1, with the JSON of the
-// empty template handed out and nothing stored.
-int CVezezeVoraH::LearnTemplate(const char*, std::string* templateJson, bool) {
-  if (templateJson) *templateJson = MakeTemplateJson(CardTemplate());
-  return kResultFailed;
+int CVezezeVoraH::LearnTemplate(const char* blankImage, std::string* templateJson, bool save) {
+  CardTemplate learnt;
+  const int result = LearnTemplateFile(*this, blankImage, learnt, save);
+  // Also after a failure: the analysis writes the template only on success,
+  // so the caller then gets the empty template's JSON.
+  if (templateJson) *templateJson = MakeTemplateJson(learnt);
+  return result;
 }
 
 int CVezezeVoraH::LearnTemplateNoSave(const char* blankImage, std::string* templateJson) {
   return LearnTemplate(blankImage, templateJson, false);
 }
 
-int CVezezeVoraH::AnalyzeTemplate(const char*) { return kResultFailed; }
+int CVezezeVoraH::AnalyzeTemplate(const char* blankImage) {
+  CardTemplate discarded;
+  return LearnTemplateFile(*this, blankImage, discarded, false);
+}
 
 void CVezezeVoraH::CloseWindows() { CloseInspectionWindows(); }
 

@@ -35,7 +35,8 @@ if(TARGET marksight)
   brelo_add_test(marksight_object_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_object_test.cpp
     LIBS marksight_test_support ${CMAKE_DL_LIBS}
-    LABELS parsers processes)
+    LABELS parsers processes
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
   target_compile_definitions(marksight_object_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
   add_dependencies(marksight_object_test marksight)
 endif()
@@ -52,6 +53,24 @@ if(TARGET cardgen)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_corners_test.cpp
     LIBS marksight_test_support cardgen
     LABELS parsers processes)
+endif()
+
+if(TARGET cardgen AND TARGET marksight)
+  # A card-preparation tool in miniature: loads libmarksight.so and learns
+  # one blank card, showing the "mattmp" window when a display is reachable.
+  add_executable(learn_template_driver ${CMAKE_CURRENT_LIST_DIR}/learn_template_driver.cpp)
+  target_include_directories(learn_template_driver PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(learn_template_driver PRIVATE PkgConfig::OPENCV ${CMAKE_DL_LIBS})
+
+  # Learning from whole generated cards, through the built library, and the
+  # driver's window on a private X server: outside the sanitizer subsets.
+  brelo_add_test(marksight_learning_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_learning_test.cpp
+    LIBS marksight_test_support cardgen ${CMAKE_DL_LIBS}
+    ENVIRONMENT MARKSIGHT_INSPECTION=off
+    TIMEOUT 180)
+  target_compile_definitions(marksight_learning_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  add_dependencies(marksight_learning_test marksight learn_template_driver)
 endif()
 
 brelo_add_test(marksight_crop_name_test

@@ -1,7 +1,7 @@
 // The recognition object and the library boundary: the exported functions
 // of libmarksight.so, the vtable slots the main program calls by, the work
-// folder and database path, the card query and the learning operations
-// that are not part of the library yet.
+// folder and database path, the card query, and the learning operations on
+// images they cannot learn from (learning from cards: marksight_learning_test).
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -218,20 +218,80 @@ TEST(QueryCard, WithAnImageRecognisesAndLooksUpTheIdAsGiven) {
   EXPECT_EQ(json, "{\"ret\":1000,\"msg\":\"\",\"data\":{" + emptyRecord + "}}");
 }
 
-TEST(TemplateLearning, FailsWithTheEmptyTemplateAndStoresNothing) {
+// What a learning operation leaves after a failure: the result, the JSON of
+// the empty template, and no database file at either place a store would go.
+struct LearningFailureCase {
+  std::string label;
+  std::string image;
+};
+
+constexpr const char* kEmptyTemplateJson =
+    "{\"lwidth\":0,\"toprspan\":0,\"btrspan\":0,\"verbar\":[0,0,0,0],\"topbox\":[0,0,0,0],"
+    "\"btbox\":[0,0,0,0],\"toplines\":[],\"btlines\":[],\"anchor\":[0,0,0,0]}";
+
+void ExpectLearningFailsAndStoresNothing(const std::string& image, const std::string& label) {
   ScopedWorkingDirectory cwd;
-  const std::string blank = cwd.path() + "/blank.png";
-  testenv::WriteFile(blank, marksight_test::EncodeImage(".png", marksight_test::UniformImage(50, 60, 255)));
-  CVezezeVoraH object;
-  const std::string emptyTemplate = MakeTemplateJson(CardTemplate());
-  std::string json = "old";
-  EXPECT_EQ(object.LearnTemplate(blank.c_str(), &json, true), kResultFailed);
-  EXPECT_EQ(json, emptyTemplate);
-  json = "old";
-  EXPECT_EQ(object.LearnTemplateNoSave(blank.c_str(), &json), kResultFailed);
-  EXPECT_EQ(json, emptyTemplate);
-  EXPECT_EQ(object.AnalyzeTemplate(blank.c_str()), kResultFailed);
-  EXPECT_EQ(testenv::FolderEntries(cwd.path()), std::vector<std::string>{"blank.png"});
+  const std::string elsewhere = testenv::MakeTempDir("db") + "/cards.db";
+  for (const std::string& db : {std::string(), elsewhere}) {
+    CVezezeVoraH object;
+    object.SetDbPath(db.c_str());
+    std::string json = "old";
+    EXPECT_EQ(object.LearnTemplate(image.c_str(), &json, true), kResultFailed) << label;
+    EXPECT_EQ(json, kEmptyTemplateJson) << label;
+    json = "old";
+    EXPECT_EQ(object.LearnTemplateNoSave(image.c_str(), &json), kResultFailed) << label;
+    EXPECT_EQ(json, kEmptyTemplateJson) << label;
+    EXPECT_EQ(object.AnalyzeTemplate(image.c_str()), kResultFailed) << label;
+  }
+  struct stat info {};
+  EXPECT_NE(stat(elsewhere.c_str(), &info), 0) << label << ": a database was made";
+  const std::vector<std::string> left = testenv::FolderEntries(cwd.path());
+  EXPECT_EQ(std::count(left.begin(), left.end(), "mksd.db"), 0) << label << ": a database was made";
+}
+
+TEST(TemplateLearning, ImageThatDoesNotLoadGivesTheEmptyTemplateAndStoresNothing) {
+  const std::string folder = testenv::MakeTempDir("images");
+  testenv::WriteFile(folder + "/garbage.png", std::string(300, 'x'));
+  testenv::WriteFile(folder + "/empty.png", "");
+  // A PNG signature over a cut-off file: the header can be read, the pixels not.
+  const std::string png = marksight_test::EncodeImage(".png", marksight_test::UniformImage(40, 40, 255));
+  testenv::WriteFile(folder + "/cut.png", png.substr(0, 40));
+  const LearningFailureCase cases[] = {
+      {"missing file", folder + "/missing.png"}, {"not an image", folder + "/garbage.png"},
+      {"empty file", folder + "/empty.png"},     {"cut-off image", folder + "/cut.png"},
+      {"a folder", folder},                      {"empty path", ""},
+  };
+  for (const LearningFailureCase& c : cases) ExpectLearningFailsAndStoresNothing(c.image, c.label);
+}
+
+// A blank image, and images too small to hold a card: the analysis cuts a
+// 5-pixel margin off every side first, which leaves nothing of an image 10
+// pixels or fewer wide or tall (a region of negative size for the image
+// library if nothing stopped it before).
+TEST(TemplateLearning, BlankAndTinyImagesAreNotLearnt) {
+  const std::string folder = testenv::MakeTempDir("images");
+  struct Size {
+    int width, height, grey;
+  };
+  const Size sizes[] = {{1, 1, 0},     {9, 9, 0},    {10, 10, 0},  {10, 300, 0},
+                        {300, 10, 0},  {11, 11, 0},  {10, 300, 255}, {300, 200, 255}};
+  for (const Size& size : sizes) {
+    const std::string label =
+        std::to_string(size.width) + "x" + std::to_string(size.height) + " grey " + std::to_string(size.grey);
+    const std::string path = folder + "/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "_" +
+                             std::to_string(size.grey) + ".png";
+    testenv::WriteFile(path, marksight_test::EncodeImage(
+                                 ".png", marksight_test::UniformImage(size.width, size.height, size.grey)));
+    ExpectLearningFailsAndStoresNothing(path, label);
+  }
+}
+
+TEST(TemplateLearning, AddressThatServesNoImageIsNotLearnt) {
+  marksight_test::LoopbackServer server([](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+  });
+  ExpectLearningFailsAndStoresNothing(server.base() + "/cards/blank.png", "404 address");
+  EXPECT_FALSE(server.targets().empty()) << "the address was never fetched";
 }
 
 }  // namespace
