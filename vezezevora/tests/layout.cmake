@@ -14,3 +14,9 @@ brelo_add_test(layout_version_mark_test
   LIBS marksight_core corners_test_drawing
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+brelo_add_test(layout_blocks_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_blocks_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
