@@ -8,3 +8,19 @@ brelo_add_test(code_runs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_runs_test.cpp
   LIBS marksight_core
   LABELS parsers)
+
+brelo_add_test(code_second_pass_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_second_pass_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# The second pass on generated cards (vezezevora/tests/cardgen); plain build
+# only, as the drawn grids of code_second_pass_test cover it under the
+# sanitizers.
+if(TARGET cardgen)
+  brelo_add_test(code_second_pass_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_second_pass_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+    LIBS marksight_core cardgen
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
+endif()

@@ -25,3 +25,19 @@ brelo_add_test(layout_template_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_template_cards_test.cpp
   LIBS marksight_core cardgen
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+brelo_add_test(layout_blocks_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_blocks_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# The fixed-layout readers on generated cards (vezezevora/tests/cardgen);
+# plain build only, as the drawn cards of layout_blocks_test cover them under
+# the sanitizers.
+if(TARGET cardgen)
+  brelo_add_test(layout_blocks_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_blocks_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+    LIBS marksight_core cardgen
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
+endif()

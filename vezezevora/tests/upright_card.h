@@ -1,0 +1,36 @@
+// Generated cards brought to where the readers start: corner marks found and
+// ordered, the card straightened, resized to 680 x 800 and turned upright by
+// its version mark, as the recognition driver does; and the files a failing
+// card test keeps for a person to look at.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "vezezevora/tests/cardgen/card_generator.h"
+
+namespace uprightcard {
+
+testing::AssertionResult Generate(const cardgen::CardRequest& request, cardgen::GeneratedCard* card);
+
+struct UprightCard {
+  cv::Mat card;  // 680 x 800, upright; empty when no turn read a known version
+  std::string version;
+  int rowY = 0;  // the version row on card
+};
+
+UprightCard Straighten(const cv::Mat& image);
+
+// Keeps the card, its truth and the given intermediate images as
+// <name>.png, <name>.json and <name>-<image name>.png among the artifacts.
+void KeepArtifacts(const std::string& name, const cardgen::GeneratedCard& card,
+                   const std::vector<std::pair<std::string, cv::Mat>>& images);
+
+// "v1-B-150dpi-seed3": a file-name-safe name of a request.
+std::string RequestName(const cardgen::CardRequest& request);
+
+}  // namespace uprightcard
