@@ -8,3 +8,9 @@ brelo_add_test(code_runs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_runs_test.cpp
   LIBS marksight_core
   LABELS parsers)
+
+brelo_add_test(code_finders_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_finders_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
