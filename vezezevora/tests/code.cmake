@@ -20,3 +20,9 @@ brelo_add_test(code_frame_test
   LIBS marksight_core
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+brelo_add_test(code_lattice_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_lattice_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
