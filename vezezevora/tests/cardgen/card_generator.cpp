@@ -11,6 +11,7 @@
 
 #include "vezezevora/tests/cardgen/card_painter.h"
 #include "vezezevora/tests/cardgen/card_printer.h"
+#include "vezezevora/tests/cardgen/printed_faults.h"
 #include "vezezevora/tests/cardgen/scan_effects.h"
 #include "vezezevora/tests/cardgen/seeded_random.h"
 #include "vezezevora/tests/cardgen/student_marks.h"
@@ -90,7 +91,7 @@ bool ResolveContent(CardRequest& request, const CardLayout& layout, std::string*
   if (code.size() > 9 || code.find_first_not_of("0123456789-") != std::string::npos)
     return Fail(error, "answer code: up to nine digits or '-'");
   code.resize(9, '-');
-  return true;
+  return CheckCodeMarkFaults(request.codeFaults, code, error);
 }
 
 // Every pencil mark with its style and grey, each decided by streams keyed
@@ -107,11 +108,20 @@ std::vector<StudentMark> PlanMarks(const CardRequest& request, const CardLayout&
     if (canTick && SeededRandom(request.seed, key + "tick", index, option).Chance(d.ticks)) m.style = MarkStyle::kTick;
     marks.push_back(m);
   };
-  if (request.answerCode && layout.codeFrame)
+  if (request.answerCode && layout.codeFrame) {
+    const std::vector<int>& solid = request.codeFaults.solidColumns;
     for (int column = 0; column < 9; ++column) {
       const char c = (*request.answerCode)[column];
-      if (c != '-') add("code", column, c - '0', layout.codeBoxes[column][c - '0'], false);
+      if (c == '-') continue;
+      add("code", column, c - '0', layout.codeBoxes[column][c - '0'], false);
+      if (std::find(solid.begin(), solid.end(), column) != solid.end()) {
+        marks.back().style = MarkStyle::kSolid;
+        marks.back().grey = static_cast<int>(kInkLevel);
+      }
     }
+    for (const auto& [column, digit] : request.codeFaults.extraMarks)
+      add("code", column, digit, layout.codeBoxes[column][digit], false);
+  }
   if (request.answers)
     for (const OptionStrip& strip : layout.strips)
       for (int option : request.answers->at(strip.question))
@@ -148,6 +158,7 @@ void DrawMarks(CardPainter& painter, const CardRequest& request, const std::vect
       case MarkStyle::kFill: DrawPencilFill(painter, m.box, static_cast<float>(m.grey), shape); break;
       case MarkStyle::kTick: DrawPencilTick(painter, m.box, static_cast<float>(m.grey), shape); break;
       case MarkStyle::kErased: DrawErasedFill(painter, m.box, static_cast<float>(m.grey), shape); break;
+      case MarkStyle::kSolid: painter.FillRects({m.box}, static_cast<float>(m.grey)); break;
     }
   }
 }
@@ -258,16 +269,17 @@ bool ValidateRequest(const CardRequest& request, std::string* error) {
   if (!(d.lightPencil >= 0 && d.lightPencil <= 1)) return Fail(error, "light pencil share must lie in 0..1");
   if (!(d.ticks >= 0 && d.ticks <= 1)) return Fail(error, "tick share must lie in 0..1");
   if (d.erasures < 0 || d.erasures > 20) return Fail(error, "erasures must lie in 0..20");
-  return true;
+  return CheckPrintedFaults(request, error);
 }
 
 std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string* error) {
   if (!ValidateRequest(order, error)) return std::nullopt;
-  const std::optional<CardLayout> layout = MakeCardLayout(order.version, order.family);
+  std::optional<CardLayout> layout = MakeCardLayout(order.version, order.family);
   if (!layout) {
     Fail(error, "no card for version " + order.version + " family " + order.family);
     return std::nullopt;
   }
+  CutCodeFrame(*layout, order.codeFaults.frameCut);
   GeneratedCard card;
   card.request = order;
   card.request.family = layout->family;
@@ -277,6 +289,7 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
 
   CardPainter painter(*layout, request.dpi, d.scale);
   PrintCard(painter, *layout);
+  PrintJoiningInk(painter, *layout, request);
   DrawWriting(painter, request, *layout);
   std::vector<StudentMark> marks = PlanMarks(request, *layout);
   DrawMarks(painter, request, marks);
@@ -309,6 +322,7 @@ const char* MarkStyleName(MarkStyle style) {
   switch (style) {
     case MarkStyle::kTick: return "tick";
     case MarkStyle::kErased: return "erased";
+    case MarkStyle::kSolid: return "solid";
     default: return "fill";
   }
 }
@@ -317,6 +331,7 @@ std::optional<MarkStyle> MarkStyleByName(const std::string& name) {
   if (name == "fill") return MarkStyle::kFill;
   if (name == "tick") return MarkStyle::kTick;
   if (name == "erased") return MarkStyle::kErased;
+  if (name == "solid") return MarkStyle::kSolid;
   return std::nullopt;
 }
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -48,6 +49,20 @@ struct Degradation {
 
 enum class ImageFormat { kPng, kJpeg, kBmp };
 
+// Faults of the printed answer-code grid and of its marks, for the code readers' tests.
+// Solid and extra marks go only into columns the answer code marks. Joining
+// ink is a bar four tenths of a box wide in the box column; the blank row it
+// crosses stays blank beside it, so a pixel row is inked across the whole
+// grid only when every column is joined at the same digit. A "bottom" cut
+// is refused where the version row leaves no room for it (every card so far).
+struct CodeGridFaults {
+  std::vector<int> solidColumns;                  // the mark of these code columns is inked solid black over the whole box, outline included
+  std::vector<std::pair<int, int>> extraMarks;    // (column, digit): a second filled box in a column; the code's own mark stays
+  std::vector<std::pair<int, int>> mergedBoxes;   // (column, digit): printed ink joins this box to the one below it (digit + 1) across the blank row between
+  std::string frameCut;                           // "", "right", "top" or "bottom": that side of the code frame printed outside the cut the readers take
+  bool operator==(const CodeGridFaults&) const = default;
+};
+
 struct CardRequest {
   std::string version = "1";
   std::string family = "B";
@@ -64,10 +79,17 @@ struct CardRequest {
   std::optional<std::map<int, std::vector<int>>> sevenOfFiveAnswers;
   bool handwriting = true;  // a name on the name line, text in written-answer areas
   Degradation degrade;
+  CodeGridFaults codeFaults;
+  // Fixed answer block (0-based, in reading order of the built-in layout's
+  // blocks) whose option boxes are joined by printed ink across a blank row
+  // between two of its option rows (options 2 and 3, in all five strips);
+  // -1 for none. Versions "1" and "3" of family B (0..11) and "5" (0..15).
+  int mergedFixedBlock = -1;
   bool operator==(const CardRequest&) const = default;
 };
 
-enum class MarkStyle { kFill, kTick, kErased };
+// kSolid: a code box inked black over its whole area, outline included.
+enum class MarkStyle { kFill, kTick, kErased, kSolid };
 
 // One pencil mark the student made, with the printed box it is in.
 struct StudentMark {
@@ -128,7 +150,7 @@ struct GeneratedCard {
 
 std::optional<GeneratedCard> GenerateCard(const CardRequest& request, std::string* error);
 
-const char* MarkStyleName(MarkStyle style);  // "fill", "tick", "erased"
+const char* MarkStyleName(MarkStyle style);  // "fill", "tick", "erased", "solid"
 std::optional<MarkStyle> MarkStyleByName(const std::string& name);
 
 // Checks a request's values; the message names the first bad one.
