@@ -11,6 +11,9 @@ brelo_add_test(code_runs_test
 
 brelo_add_test(code_second_pass_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_second_pass_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
 
 brelo_add_test(code_finders_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_finders_test.cpp
