@@ -42,6 +42,10 @@ int CellMeanLevel(const cv::Mat& image, const cv::Rect& cell) {
   int run = 0;
   for (int y = r.y; y < r.y + r.height; ++y) {
     const uint8_t* row = image.ptr<uint8_t>(y);
+    // A stroke ends with its row: carried on, the arms of an empty box at
+    // the end of one row and the start of the next read as one stroke and
+    // fill a blank code column.
+    run = 0;
     for (int x = r.x; x < r.x + r.width; ++x) {
       const int v = row[x];
       sum += v;

@@ -11,9 +11,9 @@
 enum class RunDirection { kAlongRow, kAlongColumn };
 
 // Mean level of a cell of image (8-bit, one channel) by the cell rule: the
-// pixel total over a count that a dark run longer than 0.7 of the cell's
-// width pulls up to the total itself, so that a cell crossed by a long dark
-// stroke reads dark. A solid black cell would divide by zero; it reads 0.
+// pixel total over a count that a dark run (within one row) longer than 0.7
+// of the cell's width pulls up to the total itself, so that a cell crossed by
+// a long dark stroke reads dark. A solid black cell would divide by zero; it reads 0.
 // The cell is clipped to the image; an empty cell reads 255 (paper).
 int CellMeanLevel(const cv::Mat& image, const cv::Rect& cell);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -88,17 +89,40 @@ TEST_P(GeneratedCodes, ReadTheTruthsNineCharacters) {
   KeepOnFailure(GetParam().name, card);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scans, GeneratedCodes,
-    testing::Values(CodeCase{"V1At150Full", [](auto& r) { r = Request("1", 150, 1, nullptr); }},
-                    CodeCase{"V3At300FiveDigits", [](auto& r) { r = Request("3", 300, 2, "40213----"); }},
-                    CodeCase{"V5At150Full", [](auto& r) { r = Request("5", 150, 3, "987654321"); }},
-                    CodeCase{"V5At300FiveDigits", [](auto& r) { r = Request("5", 300, 5, "12520----"); }},
-                    CodeCase{"V1At300Degraded", [](auto& r) { r = Request("1", 300, 4, nullptr), Degrade(r, 0.5); }},
-                    CodeCase{"V3At150DegradedFiveDigits",
-                             [](auto& r) { r = Request("3", 150, 2, "98765----"), Degrade(r, -1); }},
-                    CodeCase{"V5At150Degraded", [](auto& r) { r = Request("5", 150, 7, nullptr), Degrade(r, 0.8); }}),
-    [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+// Every version with a code, both resolutions, clean and mildly degraded,
+// full codes and five digits with four blank columns, on several seeds: no
+// picking of cards that happen to read.
+std::vector<CodeCase> Sweep() {
+  std::vector<CodeCase> cases;
+  static const char* const kCodes[] = {nullptr, "40213----", "987654321", "12520----"};
+  for (const char* version : {"1", "3", "5"}) {
+    for (int dpi : {150, 300}) {
+      for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const char* code = kCodes[seed - 1];
+        const double skew = seed % 2 == 0 ? -1.0 : 0.8;
+        for (bool degraded : {false, true}) {
+          static std::vector<std::string> names;
+          names.push_back("V" + std::string(version) + "At" + std::to_string(dpi) + "Seed" + std::to_string(seed) +
+                          (degraded ? "Degraded" : "Clean"));
+          cases.push_back({names.back().c_str(), [=](cardgen::CardRequest& r) {
+                             r = Request(version, dpi, seed, code);
+                             if (degraded) Degrade(r, skew);
+                           }});
+        }
+      }
+    }
+  }
+  // Read "125200--0" while a stroke could run on from one row of a cell into
+  // the next: the empty box's arms made the blank last column a 0.
+  cases.push_back({"V5At300BlankLastColumn", [](cardgen::CardRequest& r) {
+                     r = Request("5", 300, 4, "125200---");
+                     Degrade(r, -1);
+                   }});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, GeneratedCodes, testing::ValuesIn(Sweep()),
+                         [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 TEST(GeneratedCodeFaults, TwoMarksInAColumnGiveTheUpper) {
   cardgen::CardRequest request = Request("1", 200, 8, "573920418");

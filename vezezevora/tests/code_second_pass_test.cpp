@@ -188,8 +188,9 @@ TEST(CellRule, MeanLevels) {
       // 0.7 x 30 = 21: a run of 21 leaves the plain mean, 22 pulls the count up to the sum.
       {"a run of 21", WithDarkRun(30, 10, 9, 0, 21), (279 * 255) / 300},
       {"a run of 22", WithDarkRun(30, 10, 9, 0, 22), (270 * 255 + 8 * 255) / (270 * 255 + 8)},
-      // 109 white pixels before the run reaches 22, 169 after it.
-      {"a run goes on into the next row", wrapping, (278 * 255) / (109 * 255 + 169)},
+      // Two runs of 11 at the end of one row and the start of the next, as
+      // the arms of an empty box meet: not one stroke of 22.
+      {"a run ends with its row", wrapping, (278 * 255) / 300},
       {"solid black", Plain(30, 10, 0), 0},
   };
   for (const CellCase& c : cases) {
