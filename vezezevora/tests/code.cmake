@@ -42,3 +42,12 @@ brelo_add_test(code_lattice_test
   LIBS marksight_core
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# The frame, grid and lattice on generated cards: plain build only, as the
+# drawn tests above cover faults under the sanitizers far more cheaply.
+if(TARGET cardgen)
+  brelo_add_test(code_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_cards_test.cpp
+    LIBS marksight_core cardgen
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
+endif()

@@ -57,6 +57,8 @@ const FrameCase kFrameCases[] = {
     // Only the third try draws the top and bottom rows over the right half.
     {"top cut off", {320, -10, 260, 200}, {0, 2, 600, 198}, true, false},
     {"bottom cut off", {320, 10, 260, 200}, {0, 0, 600, 198}, true, false},
+    // The drawn top row starts at the middle: left of it the top stays open.
+    {"top cut off left of the middle", {250, -10, 330, 200}, {0, 2, 600, 198}, false, false},
     // Lower than three quarters of the band, enough for two thirds.
     {"two thirds high", {320, 20, 260, 140}, {0, 0, 600, 200}, true, false},
     {"lower than two thirds", {320, 20, 260, 120}, {0, 0, 600, 200}, false, false},
