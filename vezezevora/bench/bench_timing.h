@@ -46,6 +46,23 @@ class CardTimer {
     wall_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     cpu_.push_back(ThreadCpuMilliseconds() - cpuStart);
   }
+  // The step run `runs` times, keeping its fastest run: on a shared machine
+  // the other runs measure the neighbours as much as the step.
+  template <typename Step>
+  void TimeBest(int runs, Step&& step) {
+    double bestWall = 0, bestCpu = 0;
+    for (int k = 0; k < runs; ++k) {
+      const double cpuStart = ThreadCpuMilliseconds();
+      const auto start = std::chrono::steady_clock::now();
+      step();
+      const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double cpu = ThreadCpuMilliseconds() - cpuStart;
+      bestWall = k == 0 ? wall : std::min(bestWall, wall);
+      bestCpu = k == 0 ? cpu : std::min(bestCpu, cpu);
+    }
+    wall_.push_back(bestWall);
+    cpu_.push_back(bestCpu);
+  }
   Timing Result() const { return {Percentiles(wall_), Percentiles(cpu_)}; }
   size_t Count() const { return wall_.size(); }
 

@@ -7,7 +7,10 @@
 // card upright happen once, before anything is timed. Goal: each reader
 // under 5 ms per card on one core.
 //
-//   readers_bench [--seeds=N]   N cards per degradation and version (default 6)
+//   readers_bench [--seeds=N] [--only=TEXT] [--repeat=N]
+//     --seeds   cards per degradation and version (default 6)
+//     --only    only the readers whose name holds TEXT ("fixed", "lattice")
+//     --repeat  read every card N times and keep its fastest time (default 3)
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -171,19 +174,26 @@ const Reader kReaders[] = {
     {"fixed 680x800", "1", Fixed680},    {"fixed 640x945", "5", Fixed945},
 };
 
-void Measure(int dpi, int seeds) {
-  const std::vector<Card> cards = MakeCards(dpi, seeds);
+struct Options {
+  int seeds = 6;
+  std::string only;
+  int repeat = 3;
+};
+
+void Measure(int dpi, const Options& options) {
+  const std::vector<Card> cards = MakeCards(dpi, options.seeds);
   int unstraightened = 0;
   for (const Card& card : cards) unstraightened += card.upright.empty() ? 1 : 0;
   std::map<std::string, std::map<std::string, Rate>> rates;  // degradation -> reader -> rate
   std::printf("\n%d dpi: %zu cards, %d not straightened (left out)\n", dpi, cards.size(), unstraightened);
   std::printf("%-16s %-24s %-24s\n", "reader", "wall median / p95", "cpu median / p95");
   for (const Reader& reader : kReaders) {
+    if (std::string(reader.name).find(options.only) == std::string::npos) continue;
     CardTimer timer;
     for (const Card& card : cards) {
       if (card.version != reader.version || card.upright.empty()) continue;
       bool exact = false;
-      timer.Time([&] { exact = reader.read(card); });
+      timer.TimeBest(options.repeat, [&] { exact = reader.read(card); });
       Rate& rate = rates[card.degradation][reader.name];
       rate.exact += exact ? 1 : 0;
       ++rate.cards;
@@ -212,13 +222,15 @@ void Measure(int dpi, int seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seeds = 6;
+  Options options;
   for (int k = 1; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--seeds=", 8) == 0) seeds = std::max(1, std::atoi(argv[k] + 8));
+    if (std::strncmp(argv[k], "--seeds=", 8) == 0) options.seeds = std::max(1, std::atoi(argv[k] + 8));
+    if (std::strncmp(argv[k], "--only=", 7) == 0) options.only = argv[k] + 7;
+    if (std::strncmp(argv[k], "--repeat=", 9) == 0) options.repeat = std::max(1, std::atoi(argv[k] + 9));
   }
   // One core: the goal is per card on one core, and OpenCV would spread
   // the filters over every thread it has.
   cv::setNumThreads(1);
-  for (int dpi : {150, 300}) Measure(dpi, seeds);
+  for (int dpi : {150, 300}) Measure(dpi, options);
   return 0;
 }

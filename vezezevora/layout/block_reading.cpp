@@ -1,6 +1,8 @@
 // Fixed-layout block reading.
 #include "vezezevora/layout/block_reading.h"
 
+#include <cstring>
+
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/common/binarize_local_mean.h"
@@ -11,29 +13,69 @@ namespace {
 
 constexpr int kBlockSide = 5;  // five questions of a key box and four options
 
-bool IsBlank(const uint8_t* pixel, int channels, const cv::Scalar& colour) {
-  for (int k = 0; k < 3; ++k) {
-    const int value = k < channels ? pixel[k] : 0;
-    if (value == colour[k]) return true;
+// The pixel test of the erasing: blank when any of the first three channel
+// values equals the colour's; a channel the image lacks reads 0.
+class BlankTest {
+ public:
+  BlankTest(int channels, const cv::Scalar& colour) : channels_(channels) {
+    for (int k = 0; k < 3; ++k) colour_[k] = colour[k];
+    for (int k = channels; k < 3; ++k) alwaysBlank_ = alwaysBlank_ || colour[k] == 0;
   }
-  return false;
-}
+  bool operator()(const uint8_t* pixel) const {
+    if (alwaysBlank_) return true;
+    for (int k = 0; k < channels_ && k < 3; ++k) {
+      if (pixel[k] == colour_[k]) return true;
+    }
+    return false;
+  }
+
+ private:
+  int channels_;
+  double colour_[3] = {};
+  bool alwaysBlank_ = false;
+};
 
 // Whether the line of count pixels from first, step bytes apart, holds a
 // stroke longer than longestRun or fewer than fewestMarks marks.
-bool IsLineToErase(const uint8_t* first, ptrdiff_t step, int count, int channels, int longestRun, int fewestMarks,
-                   const cv::Scalar& colour) {
+template <typename IsBlank>
+bool IsLineToErase(const uint8_t* first, ptrdiff_t step, int count, const IsBlank& isBlank, int longestRun,
+                   int fewestMarks) {
   int following = 0;  // marks directly after a mark in the current stroke
   int marks = 0;
   bool afterMark = false;
   for (int k = 0; k < count; ++k) {
-    const bool blank = IsBlank(first + k * step, channels, colour);
+    const bool blank = isBlank(first + k * step);
     following = !blank && afterMark ? following + 1 : 0;
     afterMark = !blank;
     if (!blank) ++marks;
     if (following > longestRun) return true;
   }
   return marks < fewestMarks;
+}
+
+// A line of thickness 1 along a row or a column covers exactly the pixels
+// of that line, so painting one is a fill of the one-pixel strip.
+template <typename IsBlank>
+void EraseLines(cv::Mat& image, RunDirection direction, const cv::Rect& r, const IsBlank& isBlank, int longestRun,
+                int fewestMarks, const cv::Scalar& colour) {
+  const ptrdiff_t pixel = static_cast<ptrdiff_t>(image.elemSize());
+  const ptrdiff_t row = static_cast<ptrdiff_t>(image.step);
+  // One pixel's bytes in the colour, copied into every painted pixel.
+  cv::Mat painted(1, 1, image.type(), colour);
+  auto paint = [&](uint8_t* first, ptrdiff_t step, int count) {
+    for (int k = 0; k < count; ++k) std::memcpy(first + k * step, painted.data, static_cast<size_t>(pixel));
+  };
+  if (direction == RunDirection::kAlongRow) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      uint8_t* first = image.ptr(y, r.x);
+      if (IsLineToErase(first, pixel, r.width, isBlank, longestRun, fewestMarks)) paint(first, pixel, r.width);
+    }
+    return;
+  }
+  for (int x = r.x; x < r.x + r.width; ++x) {
+    uint8_t* first = image.ptr(r.y, x);
+    if (IsLineToErase(first, row, r.height, isBlank, longestRun, fewestMarks)) paint(first, row, r.height);
+  }
 }
 
 void ReadCells(AnswerMap& answers, const cv::Mat& block, const std::vector<cv::Rect>& cells) {
@@ -58,21 +100,15 @@ void EraseLongLines(cv::Mat& image, RunDirection direction, int longestRun, int 
   CV_Assert(image.empty() || image.depth() == CV_8U);
   const cv::Rect r = rect & cv::Rect(0, 0, image.cols, image.rows);
   if (r.empty()) return;
-  const int channels = image.channels();
-  const ptrdiff_t pixel = static_cast<ptrdiff_t>(image.elemSize());
-  const ptrdiff_t row = static_cast<ptrdiff_t>(image.step);
-  if (direction == RunDirection::kAlongRow) {
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      if (IsLineToErase(image.ptr(y, r.x), pixel, r.width, channels, longestRun, fewestMarks, colour)) {
-        cv::line(image, cv::Point(r.x, y), cv::Point(r.x + r.width - 1, y), colour, 1);
-      }
-    }
-    return;
-  }
-  for (int x = r.x; x < r.x + r.width; ++x) {
-    if (IsLineToErase(image.ptr(r.y, x), row, r.height, channels, longestRun, fewestMarks, colour)) {
-      cv::line(image, cv::Point(x, r.y), cv::Point(x, r.y + r.height - 1), colour, 1);
-    }
+  const bool missingChannelsMatch = colour[1] == 0 || colour[2] == 0;
+  if (image.channels() == 1 && !missingChannelsMatch && colour[0] == cvRound(colour[0]) && colour[0] >= 0 &&
+      colour[0] <= 255) {
+    // The binarised blocks: one byte a pixel, compared directly.
+    const uint8_t value = static_cast<uint8_t>(colour[0]);
+    EraseLines(image, direction, r, [value](const uint8_t* p) { return *p == value; }, longestRun, fewestMarks,
+               colour);
+  } else {
+    EraseLines(image, direction, r, BlankTest(image.channels(), colour), longestRun, fewestMarks, colour);
   }
 }
 
