@@ -11,6 +11,7 @@
 
 #include "vezezevora/code/code_frame.h"
 #include "vezezevora/common/inspection_display.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -173,14 +174,7 @@ TEST(MatchNestedFrame, TheSmallerOutlineMustLieInsideTheTaller) {
   EXPECT_EQ(inner, cv::Rect(320, 10, 240, 171));
 }
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat&) override { windows.push_back(window); }
-  int WaitKey() override { return ++keyWaits; }
-  void CloseAll() override {}
-  std::vector<std::string> windows;
-  int keyWaits = 0;
-};
+using marksight_test::RecordingDisplay;
 
 TEST(MatchNestedFrame, ShowsTheKeptOutlinesOnlyWithTheDisplayOn) {
   auto recorder = std::make_shared<RecordingDisplay>();

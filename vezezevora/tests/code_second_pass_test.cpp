@@ -14,6 +14,7 @@
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/common/inspection_display.h"
 #include "vezezevora/result_codes.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -363,17 +364,7 @@ TEST(ReadAnswerCodeArea, OddImages) {
   EXPECT_EQ(ReadCodeAreaOfCard(empty, Plain(10, 10, 255), context, code), kResultFailed);
 }
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat&) override { shown.push_back(window); }
-  int WaitKey() override {
-    ++waits;
-    return 0;
-  }
-  void CloseAll() override {}
-  std::vector<std::string> shown;
-  int waits = 0;
-};
+using marksight_test::RecordingDisplay;
 
 TEST(ReadCodeCells, WindowsOnlyBehindTheDisplayFlag) {
   auto display = std::make_shared<RecordingDisplay>();
@@ -381,11 +372,11 @@ TEST(ReadCodeCells, WindowsOnlyBehindTheDisplayFlag) {
   RecognitionContext context;
   std::string code;
   ASSERT_EQ(ReadCodeCells(DrawCodeArea(Drawing("111111111")), context, code), kResultOk);
-  EXPECT_TRUE(display->shown.empty());
+  EXPECT_TRUE(display->windows.empty());
   context.displayFlag = true;
   ASSERT_EQ(ReadCodeCells(DrawCodeArea(Drawing("111111111")), context, code), kResultOk);
-  EXPECT_EQ(display->shown, (std::vector<std::string>{"pImgTmp", "pImgSrc", "answercode"}));
-  EXPECT_EQ(display->waits, 2);
+  EXPECT_EQ(display->windows, (std::vector<std::string>{"pImgTmp", "pImgSrc", "answercode"}));
+  EXPECT_EQ(display->keyWaits, 2);
   InstallInspectionDisplay(previous);
 }
 

@@ -8,26 +8,11 @@
 
 #include "vezezevora/common/inspection_context.h"
 #include "vezezevora/common/inspection_display.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat& image) override {
-    windows.push_back(window);
-    sizes.push_back(image.size());
-  }
-  int WaitKey() override {
-    ++keyWaits;
-    return 'q';
-  }
-  void CloseAll() override { ++closes; }
-
-  std::vector<std::string> windows;
-  std::vector<cv::Size> sizes;
-  int keyWaits = 0;
-  int closes = 0;
-};
+using marksight_test::RecordingDisplay;
 
 class InspectionTest : public testing::Test {
  protected:
@@ -73,7 +58,7 @@ TEST_F(InspectionTest, RecordShowsOnlyWithItsSwitchOn) {
   context.display = true;
   context.ShowAndWait("boxes", context.overlayImage);
   ASSERT_EQ(recorder_->windows, std::vector<std::string>{"boxes"});
-  EXPECT_EQ(recorder_->sizes[0], cv::Size(20, 10));
+  EXPECT_EQ(recorder_->images[0].size(), cv::Size(20, 10));
   EXPECT_EQ(recorder_->keyWaits, 1);
 }
 

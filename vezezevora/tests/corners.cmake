@@ -40,7 +40,7 @@ brelo_add_test(corners_odd_images_test
 # sanitizers far more cheaply than generated scans.
 if(TARGET cardgen)
   brelo_add_test(corners_cards_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/corners_cards_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/corners_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
     LIBS marksight_core cardgen
     ENVIRONMENT MARKSIGHT_INSPECTION=off)
 endif()

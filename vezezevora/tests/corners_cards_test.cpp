@@ -16,56 +16,14 @@
 #include "vezezevora/layout/version_mark.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/cardgen/card_sets.h"
+#include "vezezevora/tests/upright_card.h"
 
 namespace {
 
-bool IsKnownVersion(const std::string& text) {
-  return text == "1" || text == "2" || text == "2.1" || text == "3" || text == "5";
-}
+using Reading = uprightcard::UprightCard;
+using uprightcard::Generate;
 
-// What the driver's first steps make of a card image.
-struct Reading {
-  std::vector<cv::Point2f> ordered;
-  int turn = -1;  // the quarter turn that read a known version
-  std::string version;
-  unsigned char flip = 0;
-  int32_t rowY = 0;
-  cv::Mat card;  // 680 x 800, upright after the version mark
-};
-
-Reading ReadCard(const cv::Mat& image) {
-  Reading reading;
-  RecognitionContext context;
-  std::vector<cv::Point2f> corners;
-  if (FindCornerMarks(corners, context, image) != 0) return reading;
-  OrderCornerPoints(corners, reading.ordered);
-  if (reading.ordered.size() != 4) return reading;
-  const auto& p = reading.ordered;
-  for (int turn = 0; turn < 2; ++turn) {
-    cv::Mat card = ResizeCardTo680x800(StraightenCard(image, p[0], p[1], p[3], p[2], 90 * turn));
-    std::string version;
-    unsigned char flip = 0;
-    int32_t rowY = 0, rowHeight = 0;
-    ReadVersionMark(context, card, version, flip, rowY, rowHeight);
-    if (IsKnownVersion(version)) {
-      reading.turn = turn;
-      reading.version = version;
-      reading.flip = flip;
-      reading.rowY = rowY;
-      reading.card = card;
-      break;
-    }
-  }
-  return reading;
-}
-
-testing::AssertionResult Generate(const cardgen::CardRequest& request, cardgen::GeneratedCard* card) {
-  std::string error;
-  auto generated = cardgen::GenerateCard(request, &error);
-  if (!generated) return testing::AssertionFailure() << "the generator refused: " << error;
-  *card = std::move(*generated);
-  return testing::AssertionSuccess();
-}
+Reading ReadCard(const cv::Mat& image) { return uprightcard::Straighten(image); }
 
 // The contour search answers in pixels of a copy reduced by this factor.
 double ReductionFactor(const cv::Mat& image) { return std::max(1.0, std::min(image.cols, image.rows) / 800.0); }

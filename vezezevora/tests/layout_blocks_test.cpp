@@ -15,6 +15,7 @@
 #include "vezezevora/layout/block_reading.h"
 #include "vezezevora/layout/fixed_layout_readers.h"
 #include "vezezevora/result_codes.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -260,13 +261,7 @@ TEST(ReadLayoutBlocks, StopsAtTheFirstBlockWithoutItsCells) {
   EXPECT_EQ(answers, Expected(marks, 15));
 }
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat&) override { shown.push_back(window); }
-  int WaitKey() override { return 0; }
-  void CloseAll() override {}
-  std::vector<std::string> shown;
-};
+using marksight_test::RecordingDisplay;
 
 TEST(ReadLayoutBlocks, ShowOutlinesTheBlocksInsteadOfReading) {
   auto display = std::make_shared<RecordingDisplay>();
@@ -276,11 +271,11 @@ TEST(ReadLayoutBlocks, ShowOutlinesTheBlocksInsteadOfReading) {
   EXPECT_EQ(ReadLayoutBlocks(Layout680(), DrawCard(Layout680(), kBlock680, {}), context, answers, true), kResultOk);
   EXPECT_TRUE(context.displayFlag);
   EXPECT_TRUE(answers.empty());
-  EXPECT_EQ(display->shown, (std::vector<std::string>{"dst", "dstttt"}));
-  display->shown.clear();
+  EXPECT_EQ(display->windows, (std::vector<std::string>{"dst", "dstttt"}));
+  display->windows.clear();
   EXPECT_EQ(ReadLayoutBlocks(Layout680(), DrawCard(Layout680(), kBlock680, {}), context, answers, false), kResultOk);
   EXPECT_FALSE(context.displayFlag);
-  EXPECT_TRUE(display->shown.empty());
+  EXPECT_TRUE(display->windows.empty());
   InstallInspectionDisplay(previous);
 }
 

@@ -16,6 +16,7 @@
 #include "vezezevora/common/inspection_display.h"
 #include "vezezevora/layout/template_learning.h"
 #include "vezezevora/tests/cardgen/template_card.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -24,22 +25,7 @@ using cardgen::TemplateCard;
 using cardgen::TemplateCardRequest;
 using cardgen::TemplateCardTruth;
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat& image) override {
-    windows.push_back(window);
-    sizes.push_back(image.size());
-  }
-  int WaitKey() override {
-    ++keyWaits;
-    return 'q';
-  }
-  void CloseAll() override {}
-
-  std::vector<std::string> windows;
-  std::vector<cv::Size> sizes;
-  int keyWaits = 0;
-};
+using marksight_test::RecordingDisplay;
 
 TemplateCard Generate(const TemplateCardRequest& request) {
   std::string error;
@@ -336,7 +322,7 @@ TEST_F(TemplateCardsTest, SuccessShowsOnePreviewEightHundredRowsHighAndWaitsOnce
   ASSERT_EQ(recorder_->windows, std::vector<std::string>{"mattmp"});
   const int roiCols = learnt.anchor[2];
   const int roiRows = learnt.anchor[3];
-  EXPECT_EQ(recorder_->sizes[0], cv::Size(roiCols * 800 / roiRows, 800));
+  EXPECT_EQ(recorder_->images[0].size(), cv::Size(roiCols * 800 / roiRows, 800));
   EXPECT_EQ(recorder_->keyWaits, 1);
 }
 

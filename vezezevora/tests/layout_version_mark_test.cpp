@@ -11,6 +11,7 @@
 #include "vezezevora/common/inspection_display.h"
 #include "vezezevora/layout/version_mark.h"
 #include "vezezevora/tests/corners_test_drawing.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -125,14 +126,7 @@ TEST(ReadVersionMark, HeightsOfOneRowMustBeAlike) {
   }
 }
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat&) override { windows.push_back(window); }
-  int WaitKey() override { return ++keyWaits; }
-  void CloseAll() override {}
-  std::vector<std::string> windows;
-  int keyWaits = 0;
-};
+using marksight_test::RecordingDisplay;
 
 TEST(ReadVersionMark, DisplayFlagReportsAndShowsTheRow) {
   auto recorder = std::make_shared<RecordingDisplay>();

@@ -14,6 +14,7 @@
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/marksight_test_support.h"
 #include "vezezevora/vezezevora_h.h"
+#include "vezezevora/tests/recording_display.h"
 
 namespace {
 
@@ -22,23 +23,7 @@ using marksight_test::LoopbackServer;
 using marksight_test::ScopedWorkingDirectory;
 using marksight_test::UniformImage;
 
-class RecordingDisplay : public InspectionDisplay {
- public:
-  void Show(const std::string& window, const cv::Mat& image) override {
-    windows.push_back(window);
-    images.push_back(image.clone());
-  }
-  int WaitKey() override {
-    ++waits;
-    return 'q';
-  }
-  void CloseAll() override { ++closes; }
-
-  std::vector<std::string> windows;
-  std::vector<cv::Mat> images;
-  int waits = 0;
-  int closes = 0;
-};
+using marksight_test::RecordingDisplay;
 
 class CornerWindow : public testing::Test {
  protected:
@@ -119,7 +104,7 @@ TEST_F(CornerWindow, LandscapeImageIsShownTurnedToPortraitWithThePolygon) {
   CVezezeVoraH object;
   EXPECT_EQ(object.ShowCorners(path.c_str(), {{100, 50}, {300, 50}, {200, 150}}), 0);
   ASSERT_EQ(display_->windows, std::vector<std::string>{"Image"});
-  EXPECT_EQ(display_->waits, 1);
+  EXPECT_EQ(display_->keyWaits, 1);
   const cv::Mat& shown = display_->images[0];
   ASSERT_EQ(shown.size(), cv::Size(400, 800));
   // A quarter turn clockwise takes (x, y) to (199 - y, x); then x2.
@@ -149,7 +134,7 @@ TEST_F(CornerWindow, NothingIsShownWithoutPointsOrImage) {
   EXPECT_EQ(object.ShowCorners("/missing.png", {{1, 1}}), 0);
   EXPECT_EQ(object.ShowCorners(nullptr, {{1, 1}}), 0);
   EXPECT_TRUE(display_->windows.empty());
-  EXPECT_EQ(display_->waits, 0);
+  EXPECT_EQ(display_->keyWaits, 0);
 }
 
 TEST_F(CornerWindow, PointsFarOutsideOrNotNumbersAreDrawnClipped) {

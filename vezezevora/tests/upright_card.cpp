@@ -31,10 +31,11 @@ testing::AssertionResult Generate(const cardgen::CardRequest& request, cardgen::
 UprightCard Straighten(const cv::Mat& image) {
   UprightCard upright;
   RecognitionContext context;
-  std::vector<cv::Point2f> corners, p;
+  std::vector<cv::Point2f> corners;
   if (FindCornerMarks(corners, context, image) != 0) return upright;
-  OrderCornerPoints(corners, p);
-  if (p.size() != 4) return upright;
+  OrderCornerPoints(corners, upright.ordered);
+  if (upright.ordered.size() != 4) return upright;
+  const auto& p = upright.ordered;
   for (int turn = 0; turn < 2; ++turn) {
     cv::Mat card = ResizeCardTo680x800(StraightenCard(image, p[0], p[1], p[3], p[2], 90 * turn));
     std::string version;
@@ -42,6 +43,8 @@ UprightCard Straighten(const cv::Mat& image) {
     int32_t rowY = 0, rowHeight = 0;
     ReadVersionMark(context, card, version, flip, rowY, rowHeight);
     if (IsKnownVersion(version)) {
+      upright.turn = turn;
+      upright.flip = flip;
       upright.card = card;
       upright.version = version;
       upright.rowY = rowY;

@@ -18,6 +18,9 @@ namespace uprightcard {
 testing::AssertionResult Generate(const cardgen::CardRequest& request, cardgen::GeneratedCard* card);
 
 struct UprightCard {
+  std::vector<cv::Point2f> ordered;  // the corner marks found, in OrderCornerPoints' order
+  int turn = -1;  // the quarter turn that read a known version
+  unsigned char flip = 0;  // the version mark turned the card by half a turn
   cv::Mat card;  // 680 x 800, upright; empty when no turn read a known version
   std::string version;
   int rowY = 0;  // the version row on card
