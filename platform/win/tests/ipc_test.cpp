@@ -149,7 +149,9 @@ TEST(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
   LRESULT result = 5;
   EXPECT_FALSE(SendMessageTimeout(hwnd, kAskCount, 0, 0, SMTO_ABORTIFHUNG, 300, &result));
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+  // The timeout counts whole milliseconds of the message clock, which may
+  // tick over just after the call starts: up to one millisecond less here.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(299));
   EXPECT_LT(elapsed, std::chrono::seconds(5));
   EXPECT_EQ(result, 0);
 }
