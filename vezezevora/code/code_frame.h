@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "vezezevora/boxes/box_grid.h"
+
 #include "vezezevora/common/inspection_context.h"
 
 // How a thresholded band is prepared before the outlines are matched.
@@ -47,10 +49,6 @@ int FindCodeFrame(const cv::Mat& gray, cv::Rect& inner);
 // The lattice reader's frame: the closed try only, outlines three quarters
 // of the image high. 0 and the box, or -1 with box untouched.
 int LocateCodeBox(const cv::Mat& gray, cv::Rect& box);
-
-// Digit columns left to right, each its boxes top to bottom (row r is the
-// box of digit r).
-using BoxGrid = std::vector<std::vector<cv::Rect>>;
 
 // Nine columns of ten boxes from the binary image of the frame's inside
 // (ink 255). Rows are measured around every inner column; the first and the
