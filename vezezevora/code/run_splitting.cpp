@@ -13,18 +13,7 @@ void AppendEverySecond(const std::vector<uint8_t>& mask, bool startOnZero, RunLi
 
 }  // namespace
 
-void SplitRuns(const std::vector<uint8_t>& mask, RunList& runs) {
-  if (mask.empty()) return;
-  const int32_t n = static_cast<int32_t>(mask.size());
-  int32_t start = 0;
-  for (int32_t i = 1; i < n; ++i) {
-    if (mask[i] != mask[start]) {
-      runs.push_back({start, i});
-      start = i;
-    }
-  }
-  runs.push_back({start, n});
-}
+void SplitRuns(const std::vector<uint8_t>& mask, RunList& runs) { AppendEqualRuns(mask, runs); }
 
 void ClearRuns(const std::vector<uint8_t>& mask, RunList& runs) { AppendEverySecond(mask, true, runs); }
 

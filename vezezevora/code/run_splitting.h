@@ -19,6 +19,23 @@ struct Run {
 
 using RunList = std::vector<Run>;
 
+// One run for every maximal stretch of equal values of a list (bytes of a
+// mask, chain lengths of the box grid), covering the list; appends to runs.
+// A run ends where a value differs from the first value of the run.
+template <typename Value>
+void AppendEqualRuns(const std::vector<Value>& values, RunList& runs) {
+  if (values.empty()) return;
+  const int32_t n = static_cast<int32_t>(values.size());
+  int32_t start = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    if (values[i] != values[start]) {
+      runs.push_back({start, i});
+      start = i;
+    }
+  }
+  runs.push_back({start, n});
+}
+
 // The mask: its elements in order; a cv::Mat of bytes is read row by row.
 // All three append to runs and never clear it.
 
