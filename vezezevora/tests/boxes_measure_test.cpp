@@ -102,6 +102,11 @@ TEST(FindBoxFamily, FirstGroupLargeEnoughGivesItsRoundedMeanSize) {
   Append(fromJoiner, 14, {0, 0, 48, 33});
   Boxes notFromSeed = {{0, 0, 50, 30}};  // 50 - 41 < 50 / 5, though not < 41 / 5
   Append(notFromSeed, 14, {0, 0, 41, 36});
+  Boxes heightNotFromSeed = {{0, 0, 40, 40}};  // 40 - 32 < 40 / 4, though not < 32 / 4
+  Append(heightNotFromSeed, 14, {0, 0, 44, 32});
+  Boxes fiftyOfMany;  // 50 is enough however many other candidates there are
+  Append(fiftyOfMany, 50, {0, 0, 20, 10});
+  Append(fiftyOfMany, 70, {0, 0, 12, 6});
   Boxes areaAbove = {{0, 0, 100, 45}};
   Append(areaAbove, 14, {0, 0, 90, 41});  // 3690 > 4500 * 4 / 5
   Boxes areaAtBound = {{0, 0, 100, 45}};
@@ -130,6 +135,8 @@ TEST(FindBoxFamily, FirstGroupLargeEnoughGivesItsRoundedMeanSize) {
       {"half rounds up", halfUp, 0, {21, 10}},
       {"tolerance of the joining box", fromJoiner, 0, {47, 33}},
       {"not the seed's tolerance", notFromSeed, -1, {}},
+      {"height not from the seed", heightNotFromSeed, -1, {}},
+      {"50 like boxes among 120", fiftyOfMany, 0, {20, 10}},
       {"area above four fifths", areaAbove, 0, {91, 41}},
       {"area at four fifths", areaAtBound, -1, {}},
       {"largest family of 50 at the first seed", largestFamily, 0, {22, 10}},
@@ -146,6 +153,24 @@ TEST(FindBoxFamily, FirstGroupLargeEnoughGivesItsRoundedMeanSize) {
     EXPECT_EQ(FindBoxFamily(c.candidates, width, height), c.result) << c.name;
     const cv::Size expected = c.result == 0 ? c.size : cv::Size(-7, -7);
     EXPECT_EQ(cv::Size(width, height), expected) << c.name;
+  }
+}
+
+TEST(FillsSevenTenths, ComparesTheAreaWithTheTruncatedBound) {
+  const struct {
+    std::vector<cv::Point> contour;
+    cv::Size bounds;
+    bool fills;
+  } cases[] = {
+      // 7 * 21 * 11 / 10 = 161.7 truncates to 161: 161.5 is enough.
+      {{{0, 0}, {17, 0}, {17, 10}, {0, 9}}, {21, 11}, true},
+      {{{0, 0}, {16, 0}, {16, 10}, {0, 10}}, {21, 11}, false},
+      {{{0, 0}, {14, 0}, {14, 12}, {0, 12}}, {20, 12}, true},  // 168 of 168
+      {{{0, 0}, {14, 0}, {14, 12}, {0, 11}}, {20, 12}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FillsSevenTenths(c.contour, cv::Rect(cv::Point(0, 0), c.bounds)), c.fills)
+        << "area " << cv::contourArea(c.contour) << " of " << c.bounds;
   }
 }
 
@@ -381,7 +406,12 @@ TEST(EstimateOptionPitch, KeepsTheShortestWellPopulatedSameRowDistance) {
       // neither reaches ten pairs. 15 is recorded.
       {"exactly 2 * boxWidth / 3", Row(11, 10, 40, 14, 21, 10), 21, 10, -1, 0},
       {"over 2 * boxWidth / 3", Row(11, 10, 40, 15, 21, 10), 21, 10, 0, 15},
-      {"nine boxes", Row(9, 10, 40, 30, 20, 10), 20, 10, -1, 0},
+      // Three columns of three nearly level boxes give 18 distances of 30,
+      // but nine candidates are too few.
+      {"nine boxes", Join({Row(3, 10, 40, 30, 20, 10), Row(3, 10, 41, 30, 20, 10), Row(3, 10, 42, 30, 20, 10)}), 20,
+       10, -1, 0},
+      {"ten boxes", Join({Row(3, 10, 40, 30, 20, 10), Row(3, 10, 41, 30, 20, 10), Row(4, 10, 42, 30, 20, 10)}), 20,
+       10, 0, 30},
   };
   for (const PitchCase& c : cases) {
     int pitch = -7;
@@ -394,6 +424,8 @@ TEST(SameRowDistances, CentresComeFromTruncatedHalfSizeDifferences) {
   // Centre offsets: (0 - 25) + (20 - 23) / 2 = -26; dy (0 - 3) + (12 - 7) / 2 = -1.
   const Boxes boxes = {{0, 0, 20, 12}, {25, 3, 23, 7}};
   EXPECT_EQ(CentreOffset(boxes[0], boxes[1]), cv::Point(-26, -1));
+  // Truncated toward zero, so the offset turns sign with the order.
+  EXPECT_EQ(CentreOffset(boxes[1], boxes[0]), cv::Point(26, 1));
   EXPECT_EQ(SameRowDistances(boxes, 20, 12), (std::vector<int>{26}));
   EXPECT_TRUE(SameRowDistances({{0, 0, 20, 12}, {30, 4, 20, 12}}, 20, 12).empty());
 }
@@ -434,6 +466,34 @@ TEST(ChooseCluster, PrefersTheShortestUnlessTheNextIsHalfAgainAsFrequent) {
       EXPECT_EQ(chosen.begin, c.chosen.begin) << c.name;
       EXPECT_EQ(chosen.end, c.chosen.end) << c.name;
     }
+  }
+}
+
+TEST(FindSizedBoxes, KeepsOutlinesNearTheBoxSizeThatFillTheirBounds) {
+  // For 20 x 12: widths within 20 / 4 = 5, heights within 12 / 3 = 4.
+  const struct {
+    cv::Size size;
+    bool kept;
+  } cases[] = {
+      {{20, 12}, true}, {{24, 12}, true},  {{25, 12}, false}, {{16, 12}, true},
+      {{15, 12}, false}, {{20, 15}, true}, {{20, 16}, false}, {{20, 9}, true}, {{20, 8}, false},
+  };
+  for (const auto& c : cases) {
+    cv::Mat sheet = WhiteSheet(80, 60);
+    DrawBox(sheet, cv::Rect(cv::Point(20, 20), c.size), true);
+    EXPECT_EQ(FindSizedBoxes(sheet, 20, 12), c.kept ? Boxes{cv::Rect(cv::Point(20, 20), c.size)} : Boxes{}) << c.size;
+  }
+  // A right triangle fills half its bounds; an outline with a notch cut to
+  // under seven tenths of its bounds is not kept either, one cut less is.
+  cv::Mat sheet = WhiteSheet(80, 60);
+  const std::vector<cv::Point> triangle = {{20, 20}, {39, 20}, {20, 31}};
+  cv::fillConvexPoly(sheet, triangle, cv::Scalar(0));
+  EXPECT_TRUE(FindSizedBoxes(sheet, 20, 12).empty());
+  for (const auto& [notch, kept] : {std::pair{3, false}, std::pair{2, true}}) {
+    cv::Mat notched = WhiteSheet(80, 60);
+    DrawBox(notched, cv::Rect(20, 20, 20, 12), true);
+    cv::rectangle(notched, cv::Rect(20, 20, 20 - notch, notch), cv::Scalar(255), cv::FILLED);
+    EXPECT_EQ(FindSizedBoxes(notched, 20, 12).size(), kept ? 1u : 0u) << "notch " << notch;
   }
 }
 
@@ -509,9 +569,13 @@ TEST(LinkRowNeighbours, LinksBoxesOnePitchApartInOneRow) {
 }
 
 TEST(CollectRowChains, KeepsStraightRowsOfFourOrMore) {
-  Boxes climbing4, climbing5;  // each step 2 lower: 6 and 8 over the chain
-  for (int k = 0; k < 4; ++k) climbing4.push_back({k * 30, 2 * k, 20, 10});
-  for (int k = 0; k < 5; ++k) climbing5.push_back({k * 30, 2 * k, 20, 10});
+  // Steps of 2 or 1 lower (under boxHeight / 3 each): 6 and 7 over the chain.
+  const int climbs6[] = {0, 2, 4, 5, 6}, climbs7[] = {0, 2, 4, 6, 7};
+  Boxes climbing6, climbing7;
+  for (int k = 0; k < 5; ++k) {
+    climbing6.push_back({k * 30, climbs6[k], 20, 10});
+    climbing7.push_back({k * 30, climbs7[k], 20, 10});
+  }
   const struct {
     std::string name;
     Boxes boxes;
@@ -526,8 +590,8 @@ TEST(CollectRowChains, KeepsStraightRowsOfFourOrMore) {
       // a step: 16 over five boxes is kept, 20 over six is not.
       {"drift under boxWidth", Row(5, 0, 0, 34, 20, 10), {{0, 1, 2, 3, 4}}},
       {"drift of boxWidth", Row(6, 0, 0, 34, 20, 10), {}},
-      {"climb under 3 / 4 boxHeight", climbing4, {{0, 1, 2, 3}}},
-      {"climb of 3 / 4 boxHeight", climbing5, {}},
+      {"climb under 3 / 4 boxHeight", climbing6, {{0, 1, 2, 3, 4}}},
+      {"climb of 3 / 4 boxHeight", climbing7, {}},
       {"two rows", Join({Row(4, 0, 50, 30, 20, 10), Row(5, 0, 0, 30, 20, 10)}), {{0, 1, 2, 3}, {4, 5, 6, 7, 8}}},
   };
   for (const auto& c : cases) {
@@ -554,8 +618,14 @@ TEST(EstimateGroupGrid, FindsGroupSizePitchAndPhase) {
   const Boxes sixesHold = Join({Groups({0}, 3, 6, 30, 260, 40), Groups({50}, 5, 5, 30, 200, 40)});
   const Boxes apartBy30 = Join({Groups({0}, 2, 5, 30, 200, 40), Groups({50}, 2, 5, 30, 230, 40)});
   const Boxes apartBy15 = Join({Groups({0}, 2, 5, 30, 200, 40), Groups({50}, 2, 5, 30, 215, 40)});
-  // The lowest x + y is in the lower row, which starts further left.
-  const Boxes phase = Join({Groups({100}, 3, 5, 30, 200, 250), Groups({140}, 3, 5, 30, 200, 200)});
+  // The lowest x + y is in the upper row, though the lower starts further left.
+  const Boxes phase = Join({Groups({0}, 3, 5, 30, 200, 240), Groups({100}, 3, 5, 30, 200, 200)});
+  // The longest and the next length once each: chains of 4 are the groups.
+  const Boxes sixOnceFiveOnce =
+      Join({Groups({0}, 1, 6, 30, 260, 40), Groups({50}, 1, 5, 30, 200, 40), Groups({100, 150}, 2, 4, 30, 150, 40)});
+  // A row's second group lower by under boxHeight, or by boxHeight.
+  const Boxes lowerBy9 = Join({Groups({0, 50}, 1, 5, 30, 200, 40), Groups({9, 59}, 1, 5, 30, 200, 240)});
+  const Boxes lowerBy10 = Join({Groups({0, 50}, 1, 5, 30, 200, 40), Groups({10, 60}, 1, 5, 30, 200, 240)});
   const GridCase cases[] = {
       {"two rows of three groups", Groups({0, 50}, 3, 5, 30, 200, 40), 0, {5, 200, 50}},
       {"the longest length once", sixOnce, 0, {5, 200, 50}},
@@ -563,7 +633,10 @@ TEST(EstimateGroupGrid, FindsGroupSizePitchAndPhase) {
       {"a run against fewer than twice as many", sixesHold, 0, {6, 260, 50}},
       {"gaps more than boxWidth apart", apartBy30, -1, {}},
       {"gaps within boxWidth", apartBy15, 0, {5, 208, 50}},
-      {"phase of the box nearest the top left", phase, 0, {5, 200, 10}},
+      {"phase of the box nearest the top left", phase, 0, {5, 200, 50}},
+      {"the longest and the next length once each", sixOnceFiveOnce, 0, {4, 150, 50}},
+      {"first boxes under boxHeight apart vertically", lowerBy9, 0, {5, 200, 50}},
+      {"first boxes boxHeight apart vertically", lowerBy10, -1, {}},
       {"rows of three", Groups({0, 50}, 4, 3, 30, 150, 40), -1, {}},
       {"one group a row", Groups({0, 50, 100}, 1, 5, 30, 200, 40), -1, {}},
       // The next group's first box 2 * 5 - 1 pitches on is too far.
