@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,7 @@ namespace {
 // A generated card's answer area as the option-box readers start on it.
 struct AnswerArea {
   cardgen::GeneratedCard card;
-  cv::Mat upright;  // 680 x 800
-  int top = 0;      // the area's first row on upright
+  int top = 0;  // the area's first row on the upright 680 x 800 card
   cv::Mat stretched;
   double unitX = 1, unitY = 1;  // card units to upright pixels
 
@@ -39,7 +38,6 @@ testing::AssertionResult MakeArea(const cardgen::CardRequest& request, AnswerAre
   const uprightcard::UprightCard upright = uprightcard::Straighten(area->card.image);
   if (upright.card.empty() || upright.version != request.version || upright.flip != 0)
     return testing::AssertionFailure() << "not straightened upright: version \"" << upright.version << "\"";
-  area->upright = upright.card;
   // Cut as the readings cut it, and spread over 0 .. 255 as the readers'
   // common start does.
   area->top = upright.rowY + 10;
@@ -66,6 +64,16 @@ testing::AssertionResult OutlinesHole(const cv::Rect& found, const cv::Rect2d& h
   return testing::AssertionFailure() << "found " << found << ", the hole's outline is about (" << expectX << ", "
                                      << expectY << ") to (" << expectRight << ", " << expectBottom << ")";
 }
+
+// Keeps a failed test's card, its truth and its answer area for a person.
+struct KeepOnFailure {
+  const cardgen::CardRequest& request;
+  const AnswerArea& area;
+  ~KeepOnFailure() {
+    if (testing::Test::HasFailure())
+      uprightcard::KeepArtifacts(uprightcard::RequestName(request), area.card, {{"area", area.stretched}});
+  }
+};
 
 testing::AssertionResult CentredOn(const cv::Rect& found, const cv::Rect2d& box, double tolerance) {
   const double dx = found.x + found.width / 2.0 - (box.x + box.width / 2);
@@ -98,15 +106,14 @@ TEST_P(AnswerFrameOnCards, IsThePrintedFrame) {
   request.degrade.skewDegrees = c.skew;
   AnswerArea area;
   ASSERT_TRUE(MakeArea(request, &area));
+  const KeepOnFailure keep{request, area};
   const auto layout = cardgen::MakeCardLayout(c.version, c.family);
   ASSERT_TRUE(layout->answerFrame.has_value());
 
   cv::Rect frame(-1, -1, 0, 0);
   ASSERT_EQ(FindAnswerFrame(area.stretched, frame), 0);
   // The narrowest outline is the inside of the frame's line.
-  const auto inside = OutlinesHole(frame, area.OnArea(layout->answerFrame->Inner()), 1.5);
-  if (!inside) uprightcard::KeepArtifacts(uprightcard::RequestName(request), area.card, {{"area", area.stretched}});
-  EXPECT_TRUE(inside);
+  EXPECT_TRUE(OutlinesHole(frame, area.OnArea(layout->answerFrame->Inner()), 1.5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, AnswerFrameOnCards,
@@ -143,6 +150,7 @@ TEST_P(SevenOfFiveOnCards, FrameIsFoundAndItsKeyColumnTracked) {
   request.degrade.skewDegrees = c.skew;
   AnswerArea area;
   ASSERT_TRUE(MakeArea(request, &area));
+  const KeepOnFailure keep{request, area};
   const auto layout = cardgen::MakeCardLayout(c.version, c.family);
   ASSERT_TRUE(layout->sevenOfFive.has_value());
   const cardgen::SevenOfFiveBlock& printed = *layout->sevenOfFive;
@@ -176,22 +184,16 @@ TEST_P(SevenOfFiveOnCards, FrameIsFoundAndItsKeyColumnTracked) {
   BoxGrid block;
   ASSERT_EQ(RepeatBoxColumn(column, block, pitch, 8), 0);
   ASSERT_EQ(block.size(), 8u);
-  bool allCentred = true;
   for (int r = 0; r < 5; ++r) {
     const cv::Point2d shift(answerFrame.tl());
-    const auto key = CentredOn(block[0][r], area.OnArea(printed.keys[r]) - shift, 1.5);
-    EXPECT_TRUE(key) << "key row " << r;
-    allCentred = allCentred && key;
+    EXPECT_TRUE(CentredOn(block[0][r], area.OnArea(printed.keys[r]) - shift, 1.5)) << "key row " << r;
     // Repeating at the strip pitch meets the printed option boxes within
     // the drift a straightened scan keeps along the row.
     for (int o = 0; o < 7; ++o) {
-      const auto option = CentredOn(block[o + 1][r], area.OnArea(printed.options[r][o]) - shift, 2.5);
-      EXPECT_TRUE(option) << "row " << r << " option " << o + 1;
-      allCentred = allCentred && option;
+      EXPECT_TRUE(CentredOn(block[o + 1][r], area.OnArea(printed.options[r][o]) - shift, 2.5))
+          << "row " << r << " option " << o + 1;
     }
   }
-  if (!allCentred)
-    uprightcard::KeepArtifacts(uprightcard::RequestName(request), area.card, {{"answers", answers.clone()}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SevenOfFiveOnCards,

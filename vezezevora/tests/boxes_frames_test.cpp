@@ -257,4 +257,137 @@ TEST(FindFrameRects, RefusesBlockSizesTheThresholdCannotTake) {
   }
 }
 
+// ---- TrackBoxColumn and RepeatBoxColumn -------------------------------------
+
+// Solid boxes of ink on 120 x 150 paper.
+cv::Mat Boxes(const std::vector<cv::Rect>& boxes) {
+  cv::Mat image = Paper(120, 150);
+  for (const cv::Rect& b : boxes) cv::rectangle(image, b, cv::Scalar(kInk), cv::FILLED);
+  return image;
+}
+
+// Five boxes 22 x 10, the first at (40 + dx, 20), each next one dx right
+// and pitch down.
+std::vector<cv::Rect> Column(int pitch, int dx, int count = 5) {
+  std::vector<cv::Rect> boxes;
+  for (int k = 0; k < count; ++k) boxes.emplace_back(40 + dx * k, 20 + pitch * k, 22, 10);
+  return boxes;
+}
+
+// Where the tracker puts a 22 x 15 box over a drawn 22 x 10 one.
+std::vector<cv::Rect> Tracked(const std::vector<cv::Rect>& drawn) {
+  std::vector<cv::Rect> rects;
+  for (const cv::Rect& b : drawn) rects.emplace_back(b.x, b.y - 2, 22, 15);
+  return rects;
+}
+
+struct TrackCase {
+  const char* name;
+  std::vector<cv::Rect> drawn;
+  cv::Point start;
+  cv::Size box;
+  int count;
+  int result;
+  std::vector<cv::Rect> expected;  // on success
+};
+
+const cv::Size kKeyBox(22, 15);
+const cv::Size kSmallBox(20, 10);  // area 200: blobs of 100 .. 400 pass
+
+std::vector<TrackCase> TrackCases() {
+  std::vector<cv::Rect> withGap = Column(18, 0);
+  withGap.erase(withGap.begin() + 2);
+  std::vector<TrackCase> cases = {
+      {"straight column", Column(18, 0), {51, 25}, kKeyBox, 5, 0, Tracked(Column(18, 0))},
+      // Pitch 24 against a step of 18: only a centre carried from box to
+      // box keeps the later boxes inside their windows.
+      {"drifting column", Column(24, 2), {51, 25}, kKeyBox, 5, 0, Tracked(Column(24, 2))},
+      {"third box missing", withGap, {51, 25}, kKeyBox, 5, -1, {}},
+      {"count 0", {}, {51, 25}, kKeyBox, 0, 0, {}},
+      // Blob areas (contour areas: (w - 1) * (h - 1)) against half and twice
+      // the box's 200.
+      {"area 100 = half", {{55, 55, 11, 11}}, {60, 60}, kSmallBox, 1, 0, {{51, 56, 20, 10}}},
+      {"area 99", {{55, 54, 10, 12}}, {60, 60}, kSmallBox, 1, -1, {}},
+      {"area 400 = twice", {{47, 52, 26, 17}}, {60, 60}, kSmallBox, 1, 0, {{50, 56, 20, 10}}},
+      // The same with one pixel on top: one more unit of area.
+      {"area 401", {{47, 52, 26, 17}, {59, 51, 1, 1}}, {60, 60}, kSmallBox, 1, -1, {}},
+      // Two blobs of equal area: the first contour, the right one, decides.
+      {"tie", {{46, 55, 11, 11}, {63, 55, 11, 11}}, {60, 60}, kSmallBox, 1, 0, {{59, 56, 20, 10}}},
+      // Windows past the image edge are clipped; the box is still centred.
+      {"at the left edge", {{1, 30, 22, 10}}, {12, 35}, kKeyBox, 1, 0, {{1, 28, 22, 15}}},
+      {"at the top edge", {{40, 0, 22, 10}}, {51, 5}, kKeyBox, 1, 0, {{40, -2, 22, 15}}},
+      {"at the bottom right corner", {{97, 139, 22, 10}}, {108, 144}, kKeyBox, 1, 0, {{97, 137, 22, 15}}},
+      {"column running off the bottom", {{40, 110, 22, 10}, {40, 128, 22, 10}}, {51, 115}, kKeyBox, 4, -1, {}},
+      {"window wholly outside", {{1, 30, 22, 10}}, {-50, 35}, kKeyBox, 1, -1, {}},
+      {"far-off start", {}, {INT_MAX, INT_MIN}, kKeyBox, 1, -1, {}},
+  };
+  return cases;
+}
+
+TEST(TrackBoxColumn, FollowsTheColumnFromBoxToBox) {
+  const BoxStrip earlier{{1, 2, 3, 4}};
+  for (const TrackCase& c : TrackCases()) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat image = Boxes(c.drawn);
+    const cv::Mat before = image.clone();
+    BoxStrip column = earlier;
+    ASSERT_EQ(TrackBoxColumn(image, column, c.start, c.box, c.count, 40, 18), c.result);
+    EXPECT_EQ(column, c.result == 0 ? c.expected : earlier);
+    EXPECT_EQ(cv::norm(image, before, cv::NORM_INF), 0);
+  }
+}
+
+TEST(TrackBoxColumn, AreaFixturesHaveTheirAreas) {
+  const std::pair<std::vector<cv::Rect>, double> blobs[] = {
+      {{{55, 55, 11, 11}}, 100}, {{{55, 54, 10, 12}}, 99}, {{{47, 52, 26, 17}}, 400}, {{{47, 52, 26, 17}, {59, 51, 1, 1}}, 401}};
+  for (const auto& [drawn, area] : blobs) {
+    cv::Mat ink;
+    cv::threshold(Boxes(drawn), ink, 128, 255, cv::THRESH_BINARY_INV);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(ink, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_EQ(cv::contourArea(contours[0]), area);
+  }
+}
+
+TEST(TrackBoxColumn, RefusesUnusableInput) {
+  const cv::Mat image = Boxes(Column(18, 0));
+  struct Case {
+    const char* name;
+    cv::Mat image;
+    cv::Size box;
+    int term, step;
+  };
+  const Case cases[] = {
+      {"empty image", cv::Mat(), kKeyBox, 40, 18},
+      {"three channels", cv::Mat(150, 120, CV_8UC3, cv::Scalar::all(kPaper)), kKeyBox, 40, 18},
+      {"box without width", image, {0, 15}, 40, 18},
+      {"box of negative height", image, {22, -15}, 40, 18},
+      {"block size 1", image, kKeyBox, 0, 0},
+      {"block size past the image", image, kKeyBox, INT_MAX, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxStrip column{{1, 2, 3, 4}};
+    EXPECT_EQ(TrackBoxColumn(c.image, column, {51, 25}, c.box, 5, c.term, c.step), -1);
+    EXPECT_EQ(column, (BoxStrip{{1, 2, 3, 4}}));
+  }
+}
+
+TEST(RepeatBoxColumn, AppendsShiftedCopiesStartingWithTheColumnItself) {
+  const BoxStrip column = Tracked(Column(18, 1));
+  const BoxStrip before{{0, 0, 5, 5}};
+  BoxGrid block{before};
+  ASSERT_EQ(RepeatBoxColumn(column, block, 40, 8), 0);
+  ASSERT_EQ(block.size(), 9u);
+  EXPECT_EQ(block[0], before);
+  for (int c = 0; c < 8; ++c) {
+    ASSERT_EQ(block[c + 1].size(), 5u);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(block[c + 1][r], column[r] + cv::Point(40 * c, 0)) << c << ", " << r;
+  }
+  BoxGrid none;
+  EXPECT_EQ(RepeatBoxColumn(column, none, 40, 0), 0);
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
