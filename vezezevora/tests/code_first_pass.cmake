@@ -9,3 +9,12 @@ brelo_add_test(code_first_pass_test
   LIBS marksight_core
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# The whole pass on generated cards: plain build only, as the drawn tests
+# above cover its parts under the sanitizers far more cheaply.
+if(TARGET cardgen)
+  brelo_add_test(code_first_pass_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_first_pass_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+    LIBS marksight_core cardgen
+    ENVIRONMENT MARKSIGHT_INSPECTION=off)
+endif()

@@ -365,3 +365,50 @@ TEST(ReadCodeGrid, UnusableOrFlatBandsFailAndLeaveTheCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawn code band: paper 225, a frame line 3 wide around nine columns of
+// ten outlined boxes 22 x 12 at pitch 34 x 19, and pencil fills of grey
+// fillGrey over the boxes of code's digits ('-' leaves a column blank),
+// and further fills (column, digit, grey).
+cv::Mat DrawnBand(const std::string& code, int fillGrey, const std::vector<std::array<int, 3>>& extra = {}) {
+  cv::Mat band(230, 680, CV_8UC1, cv::Scalar(225));
+  const cv::Rect outer(340, 10, 320, 210);
+  cv::rectangle(band, outer, cv::Scalar(40), 3);
+  for (int k = 0; k < 9; ++k) {
+    for (int r = 0; r < 10; ++r) {
+      const cv::Rect box(357 + 34 * k, 24 + 19 * r, 22, 12);
+      cv::rectangle(band, box, cv::Scalar(90), 1);
+      if (k < static_cast<int>(code.size()) && code[k] == '0' + r) band(box).setTo(fillGrey);
+      for (const auto& [column, digit, grey] : extra)
+        if (column == k && digit == r) band(box).setTo(grey);
+    }
+  }
+  return band;
+}
+
+TEST(ReadCodeGrid, ReadsDrawnBands) {
+  const struct {
+    const char* name;
+    const char* drawn;
+    int result;
+    const char* code;
+    std::vector<std::array<int, 3>> extra = {};
+  } kCases[] = {
+      {"full code", "573920418", 0, "573920418"},
+      {"five digits", "40213", 0, "40213----"},
+      {"blank code", "", 0, ""},
+      {"a blank column between read ones", "12-456789", -1, "12-456789"},
+      // Second fills, lighter below and above the code's own, darker in
+      // column 7: each column keeps its darker fill.
+      {"second fills", "573920418", 0, "573920438", {{1, 9, 130}, {4, 0, 120}, {7, 3, 30}}},
+  };
+  for (const auto& c : kCases) {
+    std::string code = "before";
+    EXPECT_EQ(ReadCodeGrid(DrawnBand(c.drawn, 70, c.extra), code), c.result) << c.name;
+    EXPECT_EQ(code, c.code) << c.name;
+  }
+}
+
+}  // namespace
