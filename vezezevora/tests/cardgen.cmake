@@ -28,6 +28,7 @@ set_target_properties(cardgen_command PROPERTIES OUTPUT_NAME cardgen RUNTIME_OUT
 brelo_add_test(cardgen_test
   SOURCES ${CARDGEN_DIR}/card_generator_test.cpp ${CARDGEN_DIR}/card_layout_test.cpp ${CARDGEN_DIR}/degradation_test.cpp
           ${CARDGEN_DIR}/command_test.cpp ${CARDGEN_DIR}/printed_faults_test.cpp
+          ${CARDGEN_DIR}/box_variants_test.cpp
   LIBS cardgen)
 
 brelo_add_test(cardgen_sidecar_test
