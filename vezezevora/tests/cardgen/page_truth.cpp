@@ -1,7 +1,10 @@
 // Disc geometry and the page-unit view of the printed boxes. A disc is
-// 4.5 mm across, its centre 5.9 mm right or left of and above or below a
-// corner-mark centre: 1.1 mm clear of the mark's corner (its quiet zone is
-// half a millimetre) and, at print scale 1, 1.6 mm inside the paper.
+// 4.5 mm across, its centre 5.9 mm outside the card's top or bottom edge
+// (off every straightened card) and 21 mm in from a corner mark along that
+// edge: the corner search thresholds against the mean of a square about a
+// tenth of the page's shorter side wide, and a disc any nearer to a mark
+// than half of that darkens the mean around the mark and moves its hole's
+// outline. That holds down to a print scale of 0.8.
 #include "vezezevora/tests/cardgen/page_truth.h"
 
 #include <algorithm>
@@ -14,7 +17,8 @@ namespace cardgen {
 namespace {
 
 constexpr double kDiscDiameterMm = 4.5;
-constexpr double kDiscOffsetMm = 5.9;
+constexpr double kDiscOutsideMm = 5.9;
+constexpr double kDiscAlongMm = 21;
 constexpr int kSubsamples = 4;
 
 // Share of pixel (x, y) inside the circle, from kSubsamples squared samples.
@@ -54,9 +58,9 @@ bool PageTruth::operator==(const PageTruth& o) const {
 }
 
 std::array<cv::Point2d, 4> PeerDiscCentres(const CardLayout& layout) {
-  const double d = kDiscOffsetMm / layout.unitMm;
+  const double along = kDiscAlongMm / layout.unitMm, out = kDiscOutsideMm / layout.unitMm;
   const std::array<cv::Point2d, 4> marks = CornerMarkCentres(layout);
-  const cv::Point2d outwards[4] = {{-d, -d}, {d, -d}, {d, d}, {-d, d}};
+  const cv::Point2d outwards[4] = {{along, -out}, {-along, -out}, {-along, out}, {along, out}};
   std::array<cv::Point2d, 4> centres;
   for (int i = 0; i < 4; ++i) centres[i] = marks[i] + outwards[i];
   return centres;

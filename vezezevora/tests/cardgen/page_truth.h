@@ -56,10 +56,11 @@ struct PageTruth {
   bool operator==(const PageTruth& other) const;
 };
 
-// Centres of the discs in card units, diagonally outside the corner marks:
-// clear of each mark's quiet zone and outside the card rectangle, so no
-// window of the corner search, band of the version mark, code region or
-// answer frame reaches them.
+// Centres of the discs in card units, beside the corner marks along the
+// card's top and bottom edges, outside the card rectangle and far enough
+// from the marks that the corner search's thresholds around them do not
+// change; no band of the version mark, code region or answer frame reaches
+// them.
 std::array<cv::Point2d, 4> PeerDiscCentres(const CardLayout& layout);
 double PeerDiscDiameterUnits(const CardLayout& layout);
 void PrintPeerDiscs(CardPainter& painter, const CardLayout& layout);
