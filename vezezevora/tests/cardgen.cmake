@@ -12,6 +12,7 @@ add_library(cardgen STATIC
   ${CARDGEN_DIR}/card_sets.cpp
   ${CARDGEN_DIR}/command.cpp
   ${CARDGEN_DIR}/json_value.cpp
+  ${CARDGEN_DIR}/page_truth.cpp
   ${CARDGEN_DIR}/printed_faults.cpp
   ${CARDGEN_DIR}/scan_effects.cpp
   ${CARDGEN_DIR}/seeded_random.cpp
@@ -27,6 +28,7 @@ set_target_properties(cardgen_command PROPERTIES OUTPUT_NAME cardgen RUNTIME_OUT
 brelo_add_test(cardgen_test
   SOURCES ${CARDGEN_DIR}/card_generator_test.cpp ${CARDGEN_DIR}/card_layout_test.cpp ${CARDGEN_DIR}/degradation_test.cpp
           ${CARDGEN_DIR}/command_test.cpp ${CARDGEN_DIR}/printed_faults_test.cpp
+          ${CARDGEN_DIR}/box_variants_test.cpp
   LIBS cardgen)
 
 brelo_add_test(cardgen_sidecar_test

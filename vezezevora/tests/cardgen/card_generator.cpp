@@ -26,6 +26,9 @@ bool Fail(std::string* error, const std::string& message) {
 
 double Quantized(double value) { return std::round(value * 1e4) / 1e4; }
 
+// Pencil this light (the light-pencil range starts here) counts as a light mark.
+constexpr int kLightGrey = 150;
+
 cv::Point2d Quantized(cv::Point2d p) { return {Quantized(p.x), Quantized(p.y)}; }
 
 // Answers a student might give: mostly one option, some blanks, a few doubles.
@@ -106,6 +109,11 @@ std::vector<StudentMark> PlanMarks(const CardRequest& request, const CardLayout&
     m.grey = light ? SeededRandom(request.seed, key + "light grey", index, option).Int(150, 200)
                    : SeededRandom(request.seed, key + "grey", index, option).Int(45, 90);
     if (canTick && SeededRandom(request.seed, key + "tick", index, option).Chance(d.ticks)) m.style = MarkStyle::kTick;
+    if (canTick && m.style == MarkStyle::kFill && d.partialFills > 0 &&
+        SeededRandom(request.seed, key + "partial", index, option).Chance(d.partialFills)) {
+      m.style = MarkStyle::kPartial;
+      m.share = Quantized(SeededRandom(request.seed, key + "partial share", index, option).Uniform(0.35, 0.75));
+    }
     marks.push_back(m);
   };
   if (request.answerCode && layout.codeFrame) {
@@ -159,8 +167,33 @@ void DrawMarks(CardPainter& painter, const CardRequest& request, const std::vect
       case MarkStyle::kTick: DrawPencilTick(painter, m.box, static_cast<float>(m.grey), shape); break;
       case MarkStyle::kErased: DrawErasedFill(painter, m.box, static_cast<float>(m.grey), shape); break;
       case MarkStyle::kSolid: painter.FillRects({m.box}, static_cast<float>(m.grey)); break;
+      case MarkStyle::kPartial: DrawPartialFill(painter, m.box, m.share, static_cast<float>(m.grey), shape); break;
     }
   }
+}
+
+// The request's shades laid onto the planned marks; a shade must name a
+// mark of the pencil (erased remains are no marks).
+bool ApplyShades(const std::vector<MarkShade>& shades, std::vector<StudentMark>& marks, std::string* error) {
+  for (const MarkShade& shade : shades) {
+    auto m = std::find_if(marks.begin(), marks.end(), [&](const StudentMark& mark) {
+      return mark.field == shade.field && mark.index == shade.index && mark.option == shade.option &&
+             mark.style != MarkStyle::kErased;
+    });
+    if (m == marks.end())
+      return Fail(error, "mark shade: no " + shade.field + " mark at " + std::to_string(shade.index) + ", " +
+                             std::to_string(shade.option));
+    if (m->style == MarkStyle::kSolid) return Fail(error, "mark shade: a solid code mark cannot be shaded");
+    if (shade.share < 1) {
+      m->style = MarkStyle::kPartial;
+      m->share = shade.share;
+    } else if (m->style == MarkStyle::kPartial) {
+      m->style = MarkStyle::kFill;
+      m->share = 1;
+    }
+    if (shade.grey >= 0) m->grey = shade.grey;
+  }
+  return true;
 }
 
 void DrawWriting(CardPainter& painter, const CardRequest& request, const CardLayout& layout) {
@@ -186,8 +219,62 @@ bool MarksInsideImage(const CardLayout& layout, const cv::Matx33d& cardToImage, 
   return true;
 }
 
-CardTruth MakeTruth(const CardRequest& request, const CardLayout& layout, const cv::Matx33d& cardToImage, cv::Size image,
-                    int quarterTurns, double markSizePixels, std::vector<StudentMark> marks) {
+const char* BoxState(const StudentMark& m) {
+  switch (m.style) {
+    case MarkStyle::kTick: return "tick";
+    case MarkStyle::kErased: return "erased";
+    case MarkStyle::kPartial: return "partial";
+    case MarkStyle::kSolid: return "filled";
+    default: return m.grey >= kLightGrey ? "light" : "filled";
+  }
+}
+
+PageTruth MakePageTruth(const CardRequest& request, const CardLayout& layout, const CardPainter& painter,
+                        const cv::Matx33d& pageToImage, const std::vector<StudentMark>& marks) {
+  PageTruth page;
+  page.widthMm = layout.paperWidthMm;
+  page.heightMm = layout.paperHeightMm;
+  page.dpi = request.dpi;
+  page.widthPixels = painter.Page().cols;
+  page.heightPixels = painter.Page().rows;
+  page.pageToImage = pageToImage;
+  page.discsPrinted = request.peerDiscs;
+  const auto centres = PeerDiscCentres(layout);
+  const cv::Matx33d cardToImage = pageToImage * painter.UnitsToPage();
+  for (int i = 0; i < 4; ++i) {
+    const cv::Point2d mm = CardPointToMm(painter, centres[i]);
+    page.discs[i] = PageDisc{Quantized(mm), Quantized(PeerDiscDiameterUnits(layout) * painter.PixelsPerUnit() /
+                                                      painter.PixelsPerMm()),
+                             Quantized(MapPoint(cardToImage, centres[i]))};
+  }
+  for (const PrintedBox& printed : PrintedBoxes(layout)) {
+    const CardRect mm = CardRectToMm(painter, printed.box);
+    PageBox box{printed.field, printed.index, printed.option,
+                CardRect{Quantized(mm.x), Quantized(mm.y), Quantized(mm.width), Quantized(mm.height)}};
+    for (const StudentMark& m : marks)
+      if (m.field == box.field && m.index == box.index && m.option == box.option) box.state = BoxState(m);
+    box.marked = box.state != "blank" && box.state != "erased";
+    page.boxes.push_back(box);
+  }
+  return page;
+}
+
+// The discs, whole, inside the image.
+bool DiscsInsideImage(const CardLayout& layout, const cv::Matx33d& cardToImage, cv::Size image) {
+  const double radius = PeerDiscDiameterUnits(layout) / 2 + 1;
+  for (const cv::Point2d& c : PeerDiscCentres(layout))
+    for (double dx : {-radius, radius})
+      for (double dy : {-radius, radius}) {
+        const cv::Point2d p = MapPoint(cardToImage, c + cv::Point2d(dx, dy));
+        if (p.x < 0 || p.y < 0 || p.x > image.width - 1 || p.y > image.height - 1) return false;
+      }
+  return true;
+}
+
+CardTruth MakeTruth(const CardRequest& request, const CardLayout& layout, const CardPainter& painter,
+                    const cv::Matx33d& pageToImage, cv::Size image, int quarterTurns, std::vector<StudentMark> marks) {
+  const cv::Matx33d cardToImage = pageToImage * painter.UnitsToPage();
+  const double markSizePixels = 7 * MarkModuleUnits(layout) * painter.PixelsPerUnit();
   CardTruth t;
   t.version = layout.version;
   t.family = layout.family;
@@ -210,6 +297,7 @@ CardTruth MakeTruth(const CardRequest& request, const CardLayout& layout, const 
   for (const OptionStrip& strip : layout.strips) std::sort(t.answers[strip.question].begin(), t.answers[strip.question].end());
   if (layout.sevenOfFive)
     for (int r = 1; r <= 5; ++r) std::sort(t.sevenOfFive[r].begin(), t.sevenOfFive[r].end());
+  t.page = MakePageTruth(request, layout, painter, pageToImage, marks);
   t.marks = std::move(marks);
   for (const WrittenArea& area : layout.writtenAreas) {
     WrittenAreaTruth w{area.name, area.frame.outer, area.crop, {}};
@@ -248,7 +336,7 @@ bool CardTruth::operator==(const CardTruth& o) const {
          imageHeight == o.imageHeight && corners == o.corners && cornersInImageOrder == o.cornersInImageOrder &&
          markSizePixels == o.markSizePixels && versionBars == o.versionBars && versionRow == o.versionRow &&
          answerCode == o.answerCode && answers == o.answers && sevenOfFive == o.sevenOfFive && marks == o.marks &&
-         writtenAreas == o.writtenAreas;
+         writtenAreas == o.writtenAreas && page == o.page;
 }
 
 bool ValidateRequest(const CardRequest& request, std::string* error) {
@@ -269,16 +357,21 @@ bool ValidateRequest(const CardRequest& request, std::string* error) {
   if (!(d.lightPencil >= 0 && d.lightPencil <= 1)) return Fail(error, "light pencil share must lie in 0..1");
   if (!(d.ticks >= 0 && d.ticks <= 1)) return Fail(error, "tick share must lie in 0..1");
   if (d.erasures < 0 || d.erasures > 20) return Fail(error, "erasures must lie in 0..20");
+  if (!(d.partialFills >= 0 && d.partialFills <= 1)) return Fail(error, "partial fill share must lie in 0..1");
+  for (const MarkShade& shade : request.shades) {
+    if (shade.field != "answer" && shade.field != "seven_of_five" && shade.field != "code")
+      return Fail(error, "mark shade: field \"" + shade.field + "\" is not answer, seven_of_five or code");
+    if (!(shade.share >= 0.1 && shade.share <= 1)) return Fail(error, "mark shade: share must lie in 0.1..1");
+    if (shade.grey < -1 || shade.grey > 235) return Fail(error, "mark shade: grey must lie in 0..235 (-1 keeps it)");
+  }
+  if (!request.grid.IsDefault() && !MakeCardLayout(request.version, request.family, request.grid, error)) return false;
   return CheckPrintedFaults(request, error);
 }
 
 std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string* error) {
   if (!ValidateRequest(order, error)) return std::nullopt;
-  std::optional<CardLayout> layout = MakeCardLayout(order.version, order.family);
-  if (!layout) {
-    Fail(error, "no card for version " + order.version + " family " + order.family);
-    return std::nullopt;
-  }
+  std::optional<CardLayout> layout = MakeCardLayout(order.version, order.family, order.grid, error);
+  if (!layout) return std::nullopt;
   CutCodeFrame(*layout, order.codeFaults.frameCut);
   GeneratedCard card;
   card.request = order;
@@ -291,7 +384,9 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
   PrintCard(painter, *layout);
   PrintJoiningInk(painter, *layout, request);
   DrawWriting(painter, request, *layout);
+  if (request.peerDiscs) PrintPeerDiscs(painter, *layout);
   std::vector<StudentMark> marks = PlanMarks(request, *layout);
+  if (!ApplyShades(request.shades, marks, error)) return std::nullopt;
   DrawMarks(painter, request, marks);
 
   const ScanGeometry geometry =
@@ -299,6 +394,10 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
   const cv::Matx33d cardToImage = geometry.pageToImage * painter.UnitsToPage();
   if (!MarksInsideImage(*layout, cardToImage, geometry.imageSize)) {
     Fail(error, "the corner marks would leave the image: lower skew, perspective or scale");
+    return std::nullopt;
+  }
+  if (request.peerDiscs && !DiscsInsideImage(*layout, cardToImage, geometry.imageSize)) {
+    Fail(error, "the page-corner discs would leave the image: lower skew, perspective or scale");
     return std::nullopt;
   }
   cv::Mat scan = PlacePageInImage(painter.Page(), geometry);
@@ -313,8 +412,8 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
     return std::nullopt;
   }
   card.image = cv::imdecode(card.bytes, cv::IMREAD_GRAYSCALE);
-  const double markSize = 7 * MarkModuleUnits(*layout) * painter.PixelsPerUnit();
-  card.truth = MakeTruth(request, *layout, cardToImage, geometry.imageSize, geometry.quarterTurns, markSize, std::move(marks));
+  card.truth = MakeTruth(request, *layout, painter, geometry.pageToImage, geometry.imageSize, geometry.quarterTurns,
+                         std::move(marks));
   return card;
 }
 
@@ -323,6 +422,7 @@ const char* MarkStyleName(MarkStyle style) {
     case MarkStyle::kTick: return "tick";
     case MarkStyle::kErased: return "erased";
     case MarkStyle::kSolid: return "solid";
+    case MarkStyle::kPartial: return "partial";
     default: return "fill";
   }
 }
@@ -332,6 +432,7 @@ std::optional<MarkStyle> MarkStyleByName(const std::string& name) {
   if (name == "tick") return MarkStyle::kTick;
   if (name == "erased") return MarkStyle::kErased;
   if (name == "solid") return MarkStyle::kSolid;
+  if (name == "partial") return MarkStyle::kPartial;
   return std::nullopt;
 }
 

@@ -28,6 +28,7 @@
 #include <opencv2/core.hpp>
 
 #include "vezezevora/tests/cardgen/card_layout.h"
+#include "vezezevora/tests/cardgen/page_truth.h"
 
 namespace cardgen {
 
@@ -44,6 +45,7 @@ struct Degradation {
   double lightPencil = 0;     // share of pencil marks made light (grey 150 .. 200)
   double ticks = 0;           // share of answers ticked instead of filled
   int erasures = 0;           // erased fills left in unanswered boxes
+  double partialFills = 0;    // share of answer fills that cover only part of their box (35 .. 75 %)
   bool operator==(const Degradation&) const = default;
 };
 
@@ -61,6 +63,17 @@ struct CodeGridFaults {
   std::vector<std::pair<int, int>> mergedBoxes;   // (column, digit): printed ink joins this box to the one below it (digit + 1) across the blank row between
   std::string frameCut;                           // "", "right", "top" or "bottom": that side of the code frame printed outside the cut the readers take
   bool operator==(const CodeGridFaults&) const = default;
+};
+
+// One mark made otherwise than drawn: only part of its box filled (from
+// the left), and/or with its own grey. The mark must be on the card.
+struct MarkShade {
+  std::string field;  // "answer", "seven_of_five" or "code"
+  int index = 0;
+  int option = 0;
+  double share = 1;  // 0.1 .. 1; below 1 the mark is a partial fill
+  int grey = -1;     // 0 .. 235, or -1 to keep the drawn grey
+  bool operator==(const MarkShade&) const = default;
 };
 
 struct CardRequest {
@@ -85,11 +98,15 @@ struct CardRequest {
   // between two of its option rows (options 2 and 3, in all five strips);
   // -1 for none. Versions "1" and "3" of family B (0..11) and "5" (0..15).
   int mergedFixedBlock = -1;
+  BoxGridVariant grid;  // other option-box grids of families A, B and C
+  std::vector<MarkShade> shades;
+  bool peerDiscs = false;  // four solid discs near the page corners (page_truth.h)
   bool operator==(const CardRequest&) const = default;
 };
 
-// kSolid: a code box inked black over its whole area, outline included.
-enum class MarkStyle { kFill, kTick, kErased, kSolid };
+// kSolid: a code box inked black over its whole area, outline included;
+// kPartial: a fill over the left share of the box.
+enum class MarkStyle { kFill, kTick, kErased, kSolid, kPartial };
 
 // One pencil mark the student made, with the printed box it is in.
 struct StudentMark {
@@ -99,6 +116,7 @@ struct StudentMark {
   MarkStyle style = MarkStyle::kFill;
   int grey = 0;       // the pencil's grey level
   CardRect box;       // card units
+  double share = 1;   // share of the box a partial fill covers
   bool operator==(const StudentMark&) const = default;
 };
 
@@ -138,6 +156,7 @@ struct CardTruth {
   std::map<int, std::vector<int>> sevenOfFive;    // every blank of a seven-of-five block
   std::vector<StudentMark> marks;
   std::vector<WrittenAreaTruth> writtenAreas;
+  PageTruth page;
   bool operator==(const CardTruth& other) const;
 };
 
@@ -150,7 +169,7 @@ struct GeneratedCard {
 
 std::optional<GeneratedCard> GenerateCard(const CardRequest& request, std::string* error);
 
-const char* MarkStyleName(MarkStyle style);  // "fill", "tick", "erased", "solid"
+const char* MarkStyleName(MarkStyle style);  // "fill", "tick", "erased", "solid", "partial"
 std::optional<MarkStyle> MarkStyleByName(const std::string& name);
 
 // Checks a request's values; the message names the first bad one.

@@ -61,6 +61,9 @@
 // high, - 10 on "2.1").
 #include "vezezevora/tests/cardgen/card_layout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <utility>
 
 namespace cardgen {
@@ -98,13 +101,13 @@ void PlaceCodeBoxes(CardLayout& card, double left, double top, double width, dou
 
 // Strips of one block: five questions side by side, key box on top.
 void PlaceBlock(CardLayout& card, int firstQuestion, double keyLeft, double keyTop, double pitchX, double firstGap,
-                double rowPitch, double boxWidth = kKeyWidth) {
+                double rowPitch, double boxWidth = kKeyWidth, double boxHeight = kKeyHeight) {
   for (int s = 0; s < 5; ++s) {
     OptionStrip strip;
     strip.question = firstQuestion + s;
     const double x = keyLeft + pitchX * s;
-    strip.key = Rect(x, keyTop, boxWidth, kKeyHeight);
-    for (int k = 0; k < 4; ++k) strip.options[k] = Rect(x, keyTop + firstGap + rowPitch * k, boxWidth, kKeyHeight);
+    strip.key = Rect(x, keyTop, boxWidth, boxHeight);
+    for (int k = 0; k < 4; ++k) strip.options[k] = Rect(x, keyTop + firstGap + rowPitch * k, boxWidth, boxHeight);
     card.strips.push_back(strip);
   }
 }
@@ -118,19 +121,51 @@ void AddText(CardLayout& card, std::string text, double x, double baseline, doub
 // width right of the frame's left edge and 12.5 below its top (the readers
 // start tracking one box width in and 12 or 15 down), rows 18 apart, columns
 // pitchX apart.
-void PlaceSevenOfFive(CardLayout& card, double keyLeft, double keyCentreY, double pitchX, double boxWidth) {
+void PlaceSevenOfFive(CardLayout& card, double keyLeft, double keyCentreY, double pitchX, double boxWidth,
+                      double boxHeight = kKeyHeight) {
   SevenOfFiveBlock block;
   const double frameX = keyLeft + boxWidth / 2 - boxWidth;
   const double frameY = keyCentreY - 12.5;
   const double right = keyLeft + 7 * pitchX + boxWidth + boxWidth / 2;
-  const double bottom = keyCentreY + 4 * 18 + kKeyHeight / 2 + 8;
+  const double bottom = keyCentreY + 4 * 18 + boxHeight / 2 + 8;
   block.frame = Frame(frameX, frameY, right - frameX, bottom - frameY, 1.5);
   for (int r = 0; r < 5; ++r) {
-    const double top = keyCentreY + 18 * r - kKeyHeight / 2;
-    block.keys[r] = Rect(keyLeft, top, boxWidth, kKeyHeight);
-    for (int c = 0; c < 7; ++c) block.options[r][c] = Rect(keyLeft + pitchX * (c + 1), top, boxWidth, kKeyHeight);
+    const double top = keyCentreY + 18 * r - boxHeight / 2;
+    block.keys[r] = Rect(keyLeft, top, boxWidth, boxHeight);
+    for (int c = 0; c < 7; ++c) block.options[r][c] = Rect(keyLeft + pitchX * (c + 1), top, boxWidth, boxHeight);
   }
   card.sevenOfFive = block;
+}
+
+bool Contains(const std::vector<std::pair<int, int>>& places, std::pair<int, int> place) {
+  return std::find(places.begin(), places.end(), place) != places.end();
+}
+
+const MisprintedBlock* FindMisprint(const BoxGridVariant& variant, int row, int column) {
+  for (const MisprintedBlock& m : variant.misprints)
+    if (m.row == row && m.column == column) return &m;
+  return nullptr;
+}
+
+// (row, first column) of the two block places family C's seven-of-five
+// block takes: right of the last row's first block (reader C leaves its
+// float flag as it is), left of the last row's remaining block or above the
+// last row (it floats), or in a row of its own below the last one, its
+// middle row over 109 below the last key box (it does not). (-1, -1) for
+// no block.
+using BlockPlace = std::pair<int, int>;
+constexpr BlockPlace kNoPlace{-1, -1};
+
+BlockPlace SevenOfFivePlace(const std::string& where, int rows) {
+  if (where.empty()) return {rows - 1, 1};
+  if (where == "left") return {rows - 1, 0};
+  if (where == "above") return {rows - 2, 1};
+  if (where == "below") return {rows, 0};
+  return kNoPlace;
+}
+
+bool Takes(const BlockPlace& seven, int row, int column) {
+  return seven != kNoPlace && row == seven.first && (column == seven.second || column == seven.second + 1);
 }
 
 void AddRule(CardLayout& card, double x, double y, double width, double thickness = 1) {
@@ -170,8 +205,12 @@ void AddAnswerCardHeader(CardLayout& card, bool compact) {
 // Versions "1" and "3", families B and C: the second reader's spacing.
 // Family B has 60 questions in twelve blocks, each inside its fixed block;
 // family C has 50, and a seven-of-five block in place of the last two
-// blocks, for the third reader.
-void BuildFamilyB(CardLayout& card, bool withSevenOfFive) {
+// blocks, for the third reader. A grid variant changes the number of block
+// rows, leaves places blank, misprints blocks, makes the boxes 14 high
+// (centred where the 10-high ones are) or moves family C's seven-of-five
+// block below, left beside or above the last block row, at the place of
+// two blocks; questions are numbered on over every gap.
+void BuildFamilyB(CardLayout& card, bool withSevenOfFive, const BoxGridVariant& variant) {
   AddAnswerCardHeader(card, false);
   PlaceVersionBars(card, 274, kBarHeight);  // row y 281: code band 20..271
 
@@ -181,14 +220,26 @@ void BuildFamilyB(CardLayout& card, bool withSevenOfFive) {
 
   card.answerFrame = Frame(8, 303, 664, 469, 2);  // inside 10..670 x 305..770
   const double blockLeft[3] = {36, 250.5, 465};
-  for (int row = 0; row < 4; ++row) {
+  const double boxHeight = variant.tallBoxes ? 14 : kKeyHeight;
+  const int rows = variant.blockRows > 0 ? variant.blockRows : 4;
+  const BlockPlace seven = withSevenOfFive ? SevenOfFivePlace(variant.sevenOfFive, rows) : kNoPlace;
+  const int printedRows = std::max(rows, seven.first + 1);
+  for (int row = 0; row < printedRows; ++row) {
     const double keyCentre = 334 + 109.5 * row;  // inside top + 29
     for (int column = 0; column < 3; ++column) {
-      if (withSevenOfFive && row == 3 && column > 0) continue;
-      PlaceBlock(card, static_cast<int>(card.strips.size()) + 1, blockLeft[column], keyCentre - kKeyHeight / 2, 40, 16,
-                 21);
+      if (Takes(seven, row, column)) {
+        if (column == seven.second) PlaceSevenOfFive(card, blockLeft[column], keyCentre, 40, kKeyWidth, boxHeight);
+        continue;
+      }
+      if (row >= rows || Contains(variant.blankPlaces, {row, column})) continue;
+      const MisprintedBlock* misprint = FindMisprint(variant, row, column);
+      const int first = static_cast<int>(card.strips.size()) + 1;
+      const double dx = misprint ? misprint->shiftX : 0, dy = misprint ? misprint->shiftY : 0;
+      PlaceBlock(card, first, blockLeft[column] + dx, keyCentre - boxHeight / 2 + dy, 40, 16, 21, kKeyWidth,
+                 boxHeight);
+      if (misprint && misprint->missingStrip >= 0)
+        card.unprintedBoxes.emplace_back(first + misprint->missingStrip, misprint->missingBox);
     }
-    if (withSevenOfFive && row == 3) PlaceSevenOfFive(card, blockLeft[1], keyCentre, 40, kKeyWidth);
   }
 }
 
@@ -198,7 +249,7 @@ void BuildFamilyB(CardLayout& card, bool withSevenOfFive) {
 // taller answer area under a version row at 232; four blocks a row of boxes
 // 18 wide, 28 apart, and a last row of two blocks ending beside the framed
 // seven-of-five block. 90 questions.
-void BuildFamilyA(CardLayout& card) {
+void BuildFamilyA(CardLayout& card, const BoxGridVariant& variant) {
   AddAnswerCardHeader(card, true);
   PlaceVersionBars(card, 225, kBarHeight);  // row y 232: code band 20..222
 
@@ -208,12 +259,14 @@ void BuildFamilyA(CardLayout& card) {
 
   card.answerFrame = Frame(8, 245, 664, 532, 2);  // inside 10..670 x 247..775
   constexpr double kBoxWidth = 18, kPitch = 28, kBlockPitch = 165;
+  const double boxHeight = variant.tallBoxes ? 12 : kKeyHeight;
   for (int row = 0; row < 5; ++row) {
     const double keyCentre = 266 + 104 * row;
     for (int column = 0; column < (row < 4 ? 4 : 2); ++column)
-      PlaceBlock(card, static_cast<int>(card.strips.size()) + 1, 36 + kBlockPitch * column, keyCentre - kKeyHeight / 2,
-                 kPitch, 18, 21, kBoxWidth);
-    if (row == 4) PlaceSevenOfFive(card, 36 + kBlockPitch * 2, keyCentre, kPitch, kBoxWidth);
+      PlaceBlock(card, static_cast<int>(card.strips.size()) + 1, 36 + kBlockPitch * column, keyCentre - boxHeight / 2,
+                 kPitch, 18, 21, kBoxWidth, boxHeight);
+    if (row == 4 && variant.sevenOfFive != "none")
+      PlaceSevenOfFive(card, 36 + kBlockPitch * 2, keyCentre, kPitch, kBoxWidth, boxHeight);
   }
 }
 
@@ -290,6 +343,85 @@ void BuildVersion5(CardLayout& card) {
       PlaceBlock(card, (row * 4 + column) * 5 + 1, 15 + 153 * column + 11.5, 375 + 130 * row + 17, 27, 20, 22);
 }
 
+bool Refuse(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+std::string Place(const std::pair<int, int>& place) {
+  return "(" + std::to_string(place.first) + ", " + std::to_string(place.second) + ")";
+}
+
+// A place of a question block on a family B or C grid: inside the rows,
+// not where the seven-of-five block stands.
+bool CheckBlockPlace(const BlockPlace& place, int rows, const BlockPlace& seven,
+                     const std::string& what, std::string* error) {
+  const auto [row, column] = place;
+  if (row < 0 || row >= rows || column < 0 || column > 2)
+    return Refuse(error, what + ": block " + Place(place) + " is not on the grid (rows 0.." + std::to_string(rows - 1) +
+                             ", columns 0..2)");
+  if (Takes(seven, row, column))
+    return Refuse(error, what + ": block " + Place(place) + " is where the seven-of-five block stands");
+  return true;
+}
+
+bool CheckMisprints(const BoxGridVariant& v, int rows, const BlockPlace& seven,
+                    std::string* error) {
+  std::set<std::pair<int, int>> seen;
+  for (const MisprintedBlock& m : v.misprints) {
+    const std::pair<int, int> place(m.row, m.column);
+    if (!CheckBlockPlace(place, rows, seven, "misprinted block", error)) return false;
+    if (Contains(v.blankPlaces, place)) return Refuse(error, "misprinted block: " + Place(place) + " is left blank");
+    if (!seen.insert(place).second) return Refuse(error, "misprinted block: " + Place(place) + " is listed twice");
+    if (!(std::fabs(m.shiftX) <= 20 && std::fabs(m.shiftY) <= 20))
+      return Refuse(error, "misprinted block: a shift must lie in -20..20 units");
+    const bool noBox = m.missingStrip == -1 && m.missingBox == -1;
+    if (!noBox && (m.missingStrip < 0 || m.missingStrip > 4 || m.missingBox < 0 || m.missingBox > 4))
+      return Refuse(error, "misprinted block: the missing box is a strip 0..4 and a box 0..4 (0 the key box)");
+  }
+  return true;
+}
+
+bool CheckGridVariant(const BoxGridVariant& v, const std::string& family, std::string* error) {
+  if (v.IsDefault()) return true;
+  if (family.empty()) return Refuse(error, "box grid variants need an option-box family (versions 1 and 3)");
+  const std::string& s = v.sevenOfFive;
+  if (family == "A") {
+    if (!s.empty() && s != "none") return Refuse(error, "seven-of-five place \"" + s + "\": family A takes only none");
+    if (v.blockRows != 0 || !v.blankPlaces.empty() || !v.misprints.empty())
+      return Refuse(error, "family A keeps its five block rows: no block rows, blank places or misprints");
+    return true;
+  }
+  if (family == "B" && !s.empty()) return Refuse(error, "seven-of-five place: family B has no seven-of-five block");
+  if (family == "C" && !s.empty() && s != "below" && s != "left" && s != "above")
+    return Refuse(error, "seven-of-five place \"" + s + "\": below, left or above is expected on family C");
+  if (v.blockRows < 0 || v.blockRows > 4) return Refuse(error, "block rows must lie in 1..4");
+  const int rows = v.blockRows > 0 ? v.blockRows : 4;
+  if (s == "below" && rows > 3) return Refuse(error, "seven-of-five place below: at most 3 block rows leave room for it");
+  if (s == "above" && rows < 2) return Refuse(error, "seven-of-five place above: it needs 2 block rows or more");
+  const BlockPlace seven = family == "C" ? SevenOfFivePlace(s, rows) : kNoPlace;
+  std::set<std::pair<int, int>> blank;
+  for (const std::pair<int, int>& place : v.blankPlaces) {
+    if (!CheckBlockPlace(place, rows, seven, "blank place", error)) return false;
+    if (!blank.insert(place).second) return Refuse(error, "blank place: " + Place(place) + " is listed twice");
+  }
+  const int questionBlocks = 3 * rows - (seven != kNoPlace && seven.first < rows ? 2 : 0);
+  if (static_cast<int>(blank.size()) >= questionBlocks) return Refuse(error, "blank places: no question block is left");
+  return CheckMisprints(v, rows, seven, error);
+}
+
+// Shifted blocks stay inside the answer frame's inside.
+bool CheckShiftedBlocks(const CardLayout& card, const BoxGridVariant& v, std::string* error) {
+  if (v.misprints.empty() || !card.answerFrame) return true;
+  const CardRect inner = card.answerFrame->Inner();
+  for (const OptionStrip& strip : card.strips)
+    for (const CardRect& r : {strip.key, strip.options[3]})
+      if (r.x < inner.x + 2 || r.Right() > inner.Right() - 2 || r.y < inner.y + 2 || r.Bottom() > inner.Bottom() - 2)
+        return Refuse(error, "misprinted block: question " + std::to_string(strip.question) +
+                                 " is shifted out of the answer frame");
+  return true;
+}
+
 }  // namespace
 
 CardRect PrintedFrame::Inner() const {
@@ -303,11 +435,21 @@ bool IsKnownVersion(const std::string& version) {
 bool IsKnownFamily(const std::string& family) { return family == "A" || family == "B" || family == "C"; }
 
 std::optional<CardLayout> MakeCardLayout(const std::string& version, const std::string& family) {
+  return MakeCardLayout(version, family, BoxGridVariant{}, nullptr);
+}
+
+std::optional<CardLayout> MakeCardLayout(const std::string& version, const std::string& family,
+                                         const BoxGridVariant& variant, std::string* error) {
   const bool hasFamily = version == "1" || version == "3";
-  if (!IsKnownVersion(version) || (hasFamily && !IsKnownFamily(family))) return std::nullopt;
+  if (!IsKnownVersion(version) || (hasFamily && !IsKnownFamily(family))) {
+    if (error) *error = "no card for version " + version + " family " + family;
+    return std::nullopt;
+  }
+  if (!CheckGridVariant(variant, hasFamily ? family : "", error)) return std::nullopt;
   CardLayout card;
   card.version = version;
   card.family = hasFamily ? family : "";
+  card.gridVariant = !variant.IsDefault();
   if (version == "5") {
     // A4: 640 x 945 units of 0.29 mm between the mark centres.
     card.size = LayoutSize::k640x945;
@@ -322,10 +464,11 @@ std::optional<CardLayout> MakeCardLayout(const std::string& version, const std::
   } else if (version == "2" || version == "2.1") {
     BuildWrittenAnswerCard(card);
   } else if (family == "A") {
-    BuildFamilyA(card);
+    BuildFamilyA(card, variant);
   } else {
-    BuildFamilyB(card, family == "C");
+    BuildFamilyB(card, family == "C", variant);
   }
+  if (!CheckShiftedBlocks(card, variant, error)) return std::nullopt;
   return card;
 }
 

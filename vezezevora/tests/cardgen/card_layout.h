@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cardgen {
@@ -82,6 +83,33 @@ struct WrittenArea {
 
 enum class LayoutSize { k680x800, k640x945 };
 
+// A block of a family B or C grid printed wrongly: moved off its place by
+// (shiftX, shiftY) units, and/or one box of one strip left unprinted.
+struct MisprintedBlock {
+  int row = 0;     // block row, from 0
+  int column = 0;  // block column, 0 .. 2
+  double shiftX = 0;
+  double shiftY = 0;
+  int missingStrip = -1;  // 0 .. 4 with missingBox, or -1
+  int missingBox = -1;    // 0 the key box, 1 .. 4 an option box
+  bool operator==(const MisprintedBlock&) const = default;
+};
+
+// Other option-box grids of families A, B and C than the ones they print
+// by default; the default value changes nothing.
+struct BoxGridVariant {
+  // Where the seven-of-five block stands: "" where the family puts it;
+  // "none" leaves family A without it; "below", "left" or "above" the last
+  // block row move family C's.
+  std::string sevenOfFive;
+  int blockRows = 0;  // families B and C: 1 .. 4 block rows; 0 keeps 4
+  std::vector<std::pair<int, int>> blankPlaces;  // (row, column) of B and C blocks left out
+  std::vector<MisprintedBlock> misprints;
+  bool tallBoxes = false;  // boxes 12 units high on family A, 14 on B and C, not 10
+  bool IsDefault() const { return *this == BoxGridVariant{}; }
+  bool operator==(const BoxGridVariant&) const = default;
+};
+
 struct CardLayout {
   std::string version;  // "1", "2", "2.1", "3" or "5"
   std::string family;   // option-box family of versions "1" and "3": "B", "A" or "C"
@@ -104,6 +132,9 @@ struct CardLayout {
   std::optional<PrintedFrame> answerFrame;
   std::vector<OptionStrip> strips;
   std::optional<SevenOfFiveBlock> sevenOfFive;
+  // Boxes a misprint left out: (question, 0 the key box or 1 .. 4 an option).
+  std::vector<std::pair<int, int>> unprintedBoxes;
+  bool gridVariant = false;  // printed with a BoxGridVariant other than the default
 
   std::vector<WrittenArea> writtenAreas;
   std::vector<PrintedFrame> otherFrames;
@@ -120,6 +151,10 @@ struct CardLayout {
 // "3", an option-box family ("B", "A", "C"; other versions ignore it).
 // Returns nothing for an unknown version or family.
 std::optional<CardLayout> MakeCardLayout(const std::string& version, const std::string& family = "B");
+// The same card with another option-box grid; nothing, with error set to
+// the first bad value, for a variant the card cannot have.
+std::optional<CardLayout> MakeCardLayout(const std::string& version, const std::string& family,
+                                         const BoxGridVariant& variant, std::string* error);
 
 bool IsKnownVersion(const std::string& version);
 bool IsKnownFamily(const std::string& family);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace cardgen {
 namespace {
@@ -47,9 +48,14 @@ void PrintKeyBox(CardPainter& painter, const CardRect& key, int number) {
 
 void PrintOptionStrips(CardPainter& painter, const CardLayout& layout) {
   static const char* kLetters[] = {"A", "B", "C", "D", "E", "F", "G"};
+  auto printed = [&](int question, int box) {
+    return std::find(layout.unprintedBoxes.begin(), layout.unprintedBoxes.end(), std::make_pair(question, box)) ==
+           layout.unprintedBoxes.end();
+  };
   for (const OptionStrip& strip : layout.strips) {
-    PrintKeyBox(painter, strip.key, strip.question);
-    for (int k = 0; k < 4; ++k) PrintOptionBox(painter, strip.options[k], kLetters[k]);
+    if (printed(strip.question, 0)) PrintKeyBox(painter, strip.key, strip.question);
+    for (int k = 0; k < 4; ++k)
+      if (printed(strip.question, k + 1)) PrintOptionBox(painter, strip.options[k], kLetters[k]);
   }
   if (layout.sevenOfFive) {
     const SevenOfFiveBlock& block = *layout.sevenOfFive;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -108,9 +109,53 @@ std::vector<SetEntry> MixedSet(uint64_t seed, int count, bool strong, int dpi, I
   return set;
 }
 
+// Answers with more doubles than a class gives, for a detector that reports
+// every marked box.
+std::map<int, std::vector<int>> DoubleMarkedAnswers(uint64_t seed, int questions) {
+  SeededRandom random(seed, "peer answers");
+  std::map<int, std::vector<int>> answers;
+  for (int q = 1; q <= questions; ++q) {
+    std::vector<int>& chosen = answers[q];
+    const double roll = random.Uniform();
+    if (roll < 0.1) continue;
+    const int first = random.Int(1, 4);
+    chosen.push_back(first);
+    if (roll > 0.85) {
+      const int second = random.Int(1, 3);
+      chosen.push_back(second >= first ? second + 1 : second);
+      std::sort(chosen.begin(), chosen.end());
+    }
+  }
+  return answers;
+}
+
+// Versions "1", "3" (every family) and "5" with the page-corner discs, each
+// at two strengths of degradation kept mild enough in geometry that the
+// discs stay on the image; partial fills and double marks on every card.
+std::vector<SetEntry> PeerSet(uint64_t seed) {
+  const std::pair<const char*, const char*> kCards[] = {{"1", "A"}, {"1", "B"}, {"1", "C"}, {"3", "A"},
+                                                        {"3", "B"}, {"3", "C"}, {"5", "B"}};
+  std::vector<SetEntry> set;
+  for (const auto& [version, family] : kCards)
+    for (bool strong : {false, true}) {
+      CardRequest request = Base(version, 200, seed + set.size());
+      request.family = family;
+      request.peerDiscs = true;
+      request.degrade = RandomDegradation(request.seed, strong);
+      request.degrade.skewDegrees = std::clamp(request.degrade.skewDegrees, -0.3, 0.3);
+      request.degrade.perspective = std::min(request.degrade.perspective, 0.006);
+      request.degrade.scale = std::min(request.degrade.scale, 1.0);
+      request.degrade.partialFills = 0.15;
+      request.answers = DoubleMarkedAnswers(request.seed, MakeCardLayout(version, family)->QuestionCount());
+      const std::string what = std::string("peer-") + (version[0] == '5' ? "" : family) + (strong ? "strong" : "mild");
+      set.push_back({FileName(static_cast<int>(set.size()) + 1, request, what), request});
+    }
+  return set;
+}
+
 }  // namespace
 
-std::vector<std::string> SetNames() { return {"clean", "rotations", "degradations", "degraded", "bench"}; }
+std::vector<std::string> SetNames() { return {"clean", "rotations", "degradations", "degraded", "bench", "peer"}; }
 
 Degradation RandomDegradation(uint64_t seed, bool strong) {
   SeededRandom random(seed, "random degradation");
@@ -139,6 +184,7 @@ std::optional<std::vector<SetEntry>> NamedSet(const std::string& name, uint64_t 
   else if (name == "degradations") set = DegradationSet(seed);
   else if (name == "degraded") set = MixedSet(seed, 40, true, 200, ImageFormat::kPng);
   else if (name == "bench") set = MixedSet(seed, 200, false, 200, ImageFormat::kJpeg);
+  else if (name == "peer") set = PeerSet(seed);
   else return std::nullopt;
   if (dpi > 0)
     for (SetEntry& entry : set) {

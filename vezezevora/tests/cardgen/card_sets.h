@@ -6,6 +6,8 @@
 //   degradations one card per degradation, each alone, on a version "1" card
 //   degraded     40 cards of every version and family, seeded mixes of degradations
 //   bench        200 cards of all versions and families, 200 dpi JPEG, mild seeded scans
+//   peer         versions 1, 3 (families A, B, C) and 5 with page-corner discs,
+//                mild and strong scans, partial fills and double marks
 #pragma once
 
 #include <cstdint>

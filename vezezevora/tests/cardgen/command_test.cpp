@@ -141,7 +141,7 @@ TEST(CardgenCommand, FailuresExitWithoutLeavingFiles) {
 
 TEST(CardgenSets, HaveTheirDocumentedSizesAndValidCards) {
   const std::pair<const char*, size_t> sizes[] = {
-      {"clean", 14}, {"rotations", 20}, {"degradations", 15}, {"degraded", 40}, {"bench", 200}};
+      {"clean", 14}, {"rotations", 20}, {"degradations", 15}, {"degraded", 40}, {"bench", 200}, {"peer", 14}};
   ASSERT_EQ(SetNames().size(), std::size(sizes));
   for (const auto& [name, size] : sizes) {
     SCOPED_TRACE(name);

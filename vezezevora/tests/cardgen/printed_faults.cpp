@@ -119,6 +119,7 @@ void JoinDown(CardPainter& painter, const CardRect& upper, const CardRect& lower
 }  // namespace
 
 int FixedBlockCount(const CardLayout& layout) {
+  if (layout.gridVariant) return 0;  // the built-in blocks are those of the default grid
   const bool builtIn = layout.version == "5" || ((layout.version == "1" || layout.version == "3") && layout.family == "B");
   return builtIn ? layout.QuestionCount() / 5 : 0;
 }
@@ -126,8 +127,8 @@ int FixedBlockCount(const CardLayout& layout) {
 bool CheckPrintedFaults(const CardRequest& request, std::string* error) {
   const bool codeFaults = request.codeFaults != CodeGridFaults{};
   if (!codeFaults && request.mergedFixedBlock == -1) return true;
-  const std::optional<CardLayout> layout = MakeCardLayout(request.version, request.family);
-  if (!layout) return Fail(error, "no card for version " + request.version + " family " + request.family);
+  const std::optional<CardLayout> layout = MakeCardLayout(request.version, request.family, request.grid, error);
+  if (!layout) return false;
   if (codeFaults && !CheckCodeFaults(request.codeFaults, *layout, error)) return false;
   if (request.mergedFixedBlock == -1) return true;
   const int blocks = FixedBlockCount(*layout);

@@ -3,7 +3,9 @@
 // [x, y] in output pixels; maps of answers are objects keyed by number.
 #include "vezezevora/tests/cardgen/sidecar.h"
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <fstream>
 
 #include "vezezevora/tests/cardgen/card_files.h"
@@ -43,6 +45,76 @@ JsonValue AnswersJson(const std::map<int, std::vector<int>>& answers) {
   return object;
 }
 
+JsonValue IntegersJson(std::initializer_list<int> values) {
+  JsonValue a = JsonValue::Array();
+  for (int v : values) a.Push(JsonValue::Integer(v));
+  return a;
+}
+
+JsonValue GridJson(const BoxGridVariant& grid) {
+  JsonValue g = JsonValue::Object();
+  g.Set("seven_of_five", JsonValue::String(grid.sevenOfFive));
+  g.Set("block_rows", JsonValue::Integer(grid.blockRows));
+  JsonValue blank = JsonValue::Array();
+  for (const auto& [row, column] : grid.blankPlaces) blank.Push(IntegersJson({row, column}));
+  g.Set("blank_places", std::move(blank));
+  JsonValue misprints = JsonValue::Array();
+  for (const MisprintedBlock& m : grid.misprints) {
+    JsonValue o = JsonValue::Object();
+    o.Set("place", IntegersJson({m.row, m.column}));
+    JsonValue shift = JsonValue::Array();
+    shift.Push(JsonValue::Number(m.shiftX));
+    shift.Push(JsonValue::Number(m.shiftY));
+    o.Set("shift", std::move(shift));
+    o.Set("missing_box", IntegersJson({m.missingStrip, m.missingBox}));
+    misprints.Push(std::move(o));
+  }
+  g.Set("misprints", std::move(misprints));
+  g.Set("tall_boxes", JsonValue::Bool(grid.tallBoxes));
+  return g;
+}
+
+JsonValue MatrixJson(const cv::Matx33d& m) {
+  JsonValue matrix = JsonValue::Array();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) matrix.Push(JsonValue::Number(m(r, c)));
+  return matrix;
+}
+
+JsonValue PageJson(const PageTruth& page) {
+  JsonValue j = JsonValue::Object();
+  JsonValue size = JsonValue::Array();
+  size.Push(JsonValue::Number(page.widthMm));
+  size.Push(JsonValue::Number(page.heightMm));
+  j.Set("size_mm", std::move(size));
+  j.Set("dpi", JsonValue::Integer(page.dpi));
+  j.Set("size_pixels", IntegersJson({page.widthPixels, page.heightPixels}));
+  j.Set("page_to_image", MatrixJson(page.pageToImage));
+  j.Set("discs_printed", JsonValue::Bool(page.discsPrinted));
+  JsonValue discs = JsonValue::Array();
+  for (const PageDisc& disc : page.discs) {
+    JsonValue o = JsonValue::Object();
+    o.Set("centre_mm", PointJson(disc.centreMm));
+    o.Set("diameter_mm", JsonValue::Number(disc.diameterMm));
+    o.Set("centre_in_image", PointJson(disc.centreInImage));
+    discs.Push(std::move(o));
+  }
+  j.Set("discs", std::move(discs));
+  JsonValue boxes = JsonValue::Array();
+  for (const PageBox& box : page.boxes) {
+    JsonValue o = JsonValue::Object();
+    o.Set("field", JsonValue::String(box.field));
+    o.Set("index", JsonValue::Integer(box.index));
+    o.Set("option", JsonValue::Integer(box.option));
+    o.Set("mm", RectJson(box.mm));
+    o.Set("state", JsonValue::String(box.state));
+    o.Set("marked", JsonValue::Bool(box.marked));
+    boxes.Push(std::move(o));
+  }
+  j.Set("boxes", std::move(boxes));
+  return j;
+}
+
 JsonValue ParametersJson(const CardRequest& request) {
   const Degradation& d = request.degrade;
   JsonValue p = JsonValue::Object();
@@ -68,6 +140,23 @@ JsonValue ParametersJson(const CardRequest& request) {
   p.Set("light_pencil", JsonValue::Number(d.lightPencil));
   p.Set("ticks", JsonValue::Number(d.ticks));
   p.Set("erasures", JsonValue::Integer(d.erasures));
+  // Newer options only when set, so older sidecars stay what they were.
+  if (d.partialFills > 0) p.Set("partial_fills", JsonValue::Number(d.partialFills));
+  if (request.peerDiscs) p.Set("peer_discs", JsonValue::Bool(true));
+  if (!request.grid.IsDefault()) p.Set("grid", GridJson(request.grid));
+  if (!request.shades.empty()) {
+    JsonValue shades = JsonValue::Array();
+    for (const MarkShade& shade : request.shades) {
+      JsonValue o = JsonValue::Object();
+      o.Set("field", JsonValue::String(shade.field));
+      o.Set("index", JsonValue::Integer(shade.index));
+      o.Set("option", JsonValue::Integer(shade.option));
+      o.Set("share", JsonValue::Number(shade.share));
+      o.Set("grey", JsonValue::Integer(shade.grey));
+      shades.Push(std::move(o));
+    }
+    p.Set("shades", std::move(shades));
+  }
   return p;
 }
 
@@ -83,10 +172,7 @@ JsonValue TruthJson(const CardTruth& t) {
   j.Set("corners", PointsJson(t.corners));
   j.Set("corners_in_image_order", PointsJson(t.cornersInImageOrder));
   j.Set("mark_size", JsonValue::Number(t.markSizePixels));
-  JsonValue matrix = JsonValue::Array();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) matrix.Push(JsonValue::Number(t.cardToImage(r, c)));
-  j.Set("card_to_image", std::move(matrix));
+  j.Set("card_to_image", MatrixJson(t.cardToImage));
   j.Set("version_row", RectJson(t.versionRow));
   JsonValue bars = JsonValue::Array();
   for (const CardRect& b : t.versionBars) bars.Push(RectJson(b));
@@ -103,6 +189,7 @@ JsonValue TruthJson(const CardTruth& t) {
     o.Set("style", JsonValue::String(MarkStyleName(m.style)));
     o.Set("grey", JsonValue::Integer(m.grey));
     o.Set("box", RectJson(m.box));
+    o.Set("share", JsonValue::Number(m.share));
     marks.Push(std::move(o));
   }
   j.Set("marks", std::move(marks));
@@ -116,6 +203,7 @@ JsonValue TruthJson(const CardTruth& t) {
     areas.Push(std::move(o));
   }
   j.Set("written_areas", std::move(areas));
+  j.Set("page", PageJson(t.page));
   return j;
 }
 
@@ -256,6 +344,72 @@ class ObjectReader {
   bool ok_ = true;
 };
 
+// Two integers of a flat array.
+bool IntegerPair(ObjectReader& r, const char* key, int* a, int* b) {
+  double n[2];
+  r.Numbers(key, 2, n);
+  if (!r.ok()) return false;
+  if (n[0] != std::floor(n[0]) || n[1] != std::floor(n[1]) || std::fabs(n[0]) > 1e6 || std::fabs(n[1]) > 1e6) {
+    r.Fail(r.Path(key), "two integers are expected");
+    return false;
+  }
+  *a = static_cast<int>(n[0]);
+  *b = static_cast<int>(n[1]);
+  return true;
+}
+
+const std::vector<JsonValue>* ArrayOf(const JsonValue* v, const std::string& path, ObjectReader& parent) {
+  if (v && v->IsArray()) return &v->Items();
+  if (v) parent.Fail(path, "an array is expected");
+  return nullptr;
+}
+
+void ReadGrid(const JsonValue* json, BoxGridVariant* grid, ObjectReader& parent) {
+  ObjectReader g(json, "parameters.grid", nullptr);
+  g.String("seven_of_five", &grid->sevenOfFive);
+  g.Int("block_rows", &grid->blockRows);
+  g.Bool("tall_boxes", &grid->tallBoxes);
+  const auto* blank = ArrayOf(g.Get("blank_places"), "parameters.grid.blank_places", parent);
+  const auto* misprints = ArrayOf(g.Get("misprints"), "parameters.grid.misprints", parent);
+  if (!g.ok() || !blank || !misprints) return parent.Fail("parameters.grid", "a grid variant is expected");
+  for (size_t i = 0; i < blank->size(); ++i) {
+    JsonValue wrap = JsonValue::Object();
+    wrap.Set("place", (*blank)[i]);
+    ObjectReader place(&wrap, "parameters.grid.blank_places[" + std::to_string(i) + "]", nullptr);
+    auto& p = grid->blankPlaces.emplace_back();
+    if (!IntegerPair(place, "place", &p.first, &p.second))
+      return parent.Fail("parameters.grid.blank_places[" + std::to_string(i) + "]", "a row and a column are expected");
+  }
+  for (size_t i = 0; i < misprints->size(); ++i) {
+    const std::string path = "parameters.grid.misprints[" + std::to_string(i) + "]";
+    ObjectReader m(&(*misprints)[i], path, nullptr);
+    MisprintedBlock& block = grid->misprints.emplace_back();
+    double shift[2] = {0, 0};
+    m.Numbers("shift", 2, shift);
+    block.shiftX = shift[0];
+    block.shiftY = shift[1];
+    if (!IntegerPair(m, "place", &block.row, &block.column) ||
+        !IntegerPair(m, "missing_box", &block.missingStrip, &block.missingBox))
+      return parent.Fail(path, "a misprint with place, shift and missing_box is expected");
+  }
+}
+
+void ReadShades(const JsonValue* json, std::vector<MarkShade>* shades, ObjectReader& parent) {
+  const auto* items = ArrayOf(json, "parameters.shades", parent);
+  if (!items) return;
+  for (size_t i = 0; i < items->size(); ++i) {
+    const std::string path = "parameters.shades[" + std::to_string(i) + "]";
+    ObjectReader o(&(*items)[i], path, nullptr);
+    MarkShade& shade = shades->emplace_back();
+    o.String("field", &shade.field);
+    o.Int("index", &shade.index);
+    o.Int("option", &shade.option);
+    o.Double("share", &shade.share);
+    o.Int("grey", &shade.grey);
+    if (!o.ok()) return parent.Fail(path, "a shade with field, index, option, share and grey is expected");
+  }
+}
+
 bool ReadParameters(const JsonValue* json, CardRequest* request, std::string* error) {
   ObjectReader r(json, "parameters", error);
   Degradation& d = request->degrade;
@@ -282,6 +436,10 @@ bool ReadParameters(const JsonValue* json, CardRequest* request, std::string* er
   r.Double("light_pencil", &d.lightPencil);
   r.Double("ticks", &d.ticks);
   r.Int("erasures", &d.erasures);
+  if (r.Has("partial_fills")) r.Double("partial_fills", &d.partialFills);
+  if (r.Has("peer_discs")) r.Bool("peer_discs", &request->peerDiscs);
+  if (r.Has("grid")) ReadGrid(r.Get("grid"), &request->grid, r);
+  if (r.Has("shades")) ReadShades(r.Get("shades"), &request->shades, r);
   if (!r.ok()) return false;
   const std::optional<ImageFormat> f = FormatByName(format);
   if (!f) {
@@ -314,6 +472,7 @@ bool ReadMarks(ObjectReader& r, CardTruth* t) {
     m.String("style", &style);
     m.Int("grey", &mark.grey);
     m.Rect("box", &mark.box);
+    if (m.Has("share")) m.Double("share", &mark.share);
     const std::optional<MarkStyle> s = MarkStyleByName(style);
     if (!m.ok() || !s) {
       r.Fail("truth.marks[" + std::to_string(i) + "]", "a mark with field, index, option, style, grey and box is expected");
@@ -349,6 +508,53 @@ bool ReadWrittenAreas(ObjectReader& r, CardTruth* t) {
   return true;
 }
 
+bool ReadPage(ObjectReader& parent, PageTruth* page) {
+  ObjectReader r(parent.Get("page"), "truth.page", nullptr);
+  double size[2] = {0, 0}, matrix[9];
+  r.Numbers("size_mm", 2, size);
+  r.Int("dpi", &page->dpi);
+  IntegerPair(r, "size_pixels", &page->widthPixels, &page->heightPixels);
+  r.Numbers("page_to_image", 9, matrix);
+  r.Bool("discs_printed", &page->discsPrinted);
+  const JsonValue* discs = r.Get("discs");
+  const JsonValue* boxes = r.Get("boxes");
+  if (!r.ok() || !discs->IsArray() || discs->Items().size() != 4 || !boxes->IsArray()) {
+    parent.Fail("truth.page", "a page with size_mm, dpi, size_pixels, page_to_image, discs and boxes is expected");
+    return false;
+  }
+  page->widthMm = size[0];
+  page->heightMm = size[1];
+  page->pageToImage = cv::Matx33d(matrix);
+  for (int i = 0; i < 4; ++i) {
+    ObjectReader d(&discs->Items()[i], "truth.page.discs", nullptr);
+    double centre[2], inImage[2];
+    d.Numbers("centre_mm", 2, centre);
+    d.Double("diameter_mm", &page->discs[i].diameterMm);
+    d.Numbers("centre_in_image", 2, inImage);
+    if (!d.ok()) {
+      parent.Fail("truth.page.discs[" + std::to_string(i) + "]", "a disc with centre_mm, diameter_mm and centre_in_image is expected");
+      return false;
+    }
+    page->discs[i].centreMm = cv::Point2d(centre[0], centre[1]);
+    page->discs[i].centreInImage = cv::Point2d(inImage[0], inImage[1]);
+  }
+  for (size_t i = 0; i < boxes->Items().size(); ++i) {
+    ObjectReader b(&boxes->Items()[i], "truth.page.boxes", nullptr);
+    PageBox& box = page->boxes.emplace_back();
+    b.String("field", &box.field);
+    b.Int("index", &box.index);
+    b.Int("option", &box.option);
+    b.Rect("mm", &box.mm);
+    b.String("state", &box.state);
+    b.Bool("marked", &box.marked);
+    if (!b.ok()) {
+      parent.Fail("truth.page.boxes[" + std::to_string(i) + "]", "a box with field, index, option, mm, state and marked is expected");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadTruth(const JsonValue* json, CardTruth* t, std::string* error) {
   ObjectReader r(json, "truth", error);
   r.String("version", &t->version);
@@ -369,7 +575,7 @@ bool ReadTruth(const JsonValue* json, CardTruth* t, std::string* error) {
   r.String("answer_code", &t->answerCode);
   r.Answers("answers", &t->answers);
   r.Answers("seven_of_five", &t->sevenOfFive);
-  if (!r.ok() || !ReadMarks(r, t) || !ReadWrittenAreas(r, t)) return false;
+  if (!r.ok() || !ReadMarks(r, t) || !ReadWrittenAreas(r, t) || !ReadPage(r, &t->page)) return false;
   if (size[0] < 1 || size[1] < 1 || size[0] > 1e6 || size[1] > 1e6 || size[0] != static_cast<int>(size[0]) ||
       size[1] != static_cast<int>(size[1])) {
     r.Fail("truth.image_size", "a positive width and height are expected");

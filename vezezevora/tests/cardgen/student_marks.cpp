@@ -130,6 +130,10 @@ void DrawPencilFill(CardPainter& painter, const CardRect& box, float grey, Seede
   LayPencil(painter, RaggedOutline(box, 0.3, jitter, random), grey, random);
 }
 
+void DrawPartialFill(CardPainter& painter, const CardRect& box, double share, float grey, SeededRandom& random) {
+  DrawPencilFill(painter, CardRect{box.x, box.y, box.width * share, box.height}, grey, random);
+}
+
 void DrawPencilTick(CardPainter& painter, const CardRect& box, float grey, SeededRandom& random) {
   const double w = box.width, h = box.height;
   auto jit = [&](double amount) { return random.Uniform(-amount, amount); };

@@ -11,6 +11,8 @@ namespace cardgen {
 
 // A box filled with pencil of the given grey, a little ragged at its edges.
 void DrawPencilFill(CardPainter& painter, const CardRect& box, float grey, SeededRandom& random);
+// A fill over the left share of the box only.
+void DrawPartialFill(CardPainter& painter, const CardRect& box, double share, float grey, SeededRandom& random);
 // A tick through the box instead of a fill.
 void DrawPencilTick(CardPainter& painter, const CardRect& box, float grey, SeededRandom& random);
 // What is left of a fill after rubbing it out: a faint grey smudge.
