@@ -11,8 +11,7 @@ brelo_add_test(boxes_frames_test
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 
 # Whole generated cards: plain build only; the drawn fixtures above cover
-# the faults under the sanitizers. cardgen is declared by cardgen.cmake,
-# which is included after this fragment; the link resolves it by name.
+# the faults under the sanitizers.
 brelo_add_test(boxes_frames_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_frames_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
   LIBS marksight_core cardgen

@@ -11,15 +11,8 @@ brelo_add_test(boxes_marks_test
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 
 # The same on generated cards (vezezevora/tests/cardgen): plain build only,
-# as the drawn boxes above cover faults under the sanitizers. Deferred to the
-# end of the folder, as this fragment is read before the generator's.
-function(_boxes_marks_cards_test)
-  if(TARGET cardgen)
-    brelo_add_test(boxes_marks_cards_test
-      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/boxes_marks_cards_test.cpp
-              ${CMAKE_CURRENT_SOURCE_DIR}/tests/upright_card.cpp
-      LIBS marksight_core cardgen
-      ENVIRONMENT MARKSIGHT_INSPECTION=off)
-  endif()
-endfunction()
-cmake_language(DEFER CALL _boxes_marks_cards_test)
+# as the drawn boxes above cover faults under the sanitizers.
+brelo_add_test(boxes_marks_cards_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_marks_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+  LIBS marksight_core cardgen
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)

@@ -11,8 +11,7 @@ brelo_add_test(boxes_measure_test
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 
 # The measurements on generated cards: plain build only, as the drawn boxes
-# and lists of boxes_measure_test cover faults under the sanitizers. The
-# generator's fragment (cardgen.cmake, always there) comes after this one.
+# and lists of boxes_measure_test cover faults under the sanitizers.
 brelo_add_test(boxes_measure_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_measure_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
   LIBS marksight_core cardgen
