@@ -1,7 +1,7 @@
 // Feeds images made from arbitrary bytes (size, pixels, drawn marks, bars
 // and box grids, corner points) to the corner search, the finder-pattern
 // search, the perspective correction, the version mark, the answer code's
-// second pass and lattice branch, the fixed-layout block reader and template
+// two passes and lattice branch, the fixed-layout block reader and template
 // analysis. Any fault is a finding; results are checked only for what every
 // input must satisfy.
 //
@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/card_template.h"
+#include "vezezevora/code/first_pass.h"
 #include "vezezevora/code/lattice_code.h"
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/common/inspection_display.h"
@@ -225,6 +226,13 @@ void ReadCodeByLattice(const cv::Mat& image, const std::vector<cv::Point2f>& giv
   if (read == 0 && !IsCodeText(reading, "0123456789-+?")) Crash("a lattice reading of bad form");
 }
 
+void ReadCodeByFirstPass(const cv::Mat& band) {
+  std::string code;
+  const int result = ReadAnswerCode(code, band);
+  if (result != 0 && result != -1) Crash("the first pass gave another result than 0 or -1");
+  if (code.size() > 9 || !IsCodeText(code, "0123456789-")) Crash("a first-pass code of bad form");
+}
+
 void CheckAnswers(const CardResultRecord& record, int questions) {
   if (static_cast<int>(record.answers.size()) > questions) Crash("more answers than the layout's questions");
   for (const auto& [question, options] : record.answers) {
@@ -276,6 +284,7 @@ enum class Road {
   kFinderSearch,
   kVersionMark,
   kSecondPass,
+  kFirstPass,
   kLatticeBranch,
   kBlockReader,
   kTemplateAnalysis,
@@ -336,6 +345,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case Road::kSecondPass:
       ReadCodeBySecondPass(image);
+      break;
+    case Road::kFirstPass:
+      ReadCodeByFirstPass(image);
       break;
     case Road::kLatticeBranch:
       ReadCodeByLattice(image, given);
