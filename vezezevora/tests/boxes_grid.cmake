@@ -1,0 +1,12 @@
+# Tests of the box chains and the block-grid walkers of the option-box
+# readers: drawn pages under the sanitizers, generated cards in the plain
+# build only.
+if(NOT TARGET marksight_core)
+  return()
+endif()
+
+brelo_add_test(boxes_grid_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_grid_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
