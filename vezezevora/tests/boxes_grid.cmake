@@ -13,16 +13,8 @@ brelo_add_test(boxes_grid_test
 
 # The walkers on generated cards (vezezevora/tests/cardgen) of the three
 # families; plain build only, as the drawn pages above cover the faults
-# under the sanitizers far more cheaply. The fragments are read in name
-# order and cardgen.cmake comes after this one, so the test is declared
-# once the whole folder has been read.
-function(boxes_grid_add_card_test)
-  if(TARGET cardgen)
-    brelo_add_test(boxes_grid_cards_test
-      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/boxes_grid_cards_test.cpp
-              ${CMAKE_CURRENT_SOURCE_DIR}/tests/upright_card.cpp
-      LIBS marksight_core cardgen
-      ENVIRONMENT MARKSIGHT_INSPECTION=off)
-  endif()
-endfunction()
-cmake_language(DEFER CALL boxes_grid_add_card_test)
+# under the sanitizers far more cheaply.
+brelo_add_test(boxes_grid_cards_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_grid_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+  LIBS marksight_core cardgen
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
