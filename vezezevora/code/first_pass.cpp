@@ -11,6 +11,7 @@
 #include "vezezevora/code/code_frame.h"
 #include "vezezevora/code/digit_masks.h"
 #include "vezezevora/code/lattice_code.h"
+#include "vezezevora/common/grey_range.h"
 
 namespace {
 
@@ -94,11 +95,8 @@ WordList FilledAt(const cv::Mat& gray, const BoxGrid& grid, int block, double of
 // The frame's inside of the band spread over 0 .. 255, and its box grid;
 // false when the band is too flat or no frame or grid is found.
 bool LocateGrid(const cv::Mat& band, cv::Mat& inside, BoxGrid& grid) {
-  double low = 0, high = 0;
-  cv::minMaxIdx(band, &low, &high);
-  if (high - low < 50) return false;
   cv::Mat stretched;
-  band.convertTo(stretched, -1, 255 / (high - low), -low * 255 / (high - low));
+  if (!SpreadGreyRange(band, stretched)) return false;
   cv::Rect frame;
   if (FindCodeFrame(stretched, frame) != 0) return false;
   inside = stretched(frame);

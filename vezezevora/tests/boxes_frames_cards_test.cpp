@@ -14,6 +14,7 @@
 #include "vezezevora/boxes/box_column_tracking.h"
 #include "vezezevora/boxes/frame_finding.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
+#include "vezezevora/common/grey_range.h"
 #include "vezezevora/tests/upright_card.h"
 
 namespace {
@@ -40,12 +41,9 @@ testing::AssertionResult MakeArea(const cardgen::CardRequest& request, AnswerAre
     return testing::AssertionFailure() << "not straightened upright: version \"" << upright.version << "\"";
   // Cut as the readings cut it, and spread over 0 .. 255 as the readers'
   // common start does.
-  area->top = upright.rowY + 10;
-  const cv::Mat cut = upright.card(cv::Rect(0, area->top, 680, 800 - upright.rowY - 30));
-  double low = 0, high = 0;
-  cv::minMaxIdx(cut, &low, &high);
-  if (high - low < 50) return testing::AssertionFailure() << "gray range " << high - low;
-  cut.convertTo(area->stretched, CV_8U, 255 / (high - low), -low * 255 / (high - low));
+  const cv::Rect part = uprightcard::AnswerPart(upright);
+  area->top = part.y;
+  if (!SpreadGreyRange(upright.card(part), area->stretched)) return testing::AssertionFailure() << "a flat answer part";
   const auto layout = cardgen::MakeCardLayout(request.version, request.family);
   area->unitX = 680.0 / layout->unitsWide;
   area->unitY = 800.0 / layout->unitsHigh;

@@ -62,9 +62,9 @@ struct AnswerArea {
   cv::Point origin;  // the inside's top-left on the card
 };
 
-AnswerArea CutAnswerArea(const cv::Mat& card, int rowY, const cardgen::CardRect& printedInside) {
-  const cv::Rect part(0, rowY + 10, 680, 800 - rowY - 30);
-  const cv::Mat area = card(part);
+AnswerArea CutAnswerArea(const uprightcard::UprightCard& upright, const cardgen::CardRect& printedInside) {
+  const cv::Rect part = uprightcard::AnswerPart(upright);
+  const cv::Mat area = upright.card(part);
   const cv::Rect inside(static_cast<int>(std::lround(printedInside.x)),
                         static_cast<int>(std::lround(printedInside.y)) - part.y,
                         static_cast<int>(std::lround(printedInside.width)),
@@ -143,7 +143,7 @@ TEST_P(GeneratedGrid, ExpandedGridAtThePrintedBoxes) {
   ASSERT_EQ(upright.version, c.version);
   const std::optional<cardgen::CardLayout> layout = cardgen::MakeCardLayout(c.version, c.family);
   ASSERT_TRUE(layout && layout->answerFrame);
-  const AnswerArea area = CutAnswerArea(upright.card, upright.rowY, layout->answerFrame->Inner());
+  const AnswerArea area = CutAnswerArea(upright, layout->answerFrame->Inner());
   const std::string family = c.family;
   const ReaderConstants& constants = family == "A" ? kReaderA : kReaderB;
   const BlockWalk walk = WalkFor(*layout, area, constants);

@@ -14,6 +14,7 @@
 #include "vezezevora/boxes/box_size.h"
 #include "vezezevora/boxes/group_grid.h"
 #include "vezezevora/boxes/option_pitch.h"
+#include "vezezevora/common/grey_range.h"
 #include "vezezevora/tests/upright_card.h"
 
 namespace {
@@ -83,13 +84,10 @@ Printed PrintedOf(const cardgen::CardLayout& layout) {
 
 // The answer part of the card (below the version row), stretched to the
 // full grey range, and within it the frame's inside.
-cv::Mat AnswerArea(const cv::Mat& card, int rowY, const cv::Rect& inside) {
-  const cv::Rect part(0, rowY + 10, card.cols, card.rows - rowY - 30);
-  const cv::Mat area = card(part);
-  double low = 0, high = 0;
-  cv::minMaxIdx(area, &low, &high);
+cv::Mat AnswerArea(const uprightcard::UprightCard& upright, const cv::Rect& inside) {
+  const cv::Rect part = uprightcard::AnswerPart(upright);
   cv::Mat stretched;
-  area.convertTo(stretched, CV_8U, 255 / (high - low), -low * 255 / (high - low));
+  if (!SpreadGreyRange(upright.card(part), stretched)) return cv::Mat();
   const cv::Rect within = (inside - cv::Point(0, part.y)) & cv::Rect(0, 0, part.width, part.height);
   return stretched(within);
 }
@@ -114,7 +112,7 @@ TEST_P(GeneratedAnswerArea, MeasuresThePrintedBoxes) {
   const uprightcard::UprightCard upright = uprightcard::Straighten(card.image);
   ASSERT_EQ(upright.version, c.version);
   const Printed printed = PrintedOf(*layout);
-  const cv::Mat area = AnswerArea(upright.card, upright.rowY, printed.inside);
+  const cv::Mat area = AnswerArea(upright, printed.inside);
 
   int width = 0, height = 0;
   ASSERT_EQ(EstimateBoxSize(area, width, height), 0);

@@ -22,8 +22,8 @@ struct Outcome {
 };
 
 // The code band as the readings cut it: from y 20 to 30 above the version row.
-cv::Mat CodeBand(const uprightcard::UprightCard& upright) {
-  return upright.card(cv::Rect(0, 20, upright.card.cols, upright.rowY - 30)).clone();
+cv::Mat CutCodeBand(const uprightcard::UprightCard& upright) {
+  return upright.card(uprightcard::CodeBand(upright)).clone();
 }
 
 // Generates, straightens and reads the card with the grid reader alone and
@@ -35,7 +35,7 @@ Outcome ReadGenerated(const cardgen::CardRequest& request, cardgen::GeneratedCar
   EXPECT_FALSE(upright.card.empty()) << "no upright card";
   EXPECT_EQ(upright.version, request.version);
   if (upright.card.empty()) return outcome;
-  const cv::Mat band = CodeBand(upright);
+  const cv::Mat band = CutCodeBand(upright);
   outcome.gridCode.clear();
   outcome.gridResult = ReadCodeGrid(band, outcome.gridCode);
   outcome.code.clear();
@@ -46,7 +46,7 @@ Outcome ReadGenerated(const cardgen::CardRequest& request, cardgen::GeneratedCar
 void KeepOnFailure(const cardgen::GeneratedCard& card) {
   if (!testing::Test::HasFailure() || card.image.empty()) return;
   const uprightcard::UprightCard upright = uprightcard::Straighten(card.image);
-  const cv::Mat band = upright.card.empty() ? cv::Mat() : CodeBand(upright);
+  const cv::Mat band = upright.card.empty() ? cv::Mat() : CutCodeBand(upright);
   uprightcard::KeepArtifacts("code_first_pass-" + uprightcard::RequestName(card.request), card,
                              {{"upright", upright.card}, {"band", band}});
 }

@@ -54,6 +54,12 @@ UprightCard Straighten(const cv::Mat& image) {
   return upright;
 }
 
+cv::Rect CodeBand(const UprightCard& upright) { return cv::Rect(0, 20, upright.card.cols, upright.rowY - 30); }
+
+cv::Rect AnswerPart(const UprightCard& upright) {
+  return cv::Rect(0, upright.rowY + 10, upright.card.cols, upright.card.rows - upright.rowY - 30);
+}
+
 void KeepArtifacts(const std::string& name, const cardgen::GeneratedCard& card,
                    const std::vector<std::pair<std::string, cv::Mat>>& images) {
   const char* extension = card.request.format == cardgen::ImageFormat::kJpeg  ? ".jpg"

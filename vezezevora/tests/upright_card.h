@@ -28,6 +28,12 @@ struct UprightCard {
 
 UprightCard Straighten(const cv::Mat& image);
 
+// The parts of the upright card that the card readings cut: the answer-code
+// band above the version row (x 0, y 20, height rowY - 30) and the answer
+// part below it (y rowY + 10, height card height - rowY - 30), full width.
+cv::Rect CodeBand(const UprightCard& upright);
+cv::Rect AnswerPart(const UprightCard& upright);
+
 // Keeps the card, its truth and the given intermediate images as
 // <name>.png, <name>.json and <name>-<image name>.png among the artifacts.
 void KeepArtifacts(const std::string& name, const cardgen::GeneratedCard& card,
