@@ -6,11 +6,10 @@
 
 #include <array>
 #include <functional>
-#include <map>
 
 #include <opencv2/core.hpp>
 
-using AnswerMap = std::map<int, std::map<int, int>>;
+#include "vezezevora/boxes/reader_common.h"
 
 // One reader as the entry calls it: 0 when it read and stored, else
 // non-zero with nothing written.

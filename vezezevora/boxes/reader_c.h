@@ -6,12 +6,12 @@
 // reader alone reports where the block stands against the questions.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "vezezevora/boxes/box_grid.h"
+#include "vezezevora/boxes/reader_common.h"
 
 // The seven-of-five block found in an answer area: eight columns of five
 // boxes (column 0 the key column) and the candidate frame it was tracked in.
@@ -41,5 +41,4 @@ void MarkFloatingSevenOfFive(const BlockGrid& grid, const BoxGrid& sevenOfFive, 
 // block floats, is7s5float = 1. Entries are replaced, others kept. 0 when
 // read and stored; -1 when the card is not read by this reader (all three
 // untouched).
-int ReadOptionBoxesC(const cv::Mat& image, std::map<int, std::map<int, int>>& answers,
-                     std::map<int, std::map<int, int>>& answers7s5, int* is7s5float);
+int ReadOptionBoxesC(const cv::Mat& image, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float);
