@@ -1,6 +1,9 @@
 // The readings of version "1", "3" and "5" cards; see card_readings.h.
 #include "vezezevora/card_readings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "vezezevora/code/first_pass.h"
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/layout/fixed_layout_readers.h"
@@ -10,12 +13,14 @@
 
 namespace {
 
-// A copy of the rows y .. y + height of card, full width; empty when the
-// version row puts them outside the card.
-cv::Mat CopyRows(const cv::Mat& card, int y, int height) {
-  const cv::Rect rows = cv::Rect(0, y, card.cols, height) & cv::Rect(0, 0, card.cols, card.rows);
-  if (rows.empty()) return cv::Mat();
-  return card(rows).clone();
+// A copy of the rows y .. y + height of card, full width, clipped to it;
+// empty when the version row puts them outside the card. Wide arithmetic,
+// as a row far outside the card must not wrap around into it.
+cv::Mat CopyRows(const cv::Mat& card, int64_t y, int64_t height) {
+  const int64_t top = std::clamp<int64_t>(y, 0, card.rows);
+  const int64_t bottom = std::clamp<int64_t>(y + height, 0, card.rows);
+  if (bottom <= top || card.cols <= 0) return cv::Mat();
+  return card.rowRange(static_cast<int>(top), static_cast<int>(bottom)).clone();
 }
 
 }  // namespace
@@ -50,7 +55,7 @@ int ReadCardBoxesWith(CardResultRecord& record, const BoxReader& optionBoxReader
 
 int ReadCodeAndBoxes(RecognitionContext& context, const cv::Mat& card, int rowY, CardResultRecord& record,
                      std::string& answerCode) {
-  const cv::Mat codeArea = CopyRows(card, 20, rowY - 30);
+  const cv::Mat codeArea = CopyRows(card, 20, int64_t{rowY} - 30);
   ReadCardCodeWith(
       answerCode, codeArea, [](std::string& code, const cv::Mat& band) { return ReadAnswerCode(code, band); },
       [&](std::string& code) { return ReadAnswerCodeArea(context, card, code); });
