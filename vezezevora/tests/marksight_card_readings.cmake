@@ -10,3 +10,18 @@ brelo_add_test(marksight_card_readings_test
   LIBS marksight_core
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# Whole generated cards through the built library: plain build only, as the
+# readings' decisions above and each reader's own tests cover them under the
+# sanitizers.
+if(TARGET cardgen AND TARGET marksight)
+  brelo_add_test(marksight_card_readings_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_card_readings_cards_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+    LIBS marksight_core cardgen ${CMAKE_DL_LIBS}
+    ENVIRONMENT MARKSIGHT_INSPECTION=off
+    TIMEOUT 300)
+  target_compile_definitions(marksight_card_readings_cards_test PRIVATE
+    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  add_dependencies(marksight_card_readings_cards_test marksight)
+endif()
