@@ -134,7 +134,9 @@ TEST_P(CardsThroughTheLibrary, GiveTheDrawnCodeAndAnswers) {
   const int version = std::stoi(c.version);
   const Marks answers = ExpectedMarks(card.truth.answers, 4);
   const Marks sevenOfFive = ExpectedMarks(card.truth.sevenOfFive, 7);
-  if (version == 5) ASSERT_EQ(answers.size(), 80u) << "the 640 x 945 card's questions";
+  if (version == 5) {
+    ASSERT_EQ(answers.size(), 80u) << "the 640 x 945 card's questions";
+  }
   CardResultRecord record;
   std::string answerCode = "from an earlier card";
   EXPECT_EQ(object->Recognize(path.c_str(), std::vector<cv::Point2f>(4), &record, &answerCode), kResultOk);
