@@ -1,0 +1,61 @@
+#include "vezezevora/boxes/reader_b.h"
+
+#include "vezezevora/boxes/block_grid_location.h"
+#include "vezezevora/boxes/reader_common.h"
+
+namespace {
+
+struct GridConstants {
+  int firstRowGap = 0;
+  int rowPitch = 0;
+  int firstRowY = 0;
+  int boxHeight = 0;
+  int rowsPerBlock = 0;
+  int blockGap = 0;
+};
+
+GridConstants ConstantsB() {
+  GridConstants c;
+  GetGridConstantsB(c.firstRowGap, c.rowPitch, c.firstRowY, c.boxHeight, c.rowsPerBlock, c.blockGap);
+  return c;
+}
+
+// The question strips of every block row the strict walk finds, or -1 when
+// a block is not where the drift of the print puts it.
+int LocateQuestionStrips(const ReaderStart& start, const GridConstants& c, ExpandedGrid& strips) {
+  BlockGrid grid;
+  if (LocateBlockGridB(start.area, c.firstRowGap, grid, {start.groupPhase, c.firstRowY}, {start.pitchX, c.rowPitch},
+                       {start.boxWidth, c.boxHeight}, {start.groupSize, c.rowsPerBlock},
+                       {start.groupGap, c.blockGap}) != 0)
+    return -1;
+  return ExpandBlockRows(grid, c.firstRowGap, strips, c.rowPitch, c.rowsPerBlock);
+}
+
+}  // namespace
+
+int GetGridConstantsB(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxHeight, int& rowsPerBlock,
+                      int& blockGap) {
+  firstRowGap = 16;
+  rowPitch = 21;
+  firstRowY = 29;
+  boxHeight = 15;
+  rowsPerBlock = 5;
+  blockGap = 30;
+  return 0;
+}
+
+int ReadOptionBoxesB(const cv::Mat& image, AnswerMap& answers) {
+  const GridConstants c = ConstantsB();
+  ReaderStart start;
+  if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
+
+  ExpandedGrid strips;
+  if (LocateQuestionStrips(start, c, strips) != 0) return -1;
+
+  WordList sure;
+  if (JudgeStripMarks(sure, start.area, strips, start.boxWidth, c.boxHeight, start.pitchX, c.rowPitch, BoxGrid()) !=
+      0)
+    return -1;
+  StoreQuestionWords(sure, answers);
+  return 0;
+}
