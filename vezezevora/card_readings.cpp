@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "vezezevora/boxes/answer_bubbles.h"
 #include "vezezevora/code/first_pass.h"
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/layout/fixed_layout_readers.h"
@@ -56,10 +57,16 @@ int ReadCardBoxesWith(CardResultRecord& record, const BoxReader& optionBoxReader
 int ReadCodeAndBoxes(RecognitionContext& context, const cv::Mat& card, int rowY, CardResultRecord& record,
                      std::string& answerCode) {
   const cv::Mat codeArea = CopyRows(card, 20, int64_t{rowY} - 30);
+  const cv::Mat answerArea = CopyRows(card, int64_t{rowY} + 10, int64_t{card.rows} - rowY - 30);
+  // The code's own outcome decides nothing: a card whose code neither pass
+  // read still counts as read when its boxes were.
   ReadCardCodeWith(
       answerCode, codeArea, [](std::string& code, const cv::Mat& band) { return ReadAnswerCode(code, band); },
       [&](std::string& code) { return ReadAnswerCodeArea(context, card, code); });
-  return ReadAnswers680x800(context, card, record);
+  return ReadCardBoxesWith(
+      record,
+      [&](CardResultRecord& r) { return ReadAnswerBubbles(answerArea, r.answers, r.answers_7s5, &r.is7s5float); },
+      [&](CardResultRecord& r) { return ReadAnswers680x800(context, card, r); });
 }
 
 int ReadVersion5Card(RecognitionContext& context, const cv::Mat& card, CardResultRecord& record,

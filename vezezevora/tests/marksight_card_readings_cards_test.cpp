@@ -173,6 +173,28 @@ std::vector<CardCase> Version5Cards() {
   return cases;
 }
 
+// Every option-box family on both versions; each family is seen in all four
+// turns, at both resolutions, clean and degraded.
+std::vector<CardCase> CodeAndBoxCards() {
+  std::vector<CardCase> cases;
+  uint64_t seed = 21;
+  for (const char* version : {"1", "3"}) {
+    for (const char* family : {"A", "B", "C"}) {
+      int rotate = version == std::string("1") ? 0 : 180;
+      for (int dpi : {150, 300}) {
+        for (bool degraded : {false, true}) {
+          cases.push_back({version, family, dpi, rotate, degraded, seed++});
+          rotate = (rotate + 90) % 360;
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions1And3, CardsThroughTheLibrary, testing::ValuesIn(CodeAndBoxCards()),
+                         [](const testing::TestParamInfo<CardCase>& info) { return CaseName(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Version5, CardsThroughTheLibrary, testing::ValuesIn(Version5Cards()),
                          [](const testing::TestParamInfo<CardCase>& info) { return CaseName(info.param); });
 
