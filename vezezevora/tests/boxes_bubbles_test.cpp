@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "vezezevora/boxes/answer_bubbles.h"
 
 namespace {

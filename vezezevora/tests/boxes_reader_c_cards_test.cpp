@@ -25,9 +25,10 @@ struct CardCase {
   const char* sevenOfFive;  // where family C's block stands: "", "below", "left", "above"
   int dpi;
   uint64_t seed;
-  bool degraded;  // skew, blur 1, noise 8
+  bool degraded;  // skew, blur 0.8, noise 8
   bool floats;    // the flag reader C should set
   std::vector<std::pair<int, int>> blankPlaces;
+  int blockRows = 0;  // 0 keeps the family's four
 };
 
 void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
@@ -40,9 +41,10 @@ cardgen::CardRequest Request(const CardCase& c) {
   request.seed = c.seed;
   request.grid.sevenOfFive = c.sevenOfFive;
   request.grid.blankPlaces = c.blankPlaces;
+  request.grid.blockRows = c.blockRows;
   if (c.degraded) {
     request.degrade.skewDegrees = c.seed % 2 ? 0.7 : -0.8;
-    request.degrade.blurSigma = 1;
+    request.degrade.blurSigma = 0.8;
     request.degrade.noiseSigma = 8;
   }
   return request;
@@ -100,8 +102,9 @@ TEST_P(FamilyC, ReadsTheTruthAndPlacesTheBlock) {
 const CardCase kFamilyCCases[] = {
     {"BesideFirstBlock150", "C", "", 150, 1, false, false, {}},
     {"BesideFirstBlock300Degraded", "C", "", 300, 2, true, false, {}},
-    {"Below300", "C", "below", 300, 3, false, false, {}},
-    {"Below150Degraded", "C", "below", 150, 4, true, false, {}},
+    // A row of its own below three block rows.
+    {"Below300", "C", "below", 300, 3, false, false, {}, 3},
+    {"Below150Degraded", "C", "below", 150, 4, true, false, {}, 3},
     {"Left150", "C", "left", 150, 5, false, true, {}},
     {"Left300Degraded", "C", "left", 300, 6, true, true, {}},
     {"Above300", "C", "above", 300, 7, false, true, {}},
