@@ -1,7 +1,8 @@
 // The recognition driver end to end on generated cards: written-answer
 // cards in every orientation give their two crops with the right names and
-// sizes, cards whose readers are not in the library yet end as unread
-// cards, and bad corners, images and folders give their result codes.
+// sizes, a card without a version mark is not read, and bad corners,
+// images and folders give their result codes (the readings of code and
+// answer cards: marksight_card_readings_cards_test).
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -177,22 +178,6 @@ TEST(WrittenAnswerCard, GivenCornersInAnyOrderAreUsed) {
   CardResultRecord record;
   EXPECT_EQ(object.Recognize(written.path.c_str(), scrambled, &record, nullptr), 0);
   EXPECT_EQ(record.answerfilelist.size(), 2u);
-}
-
-TEST(UnreadCards, VersionsWithoutTheirReadersYetEndAsUnread) {
-  for (const std::string version : {"1", "3", "5"}) {
-    const WrittenCard written = MakeCard(version, 150, version == "3" ? 90 : 0);
-    CVezezeVoraH object;
-    const std::string workDir = testenv::MakeTempDir("work");
-    object.SetWorkDir(workDir.c_str(), 0);
-    CardResultRecord record;
-    std::string answerCode;
-    EXPECT_EQ(object.Recognize(written.path.c_str(), ZeroCorners(), &record, &answerCode), kResultBlockUnread)
-        << version;
-    EXPECT_EQ(record.version, std::stoi(version));
-    EXPECT_TRUE(record.answerfilelist.empty());
-    EXPECT_TRUE(testenv::FolderEntries(workDir).empty());
-  }
 }
 
 TEST(UnreadCards, CardWithoutVersionMarkGivesMinusOne) {

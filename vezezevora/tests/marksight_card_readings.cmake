@@ -1,0 +1,44 @@
+# Tests of the card readings of versions "1", "3" and "5": their decisions
+# with the readers replaced, and whole generated cards through the built
+# library.
+if(NOT TARGET marksight_core)
+  return()
+endif()
+
+brelo_add_test(marksight_card_readings_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_card_readings_test.cpp
+  LIBS marksight_core
+  LABELS parsers
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
+
+# Whole generated cards through the built library: plain build only, as the
+# readings' decisions above and each reader's own tests cover them under the
+# sanitizers.
+if(TARGET cardgen AND TARGET marksight)
+  brelo_add_test(marksight_card_readings_cards_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_card_readings_cards_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/upright_card.cpp
+    LIBS marksight_core cardgen ${CMAKE_DL_LIBS}
+    ENVIRONMENT MARKSIGHT_INSPECTION=off
+    TIMEOUT 300)
+  target_compile_definitions(marksight_card_readings_cards_test PRIVATE
+    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  add_dependencies(marksight_card_readings_cards_test marksight)
+endif()
+
+# The stand-in service's unit-test cards, fetched over loopback and read
+# through the built library: plain build only, like the generated cards.
+# The stand-in's folder is added after this one, so its targets are named
+# here before they exist, which the generator resolves.
+if(TARGET cardgen AND TARGET marksight AND EXISTS ${CMAKE_SOURCE_DIR}/standins/service/CMakeLists.txt)
+  pkg_check_modules(MARKSIGHT_READINGS_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+  brelo_add_test(marksight_card_readings_packages_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_card_readings_packages_test.cpp
+    LIBS brelo_standin_service_testing brelo_shell cardgen PkgConfig::MARKSIGHT_READINGS_SQLITE
+      marksight_test_support ${CMAKE_DL_LIBS}
+    ENVIRONMENT MARKSIGHT_INSPECTION=off
+    TIMEOUT 300)
+  target_compile_definitions(marksight_card_readings_packages_test PRIVATE
+    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  add_dependencies(marksight_card_readings_packages_test marksight standin-service)
+endif()
