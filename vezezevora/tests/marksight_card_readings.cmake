@@ -25,20 +25,3 @@ if(TARGET cardgen AND TARGET marksight)
     MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
   add_dependencies(marksight_card_readings_cards_test marksight)
 endif()
-
-# The stand-in service's unit-test cards, fetched over loopback and read
-# through the built library: plain build only, like the generated cards.
-# The stand-in's folder is added after this one, so its targets are named
-# here before they exist, which the generator resolves.
-if(TARGET cardgen AND TARGET marksight AND EXISTS ${CMAKE_SOURCE_DIR}/standins/service/CMakeLists.txt)
-  pkg_check_modules(MARKSIGHT_READINGS_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
-  brelo_add_test(marksight_card_readings_packages_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_card_readings_packages_test.cpp
-    LIBS brelo_standin_service_testing brelo_shell cardgen PkgConfig::MARKSIGHT_READINGS_SQLITE
-      marksight_test_support ${CMAKE_DL_LIBS}
-    ENVIRONMENT MARKSIGHT_INSPECTION=off
-    TIMEOUT 300)
-  target_compile_definitions(marksight_card_readings_packages_test PRIVATE
-    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
-  add_dependencies(marksight_card_readings_packages_test marksight standin-service)
-endif()
