@@ -1,8 +1,8 @@
 // Feeds images made from arbitrary bytes (size, pixels, drawn marks, bars
 // and box grids, corner points) to the corner search, the finder-pattern
 // search, the perspective correction, the version mark, the answer code's
-// two passes and lattice branch, the fixed-layout block reader and template
-// analysis. Any fault is a finding; results are checked only for what every
+// two passes and lattice branch, the fixed-layout block reader, the
+// option-box readers, the card readings and template analysis. Any fault is a finding; results are checked only for what every
 // input must satisfy.
 //
 // Input: width and height (16 bits each, little-endian), how the image is
@@ -18,6 +18,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/boxes/answer_bubbles.h"
+#include "vezezevora/card_readings.h"
 #include "vezezevora/card_template.h"
 #include "vezezevora/code/first_pass.h"
 #include "vezezevora/code/lattice_code.h"
@@ -259,6 +261,32 @@ void ReadBlocks(const cv::Mat& image) {
   if (context.displayFlag) Crash("the block reader left the display flag on");
 }
 
+void ReadBubbles(const cv::Mat& image) {
+  AnswerMap answers{{1, {{1, 1}}}};
+  AnswerMap sevenOfFive;
+  int floating = 7;
+  const int result = ReadAnswerBubbles(image, answers, sevenOfFive, &floating);
+  if (result != 0 && result != -1) Crash("the option-box readers gave another result than 0 or -1");
+  if (result == -1 && (answers != AnswerMap{{1, {{1, 1}}}} || !sevenOfFive.empty() || floating != 7))
+    Crash("a card no reader fits changed the record");
+}
+
+// The readings of versions "1", "3" and "5" on the image as a straightened
+// card, with a version row from the input.
+void ReadCard(const cv::Mat& image, int rowY) {
+  RecognitionContext context;
+  CardResultRecord record;
+  std::string code;
+  const int boxes = ReadCodeAndBoxes(context, image, rowY, record, code);
+  if (boxes != 0 && boxes != -1 && boxes != 1003) Crash("the code-and-boxes reading gave an unknown result");
+  if (code.size() > 9 || !IsCodeText(code, "0123456789-")) Crash("a card's code of bad form");
+  CardResultRecord tall;
+  std::string tallCode;
+  const int version5 = ReadVersion5Card(context, image, tall, tallCode);
+  if (version5 != 0 && version5 != -1 && version5 != 1003) Crash("the version-5 reading gave an unknown result");
+  CheckAnswers(tall, 80);
+}
+
 void AnalyzeTemplate(const cv::Mat& image) {
   CardTemplate learnt;
   const int result = AnalyzeBlankCard(image, learnt);
@@ -287,6 +315,8 @@ enum class Road {
   kFirstPass,
   kLatticeBranch,
   kBlockReader,
+  kOptionBoxes,
+  kCardReadings,
   kTemplateAnalysis,
   kCount
 };
@@ -354,6 +384,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case Road::kBlockReader:
       ReadBlocks(image);
+      break;
+    case Road::kOptionBoxes:
+      ReadBubbles(image);
+      break;
+    case Road::kCardReadings:
+      ReadCard(image, ClampedInt(given[0].x));
       break;
     case Road::kTemplateAnalysis:
       AnalyzeTemplate(image);
