@@ -1,3 +1,5 @@
+// Option-box reader A: five block rows walked with retries, and the
+// seven-of-five block beside the short last row.
 #include "vezezevora/boxes/reader_a.h"
 
 #include <vector>
@@ -17,21 +19,6 @@ constexpr int kBlockRows = 5;
 // (the key column and seven options) one option pitch apart.
 constexpr int kSevenOfFiveBlanks = 5;
 constexpr int kSevenOfFiveRowStep = 18;
-
-struct GridConstants {
-  int firstRowGap = 0;
-  int rowPitch = 0;
-  int firstRowY = 0;
-  int boxHeight = 0;
-  int rowsPerBlock = 0;
-  int blockGap = 0;
-};
-
-GridConstants ConstantsA() {
-  GridConstants c;
-  GetGridConstantsA(c.firstRowGap, c.rowPitch, c.firstRowY, c.boxHeight, c.rowsPerBlock, c.blockGap);
-  return c;
-}
 
 // The question strips of the five block rows, or -1 when the walk fails or
 // finds another number of block rows.
@@ -78,7 +65,7 @@ int GetGridConstantsA(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
 }
 
 int ReadOptionBoxesA(const cv::Mat& image, AnswerMap& answers7s5, AnswerMap& answers) {
-  const GridConstants c = ConstantsA();
+  const GridConstants c = ReadGridConstants(GetGridConstantsA);
   ReaderStart start;
   if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
 

@@ -1,24 +1,10 @@
+// Option-box reader B: the strict walk over any number of block rows.
 #include "vezezevora/boxes/reader_b.h"
 
 #include "vezezevora/boxes/block_grid_location.h"
 #include "vezezevora/boxes/reader_common.h"
 
 namespace {
-
-struct GridConstants {
-  int firstRowGap = 0;
-  int rowPitch = 0;
-  int firstRowY = 0;
-  int boxHeight = 0;
-  int rowsPerBlock = 0;
-  int blockGap = 0;
-};
-
-GridConstants ConstantsB() {
-  GridConstants c;
-  GetGridConstantsB(c.firstRowGap, c.rowPitch, c.firstRowY, c.boxHeight, c.rowsPerBlock, c.blockGap);
-  return c;
-}
 
 // The question strips of every block row the strict walk finds, or -1 when
 // a block is not where the drift of the print puts it.
@@ -45,7 +31,7 @@ int GetGridConstantsB(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
 }
 
 int ReadOptionBoxesB(const cv::Mat& image, AnswerMap& answers) {
-  const GridConstants c = ConstantsB();
+  const GridConstants c = ReadGridConstants(GetGridConstantsB);
   ReaderStart start;
   if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
 

@@ -51,22 +51,8 @@ void MarkFloatingSevenOfFive(const BlockGrid& grid, const BoxGrid& sevenOfFive, 
   if (b.y < k.y || (b.y < k.y + kBlockPitchY && b.x < k.x)) is7s5float = 1;
 }
 
-namespace {
-
-struct GridConstants {
-  int firstRowGap = 0, rowPitch = 0, firstRowY = 0, boxHeight = 0, rowsPerBlock = 0, blockGap = 0;
-};
-
-GridConstants ConstantsOfB() {
-  GridConstants c;
-  GetGridConstantsB(c.firstRowGap, c.rowPitch, c.firstRowY, c.boxHeight, c.rowsPerBlock, c.blockGap);
-  return c;
-}
-
-}  // namespace
-
 int ReadOptionBoxesC(const cv::Mat& image, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float) {
-  const GridConstants c = ConstantsOfB();
+  const GridConstants c = ReadGridConstants(GetGridConstantsB);
   ReaderStart start;
   if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
 

@@ -396,3 +396,9 @@ void SettleDoubts(WordList& sure, WordList& doubt, const std::vector<BlockMeasur
 }
 
 }  // namespace stripmarks
+
+GridConstants ReadGridConstants(GridConstantsSource source) {
+  GridConstants c;
+  source(c.firstRowGap, c.rowPitch, c.firstRowY, c.boxHeight, c.rowsPerBlock, c.blockGap);
+  return c;
+}

@@ -37,6 +37,20 @@ struct ReaderStart {
   int groupGap = 0;
 };
 
+// A reader's six layout constants, as its GetGridConstants function gives
+// them (see block_grid_location.h for what each means).
+struct GridConstants {
+  int firstRowGap = 0;
+  int rowPitch = 0;
+  int firstRowY = 0;
+  int boxHeight = 0;
+  int rowsPerBlock = 0;
+  int blockGap = 0;
+};
+using GridConstantsSource = int (*)(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxHeight,
+                                    int& rowsPerBlock, int& blockGap);
+GridConstants ReadGridConstants(GridConstantsSource source);
+
 // Contrast check, stretch and answer area: fails (-1) when the image (8-bit,
 // one channel; not changed) spans fewer than 50 grey levels or has no answer
 // frame. 0 with stretched, frame and area set.
