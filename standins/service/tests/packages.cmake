@@ -1,6 +1,6 @@
 # The homework packages of the download host and the simulate command.
 brelo_add_test(standin_packages_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/packages_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/packages_test.cpp ${CMAKE_CURRENT_LIST_DIR}/packages_test_support.cpp
   LIBS brelo_standin_service brelo_standin_service_testing brelo_correct marksight_core cardgen
   LABELS parsers processes
   ENVIRONMENT MARKSIGHT_INSPECTION=off)

@@ -4,7 +4,7 @@
 if(TARGET marksight)
   pkg_check_modules(BRELO_STANDIN_READBACK_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
   brelo_add_test(standin_packages_readback_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/packages_readback_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/packages_readback_test.cpp ${CMAKE_CURRENT_LIST_DIR}/packages_test_support.cpp
     LIBS brelo_standin_service_testing brelo_shell cardgen PkgConfig::BRELO_STANDIN_READBACK_SQLITE
       marksight_test_support ${CMAKE_DL_LIBS}
     ENVIRONMENT MARKSIGHT_INSPECTION=off

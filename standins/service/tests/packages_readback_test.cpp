@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 #include <httplib.h>
 #include <json/json.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <map>
@@ -17,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/zip_reader.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "standins/service/tests/packages_test_support.h"
 #include "testing/test_env.h"
 #include "vezezevora/marksight.h"
 #include "vezezevora/result_codes.h"
@@ -32,56 +31,15 @@ constexpr int kStudents = 8;
 // (do-work id, user id) of the first unit-test hand-in of each of the first
 // students, read beside the running stand-in.
 std::vector<std::pair<std::string, long long>> HandIns(const std::string& folder) {
-  std::vector<std::pair<std::string, long long>> rows;
-  sqlite3* db = nullptr;
+  std::vector<std::pair<std::string, long long>> handIns;
   const std::string sql = "SELECT MIN(do_work_id), user_id FROM unit_test_submissions GROUP BY user_id"
                           " ORDER BY user_id LIMIT " + std::to_string(kStudents);
-  if (sqlite3_open_v2((folder + "/standin.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::pair<std::string, long long>>*>(out)->emplace_back(values[0],
-                                                                                        std::stoll(values[1]));
-          return 0;
-        },
-        &rows, nullptr);
+  for (const std::vector<std::string>& row : packages_test::Rows(folder, sql)) {
+    handIns.emplace_back(row[0], std::stoll(row[1]));
   }
-  sqlite3_close(db);
-  return rows;
+  return handIns;
 }
 
-std::map<std::string, std::string> Unpack(const std::string& bytes) {
-  std::map<std::string, std::string> files;
-  ZipHandle* zip = ZipOpenMemory(bytes.data(), bytes.size());
-  if (!zip) return files;
-  ZipEntry count;
-  ZipGetEntry(zip, -1, &count);
-  for (std::int32_t i = 0; i < count.nIndex; ++i) {
-    ZipEntry entry;
-    if (ZipGetEntry(zip, i, &entry) != kZipOk || entry.strName.ends_with('/')) continue;
-    std::string data;
-    char buffer[8192];
-    std::uint32_t read = 0;
-    std::int32_t result = kZipMore;
-    while (result == kZipMore) {
-      result = ZipReadEntry(zip, i, buffer, sizeof buffer, &read);
-      if (result == kZipMore || result == kZipOk) data.append(buffer, read);
-    }
-    EXPECT_EQ(result, kZipOk) << entry.strName;
-    files[entry.strName] = data;
-  }
-  ZipClose(zip);
-  return files;
-}
-
-Json::Value ParseJson(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return Json::Value();
-  return root;
-}
 
 // The card the stand-in draws for a student, made again here for its truth;
 // the test checks that its bytes are the package's, so a change on either
@@ -125,8 +83,8 @@ TEST(UnitTestPackages, CardsReadBackToTheirStudents) {
         client.Get(("/dowork/" + doWorkId + "/Res.zip").c_str(), httplib::Headers{{"Host", kDownloadHost}});
     ASSERT_TRUE(fetched);
     ASSERT_EQ(fetched->status, 200);
-    std::map<std::string, std::string> files = Unpack(fetched->body);
-    const Json::Value answerFile = ParseJson(files["userAnswer.json"]);
+    std::map<std::string, std::string> files = packages_test::Unpack(fetched->body);
+    const Json::Value answerFile = packages_test::ParseJson(files["userAnswer.json"]);
     ASSERT_EQ(answerFile.size(), 1u);
     const Json::Value& item = answerFile[0];
     const std::string& image = files[item["content"].asString()];

@@ -24,10 +24,15 @@
 #include "standins/service/packages_store.h"
 #include "standins/service/simulate_submissions.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "standins/service/tests/packages_test_support.h"
 #include "testing/test_env.h"
 #include "vezezevora/corners/corner_location.h"
 
 namespace {
+
+using packages_test::ParseJson;
+using packages_test::Rows;
+using packages_test::Unpack;
 
 namespace demo = standin::demo;
 using standin::testing::StandinServiceProcess;
@@ -47,58 +52,8 @@ std::string Query(const std::vector<std::pair<std::string, std::string>>& pairs)
   return query;
 }
 
-Json::Value ParseJson(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return Json::Value();
-  return root;
-}
 
-// Rows of the stand-in's own database, read beside it.
-std::vector<std::vector<std::string>> Rows(const std::string& folder, const std::string& sql) {
-  std::vector<std::vector<std::string>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((folder + "/standin.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int columns, char** values, char**) {
-          auto& list = *static_cast<std::vector<std::vector<std::string>>*>(out);
-          list.emplace_back();
-          for (int i = 0; i < columns; ++i) list.back().push_back(values[i] ? values[i] : "");
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(db);
-  return rows;
-}
 
-// Every file of an archive by name, read with the program's ZIP reader.
-std::map<std::string, std::string> Unpack(const std::string& bytes) {
-  std::map<std::string, std::string> files;
-  ZipHandle* zip = ZipOpenMemory(bytes.data(), bytes.size());
-  if (!zip) return files;
-  ZipEntry count;
-  ZipGetEntry(zip, -1, &count);
-  for (std::int32_t i = 0; i < count.nIndex; ++i) {
-    ZipEntry entry;
-    if (ZipGetEntry(zip, i, &entry) != kZipOk || entry.strName.ends_with('/')) continue;
-    std::string data;
-    char buffer[8192];
-    std::uint32_t read = 0;
-    std::int32_t result = kZipMore;
-    while (result == kZipMore) {
-      result = ZipReadEntry(zip, i, buffer, sizeof buffer, &read);
-      if (result == kZipMore || result == kZipOk) data.append(buffer, read);
-    }
-    EXPECT_EQ(result, kZipOk) << entry.strName;
-    files[entry.strName] = data;
-  }
-  ZipClose(zip);
-  return files;
-}
 
 class PackagesTest : public ::testing::Test {
  protected:
