@@ -7,6 +7,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/boxes/box_blob.h"
+
 namespace {
 
 // Parameters and coordinates beyond these come from no card; keeping them
@@ -21,19 +23,6 @@ bool ChainUsable(const cv::Mat& binary, cv::Point centre, cv::Size box, int coun
   return !binary.empty() && binary.type() == CV_8UC1 && box.width > 0 && box.height > 0 &&
          box.width <= kMagnitudeLimit && box.height <= kMagnitudeLimit && count <= kMagnitudeLimit &&
          Within(pitch, kMagnitudeLimit) && Within(centre.x, kCoordinateLimit) && Within(centre.y, kCoordinateLimit);
-}
-
-// Index of the contour of largest area (truncated; the first of equals).
-int LargestContour(const std::vector<std::vector<cv::Point>>& contours, int& area) {
-  int best = -1;
-  for (size_t i = 0; i < contours.size(); ++i) {
-    const int a = static_cast<int>(cv::contourArea(contours[i]));
-    if (best < 0 || a > area) {
-      best = static_cast<int>(i);
-      area = a;
-    }
-  }
-  return best;
 }
 
 // A blob larger than one box: the box-sized part of r (window coordinates)
@@ -67,13 +56,9 @@ bool FindBoxNear(const cv::Mat& binary, int x, int y, cv::Size box, cv::Point& c
                                    h + 2 * kWindowMargin) &
                           cv::Rect(0, 0, binary.cols, binary.rows);
   if (window.empty() || window.area() < (2 * w * h) / 3) return false;
-  std::vector<std::vector<cv::Point>> contours;
-  std::vector<cv::Vec4i> hierarchy;
-  cv::findContours(binary(window).clone(), contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
-  int area = 0;
-  const int largest = LargestContour(contours, area);
-  if (largest < 0 || area < (w * h) / 2 || area > 2 * w * h) return false;
-  cv::Rect r = cv::boundingRect(contours[largest]);
+  const LargestBlob blob = FindLargestBlobIn(binary(window));
+  if (!blob.found || blob.area < (w * h) / 2 || blob.area > 2 * w * h) return false;
+  cv::Rect r = blob.bounds;
   if (r.width * r.height > (5 * w * h) / 4) r = SnapToBox(binary(window), r, box);
   correction = cv::Point(r.x + (r.width - (w + 2 * kWindowMargin)) / 2, r.y + (r.height - (h + 2 * kWindowMargin)) / 2);
   return true;

@@ -20,13 +20,10 @@ cv::Rect GrowAndClip(const cv::Rect& box, int margin, const cv::Size& image) {
                      int64_t{box.height} + 2 * int64_t{margin}, image);
 }
 
-LargestBlob FindLargestBlob(const cv::Mat& binary, const cv::Rect& box) {
+LargestBlob FindLargestBlobIn(const cv::Mat& window) {
   LargestBlob blob;
-  // Clipped, not taken whole: a box at the image's edge reads on what lies
-  // inside instead of failing the whole card with a library error.
-  const cv::Rect window = GrowAndClip(box, 4, binary.size());
   if (window.empty()) return blob;
-  cv::Mat copy = binary(window).clone();
+  cv::Mat copy = window.clone();
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(copy, contours, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
   for (const std::vector<cv::Point>& contour : contours) {
@@ -34,7 +31,17 @@ LargestBlob FindLargestBlob(const cv::Mat& binary, const cv::Rect& box) {
     if (blob.found && area <= blob.area) continue;
     blob.found = true;
     blob.area = area;
-    blob.bounds = cv::boundingRect(contour) + window.tl();
+    blob.bounds = cv::boundingRect(contour);
   }
+  return blob;
+}
+
+LargestBlob FindLargestBlob(const cv::Mat& binary, const cv::Rect& box) {
+  // Clipped, not taken whole: a box at the image's edge reads on what lies
+  // inside instead of failing the whole card with a library error.
+  const cv::Rect window = GrowAndClip(box, 4, binary.size());
+  if (window.empty()) return LargestBlob();
+  LargestBlob blob = FindLargestBlobIn(binary(window));
+  blob.bounds += window.tl();
   return blob;
 }

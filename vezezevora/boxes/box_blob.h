@@ -20,8 +20,12 @@ struct LargestBlob {
   cv::Rect bounds;     // bounding rectangle in image coordinates
 };
 
-// Contours (two-level, every point) of a copy of binary (8-bit, ink non-zero)
-// inside the box grown by 4 pixels and clipped to the image; the one of
-// largest truncated area wins, the first of them on a tie. Nothing is found
-// when the window lies wholly outside the image.
+// Contours (two-level, every point) of a copy of window (8-bit, ink
+// non-zero); the one of largest truncated area wins, the first of them in
+// cv::findContours' order on a tie. Bounds in window coordinates.
+LargestBlob FindLargestBlobIn(const cv::Mat& window);
+
+// The same inside the box grown by 4 pixels and clipped to the image, bounds
+// in image coordinates. Nothing is found when the window lies wholly outside
+// the image.
 LargestBlob FindLargestBlob(const cv::Mat& binary, const cv::Rect& box);

@@ -7,31 +7,11 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/boxes/box_blob.h"
+
 namespace {
 
 constexpr int kMargin = 6;
-
-// The largest blob's truncated area and bounding rectangle; false without a
-// contour. Ties go to the first contour in cv::findContours' order.
-bool LargestBlob(const cv::Mat& window, int64_t& area, cv::Rect& bounds) {
-  cv::Mat copy = window.clone();
-  std::vector<std::vector<cv::Point>> contours;
-  std::vector<cv::Vec4i> hierarchy;
-  cv::findContours(copy, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
-  if (contours.empty()) return false;
-  size_t best = 0;
-  int64_t bestArea = -1;
-  for (size_t i = 0; i < contours.size(); ++i) {
-    const auto a = static_cast<int64_t>(cv::contourArea(contours[i]));
-    if (a > bestArea) {
-      bestArea = a;
-      best = i;
-    }
-  }
-  area = bestArea;
-  bounds = cv::boundingRect(contours[best]);
-  return true;
-}
 
 // The search window around (x, y), in 64 bits so that far-off centres
 // cannot overflow.
@@ -75,9 +55,10 @@ int TrackBoxColumn(const cv::Mat& gray, BoxStrip& column, cv::Point start, cv::S
     // of raising an error that would end the whole card's reading.
     const cv::Rect inside = ClipToImage(window, gray.size());
     if (inside.empty()) return -1;
-    int64_t area = 0;
-    cv::Rect r;
-    if (!LargestBlob(binary(inside), area, r)) return -1;
+    const LargestBlob blob = FindLargestBlobIn(binary(inside));
+    if (!blob.found) return -1;
+    const int64_t area = blob.area;
+    const cv::Rect& r = blob.bounds;
     if (area < boxArea / 2 || area > 2 * boxArea) return -1;
     // r back in the unclipped window's coordinates, so that the centre
     // correction below holds for clipped windows too.

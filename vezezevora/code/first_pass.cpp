@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/boxes/box_blob.h"
 #include "vezezevora/boxes/key_column_reading.h"
 #include "vezezevora/code/code_frame.h"
 #include "vezezevora/code/digit_masks.h"
@@ -22,25 +23,9 @@ struct BoxBlob {
   int height = 0;
 };
 
-BoxBlob LargestBlob(const cv::Mat& binary, const cv::Rect& box) {
-  const cv::Rect window = cv::Rect(box.x - 4, box.y - 4, box.width + 8, box.height + 8) &
-                          cv::Rect(0, 0, binary.cols, binary.rows);
-  BoxBlob blob;
-  if (window.empty()) return blob;
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(binary(window).clone(), contours, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
-  int best = -1;
-  for (size_t i = 0; i < contours.size(); ++i) {
-    const int area = static_cast<int>(cv::contourArea(contours[i]));
-    if (best >= 0 && area <= blob.area) continue;
-    best = static_cast<int>(i);
-    blob.area = area;
-  }
-  if (best < 0) return blob;
-  const cv::Rect bounds = cv::boundingRect(contours[best]);
-  blob.width = bounds.width;
-  blob.height = bounds.height;
-  return blob;
+BoxBlob MeasureBox(const cv::Mat& binary, const cv::Rect& box) {
+  const LargestBlob found = FindLargestBlob(binary, box);
+  return {found.area, found.bounds.width, found.bounds.height};
 }
 
 // The middle element after sorting and appending the printed box's value.
@@ -159,7 +144,7 @@ int DecideFilledDigits(const cv::Mat& binary, const BoxGrid& grid, WordList& mas
   for (size_t k = 0; k < grid.size(); ++k) {
     for (const cv::Rect& box : grid[k]) {
       if (first == nullptr) first = &box;
-      const BoxBlob blob = binary.empty() ? BoxBlob{} : LargestBlob(binary, box);
+      const BoxBlob blob = binary.empty() ? BoxBlob{} : MeasureBox(binary, box);
       blobs[k].push_back(blob);
       if (blob.area > (box.width * box.height) / 2) areas.push_back(blob.area);
       if (blob.width > (3 * box.width) / 5) widths.push_back(blob.width);
