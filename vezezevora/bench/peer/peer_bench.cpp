@@ -52,7 +52,7 @@
 #include "vezezevora/result_codes.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/cardgen/card_layout.h"
-#include "vezezevora/tests/cardgen/seeded_random.h"
+#include "vezezevora/tests/cardgen/card_sets.h"
 #include "vezezevora/vezezevora_h.h"
 
 namespace {
@@ -64,25 +64,6 @@ using marksight_bench::PeerReading;
 
 constexpr double kDiscDiameterMm = 4.5;  // the generator's disc as printed at scale 1
 constexpr double kTickedFrom = 0.15;
-
-// Double marks on about one question in seven, a blank on one in ten.
-std::map<int, std::vector<int>> DoubleMarks(uint64_t seed, int questions) {
-  cardgen::SeededRandom random(seed, "peer bench answers");
-  std::map<int, std::vector<int>> answers;
-  for (int q = 1; q <= questions; ++q) {
-    std::vector<int>& chosen = answers[q];
-    const double roll = random.Uniform();
-    if (roll < 0.1) continue;
-    const int first = random.Int(1, 4);
-    chosen.push_back(first);
-    if (roll > 0.85) {
-      const int second = random.Int(1, 3);
-      chosen.push_back(second >= first ? second + 1 : second);
-      std::sort(chosen.begin(), chosen.end());
-    }
-  }
-  return answers;
-}
 
 struct Condition {
   const char* name;
@@ -119,7 +100,7 @@ const Condition kConditions[] = {
     {"partial-mild", [](cardgen::CardRequest& r) { r.degrade.partialFills = 0.15; }},
     {"partial-strong", [](cardgen::CardRequest& r) { r.degrade.partialFills = 0.5; }},
     {"double-marks", [](cardgen::CardRequest& r) {
-       r.answers = DoubleMarks(r.seed, cardgen::MakeCardLayout(r.version, r.family)->QuestionCount());
+       r.answers = cardgen::DoubleMarkedAnswers(r.seed, cardgen::MakeCardLayout(r.version, r.family)->QuestionCount());
      }},
 };
 

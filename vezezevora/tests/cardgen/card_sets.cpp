@@ -109,26 +109,6 @@ std::vector<SetEntry> MixedSet(uint64_t seed, int count, bool strong, int dpi, I
   return set;
 }
 
-// Answers with more doubles than a class gives, for a detector that reports
-// every marked box.
-std::map<int, std::vector<int>> DoubleMarkedAnswers(uint64_t seed, int questions) {
-  SeededRandom random(seed, "peer answers");
-  std::map<int, std::vector<int>> answers;
-  for (int q = 1; q <= questions; ++q) {
-    std::vector<int>& chosen = answers[q];
-    const double roll = random.Uniform();
-    if (roll < 0.1) continue;
-    const int first = random.Int(1, 4);
-    chosen.push_back(first);
-    if (roll > 0.85) {
-      const int second = random.Int(1, 3);
-      chosen.push_back(second >= first ? second + 1 : second);
-      std::sort(chosen.begin(), chosen.end());
-    }
-  }
-  return answers;
-}
-
 // Versions "1", "3" (every family) and "5" with the page-corner discs, each
 // at two strengths of degradation kept mild enough in geometry that the
 // discs stay on the image; partial fills and double marks on every card.
@@ -154,6 +134,26 @@ std::vector<SetEntry> PeerSet(uint64_t seed) {
 }
 
 }  // namespace
+
+// Answers with more doubles than a class gives, for a detector that reports
+// every marked box.
+std::map<int, std::vector<int>> DoubleMarkedAnswers(uint64_t seed, int questions) {
+  SeededRandom random(seed, "peer answers");
+  std::map<int, std::vector<int>> answers;
+  for (int q = 1; q <= questions; ++q) {
+    std::vector<int>& chosen = answers[q];
+    const double roll = random.Uniform();
+    if (roll < 0.1) continue;
+    const int first = random.Int(1, 4);
+    chosen.push_back(first);
+    if (roll > 0.85) {
+      const int second = random.Int(1, 3);
+      chosen.push_back(second >= first ? second + 1 : second);
+      std::sort(chosen.begin(), chosen.end());
+    }
+  }
+  return answers;
+}
 
 std::vector<std::string> SetNames() { return {"clean", "rotations", "degradations", "degraded", "bench", "peer"}; }
 

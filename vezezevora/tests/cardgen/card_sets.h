@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ std::vector<std::string> SetNames();
 // The cards of a named set; seed shifts every card's seed, and a dpi other
 // than 0 replaces every card's resolution. Nothing for an unknown name.
 std::optional<std::vector<SetEntry>> NamedSet(const std::string& name, uint64_t seed = 1, int dpi = 0);
+
+// Answers with more double marks than a class gives (about one question in
+// seven; a blank on one in ten), for a detector that reports every marked box.
+std::map<int, std::vector<int>> DoubleMarkedAnswers(uint64_t seed, int questions);
 
 // Degradations drawn from a seed: "mild" as an office scanner gives them,
 // "strong" up to the generator's limits.
