@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "vezezevora/boxes/reader_common.h"
 #include "vezezevora/code/first_pass.h"
 
 namespace {
@@ -34,13 +35,6 @@ int TopRowBySort(const std::vector<int>& values) {
   cv::Mat order;
   cv::sortIdx(row, order, cv::SORT_EVERY_ROW | cv::SORT_DESCENDING);
   return order.at<int>(0, 0);
-}
-
-int RoundedMean(const std::vector<int>& values) {
-  const int n = static_cast<int>(values.size());
-  int64_t sum = 0;
-  for (int v : values) sum += v;
-  return static_cast<int>((sum + n / 2) / n);
 }
 
 // One round of promotions at the level of the contrasts accepted so far;
@@ -93,16 +87,8 @@ uint32_t CardContrastLevel(const BlockMeasures& measures, const WordList& masks)
 }
 
 std::array<int, 3> ThresholdOffsets(uint32_t level) {
-  if (level >= 120) return {10, 40, 70};
-  if (level >= 100) return {10, 35, 60};
-  if (level >= 90) return {10, 30, 50};
-  if (level >= 80) return {10, 27, 45};
-  if (level >= 70) return {10, 25, 40};
-  if (level >= 60) return {10, 22, 35};
-  if (level >= 50) return {10, 20, 30};
-  if (level >= 40) return {10, 18, 25};
-  if (level >= 33 || level == 0) return {10, 15, 20};
-  return {10, 14, 18};
+  // The option-box readers choose their three levels by the same table.
+  return stripmarks::SensitivityLevels(static_cast<int>(std::min<uint32_t>(level, INT32_MAX)));
 }
 
 DigitMasks CombineLevels(const std::array<WordList, 3>& levels) {
@@ -138,7 +124,7 @@ void ResolveSeveralRows(const BlockMeasures& measures, DigitMasks& masks) {
 
 int PromotionLevel(const std::vector<int>& accepted) {
   if (accepted.empty()) return 20;
-  const int m = RoundedMean(accepted);
+  const int m = stripmarks::RoundedMean(accepted);
   if (m >= 110) return 65;
   if (m >= 90) return 55;
   if (m >= 70) return 44;
