@@ -142,6 +142,27 @@ const char* CursorNameForId(int cursorId) {
   }
 }
 
+std::optional<ImageCursor> ImageCursorForId(int cursorId) {
+  switch (cursorId) {
+    case 198: return ImageCursor{"DrawBoardCtrl/cur_hand.png", 16, 16};
+    case 200: return ImageCursor{"DrawBoardCtrl/cur_pen.png", 3, 29};
+    case 201: return ImageCursor{"DrawBoardCtrl/cur_eraser.png", 16, 16};
+    case 202: return ImageCursor{"DrawBoardCtrl/cur_grab.png", 16, 16};
+    case 203: return ImageCursor{"DrawBoardCtrl/cur_arrow.png", 16, 16};
+    default: return std::nullopt;
+  }
+}
+
+std::string ImageCursorName(const ImageCursor& cursor) { return std::string("image:") + cursor.file; }
+
+std::optional<ImageCursor> ImageCursorForName(std::string_view name) {
+  for (int id : {198, 200, 201, 202, 203}) {
+    std::optional<ImageCursor> cursor = ImageCursorForId(id);
+    if (cursor && name == ImageCursorName(*cursor)) return cursor;
+  }
+  return std::nullopt;
+}
+
 const char* CursorNameForHitTest(LRESULT hit) {
   switch (hit) {
     case HTLEFT:

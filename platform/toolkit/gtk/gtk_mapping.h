@@ -9,6 +9,8 @@
 #include <gdk/gdk.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/toolkit/ui_defs.h"
@@ -56,6 +58,20 @@ WPARAM KeyStateFromModifiers(guint state);
 // The cursor name (CSS cursor names, as gdk_cursor_new_from_name takes
 // them) for an IDC_ id; "default" for ids it does not know.
 const char* CursorNameForId(int cursorId);
+// The program's own cursors (the drawing board's resource ids 198 and 200
+// to 203) are pictures of the skin: the file, relative to the resource
+// path, and the hot spot. Nullopt for every other id.
+struct ImageCursor {
+  const char* file;
+  int hotX;
+  int hotY;
+};
+std::optional<ImageCursor> ImageCursorForId(int cursorId);
+// The name the host gives such a cursor ("image:" and the file), and the
+// cursor of such a name (nullopt for the names of the theme's cursors).
+std::string ImageCursorName(const ImageCursor& cursor);
+std::optional<ImageCursor> ImageCursorForName(std::string_view name);
+
 // The cursor a sizing hit-test answer shows; nullptr for other answers.
 const char* CursorNameForHitTest(LRESULT hit);
 

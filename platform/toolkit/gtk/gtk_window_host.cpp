@@ -13,6 +13,7 @@
 
 #include "platform/toolkit/gtk/gtk_mapping.h"
 #include "platform/toolkit/host_input.h"
+#include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/window.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -685,7 +686,30 @@ gboolean GtkWindowHost::OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer d
   return FALSE;
 }
 
-void GtkWindowHost::SetCursor(int cursorId) { ApplyCursor(toolkit_gtk::CursorNameForId(cursorId)); }
+namespace {
+
+// A cursor of the theme by name, or one of the program's own from its skin
+// picture (a picture that cannot be read gives none: the default shows).
+GdkCursor* NewCursor(GdkDisplay* display, const char* name) {
+  std::optional<toolkit_gtk::ImageCursor> image = toolkit_gtk::ImageCursorForName(name);
+  if (!image) return gdk_cursor_new_from_name(display, name);
+  std::string path = CPaintManagerUI::GetResourcePath() + image->file;
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  if (!picture) return nullptr;
+  GdkCursor* cursor = gdk_cursor_new_from_pixbuf(display, picture, image->hotX, image->hotY);
+  g_object_unref(picture);
+  return cursor;
+}
+
+}  // namespace
+
+void GtkWindowHost::SetCursor(int cursorId) {
+  if (std::optional<toolkit_gtk::ImageCursor> image = toolkit_gtk::ImageCursorForId(cursorId)) {
+    ApplyCursor(toolkit_gtk::ImageCursorName(*image).c_str());
+    return;
+  }
+  ApplyCursor(toolkit_gtk::CursorNameForId(cursorId));
+}
 
 void GtkWindowHost::ApplyCursor(const char* name) {
   if (cursorName_ == name) return;
@@ -695,7 +719,7 @@ void GtkWindowHost::ApplyCursor(const char* name) {
   }
   cursorName_ = name;
   GdkWindow* native = gtk_widget_get_window(window_);
-  GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(native), name);
+  GdkCursor* cursor = NewCursor(gdk_window_get_display(native), name);
   gdk_window_set_cursor(native, cursor);  // null (a theme without it): the default
   if (cursor) g_object_unref(cursor);
 }

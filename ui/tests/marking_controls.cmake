@@ -1,0 +1,6 @@
+# Tests of the answer-card display and the drawing board of the marking
+# pages, on the offscreen host with the rendered skin.
+brelo_add_test(ui_marking_controls_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_display_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/draw_board_test.cpp
+  LIBS brelo_ui brelo_toolkit_testing brelo_skin_files)
