@@ -164,6 +164,7 @@ void AddressControl::Notify(TNotifyUI& msg) {
   } else if (msg.pSender == m_pCity) {
     OnCitySelected(text);
   } else if (msg.pSender == m_pDistrict) {
-    if (m_pManager) m_pManager->SendNotify(this, kAddressSelectChange, 0, 0);
+    // Refilling selects the placeholder: that completes no choice.
+    if (text != kDistrictPlaceholder && m_pManager) m_pManager->SendNotify(this, kAddressSelectChange, 0, 0);
   }
 }

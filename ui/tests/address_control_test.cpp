@@ -331,6 +331,7 @@ TEST(AddressPicker, AChoiceClickedInTheDropDownFillsTheCities) {
   CComboWnd* drop = provinces->GetDropWindow();
   ASSERT_NE(drop, nullptr);
   WindowDriver list(*drop);
+  list.Render();  // lays the rows out in the drop-down
   CControlUI* tianjin = provinces->GetItemAt(2);
   ASSERT_EQ(tianjin->GetText(), "  天津市");
   const RECT row = tianjin->GetPos();

@@ -100,6 +100,7 @@ TEST(CalendarField, InitClampsTheDayAndShowsTheDateWithItsSize) {
   ASSERT_TRUE(w.Create());
   EXPECT_EQ(w.Field()->GetTime().wDay, 30);
   EXPECT_EQ(w.Field()->GetText(), "2024-4-30");
+  w.Driver().Render();
   EXPECT_EQ(w.Field()->GetPos().Width(), CCalendarUI::kWidth);
   EXPECT_EQ(w.Field()->GetPos().Height(), CCalendarUI::kHeight);
   EXPECT_EQ(w.Field()->GetInterface("DateTime"), w.Field());

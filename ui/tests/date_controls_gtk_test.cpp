@@ -78,6 +78,7 @@ TEST(DateControlsOnScreen, TheCalendarFieldWithItsPopupOpen) {
   window.ShowWindow(true, true);
   ASSERT_TRUE(Waits([&] { return xinput::Viewable(window); }));
 
+  field->GetManager()->UpdateLayout();
   const RECT rc = window.GetWindowRect();
   const RECT pos = field->GetPos();
   xinput::Click({rc.left + (pos.left + pos.right) / 2, rc.top + (pos.top + pos.bottom) / 2});
@@ -172,6 +173,7 @@ TEST_F(PickerOnScreen, TheDistrictListDroppedDown) {
   xinput::Settle();
 
   ZComboUI* district = picker_->GetDistrictCombo();
+  district->GetManager()->UpdateLayout();
   const RECT rc = window.GetWindowRect();
   const RECT pos = district->GetPos();
   xinput::Click({rc.left + (pos.left + pos.right) / 2, rc.top + (pos.top + pos.bottom) / 2});
