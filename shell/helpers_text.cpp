@@ -68,6 +68,10 @@ std::string GetCurrentTimeString() {
                         local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+const char* const g_weekDayOneCharNames[7] = {"日", "一", "二", "三", "四", "五", "六"};
+const char* const g_weekDayNames[7] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+const char* const g_weekDayNames2[7] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+
 int GetDayOfWeek(int year, int month, int day) {
   if (month < 3) {
     month += 12;

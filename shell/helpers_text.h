@@ -25,6 +25,13 @@ std::string GetCurrentTimeString();
 // 0 (Sunday) to 6 (Saturday) by Zeller's congruence; month 1 to 12.
 int GetDayOfWeek(int year, int month, int day);
 
+// Weekday names indexed by GetDayOfWeek (Sunday first): one character for
+// the calendar's header, and "周日" to "周六" twice over, once for the
+// calendar and one checking page, once for the other checking page.
+extern const char* const g_weekDayOneCharNames[7];
+extern const char* const g_weekDayNames[7];
+extern const char* const g_weekDayNames2[7];
+
 // A decimal prefix as C reads one (the wide-text atoi): leading blanks, a
 // sign, digits; 0 when there are none ("12a" is 12, "abc" 0); a value out
 // of range stops at the nearest limit.

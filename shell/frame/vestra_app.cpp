@@ -18,6 +18,7 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
+#include "ui/address_control.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/shadow_window.h"
 #include "userdata/server_state_query_agent.h"
@@ -133,6 +134,8 @@ bool CVestraUIApp::InitInstance() {
   SetSkinImageFolder(resourcePath);
 
   SignInLog().Open(SignInLogPath(config->GetDataPath()));
+  // The region lists are read once, before any window can show a picker.
+  AddressControl::OpenAddressDb();
 
   if (RunSignIn() == 1) {
     UserLog().Open(MakeUserLogPath(config->GetDataPath(), GetUserObj().GetUserId()));
