@@ -1,0 +1,11 @@
+# Tests of the progress bar, the flow view and the list view: their
+# arithmetic as tables, the controls alone and in offscreen windows.
+# Labelled parsers so that the sanitizer build runs them: the list's owner
+# reloads it from inside the notification of the cell being pressed, which
+# must not touch a deleted cell. No display needed.
+brelo_add_test(ui_list_controls_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/flow_view_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/list_view_test.cpp
+  LIBS brelo_ui brelo_toolkit_testing brelo_skin_files
+  LABELS parsers)
