@@ -14,6 +14,8 @@ constexpr int kScrollBarWidth = 15;
 // Grid heights stay far from int overflow whatever a data source answers.
 constexpr std::int64_t kMaxGridHeight = INT_MAX / 2;
 
+int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+
 }  // namespace
 
 // ---- grid arithmetic ------------------------------------------------------
@@ -28,14 +30,15 @@ FlowGrid MeasureFlowGrid(int width, int count, SIZE cell, int horizontalGap, int
   verticalGap = std::max(0, verticalGap);
   count = std::max(0, count);
   FlowGrid grid;
-  int fitting = std::max(0, width) / (cell.cx + horizontalGap);
+  // In 64 bits: a hostile size plus a hostile gap does not fit in 32.
+  int fitting = static_cast<int>(std::max(0, width) / (static_cast<std::int64_t>(cell.cx) + horizontalGap));
   grid.strideGap = horizontalGap;
   // Mode 1 needs two columns to spread anything; with one or none the
   // divisor would be 0 or -1, so the plain gap stays.
   if (mode == kFlowSpread && fitting >= 2) grid.strideGap = (width - cell.cx * fitting + 7) / (fitting - 1);
   grid.columns = std::max(1, fitting);
   std::int64_t rows = (static_cast<std::int64_t>(count) + grid.columns - 1) / grid.columns;
-  std::int64_t height = rows * (verticalGap + cell.cy);
+  std::int64_t height = rows * (static_cast<std::int64_t>(verticalGap) + cell.cy);
   grid.rows = static_cast<int>(rows);
   grid.gridHeight = static_cast<int>(std::min(height, kMaxGridHeight));
   return grid;
@@ -45,8 +48,8 @@ int FlowFirstColumnOffset(int width, const FlowGrid& grid, SIZE cell, int horizo
   if (mode == kFlowSpread) return 0;
   cell = NormalizeFlowCellSize(cell);
   horizontalGap = std::max(0, horizontalGap);
-  std::int64_t block = static_cast<std::int64_t>(grid.columns) * (cell.cx + horizontalGap);
-  return static_cast<int>((width + horizontalGap - block) / 2);
+  std::int64_t block = static_cast<std::int64_t>(grid.columns) * (static_cast<std::int64_t>(cell.cx) + horizontalGap);
+  return ClampToInt((static_cast<std::int64_t>(width) + horizontalGap - block) / 2);
 }
 
 std::vector<FlowCellPlace> PlaceFlowCells(const RECT& content, int scroll, int count, SIZE cell,
@@ -57,8 +60,10 @@ std::vector<FlowCellPlace> PlaceFlowCells(const RECT& content, int scroll, int c
   const int width = content.Width();
   const int height = content.Height();
   const int columns = std::max(1, grid.columns);
-  const std::int64_t rowStride = verticalGap + cell.cy;
-  const int firstX = content.left + FlowFirstColumnOffset(width, grid, cell, horizontalGap, mode);
+  const std::int64_t rowStride = static_cast<std::int64_t>(verticalGap) + cell.cy;
+  const std::int64_t columnStride = static_cast<std::int64_t>(grid.strideGap) + cell.cx;
+  const std::int64_t firstX = static_cast<std::int64_t>(content.left) +
+                              FlowFirstColumnOffset(width, grid, cell, horizontalGap, mode);
   // Rows wholly above the band (y + cell height <= scroll) are skipped
   // without a look at their cells.
   std::int64_t firstRow = scroll - cell.cy < 0 ? 0 : (scroll - cell.cy) / rowStride + 1;
@@ -66,10 +71,10 @@ std::vector<FlowCellPlace> PlaceFlowCells(const RECT& content, int scroll, int c
     std::int64_t y = rowStride * (i / columns);
     if (y + cell.cy <= scroll) continue;
     if (y >= static_cast<std::int64_t>(scroll) + height) break;  // wholly below: so is every later one
-    int column = static_cast<int>(i % columns);
-    int x = firstX + (grid.strideGap + cell.cx) * column;
-    int top = static_cast<int>(content.top - scroll + y);
-    places.push_back({static_cast<int>(i), RECT{x, top, x + cell.cx, top + cell.cy}});
+    std::int64_t x = firstX + columnStride * (i % columns);
+    std::int64_t top = content.top - scroll + y;
+    places.push_back({static_cast<int>(i), RECT{ClampToInt(x), ClampToInt(top), ClampToInt(x + cell.cx),
+                                                ClampToInt(top + cell.cy)}});
   }
   return places;
 }
@@ -138,7 +143,8 @@ void ZFlowView::ReloadData() {
       grid = measure();
     }
     if (show) {
-      SetScrollRange({0, grid.gridHeight - m_rcContent.Height() + std::max(0, m_nVerticalGap)});
+      std::int64_t range = static_cast<std::int64_t>(grid.gridHeight) - m_rcContent.Height() + std::max(0, m_nVerticalGap);
+      SetScrollRange({0, ClampToInt(std::min(range, kMaxGridHeight))});
     } else {
       StoreScrollPos({m_szScrollPos.cx, 0});
       SetScrollRange({0, 0});

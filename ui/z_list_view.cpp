@@ -29,6 +29,8 @@ ZHorizontalBox* CentredTextBox(DWORD color, const std::string& text) {
   auto* label = new CLabelUI;
   label->SetText(text);
   label->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // As high as the default row and header, so the text sits in the middle.
+  label->SetFixedHeight(kDefaultHeight);
   box->Add(label);
   AddFlexibleSpace(box);
   return box;

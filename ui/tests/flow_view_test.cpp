@@ -234,6 +234,24 @@ TEST_F(FlowViewAlone, TheInsetNarrowsTheContent) {
   EXPECT_EQ(ShownCells(view).front().rect, (RECT{14, 20, 110, 60}));
 }
 
+TEST_F(FlowViewAlone, HostileSizesAndGapsNeitherCrashNorOverflow) {
+  cells.count = 0x7fffffff;
+  cells.size = {0x7fffffff, 0x7fffffff};
+  view.SetHorizontalGap(0x7fffffff);
+  view.SetVerticalGap(0x7fffffff);
+  Place(300, 100);
+  ASSERT_EQ(Indexes(view), (std::vector<int>{0}));
+  RECT rc = ShownCells(view)[0].rect;
+  EXPECT_LT(rc.left, 0) << "one column, centred: wider than the view";
+  EXPECT_GT(rc.right, 300);
+  EXPECT_EQ(rc.top, 0);
+  EXPECT_GT(rc.bottom, 100);
+  EXPECT_GT(view.GetScrollRange().cy, 0);
+  view.SetScrollPos({0, 0x7fffffff});
+  EXPECT_EQ(view.GetScrollPos().cy, view.GetScrollRange().cy);
+  EXPECT_LE(view.GetCount(), 1);
+}
+
 TEST_F(FlowViewAlone, HitTestFindsTheCellUnderThePoint) {
   Place(300, 400);
   struct Probe {

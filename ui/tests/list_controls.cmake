@@ -9,3 +9,11 @@ brelo_add_test(ui_list_controls_test
           ${CMAKE_CURRENT_LIST_DIR}/list_view_test.cpp
   LIBS brelo_ui brelo_toolkit_testing brelo_skin_files
   LABELS parsers)
+
+# The same controls in the GTK host on the test display, screenshots kept.
+if(TARGET brelo_toolkit_gtk)
+  brelo_add_test(ui_list_controls_gtk_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_controls_gtk_test.cpp
+    LIBS brelo_ui_gtk_snapshot
+    RESOURCE_LOCK x_display)
+endif()
