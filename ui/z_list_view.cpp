@@ -15,6 +15,8 @@ constexpr int kDefaultHeight = 30;
 constexpr int kDefaultRows = 10;
 constexpr DWORD kDefaultCellColor = 0xff889988;
 constexpr DWORD kDefaultHeaderColor = 0xff555555;
+constexpr DWORD kDefaultCellTextColor = 0xff1f2329;
+constexpr DWORD kDefaultHeaderTextColor = 0xffffffff;  // readable on the dark header
 
 // This object's address as a signed decimal number: unique per list.
 std::string AddressText(const void* object) {
@@ -22,13 +24,14 @@ std::string AddressText(const void* object) {
 }
 
 // A box of the colour with the text centred between two flexible spaces.
-ZHorizontalBox* CentredTextBox(DWORD color, const std::string& text) {
+ZHorizontalBox* CentredTextBox(DWORD color, const std::string& text, DWORD textColor) {
   auto* box = new ZHorizontalBox;
   box->SetBkColor(color);
   AddFlexibleSpace(box);
   auto* label = new CLabelUI;
   label->SetText(text);
   label->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  label->SetTextColor(textColor);
   // As high as the default row and header, so the text sits in the middle.
   label->SetFixedHeight(kDefaultHeight);
   box->Add(label);
@@ -109,10 +112,10 @@ int ZListView::HeightForRow(int, int) { return kDefaultHeight; }
 
 ZListCell* ZListView::CellForRow(int, int row) {
   auto* cell = new ZListCell;
-  cell->Add(CentredTextBox(kDefaultCellColor, "Cell" + std::to_string(row)));
+  cell->Add(CentredTextBox(kDefaultCellColor, "Cell" + std::to_string(row), kDefaultCellTextColor));
   return cell;
 }
 
 int ZListView::HeightForListHeader() { return kDefaultHeight; }
 
-CControlUI* ZListView::ViewForListHeader() { return CentredTextBox(kDefaultHeaderColor, "CellHeader"); }
+CControlUI* ZListView::ViewForListHeader() { return CentredTextBox(kDefaultHeaderColor, "CellHeader", kDefaultHeaderTextColor); }
