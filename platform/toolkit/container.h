@@ -124,6 +124,10 @@ class CContainerUI : public CControlUI, public IContainerUI {
   std::vector<toolkit::LayoutItem> CollectLayoutItems(const RECT& area) const;
   void DetachChild(CControlUI* control);
   void DropChild(CControlUI* control);
+  // Takes the visible bars' thickness off `area` and puts them along its
+  // right and bottom edges; answers what is left for the children. For
+  // containers that place their children themselves.
+  RECT PlaceScrollBars(RECT area);
 
   std::vector<CControlUI*> m_items;
   RECT m_rcInset;
@@ -140,6 +144,5 @@ class CContainerUI : public CControlUI, public IContainerUI {
   CControlUI* m_pHorizontalScrollBar = nullptr;
 
  private:
-  RECT PlaceScrollBars(RECT area);
   bool ScrollsAlong(toolkit::Axis axis) const;
 };

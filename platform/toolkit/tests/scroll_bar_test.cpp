@@ -239,3 +239,25 @@ TEST(ToolkitScrollBar, ClickingABarLeavesTheFocusInTheEdit) {
 }
 
 }  // namespace
+
+// A container that places its children itself asks PlaceScrollBars for the
+// area its bars leave: the visible bars are put along the right and bottom
+// edges of the inset area, hidden ones take nothing.
+class SelfPlacingBox : public CContainerUI {
+ public:
+  RECT Area() { return PlaceScrollBars(InsetArea()); }
+};
+
+TEST(ToolkitScrollBar, PlaceScrollBarsTakesTheVisibleBarsOffTheInsetArea) {
+  SelfPlacingBox box;
+  box.SetInset({5, 6, 7, 8});
+  box.EnableScrollBar(true, true);
+  box.SetPos({0, 0, 200, 100});
+  EXPECT_EQ(box.Area(), (RECT{5, 6, 193, 92})) << "both bars hidden";
+  box.GetVerticalScrollBar()->SetVisible(true);
+  EXPECT_EQ(box.Area(), (RECT{5, 6, 177, 92}));
+  EXPECT_EQ(box.GetVerticalScrollBar()->GetPos(), (RECT{177, 6, 193, 92}));
+  box.GetHorizontalScrollBar()->SetVisible(true);
+  EXPECT_EQ(box.Area(), (RECT{5, 6, 177, 76}));
+  EXPECT_EQ(box.GetHorizontalScrollBar()->GetPos(), (RECT{5, 76, 177, 92}));
+}
