@@ -10,8 +10,10 @@
 namespace {
 
 constexpr UINT kVkF4 = 0x73;
-constexpr DWORD kCenteredEllipsis = 0x8005;  // DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS
-constexpr DWORD kCentered = 0x5;             // DT_CENTER | DT_VCENTER
+// A row's text is centred both ways: only one line can be centred
+// vertically, and our labels wrap unless told the text is one line.
+constexpr DWORD kCenteredEllipsis = 0x8005 | DT_SINGLELINE;  // DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS
+constexpr DWORD kCentered = 0x5;                             // DT_CENTER | DT_VCENTER
 
 // "file='<resource path><file>' source='...'[ corner='...']".
 std::string ImageString(const std::string& resourcePath, const char* file, const char* source,
@@ -85,6 +87,8 @@ ZResolutionItem::ZResolutionItem(const std::string& text, int index) {
   SetTag(static_cast<UINT_PTR>(index));
   auto* box = new CHorizontalLayoutUI;
   m_pLabel = CentredLabel(text, 5, kCenteredEllipsis);
+  // As high as the row, which a label would not take by itself.
+  m_pLabel->SetFixedHeight(50);
   box->Add(m_pLabel);
   Add(box);
 }

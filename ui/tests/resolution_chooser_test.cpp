@@ -149,6 +149,7 @@ TEST_F(ResolutionChooserTest, ListsTheFiveModesWithTheCurrentOneSelected) {
       EXPECT_EQ(item->GetLabel()->GetText(), kFiveRows[i].text);
       EXPECT_EQ(item->GetTag(), static_cast<UINT_PTR>(kFiveRows[i].index));
       EXPECT_EQ(item->GetPos().Height(), 50);
+      EXPECT_EQ(item->GetLabel()->GetPos(), item->GetPos());  // its text centred in the row
     }
     EXPECT_EQ(list->GetCurSel(), 2);
     EXPECT_EQ(shown.GetStartIndex(), 0);
