@@ -100,12 +100,15 @@ class DummyXServer {
     folder_ = testenv::MakeTempDir("xorg");
     const std::string config = folder_ + "/xorg.conf";
     testenv::WriteFile(config, kConfig);
+    // An empty folder in place of the system's configuration snippets.
+    const std::string snippets = folder_ + "/xorg.conf.d";
+    std::filesystem::create_directory(snippets);
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
     // The server picks a free display number and writes it to the pipe.
     const std::string fd = std::to_string(fds[1]);
     const std::string log = folder_ + "/Xorg.log";
-    std::vector<std::string> args = {program, "-displayfd", fd, "-config", config, "-configdir", folder_,
+    std::vector<std::string> args = {program, "-displayfd", fd, "-config", config, "-configdir", snippets,
                                      "-noreset", "-logfile", log, "-nolisten", "tcp", "-novtswitch", "-sharevts"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
