@@ -33,4 +33,12 @@ struct DisplayModeList {
 // server refused); the list is then empty.
 bool ListDisplayModes(DisplayModeList& list, std::string* error = nullptr);
 
+// Switches the primary output (as ListDisplayModes picks it) to a mode of
+// width x height, growing or shrinking the screen around it; other outputs
+// keep their modes and places. The colour depth stays: X keeps one for the
+// screen's life. Asking for the size in force changes nothing and
+// succeeds. False, with a reason, without a display, without XRandR 1.2,
+// when the output has no such mode, or when the server refuses.
+bool SetDisplayMode(int width, int height, std::string* error = nullptr);
+
 }  // namespace desktop

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/toolkit/paint_manager.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -40,6 +41,12 @@ class DispatchScope {
 
 namespace toolkit {
 std::uint64_t CurrentDispatchSerial() { return t_currentDispatch; }
+
+std::vector<std::string> ProgramIconFiles() {
+  const std::string folder = CPaintManagerUI::GetResourcePath() + "brandRelatedImage/";
+  return {folder + "app_icon_small.png", folder + "app_icon_small@2x.png", folder + "app_icon.png",
+          folder + "app_icon@2x.png"};
+}
 }  // namespace toolkit
 
 CWindowWnd::CWindowWnd() : m_self(std::make_shared<CWindowWnd*>(this)) {}
@@ -231,7 +238,9 @@ void CWindowWnd::CenterWindow() {
   SetWindowPos(nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CWindowWnd::SetIcon(UINT) {}
+void CWindowWnd::SetIcon(UINT) {
+  if (m_host) m_host->SetIconFiles(toolkit::ProgramIconFiles());
+}
 
 LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return m_hWnd ? win::SendMessage(m_hWnd, uMsg, wParam, lParam) : 0;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/ui_defs.h"
 #include "platform/toolkit/window_host.h"
@@ -22,6 +23,12 @@
 namespace win {
 class ModalLoop;
 }
+
+namespace toolkit {
+// The program's icon as the skin renders it under the resource path, small
+// sizes first (16, 32, 64, 128 pixels).
+std::vector<std::string> ProgramIconFiles();
+}  // namespace toolkit
 
 class CWindowWnd {
  public:
@@ -51,7 +58,8 @@ class CWindowWnd {
   void Close(UINT result = IDOK);
   // On the owner when it shows, else on the work area.
   void CenterWindow();
-  void SetIcon(UINT resourceId);  // the host shows the program's icon
+  // The program has one icon, whatever the resource id: the host shows it.
+  void SetIcon(UINT resourceId);
   LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
   // -1 keeps that side.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/ui_defs.h"
 
@@ -71,6 +72,11 @@ class IWindowHost {
   // ---- clipboard ----
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::string GetClipboardText() = 0;
+
+  // ---- icon ----
+  // The window's icon, from PNG files of several sizes (files that cannot
+  // be read are left out). Hosts that show no icons ignore it.
+  virtual void SetIconFiles(const std::vector<std::string>& /*pngFiles*/) {}
 };
 
 struct WindowHostParams {

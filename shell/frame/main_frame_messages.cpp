@@ -223,6 +223,16 @@ void ZMainFrame::SyncMaxRestoreButtons() {
   CControlUI* max = m_PaintManager.FindControl("btnMax");
   CControlUI* restore = m_PaintManager.FindControl("btnRestore");
   const bool zoomed = win::IsZoomed(GetHWND());
+  IWindowHost* host = GetHost();
+  if (zoomed && host && !(GetWindowRect() == host->GetWorkArea())) {
+    // The work area changed under the maximised frame (another screen
+    // size, a panel). A host keeps a maximised window's size and takes a
+    // new rectangle as the one to restore, so the frame goes back to that
+    // rectangle and is maximised again onto the work area of its monitor
+    // now; the rectangle to restore stays the one it had.
+    win::ShowWindow(GetHWND(), SW_RESTORE);
+    win::ShowWindow(GetHWND(), SW_SHOWMAXIMIZED);
+  }
   if (max) max->SetVisible(!zoomed);
   if (restore) restore->SetVisible(zoomed);
 }

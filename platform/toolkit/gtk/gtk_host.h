@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/window_host.h"
 
@@ -73,6 +74,9 @@ class GtkWindowHost : public IWindowHost {
   void SetClipboardText(const std::string& text) override;
   std::string GetClipboardText() override;
 
+  // Every window starts with the program's icon; this replaces it.
+  void SetIconFiles(const std::vector<std::string>& pngFiles) override;
+
   // The native window (null once the toolkit window is destroyed).
   GtkWidget* Widget() const { return window_; }
   // The input method, the tooltip window and the cursor's name, for tests.
@@ -114,6 +118,8 @@ class GtkWindowHost : public IWindowHost {
   RECT ClampToSizeHints(const RECT& rc) const;
   void ApplyShape();
   void ApplyCursor(const char* name);
+  // The native window's icon list from PNG files (kept decoded per file).
+  void ApplyIcon(const std::vector<std::string>& pngFiles);
   void Show(bool activate);
   void SetMaximized(bool maximized);
   void SetMinimized(bool minimized);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <thread>
 
 #include "platform/toolkit/gtk/gtk_mapping.h"
@@ -125,6 +126,7 @@ void GtkWindowHost::CreateNativeWindow(const WindowHostParams& params) {
   }
   if (GtkWindowHost* owner = FromHandle(params.parent); owner && owner->window_)
     gtk_window_set_transient_for(window, GTK_WINDOW(owner->window_));
+  ApplyIcon(toolkit::ProgramIconFiles());
 
   gtk_widget_add_events(window_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
@@ -883,4 +885,30 @@ std::string GtkWindowHost::GetClipboardText() {
   std::string result(text);
   g_free(text);
   return result;
+}
+
+// ---- icon ------------------------------------------------------------------
+
+void GtkWindowHost::SetIconFiles(const std::vector<std::string>& pngFiles) { ApplyIcon(pngFiles); }
+
+void GtkWindowHost::ApplyIcon(const std::vector<std::string>& pngFiles) {
+  if (!window_) return;
+  // Decoded once per file for the process: every window shows the same icon.
+  static std::map<std::string, GdkPixbuf*> decoded;
+  GList* icons = nullptr;
+  for (const std::string& file : pngFiles) {
+    auto found = decoded.find(file);
+    if (found == decoded.end()) {
+      GError* error = nullptr;
+      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file.c_str(), &error);
+      if (error) g_error_free(error);
+      // A file that is missing now may be rendered later: only pictures stay.
+      if (!pixbuf) continue;
+      found = decoded.emplace(file, pixbuf).first;
+    }
+    icons = g_list_append(icons, found->second);
+  }
+  if (!icons) return;
+  gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+  g_list_free(icons);
 }

@@ -2,7 +2,8 @@
 // shipped brand: its tree, page switching by clicks and by messages (with
 // the refusal while copy requests wait), the unread count on the title
 // bar, hiding to the tray and coming back, the refused-token notice, the
-// help-menu commands, exit with the copy prompt, and the review page.
+// help-menu commands, exit with the copy prompt, the review page, and
+// maximising onto the work area and restoring.
 // The windows the frame opens are answered by the test's subclass.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -347,6 +349,48 @@ TEST_F(MainFrameTest, ReviewPageFillsTheWindowAndRestoresItsState) {
   EXPECT_EQ(root->GetCurSel(), 0);
   EXPECT_FALSE(win::IsZoomed(hwnd));
   EXPECT_EQ(frame->GetPaintManager().GetCaptionRect().bottom, 35);
+}
+
+// The title buttons maximise the frame onto the work area and restore its
+// rectangle; a work area that changed under the maximised frame (another
+// screen size) is taken when the buttons are synchronised, and restoring
+// still returns to the rectangle from before.
+TEST_F(MainFrameTest, MaximisedTheFrameTakesTheWorkAreaAndRestoresItsRectangle) {
+  struct Case {
+    RECT work;
+    RECT workLater;
+  };
+  const Case cases[] = {{{0, 0, 1920, 1040}, {0, 0, 1366, 728}},
+                        {{0, 0, 1366, 728}, {0, 0, 1920, 1040}},
+                        {{0, 30, 1280, 1024}, {64, 0, 1680, 1050}}};
+  const RECT before{100, 80, 1100, 700};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.work.right);
+    OffscreenHost::SetScreen(c.work, 1.0);
+    frame->SetWindowPos(nullptr, before.left, before.top, before.Width(), before.Height(), SWP_NOZORDER);
+    ASSERT_EQ(frame->GetWindowRect(), before);
+    EXPECT_TRUE(Find("btnMax")->IsVisible());
+    EXPECT_FALSE(Find("btnRestore")->IsVisible());
+
+    EXPECT_TRUE(driver->Click("btnMax"));
+    EXPECT_TRUE(win::IsZoomed(hwnd));
+    EXPECT_EQ(frame->GetWindowRect(), c.work);
+    EXPECT_FALSE(Find("btnMax")->IsVisible());
+    EXPECT_TRUE(Find("btnRestore")->IsVisible());
+
+    OffscreenHost::SetScreen(c.workLater, 1.0);
+    frame->SyncMaxRestoreButtons();
+    EXPECT_TRUE(win::IsZoomed(hwnd));
+    EXPECT_EQ(frame->GetWindowRect(), c.workLater);
+    EXPECT_TRUE(Find("btnRestore")->IsVisible());
+
+    EXPECT_TRUE(driver->Click("btnRestore"));
+    EXPECT_FALSE(win::IsZoomed(hwnd));
+    EXPECT_EQ(frame->GetWindowRect(), before);
+    EXPECT_TRUE(Find("btnMax")->IsVisible());
+    EXPECT_FALSE(Find("btnRestore")->IsVisible());
+  }
+  OffscreenHost::SetScreen({0, 0, 1920, 1040}, 1.0);
 }
 
 }  // namespace
