@@ -16,3 +16,11 @@ brelo_add_test(xls_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_test.cpp ${CMAKE_CURRENT_LIST_DIR}/xls_file_test.cpp
   LIBS brelo_xls_test_support
   LABELS parsers processes)
+
+# LibreOffice converts the same fixtures; no label keeps it out of the
+# sanitizer subsets.
+brelo_add_test(xls_office_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_office_test.cpp
+  LIBS brelo_xls_test_support
+  TIMEOUT 300)
+
