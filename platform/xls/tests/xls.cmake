@@ -1,6 +1,7 @@
 # The .xls writer: in-process tests of the records, texts, names, bounds,
 # failures and the compound file, read back by our own record parser,
-# libgsf, python3-xlrd and python3-olefile.
+# libgsf, python3-xlrd and python3-olefile; a separate executable converts
+# the same fixtures with LibreOffice; a benchmark against python3-xlwt.
 pkg_check_modules(BRELO_XLS_TEST_GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(BRELO_XLS_TEST_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 
@@ -24,3 +25,11 @@ brelo_add_test(xls_office_test
   LIBS brelo_xls_test_support
   TIMEOUT 300)
 
+# Our writer against python3-xlwt on the same values; never run by ctest.
+brelo_add_bench(xls_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/xls_bench.cpp
+  LIBS brelo_xls)
+if(BRELO_BENCH)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/../bench/xlwt_bench.py ${CMAKE_CURRENT_BINARY_DIR}/xlwt_bench.py
+    COPYONLY)
+endif()
