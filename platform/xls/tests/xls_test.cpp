@@ -113,6 +113,8 @@ TEST(XlsNumbers, RkWhereTheValueReadsBackExactly) {
       {0.5, true},
       {0.1, true},            // 10 / 100
       {123456.78, true},
+      {0.57, false},          // 57 / 100, but 57 * 0.01 is another double
+      {0.35, false},
       {1.0 / 3, false},
       {1e300, false},
       {-0.0, true},           // float form keeps the sign
