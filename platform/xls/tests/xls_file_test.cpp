@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -26,29 +27,38 @@ namespace {
 using xls_test::ExpectedCell;
 using xls_test::Fixture;
 
-// Every fixture written once per test process into a folder of its own.
+// The fixtures, each written when a test first asks for its file (every
+// test case runs in a process of its own).
 class WrittenFixtures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     fixtures_ = new std::vector<Fixture>(xls_test::ReadBackFixtures());
     paths_ = new std::map<std::string, std::string>();
-    const std::string folder = testenv::MakeTempDir("fixtures");
-    for (Fixture& fixture : *fixtures_) {
-      std::string path;
-      if (xls_test::WriteFixture(fixture, folder, &path)) (*paths_)[fixture.name] = path;
-    }
+    folder_ = new std::string(testenv::MakeTempDir("fixtures"));
   }
   static void TearDownTestSuite() {
     delete fixtures_;
     delete paths_;
+    delete folder_;
   }
-  static const std::string& PathOf(const std::string& name) { return (*paths_)[name]; }
+  // The file of the fixture; empty when it could not be saved.
+  static const std::string& PathOf(const std::string& name) {
+    auto known = paths_->find(name);
+    if (known != paths_->end()) return known->second;
+    std::string& path = (*paths_)[name];
+    for (Fixture& fixture : *fixtures_) {
+      if (fixture.name == name && !xls_test::WriteFixture(fixture, *folder_, &path)) path.clear();
+    }
+    return path;
+  }
 
   static std::vector<Fixture>* fixtures_;
   static std::map<std::string, std::string>* paths_;
+  static std::string* folder_;
 };
 std::vector<Fixture>* WrittenFixtures::fixtures_ = nullptr;
 std::map<std::string, std::string>* WrittenFixtures::paths_ = nullptr;
+std::string* WrittenFixtures::folder_ = nullptr;
 
 TEST_F(WrittenFixtures, XlrdReadsEveryFixtureBack) {
   std::vector<std::string> paths;
@@ -120,6 +130,21 @@ TEST_F(WrittenFixtures, StringTableFollowsTheContinuationRules) {
     }
     EXPECT_EQ(strings.total, text_cells);
     EXPECT_EQ(strings.texts.size(), distinct.size());
+  }
+}
+
+// One byte a character when every character is below U+0100.
+TEST_F(WrittenFixtures, TextsAreCompressedWhenLatin1Holds) {
+  const auto records = xls_test::ParseRecords(xls_test::ReadWorkbookStream(PathOf("texts")), nullptr);
+  const xls_test::SharedStrings strings = xls_test::ReadSharedStrings(records);
+  ASSERT_TRUE(strings.problems.empty()) << strings.problems.front();
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"é café naïve", false}, {"ÿ", false}, {"Ā", true}, {"三年级二班 张伟", true}, {"😀 👩‍🏫 𠀀", true},
+      {xls_test::Repeat("x", 32767), false}};
+  for (const auto& [text, wide] : cases) {
+    auto at = std::find(strings.texts.begin(), strings.texts.end(), text);
+    ASSERT_NE(at, strings.texts.end()) << text.substr(0, 40);
+    EXPECT_EQ(strings.wide[at - strings.texts.begin()], wide) << text.substr(0, 40);
   }
 }
 
@@ -253,6 +278,17 @@ TEST(XlsSaveFailures, CallsOutOfOrderFailAndKeepTheOldFile) {
   EXPECT_FALSE(book.Save());  // the file is finished
 }
 
+// Paths are UTF-8 bytes, used as they are.
+TEST(XlsSave, ChinesePathsAreUsedAsGiven) {
+  const std::string folder = testenv::MakeTempDir("path") + "/三年级 成绩";
+  std::filesystem::create_directory(folder);
+  XlsWorkbook book;
+  SmallBook(book);
+  ASSERT_TRUE(SaveXlsWorkbook(book, folder + "/二班 名单.xls"));
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"二班 名单.xls"});
+  EXPECT_EQ(xls_test::ReadWorkbookStream(folder + "/二班 名单.xls").size(), 4096u);
+}
+
 // A file size limit makes the kernel refuse the writes part-way.
 TEST(XlsSaveFailures, SaveCutShortKeepsTheOldFileByteForByte) {
   const std::string folder = testenv::MakeTempDir("cut");
@@ -321,7 +357,17 @@ TEST(XlsSaveFailures, UnwritableFolderGivesFalseForAnUnprivilegedUser) {
   chmod(late.c_str(), 0755);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators do not keep mallinfo's counts.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define XLS_TEST_NO_MALLINFO 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define XLS_TEST_NO_MALLINFO 1
+#endif
+
+#ifndef XLS_TEST_NO_MALLINFO
 // A full export sheet stays small: cells are 24 bytes, texts stored once.
 TEST(XlsMemory, FullSheetOfSixtyFiveThousandRowsStaysUnderSixtyFourMegabytes) {
   const std::size_t before = mallinfo2().uordblks;
@@ -333,6 +379,7 @@ TEST(XlsMemory, FullSheetOfSixtyFiveThousandRowsStaysUnderSixtyFourMegabytes) {
       for (int column = 5; column < 10; ++column) sheet->Cell(row, column)->SetDouble(row * 0.37 + column);
     }
     const std::size_t used = mallinfo2().uordblks - before;
+    EXPECT_GT(used, 655350u * sizeof(XlsCell));  // the count sees the cells
     EXPECT_LT(used, 64u << 20) << used;
     RecordProperty("heap_bytes", std::to_string(used));
   }
