@@ -73,7 +73,7 @@ class XlsCell {
   XlsCell(xls::StringTable* strings, std::uint8_t column) : strings_(strings), column_(column) {}
 
   union {
-    double number_;
+    double number_ = 0;
     std::uint32_t rk_;
     std::uint32_t string_;
   };
