@@ -181,14 +181,7 @@ void ZFlowView::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void ZFlowView::SetScrollPos(SIZE pos) {
-  SIZE old = m_szScrollPos;
-  SIZE wanted = old;
-  CScrollBarUI* vertical = GetVerticalScrollBar();
-  CScrollBarUI* horizontal = GetHorizontalScrollBar();
-  if (vertical && vertical->IsVisible()) wanted.cy = pos.cy;
-  if (horizontal && horizontal->IsVisible()) wanted.cx = pos.cx;
-  StoreScrollPos(wanted);
-  if (m_szScrollPos == old) return;
+  if (!StoreVisibleScrollPos(pos)) return;
   ReloadData();
   Invalidate();
 }

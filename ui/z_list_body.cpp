@@ -133,14 +133,7 @@ void ZListBody::ReloadData() {
 }
 
 void ZListBody::SetScrollPos(SIZE pos) {
-  SIZE old = m_szScrollPos;
-  SIZE wanted = old;
-  CScrollBarUI* vertical = GetVerticalScrollBar();
-  CScrollBarUI* horizontal = GetHorizontalScrollBar();
-  if (vertical && vertical->IsVisible()) wanted.cy = pos.cy;
-  if (horizontal && horizontal->IsVisible()) wanted.cx = pos.cx;
-  StoreScrollPos(wanted);
-  if (m_szScrollPos == old) return;
+  if (!StoreVisibleScrollPos(pos)) return;
   ReloadData();
   Invalidate();
 }

@@ -322,6 +322,17 @@ void CContainerUI::StoreScrollPos(SIZE pos) {
   m_szScrollPos = {std::clamp(pos.cx, 0, m_szScrollRange.cx), std::clamp(pos.cy, 0, m_szScrollRange.cy)};
 }
 
+bool CContainerUI::StoreVisibleScrollPos(SIZE pos) {
+  SIZE old = m_szScrollPos;
+  SIZE wanted = old;
+  CScrollBarUI* vertical = GetVerticalScrollBar();
+  CScrollBarUI* horizontal = GetHorizontalScrollBar();
+  if (vertical && vertical->IsVisible()) wanted.cy = pos.cy;
+  if (horizontal && horizontal->IsVisible()) wanted.cx = pos.cx;
+  StoreScrollPos(wanted);
+  return !(m_szScrollPos == old);
+}
+
 void CContainerUI::SetScrollBarControl(bool vertical, CControlUI* bar) {
   CControlUI*& slot = vertical ? m_pVerticalScrollBar : m_pHorizontalScrollBar;
   if (slot == bar) return;

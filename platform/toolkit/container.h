@@ -101,6 +101,10 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // children do not move. A layout by Arrange computes the range again.
   void SetScrollRange(SIZE range);
   void StoreScrollPos(SIZE pos);
+  // StoreScrollPos for the axes whose bar shows; answers whether the
+  // position changed, so a container that rebuilds its children on
+  // scrolling rebuilds only then.
+  bool StoreVisibleScrollPos(SIZE pos);
 
   // ---- CControlUI ----
   void SetVisible(bool visible = true) override;
