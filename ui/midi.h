@@ -23,7 +23,7 @@
 #include "platform/win/types.h"
 #include "shell/ztimer.h"
 
-class CMidi : public ITimer {
+class CMidi final : public ITimer {
  public:
   static constexpr UINT kMsgProgress = 0x7F1;
   static constexpr UINT kMsgListEnded = 0x7F0;

@@ -86,7 +86,9 @@ struct AudioPlayer::Pipeline {
       default:
         break;
     }
-    // Nothing waits on the bus: every message is done with here.
+    // Nothing waits on the bus: every message is done with here, and a
+    // handler that drops a message releases it.
+    gst_message_unref(message);
     return GST_BUS_DROP;
   }
 };
