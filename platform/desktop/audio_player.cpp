@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -47,11 +48,18 @@ std::uint32_t NanosecondsToMs(gint64 ns) {
 // One playbin for one file. The bus's sync handler runs on whichever thread
 // posts (mostly GStreamer's streaming threads): it only records an error's
 // text and posts a notice, never touches the player itself.
+//
+// GStreamer hands the object to its threads inside libraries the thread
+// checker cannot see into, so the hand-over and the last use are made
+// visible here: `armed` publishes the fields before the first handler call,
+// and every call holds `lock`, which the destructor takes again once the
+// threads have stopped.
 struct AudioPlayer::Pipeline {
   GstElement* playbin = nullptr;
   HWND window = nullptr;
   std::uint64_t serial = 0;
-  std::mutex errorLock;
+  std::atomic<bool> armed{false};
+  std::mutex lock;
   std::string errorText;
 
   ~Pipeline() {
@@ -62,34 +70,37 @@ struct AudioPlayer::Pipeline {
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
     gst_object_unref(playbin);
+    std::lock_guard last(lock);
   }
 
   static GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data) {
     auto* self = static_cast<Pipeline*>(data);
+    if (self->armed.load(std::memory_order_acquire)) self->Handle(message);
+    // Nothing waits on the bus: every message is done with here, and a
+    // handler that drops a message releases it.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+
+  void Handle(GstMessage* message) {
+    std::lock_guard guard(lock);
     switch (GST_MESSAGE_TYPE(message)) {
       case GST_MESSAGE_EOS:
-        win::PostMessage(self->window, kMsgBusNotice, static_cast<WPARAM>(self->serial), kNoticeEndOfStream);
+        win::PostMessage(window, kMsgBusNotice, static_cast<WPARAM>(serial), kNoticeEndOfStream);
         break;
       case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
-        {
-          std::lock_guard lock(self->errorLock);
-          if (self->errorText.empty()) self->errorText = error && error->message ? error->message : "unknown error";
-        }
+        if (errorText.empty()) errorText = error && error->message ? error->message : "unknown error";
         if (error) g_error_free(error);
         g_free(debug);
-        win::PostMessage(self->window, kMsgBusNotice, static_cast<WPARAM>(self->serial), kNoticeError);
+        win::PostMessage(window, kMsgBusNotice, static_cast<WPARAM>(serial), kNoticeError);
         break;
       }
       default:
         break;
     }
-    // Nothing waits on the bus: every message is done with here, and a
-    // handler that drops a message releases it.
-    gst_message_unref(message);
-    return GST_BUS_DROP;
   }
 };
 
@@ -163,6 +174,7 @@ bool AudioPlayer::Open(const std::string& path) {
     g_object_set(pipeline->playbin, "audio-sink", sink, nullptr);
   }
 
+  pipeline->armed.store(true, std::memory_order_release);
   GstBus* bus = gst_element_get_bus(pipeline->playbin);
   gst_bus_set_sync_handler(bus, &Pipeline::OnSyncMessage, pipeline.get(), nullptr);
   gst_object_unref(bus);
@@ -214,7 +226,7 @@ bool AudioPlayer::HasFailed() const { return failed_; }
 
 std::string AudioPlayer::ErrorText() const {
   if (!error_.empty() || !pipeline_) return error_;
-  std::lock_guard lock(pipeline_->errorLock);
+  std::lock_guard lock(pipeline_->lock);
   return pipeline_->errorText;
 }
 
