@@ -275,6 +275,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
                          const std::string& chapterId);
   bool GetBookResources(std::vector<BookResourceRecord>& resources, const std::string& packageId,
                         const std::string& chapterId);
+  // The teacher's comment on submissions (ids joined by ","), sent on the
+  // calling thread: "success", the service's refusal, or a connection
+  // error text. Nothing is stored here; the caller keeps the comment.
+  std::string SubmitComment(const std::string& doWorkIds, const std::string& comment);
 
  private:
   static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);

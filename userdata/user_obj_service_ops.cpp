@@ -1,8 +1,9 @@
 // Service operations the pages call on the user object: the receivers of a
-// published work with their service state, and the book catalogue and
-// resources the assignment wizard reads.
+// published work with their service state, the book catalogue and
+// resources the assignment wizard reads, and the teacher's comments.
 #include <algorithm>
 
+#include "service/service_answer.h"
 #include "service/web_api_obj.h"
 #include "userdata/user_obj.h"
 
@@ -49,4 +50,10 @@ bool ZUserObj::GetBookResources(std::vector<BookResourceRecord>& resources, cons
                                 const std::string& chapterId) {
   ZWebApiObj* client = ZWebApiObj::GetInstance();
   return client && client->GetBookResources(resources, packageId, chapterId);
+}
+
+std::string ZUserObj::SubmitComment(const std::string& doWorkIds, const std::string& comment) {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (!client) return std::string(webapi::kConnectFailedTexts.noAnswer);
+  return client->CommentWork(doWorkIds, comment);
 }
