@@ -58,6 +58,14 @@ class FileDialogGtkTest : public ::testing::Test {
   // Shows the dialog; once it is on the screen, check(chooser) runs and
   // Return is pressed. A dialog that never shows ends the wait by WM_QUIT.
   FileDialogResult ShowAndPressReturn(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& check) {
+    return ShowAndAct(request, [&](GtkWidget* chooser) {
+      check(chooser);
+      xinput::Key(GDK_KEY_Return, true);
+      xinput::Key(GDK_KEY_Return, false);
+    });
+  }
+
+  FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act) {
     bool pressed = false;
     int draws = 0;
     GtkWidget* hooked = nullptr;
@@ -77,9 +85,7 @@ class FileDialogGtkTest : public ::testing::Test {
       }
       if (draws == 0) return false;
       xinput::Sync();
-      check(chooser);
-      xinput::Key(GDK_KEY_Return, true);
-      xinput::Key(GDK_KEY_Return, false);
+      act(chooser);
       pressed = true;
       return true;
     });
@@ -160,6 +166,20 @@ TEST_F(FileDialogGtkTest, TheOpenDialogSelectsTheDefaultFileWhateverTheCaseOfIts
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.path, folder + "/头像.PNG");
+}
+
+TEST_F(FileDialogGtkTest, AQuitWhileTheDialogIsOpenCancelsItAndStaysForTheOuterLoops) {
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kSave;
+  request.owner = owner_.GetHWND();
+  request.defaultName = "名单";
+  request.defaultExtension = "xls";
+  FileDialogResult result = ShowAndAct(request, [](GtkWidget*) { win::PostQuitMessage(7); });
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.path, "");
+  EXPECT_EQ(ShownChooser(), nullptr) << "the dialog is gone";
+  EXPECT_FALSE(win::PumpMessages()) << "the quit is still pending";
+  EXPECT_EQ(win::RunMessageLoop(), 7);
 }
 
 }  // namespace
