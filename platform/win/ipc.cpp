@@ -141,6 +141,7 @@ void HandleSend(int fd, const FrameHeader& header, std::vector<std::uint8_t> pay
   } else {
     sent->lParam = static_cast<LPARAM>(header.lParam);
   }
+  sent->fromOtherProcess = true;
   FrameHeader reply = MakeHeader(FrameKind::Reply, sent->hwnd, header.msg, 0, 0);
   sent->onComplete = [fd, reply](LRESULT result) mutable {
     reply.lParam = result;
@@ -163,13 +164,17 @@ void HandleConnection(int fd) {
   auto record = IsLocalWindow(hwnd) ? WindowTable::Get().Find(hwnd) : nullptr;
   if (!record) return Refuse(fd);
   bool copyData = header->msg == WM_COPYDATA && header->kind == FrameKind::Send;
+  if (header->kind != FrameKind::Control && !copyData && IsPointerMessage(header->msg)) {
+    GetStats().pointerMessagesRefused++;
+    return Refuse(fd);
+  }
   if (header->kind != FrameKind::Control && !copyData && (!IsIntegerMessage(header->msg) || !payload.empty()))
     return Refuse(fd);
 
   switch (header->kind) {
     case FrameKind::Post:
       GetStats().framesAccepted++;
-      record->owner->Post({hwnd, header->msg, header->wParam, static_cast<LPARAM>(header->lParam), {}});
+      record->owner->Post({hwnd, header->msg, header->wParam, static_cast<LPARAM>(header->lParam), {}, true});
       close(fd);
       break;
     case FrameKind::Send:
@@ -280,6 +285,7 @@ Stats& GetStats() {
 }
 
 bool IsIntegerMessage(UINT msg) {
+  if (IsPointerMessage(msg)) return false;
   if (msg >= WM_USER) return true;
   switch (msg) {
     case WM_NULL:

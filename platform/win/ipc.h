@@ -26,12 +26,15 @@ bool RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeout
 bool RemoteControl(HWND hwnd, ControlOp op, WPARAM wParam);
 
 // Messages that may come from another process: their parameters are plain
-// integers (every message from WM_USER up, and a few system messages).
+// integers (every message from WM_USER up that is not declared a pointer
+// message, and a few system messages).
 bool IsIntegerMessage(UINT msg);
 
 struct Stats {
   std::atomic<std::uint64_t> framesRefused{0};
   std::atomic<std::uint64_t> framesAccepted{0};
+  // Of the refused: declared pointer messages, posted or sent.
+  std::atomic<std::uint64_t> pointerMessagesRefused{0};
 };
 Stats& GetStats();
 

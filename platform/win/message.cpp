@@ -6,6 +6,9 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/clock.h"
@@ -29,11 +32,46 @@ std::shared_ptr<WindowRecord> LocalRecord(HWND hwnd) {
   return IsLocalWindow(hwnd) ? WindowTable::Get().Find(hwnd) : nullptr;
 }
 
+// Read by the socket listener for every frame, written at start-up.
+struct PointerMessageTable {
+  std::shared_mutex mutex;
+  std::unordered_set<UINT> messages;
+};
+
+PointerMessageTable& PointerMessages() {
+  static auto* table = new PointerMessageTable;
+  return *table;
+}
+
+// The origin of the message being delivered on this thread.
+thread_local bool t_deliveringFromOtherProcess = false;
+
 }  // namespace
 
-LRESULT DeliverToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void DeclarePointerMessage(UINT msg) {
+  auto& table = PointerMessages();
+  std::unique_lock lock(table.mutex);
+  table.messages.insert(msg);
+}
+
+bool IsPointerMessage(UINT msg) {
+  auto& table = PointerMessages();
+  std::shared_lock lock(table.mutex);
+  return table.messages.count(msg) != 0;
+}
+
+bool CurrentMessageFromOtherProcess() { return t_deliveringFromOtherProcess; }
+
+LRESULT DeliverToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherProcess) {
   auto record = LocalRecord(hwnd);
   if (!record || !record->owner->IsCurrentThread() || !record->proc) return 0;
+  // Restored afterwards, also when the procedure throws, so the outer
+  // message answers again once a nested one is through.
+  struct OriginScope {
+    bool saved = t_deliveringFromOtherProcess;
+    explicit OriginScope(bool origin) { t_deliveringFromOtherProcess = origin; }
+    ~OriginScope() { t_deliveringFromOtherProcess = saved; }
+  } scope(fromOtherProcess);
   return record->proc(hwnd, msg, wParam, lParam);
 }
 

@@ -7,7 +7,8 @@
 // and waits when called from elsewhere; a thread that waits keeps answering
 // messages sent to it, so two threads sending to each other never deadlock.
 // Between processes only integers and WM_COPYDATA bytes travel; messages
-// whose parameters would be pointers are refused.
+// whose parameters would be pointers are refused, and so are the program's
+// own message numbers that it declares to carry pointers.
 #pragma once
 
 #include <functional>
@@ -72,6 +73,30 @@ class ModalLoop {
 // Waits on the calling thread until done() (or one of fds is readable and
 // done() says so), answering only messages sent to this thread meanwhile,
 // as a thread blocked in SendMessage or in a join does. True when done.
+// ---- messages that carry pointers ----
+//
+// Message numbers from WM_USER up travel between processes as integers,
+// but some of the program's own carry a pointer (a record made with new
+// that the receiver deletes). Declaring such a number makes this process
+// refuse it, posted or sent, when it comes from another process: the frame
+// is dropped and counted as refused before any window sees it, and a send
+// fails at its sender as any refused send does. This process's own posts
+// and sends of the number are delivered as before.
+//
+// The table is process-wide, not per window: a message number names one
+// record type throughout the program, so every window that handles it
+// reads the same pointer. Declaring the numbers once at start-up, before
+// the first window is made, leaves no moment in which a window is
+// reachable and the number is not yet refused. Any thread.
+void DeclarePointerMessage(UINT msg);
+bool IsPointerMessage(UINT msg);
+
+// Whether the message the calling thread is delivering right now came from
+// another process (a post or a send through the process's socket). False
+// for this process's own posts and sends, for timers, and outside any
+// message; inside a nested delivery, the innermost message answers.
+bool CurrentMessageFromOtherProcess();
+
 bool WaitProcessingSends(const std::function<bool()>& done, DWORD timeoutMs, const int* fds = nullptr,
                          int fdCount = 0);
 

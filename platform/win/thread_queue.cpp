@@ -153,7 +153,7 @@ void ThreadQueue::DeliverSent(SentMessage& message) {
     copyData.lpData = message.copyData.data();
     lParam = reinterpret_cast<LPARAM>(&copyData);
   }
-  message.Complete(DeliverToWindow(message.hwnd, message.msg, message.wParam, lParam));
+  message.Complete(DeliverToWindow(message.hwnd, message.msg, message.wParam, lParam, message.fromOtherProcess));
 }
 
 bool ThreadQueue::DispatchPendingSends() {
@@ -185,7 +185,7 @@ bool ThreadQueue::DispatchOnePosted() {
   } else if (message.msg == WM_QUIT) {
     PostQuit(static_cast<int>(message.wParam));
   } else if (message.hwnd) {
-    DeliverToWindow(message.hwnd, message.msg, message.wParam, message.lParam);
+    DeliverToWindow(message.hwnd, message.msg, message.wParam, message.lParam, message.fromOtherProcess);
   }
   return true;
 }

@@ -31,6 +31,7 @@ struct PostedMessage {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   std::function<void()> task;  // set: run it instead of delivering a message
+  bool fromOtherProcess = false;
 };
 
 // A message sent from another thread: the sender waits until Complete().
@@ -44,6 +45,7 @@ struct SentMessage {
   ULONG_PTR copyDataTag = 0;
   std::vector<std::uint8_t> copyData;
   std::function<void()> task;
+  bool fromOtherProcess = false;
 
   std::weak_ptr<ThreadQueue> waiter;          // woken on completion
   std::function<void(LRESULT)> onComplete;    // called once, on completion
@@ -134,8 +136,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 };
 
 // Delivers a message to a window of the calling thread through its
-// procedure; 0 when the window no longer exists. Defined by the window table.
-LRESULT DeliverToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// procedure; 0 when the window no longer exists. While the procedure runs,
+// CurrentMessageFromOtherProcess() answers fromOtherProcess.
+LRESULT DeliverToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherProcess = false);
 // Forgets the windows of a thread that ended. Defined by the window table.
 void ForgetWindowsOf(const ThreadQueue* queue);
 

@@ -4,6 +4,7 @@
 
 #include "account/login_dlg.h"
 #include "correct/refer_answer_cache.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/win/crash_dump.h"
@@ -127,6 +128,7 @@ bool CVestraUIApp::InitInstance() {
 
   if (toolkit_gtk::InstallGtkHost()) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
+    desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
     StartUiScriptFromEnvironment();
   }
   const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";

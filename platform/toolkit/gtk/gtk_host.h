@@ -34,6 +34,10 @@ bool InstallGtkHost();
 // Whether the default screen has a compositor (see-through windows show).
 bool IsScreenComposited();
 
+// The GTK window of a toolkit window of this thread; null when the window
+// has another host (or none), e.g. to make a native dialog modal to it.
+GtkWindow* NativeWindowOf(HWND hwnd);
+
 }  // namespace toolkit_gtk
 
 // Made by the installed factory (GTK is open by then), on the main thread.

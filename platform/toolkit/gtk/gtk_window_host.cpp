@@ -84,6 +84,11 @@ bool IsScreenComposited() {
   return screen && gdk_screen_is_composited(screen);
 }
 
+GtkWindow* NativeWindowOf(HWND hwnd) {
+  GtkWindowHost* host = hwnd ? GtkWindowHost::FromHandle(hwnd) : nullptr;
+  return host && host->Widget() ? GTK_WINDOW(host->Widget()) : nullptr;
+}
+
 }  // namespace toolkit_gtk
 
 GtkWindowHost* GtkWindowHost::FromHandle(HWND hwnd) {

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/ipc.h"
@@ -201,6 +204,154 @@ TEST(CrossProcess, AKilledPeerIsForgotten) {
   EXPECT_NE(access((ipc::WindowsFolder() + "/" + std::to_string(pid) + ".windows").c_str(), F_OK), 0);
 }
 
+// ---- messages that carry pointers ----
+
+constexpr UINT kRecordMessage = 3025;   // lParam: a Record made with new; the receiver deletes it
+constexpr UINT kIntegerMessage = 3030;  // plain integers
+constexpr UINT kNestedMessage = 3031;   // sent by the receiver to itself while handling 3030
+
+struct Record {
+  int value;
+};
+
+struct Delivery {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool fromOtherProcess;
+  int recordValue = 0;  // for 3025: what the record held
+};
+
+// A window that keeps every 3025/3030 it sees with the answer to the
+// origin question, and deletes the records it receives.
+class RecordWindow {
+ public:
+  explicit RecordWindow(const char* cls, const char* title) {
+    hwnd_ = CreateMessageWindow({cls, title, nullptr, WS_VISIBLE, 0}, [this](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+      if (msg == kRecordMessage) {
+        std::unique_ptr<Record> record(reinterpret_cast<Record*>(l));
+        deliveries.push_back({msg, w, l, CurrentMessageFromOtherProcess(), record->value});
+        return 500 + record->value;
+      }
+      if (msg == kIntegerMessage) {
+        bool before = CurrentMessageFromOtherProcess();
+        LRESULT nested = SendMessage(h, kNestedMessage, 0, 0);
+        bool after = CurrentMessageFromOtherProcess();
+        deliveries.push_back({msg, w, l, before});
+        nestedAnswers.push_back(nested);
+        originKeptAcrossNested.push_back(before == after);
+        return static_cast<LRESULT>(w * 100 + l);
+      }
+      if (msg == kNestedMessage) return CurrentMessageFromOtherProcess() ? 1 : 0;
+      return 0;
+    });
+  }
+  ~RecordWindow() { DestroyWindow(hwnd_); }
+  HWND Handle() const { return hwnd_; }
+
+  std::vector<Delivery> deliveries;
+  std::vector<LRESULT> nestedAnswers;
+  std::vector<bool> originKeptAcrossNested;
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+TEST(PointerMessages, FromAnotherProcessTheyAreRefusedAndCountedWhileIntegersArrive) {
+  DeclarePointerMessage(kRecordMessage);
+  EXPECT_TRUE(IsPointerMessage(kRecordMessage));
+  EXPECT_FALSE(IsPointerMessage(kIntegerMessage));
+  EXPECT_FALSE(ipc::IsIntegerMessage(kRecordMessage));
+  EXPECT_TRUE(ipc::IsIntegerMessage(kIntegerMessage));
+
+  RecordWindow window("RecordClass", "记录");
+  auto refusedBefore = ipc::GetStats().framesRefused.load();
+  auto pointersBefore = ipc::GetStats().pointerMessagesRefused.load();
+
+  Peer peer({"records", "RecordClass", "记录"});
+  ASSERT_TRUE(PumpMessagesUntil([&] { return window.deliveries.size() >= 2; }, 20000));
+  EXPECT_EQ(peer.Wait(), 0);
+  PumpMessages();
+
+  // The peer's post left (a post cannot learn its fate); its send of the
+  // record failed with no answer; both integer messages were answered.
+  EXPECT_EQ(peer.Output(), "1 0 0 1 1 444\n");
+  EXPECT_EQ(ipc::GetStats().pointerMessagesRefused.load() - pointersBefore, 2u);
+  EXPECT_EQ(ipc::GetStats().framesRefused.load() - refusedBefore, 2u);
+
+  ASSERT_EQ(window.deliveries.size(), 2u);  // no 3025 among them
+  // A send may overtake a post still queued, as on Windows: order by wParam.
+  std::sort(window.deliveries.begin(), window.deliveries.end(),
+            [](const Delivery& a, const Delivery& b) { return a.wParam < b.wParam; });
+  const std::pair<WPARAM, LPARAM> expected[] = {{3, 33}, {4, 44}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(window.deliveries[i].msg, kIntegerMessage);
+    EXPECT_EQ(window.deliveries[i].wParam, expected[i].first);
+    EXPECT_EQ(window.deliveries[i].lParam, expected[i].second);
+    EXPECT_TRUE(window.deliveries[i].fromOtherProcess);
+  }
+  // Our own send made while handling theirs is ours; theirs stays theirs.
+  EXPECT_EQ(window.nestedAnswers, (std::vector<LRESULT>{0, 0}));
+  EXPECT_EQ(window.originKeptAcrossNested, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(CurrentMessageFromOtherProcess());
+}
+
+TEST(PointerMessages, ThisProcessesOwnPostsAndSendsArriveAsItsOwn) {
+  DeclarePointerMessage(kRecordMessage);
+  RecordWindow window("RecordClass", "自己");
+  HWND hwnd = window.Handle();
+  auto refusedBefore = ipc::GetStats().framesRefused.load();
+
+  // From the window's own thread, then from another thread of this process.
+  EXPECT_TRUE(PostMessage(hwnd, kRecordMessage, 1, reinterpret_cast<LPARAM>(new Record{10})));
+  EXPECT_EQ(SendMessage(hwnd, kRecordMessage, 2, reinterpret_cast<LPARAM>(new Record{20})), 520);
+  EXPECT_TRUE(PostMessage(hwnd, kIntegerMessage, 3, 7));
+  LRESULT sentFromWorker = 0;
+  bool workerDone = false;
+  std::thread worker([&] {
+    PostMessage(hwnd, kRecordMessage, 4, reinterpret_cast<LPARAM>(new Record{40}));
+    sentFromWorker = SendMessage(hwnd, kRecordMessage, 5, reinterpret_cast<LPARAM>(new Record{50}));
+    workerDone = true;
+  });
+  ASSERT_TRUE(PumpMessagesUntil([&] { return window.deliveries.size() == 5; }, 10000));
+  worker.join();
+  EXPECT_TRUE(workerDone);
+  EXPECT_EQ(sentFromWorker, 550);
+
+  std::vector<int> recordValues;
+  for (const Delivery& d : window.deliveries) {
+    EXPECT_FALSE(d.fromOtherProcess) << d.msg << " " << d.wParam;
+    if (d.msg == kRecordMessage) recordValues.push_back(d.recordValue);
+  }
+  std::sort(recordValues.begin(), recordValues.end());
+  EXPECT_EQ(recordValues, (std::vector<int>{10, 20, 40, 50}));
+  EXPECT_EQ(ipc::GetStats().framesRefused.load(), refusedBefore);
+}
+
+TEST(PointerMessages, ADeclaredNumberIsNotSentToAnotherProcess) {
+  Peer peer({"serve", "PeerClass", "对方"});
+  HWND hwnd = WaitForWindow("PeerClass", "对方");
+  ASSERT_NE(hwnd, nullptr);
+  // A number no other test declares, so the order of tests in one process
+  // does not matter.
+  constexpr UINT kOtherRecordMessage = 3026;
+  Record record{1};
+  EXPECT_TRUE(PostMessage(hwnd, kOtherRecordMessage, 0, 0));  // not declared yet: an integer
+  DeclarePointerMessage(kOtherRecordMessage);
+  EXPECT_FALSE(PostMessage(hwnd, kOtherRecordMessage, 0, reinterpret_cast<LPARAM>(&record)));
+  LRESULT result = 7;
+  EXPECT_FALSE(SendMessageTimeout(hwnd, kOtherRecordMessage, 0, reinterpret_cast<LPARAM>(&record), SMTO_NORMAL, 5000,
+                                  &result));
+  EXPECT_EQ(result, 0);
+  // The peer itself still answers integers.
+  LRESULT count = -2;
+  EXPECT_TRUE(SendMessageTimeout(hwnd, kAskCount, 0, 0, SMTO_NORMAL, 5000, &count));
+  EXPECT_EQ(count, 0);
+  ASSERT_TRUE(PostMessage(hwnd, WM_CLOSE, 0, 0));
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
 // ---- hostile input on our own socket ----
 
 int ConnectToOwnSocket() {
@@ -230,6 +381,7 @@ std::string Header(FrameKind kind, HWND target, UINT msg, std::uint32_t payloadS
 }
 
 TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
+  DeclarePointerMessage(kRecordMessage);
   std::vector<UINT> messages;
   HWND hwnd = CreateMessageWindow({"Target", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
     messages.push_back(msg);
@@ -244,6 +396,8 @@ TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
       {"copy data cut short", Header(FrameKind::Send, hwnd, WM_COPYDATA, 1000) + std::string(10, 'z')},
       {"payload over the limit", Header(FrameKind::Send, hwnd, WM_COPYDATA, kMaxFramePayload + 1)},
       {"pointer message", Header(FrameKind::Send, hwnd, WM_SETTEXT, 0)},
+      {"declared pointer message posted", Header(FrameKind::Post, hwnd, kRecordMessage, 0)},
+      {"declared pointer message sent", Header(FrameKind::Send, hwnd, kRecordMessage, 0)},
       {"posted copy data", Header(FrameKind::Post, hwnd, WM_COPYDATA, 4) + "abcd"},
       {"integer message with bytes", Header(FrameKind::Post, hwnd, kPing, 4) + "abcd"},
       {"a reply nobody asked for", Header(FrameKind::Reply, hwnd, 0, 0)},

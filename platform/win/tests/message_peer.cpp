@@ -3,6 +3,8 @@
 //   hang <class>            a window whose thread never answers
 //   copydata <class> <title> finds that window and sends it copy data
 //   activate <prop>         raises the window that carries the property
+//   records <class> <title> finds that window, posts and sends it a record
+//                           message (3025) and an integer message (3030)
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +90,25 @@ int SendCopyData(const char* cls, const char* title) {
   return 0;
 }
 
+// 3025 carries a record pointer in the receiving program; from here it is
+// only a number, which the receiver must refuse. 3030 is a plain integer.
+int SendRecords(const char* cls, const char* title) {
+  HWND target = WaitForWindow(cls, title);
+  if (!target) return 3;
+  constexpr UINT kRecord = 3025;
+  constexpr UINT kInteger = 3030;
+  constexpr LPARAM kForgedPointer = 0x1000;
+  bool recordPosted = PostMessage(target, kRecord, 1, kForgedPointer);
+  LRESULT recordResult = 0;
+  bool recordSent = SendMessageTimeout(target, kRecord, 2, kForgedPointer, SMTO_NORMAL, 5000, &recordResult);
+  bool integerPosted = PostMessage(target, kInteger, 3, 33);
+  LRESULT integerResult = 0;
+  bool integerSent = SendMessageTimeout(target, kInteger, 4, 44, SMTO_NORMAL, 5000, &integerResult);
+  std::printf("%d %d %lld %d %d %lld\n", recordPosted, recordSent, static_cast<long long>(recordResult), integerPosted,
+              integerSent, static_cast<long long>(integerResult));
+  return 0;
+}
+
 int Activate(const char* prop) {
   for (const WindowInfo& info : EnumTopLevelWindows()) {
     if (info.props.count(prop) == 0 || info.props.at(prop) == 0) continue;
@@ -107,6 +128,7 @@ int main(int argc, char** argv) {
   if (mode == "hang" && argc == 3) return Hang(argv[2]);
   if (mode == "copydata" && argc == 4) return SendCopyData(argv[2], argv[3]);
   if (mode == "activate" && argc == 3) return Activate(argv[2]);
-  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate ...\n");
+  if (mode == "records" && argc == 4) return SendRecords(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records ...\n");
   return 2;
 }

@@ -1,0 +1,286 @@
+// Open and save dialogs on GtkFileChooserNative, run in a nested loop of the
+// calling thread; the filter text of the class library, case-blind
+// patterns, and the script that answers in tests.
+#include "platform/desktop/file_dialog.h"
+
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "platform/win/message.h"
+
+namespace desktop {
+
+// ---- filters ----------------------------------------------------------------
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::vector<FileFilter> ParseFilterString(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<FileFilter> filters;
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    // The class library turns '|' into the NUL of a double-NUL-ended list,
+    // so the first empty name is where the list stops.
+    if (parts[i].empty()) break;
+    std::string patterns = i + 1 < parts.size() ? parts[i + 1] : std::string();
+    if (SplitPatterns(patterns).empty()) continue;
+    filters.push_back({parts[i], patterns});
+  }
+  return filters;
+}
+
+std::vector<std::string> SplitPatterns(const std::string& patterns) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t semicolon = patterns.find(';', start);
+    std::string one =
+        Trim(patterns.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+    if (!one.empty()) out.push_back(one);
+    if (semicolon == std::string::npos) break;
+    start = semicolon + 1;
+  }
+  return out;
+}
+
+std::string CaseBlindPattern(const std::string& pattern) {
+  if (pattern == "*.*") return "*";
+  std::string out;
+  bool inBracket = false;
+  for (char c : pattern) {
+    if (inBracket) {
+      out += c;
+      if (c == ']') inBracket = false;
+    } else if (c == '[') {
+      out += c;
+      inBracket = true;
+    } else if (IsAsciiLetter(c)) {
+      char lower = AsciiLower(c);
+      out += '[';
+      out += lower;
+      out += static_cast<char>(lower - 'a' + 'A');
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+  if (extension.empty()) return path;
+  std::string suffix = "." + extension;
+  if (path.size() >= suffix.size()) {
+    bool same = true;
+    for (std::size_t i = 0; i < suffix.size() && same; ++i)
+      same = AsciiLower(path[path.size() - suffix.size() + i]) == AsciiLower(suffix[i]);
+    if (same) return path;
+  }
+  return path + suffix;
+}
+
+GtkFileFilter* NewGtkFileFilter(const FileFilter& filter) {
+  GtkFileFilter* native = gtk_file_filter_new();
+  gtk_file_filter_set_name(native, filter.name.c_str());
+  for (const std::string& pattern : SplitPatterns(filter.patterns))
+    gtk_file_filter_add_pattern(native, CaseBlindPattern(pattern).c_str());
+  return native;
+}
+
+// ---- the script -------------------------------------------------------------
+
+struct FileDialogScriptState {
+  mutable std::mutex mutex;
+  std::deque<FileDialogAnswer> answers;
+  std::vector<FileDialogRequest> requests;
+};
+
+namespace {
+
+std::mutex g_scriptMutex;
+std::shared_ptr<FileDialogScriptState> g_script;  // guarded by g_scriptMutex
+
+std::shared_ptr<FileDialogScriptState> CurrentScript() {
+  std::lock_guard lock(g_scriptMutex);
+  return g_script;
+}
+
+std::atomic<DialogOwnerLookup> g_ownerLookup{nullptr};
+
+}  // namespace
+
+FileDialogScript::FileDialogScript(std::vector<FileDialogAnswer> answers) : state_(std::make_shared<FileDialogScriptState>()) {
+  state_->answers.assign(answers.begin(), answers.end());
+  std::lock_guard lock(g_scriptMutex);
+  g_script = state_;
+}
+
+FileDialogScript::~FileDialogScript() {
+  std::lock_guard lock(g_scriptMutex);
+  if (g_script == state_) g_script.reset();
+}
+
+void FileDialogScript::Add(FileDialogAnswer answer) {
+  std::lock_guard lock(state_->mutex);
+  state_->answers.push_back(std::move(answer));
+}
+
+std::vector<FileDialogRequest> FileDialogScript::Requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+std::size_t FileDialogScript::AnswersLeft() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->answers.size();
+}
+
+void SetDialogOwnerLookup(DialogOwnerLookup lookup) { g_ownerLookup.store(lookup); }
+
+// ---- the GTK dialog ---------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Where the dialog starts: the folder, and the file to select (open) or
+// the name to offer (save).
+void PlaceStart(GtkFileChooser* chooser, const FileDialogRequest& request) {
+  std::string folder = FolderOf(request.defaultName);
+  std::string name = NameOf(request.defaultName);
+  if (folder.empty() || request.defaultName[0] != '/') {
+    folder = request.initialFolder.empty() ? folder : request.initialFolder + (folder.empty() ? "" : "/" + folder);
+  }
+  if (request.kind == FileDialogKind::kSave) {
+    if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    // Offered with the extension the caller will add, so the overwrite
+    // question is asked about the file that will be written.
+    if (!name.empty()) gtk_file_chooser_set_current_name(chooser, WithDefaultExtension(name, request.defaultExtension).c_str());
+    return;
+  }
+  std::string file = folder.empty() ? name : folder + "/" + name;
+  if (!name.empty() && IsRegularFile(file))
+    gtk_file_chooser_set_filename(chooser, file.c_str());
+  else if (!folder.empty())
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+}
+
+struct Waiting {
+  win::ModalLoop loop;
+  gint response = GTK_RESPONSE_NONE;
+  bool answered = false;
+};
+
+void OnResponse(GtkNativeDialog*, gint response, gpointer data) {
+  auto* waiting = static_cast<Waiting*>(data);
+  waiting->response = response;
+  waiting->answered = true;
+  waiting->loop.End(response);
+}
+
+FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
+  FileDialogResult result;
+  result.defaultExtension = request.defaultExtension;
+  bool save = request.kind == FileDialogKind::kSave;
+  std::string title = request.title.empty() ? (save ? "另存为" : "打开") : request.title;
+  GtkWindow* parent = nullptr;
+  if (DialogOwnerLookup lookup = g_ownerLookup.load(); lookup && request.owner) parent = lookup(request.owner);
+
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                  save ? "保存(_S)" : "打开(_O)", "取消(_C)");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, (request.flags & OFN_OVERWRITEPROMPT) != 0);
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    GtkFileFilter* filter = NewGtkFileFilter(request.filters[i]);
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    if (i == 0) gtk_file_chooser_set_filter(chooser, filter);
+  }
+  PlaceStart(chooser, request);
+
+  Waiting waiting;
+  gulong handler = g_signal_connect(native, "response", G_CALLBACK(OnResponse), &waiting);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+  // Ends with the answer, or with a WM_QUIT that the outer loops must see.
+  if (!waiting.answered) waiting.loop.Run();
+  g_signal_handler_disconnect(native, handler);
+  if (!waiting.answered) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+
+  if (waiting.answered && waiting.response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
+      // A name that is not UTF-8 cannot be passed on unchanged: no answer.
+      if (gchar* utf8 = g_filename_to_utf8(chosen, -1, nullptr, nullptr, nullptr)) {
+        result.ok = true;
+        result.path = utf8;
+        g_free(utf8);
+      }
+      g_free(chosen);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
+  g_object_unref(native);
+  return result;
+}
+
+}  // namespace
+
+FileDialogResult ShowFileDialog(const FileDialogRequest& request) {
+  if (auto script = CurrentScript()) {
+    std::lock_guard lock(script->mutex);
+    script->requests.push_back(request);
+    FileDialogResult result;
+    result.defaultExtension = request.defaultExtension;
+    if (!script->answers.empty()) {
+      result.ok = script->answers.front().ok;
+      result.path = result.ok ? script->answers.front().path : std::string();
+      script->answers.pop_front();
+    }
+    return result;
+  }
+  // GTK lives on the main thread, opened there by the GTK host.
+  if (gettid() != getpid() || !gdk_display_get_default()) return {false, {}, request.defaultExtension};
+  return RunGtkDialog(request);
+}
+
+}  // namespace desktop

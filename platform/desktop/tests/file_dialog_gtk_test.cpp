@@ -1,0 +1,185 @@
+// GTK's own file chooser on the X display the tests run with (Xvfb in CI):
+// shown modal to a toolkit window in the GTK host while the test's thread
+// waits in the dialog's nested loop, accepted with the Return key through
+// XTest, and the path it answers checked. A screenshot of the save dialog
+// is kept under $BRELO_TEST_ARTIFACTS.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/desktop/file_dialog.h"
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
+#include "platform/toolkit/testing/window_driver.h"
+#include "platform/toolkit/ui.h"
+#include "platform/win/message.h"
+#include "testing/test_env.h"
+
+namespace {
+
+using namespace desktop;
+
+CControlUI* BuildOwner(CPaintManagerUI&) {
+  auto* root = new CVerticalLayoutUI;
+  root->SetBkColor(0xFFFFFFFF);
+  return root;
+}
+
+// The file chooser GTK made for the native dialog, once it is on the screen.
+GtkWidget* ShownChooser() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it; it = it->next) {
+    auto* widget = static_cast<GtkWidget*>(it->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && xinput::Viewable(widget)) found = widget;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+class FileDialogGtkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(xinput::OpenTestDisplay(), "");
+    SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
+    ASSERT_TRUE(owner_.CreateSized(300, 200));
+    owner_.ShowWindow(true, true);
+    xinput::Settle();
+    ASSERT_NE(toolkit_gtk::NativeWindowOf(owner_.GetHWND()), nullptr) << "the owner did not get the GTK host";
+  }
+  void TearDown() override {
+    if (owner_.GetHWND()) owner_.Close(0);
+    SetDialogOwnerLookup(nullptr);
+    toolkit::SetWindowHostFactory(nullptr);
+  }
+
+  // Shows the dialog; once it is on the screen, check(chooser) runs and
+  // Return is pressed. A dialog that never shows ends the wait by WM_QUIT.
+  FileDialogResult ShowAndPressReturn(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& check) {
+    return ShowAndAct(request, [&](GtkWidget* chooser) {
+      check(chooser);
+      xinput::Key(GDK_KEY_Return, true);
+      xinput::Key(GDK_KEY_Return, false);
+    });
+  }
+
+  FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act) {
+    bool pressed = false;
+    int draws = 0;
+    GtkWidget* hooked = nullptr;
+    guint script = xinput::RunEvery(50, [&] {
+      GtkWidget* chooser = ShownChooser();
+      if (!chooser) return false;
+      // Looked at once GTK has painted it (the chooser keeps its loop too
+      // busy for a settle that waits for quiet).
+      if (chooser != hooked) {
+        hooked = chooser;
+        g_signal_connect_after(chooser, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+          ++*static_cast<int*>(count);
+          return FALSE;
+        }), &draws);
+        gtk_widget_queue_draw(chooser);
+        return false;
+      }
+      if (draws == 0) return false;
+      xinput::Sync();
+      act(chooser);
+      pressed = true;
+      return true;
+    });
+    bool gaveUp = false;
+    guint guard = g_timeout_add(20000, [](gpointer flag) -> gboolean {
+      *static_cast<bool*>(flag) = true;
+      win::PostQuitMessage(0);
+      return G_SOURCE_REMOVE;
+    }, &gaveUp);
+    FileDialogResult result = ShowFileDialog(request);
+    if (!gaveUp) g_source_remove(guard);
+    if (!pressed) g_source_remove(script);
+    if (gaveUp) win::RunMessageLoop();  // takes the pending quit
+    EXPECT_TRUE(pressed) << "the dialog never showed";
+    return result;
+  }
+
+  toolkit::testing::TestWindow owner_{BuildOwner, "FileDialogOwner"};
+};
+
+TEST_F(FileDialogGtkTest, TheSaveDialogOffersTheDefaultNameAndAnswersThePathAccepted) {
+  std::string folder = testenv::MakeTempDir();
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kSave;
+  request.owner = owner_.GetHWND();
+  request.defaultName = "二班学生名单";
+  request.defaultExtension = "xls";
+  request.initialFolder = folder;
+  request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  request.filters = ParseFilterString("Excel表格 (*.xls)|*.xls||");
+
+  std::string failure;
+  FileDialogResult result = ShowAndPressReturn(request, [&](GtkWidget* chooser) {
+    if (gtk_window_get_transient_for(GTK_WINDOW(chooser)) != toolkit_gtk::NativeWindowOf(owner_.GetHWND()))
+      failure += "not modal to the owner; ";
+    if (!gtk_window_get_modal(GTK_WINDOW(chooser))) failure += "not modal; ";
+    if (std::string(gtk_window_get_title(GTK_WINDOW(chooser))) != "另存为") failure += "title; ";
+    gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+    if (!name || std::string(name) != "二班学生名单.xls") failure += "name offered: " + std::string(name ? name : "") + "; ";
+    g_free(name);
+    if (!gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser))) failure += "no overwrite question; ";
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser));
+    if (!filter || std::string(gtk_file_filter_get_name(filter)) != "Excel表格 (*.xls)") failure += "filter; ";
+    GdkPixbuf* shot = xinput::Screenshot(xinput::WindowRect(gtk_widget_get_window(chooser)));
+    if (!shot) {
+      failure += "no screenshot; ";
+    } else {
+      if (!xinput::SavePng(shot, toolkit::testing::ArtifactPath("desktop_file_dialog_save.png")))
+        failure += "screenshot not saved; ";
+      g_object_unref(shot);
+    }
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.path, folder + "/二班学生名单.xls");
+  EXPECT_EQ(result.defaultExtension, "xls");
+  EXPECT_EQ(ShownChooser(), nullptr) << "the dialog is gone";
+}
+
+TEST_F(FileDialogGtkTest, TheOpenDialogSelectsTheDefaultFileWhateverTheCaseOfItsExtension) {
+  std::string folder = testenv::MakeTempDir();
+  testenv::WriteFile(folder + "/头像.PNG", "not really a picture");
+  testenv::WriteFile(folder + "/other.txt", "");
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kOpen;
+  request.title = "更换头像";
+  request.owner = owner_.GetHWND();
+  request.defaultName = folder + "/头像.PNG";
+  request.filters = {{"图像文件(*.bmp;*.jpg;*.jpeg;*.png)", "*.bmp;*.jpg;*.jpeg;*.png"}};
+
+  std::string failure;
+  FileDialogResult result = ShowAndPressReturn(request, [&](GtkWidget* chooser) {
+    if (std::string(gtk_window_get_title(GTK_WINDOW(chooser))) != "更换头像") failure += "title; ";
+    gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (!selected || std::string(selected) != folder + "/头像.PNG") failure += "selection; ";
+    g_free(selected);
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.path, folder + "/头像.PNG");
+}
+
+TEST_F(FileDialogGtkTest, AQuitWhileTheDialogIsOpenCancelsItAndStaysForTheOuterLoops) {
+  FileDialogRequest request;
+  request.kind = FileDialogKind::kSave;
+  request.owner = owner_.GetHWND();
+  request.defaultName = "名单";
+  request.defaultExtension = "xls";
+  FileDialogResult result = ShowAndAct(request, [](GtkWidget*) { win::PostQuitMessage(7); });
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.path, "");
+  EXPECT_EQ(ShownChooser(), nullptr) << "the dialog is gone";
+  EXPECT_FALSE(win::PumpMessages()) << "the quit is still pending";
+  EXPECT_EQ(win::RunMessageLoop(), 7);
+}
+
+}  // namespace
