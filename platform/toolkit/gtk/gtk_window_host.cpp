@@ -899,7 +899,15 @@ void GtkWindowHost::SetIconFiles(const std::vector<std::string>& pngFiles) { App
 void GtkWindowHost::ApplyIcon(const std::vector<std::string>& pngFiles) {
   if (!window_) return;
   // Decoded once per file for the process: every window shows the same icon.
-  static std::map<std::string, GdkPixbuf*> decoded;
+  // The cache drops its references at exit; windows hold their own.
+  struct PixbufCache {
+    std::map<std::string, GdkPixbuf*> pictures;
+    ~PixbufCache() {
+      for (auto& entry : pictures) g_object_unref(entry.second);
+    }
+  };
+  static PixbufCache cache;
+  auto& decoded = cache.pictures;
   GList* icons = nullptr;
   for (const std::string& file : pngFiles) {
     auto found = decoded.find(file);
