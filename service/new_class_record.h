@@ -27,6 +27,9 @@ struct NewClassRecord {
   std::string classAvatar;
   std::string classDesc;
   std::vector<ApplyCodeEntry> codes;
+  // Not part of the answer: the creating window records the chosen school,
+  // which the class page needs for the class it adds.
+  std::int32_t schoolId = 0;
 
   bool operator==(const NewClassRecord&) const = default;
 };
