@@ -196,3 +196,16 @@ std::int32_t DecimalPrefix(std::string_view text) {
   if (negative) return static_cast<std::int32_t>(-value);
   return static_cast<std::int32_t>(value > kLimit ? kLimit : value);
 }
+
+std::int32_t AccountAsUserId(std::string_view account) {
+  std::size_t at = 0;
+  while (at < account.size() && account[at] == ' ') ++at;
+  bool negative = false;
+  if (at < account.size() && (account[at] == '-' || account[at] == '+')) negative = account[at++] == '-';
+  std::int64_t value = 0;
+  for (; at < account.size() && std::isdigit(static_cast<unsigned char>(account[at])); ++at) {
+    value = value * 10 + (account[at] - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}

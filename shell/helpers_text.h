@@ -37,6 +37,12 @@ extern const char* const g_weekDayNames2[7];
 // of range stops at the nearest limit.
 std::int32_t DecimalPrefix(std::string_view text);
 
+// An account typed as a user id (sign-in, the add-student look-up): its
+// leading blanks, sign and digits read as a decimal number; 0 when it does
+// not start with one (a name) or does not fit in 32 bits, so that a number
+// too long is never taken for the user at the limit.
+std::int32_t AccountAsUserId(std::string_view account);
+
 // After removing the blanks: exactly 11 characters, the first one "1" (the
 // others are not checked).
 bool IsMobilePhoneNumber(const std::string& text);

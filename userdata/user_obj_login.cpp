@@ -6,12 +6,10 @@
 #include <json/json.h>
 #include <strings.h>
 
-#include <cctype>
-#include <climits>
-
 #include "service/json_text.h"
 #include "service/web_api_obj.h"
 #include "shell/helpers_path.h"
+#include "shell/helpers_text.h"
 #include "shell/log_file.h"
 #include "shell/login_history.h"
 #include "shell/project_module_controller.h"
@@ -30,21 +28,6 @@ constexpr char kWrongPassword[] = "用户密码错误";
 constexpr LPARAM kSignedInOffline = -1;
 constexpr LPARAM kRefusedWrongPassword = 10004;
 constexpr LPARAM kRefusedOther = 10005;
-
-// The account read as a decimal user id, as far as its leading digits go; 0
-// when it does not start with one (a name) or does not fit.
-std::int32_t AccountAsUserId(const std::string& account) {
-  std::int64_t value = 0;
-  std::size_t i = 0;
-  while (i < account.size() && account[i] == ' ') ++i;
-  bool negative = false;
-  if (i < account.size() && (account[i] == '-' || account[i] == '+')) negative = account[i++] == '-';
-  for (; i < account.size() && std::isdigit(static_cast<unsigned char>(account[i])); ++i) {
-    value = value * 10 + (account[i] - '0');
-    if (value > INT32_MAX) return 0;
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
 
 // Opens the signed-in teacher's own log before anything is written to it;
 // a log already open stays as it is.

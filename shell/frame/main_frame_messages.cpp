@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "assign/homework_mgr.h"
+#include "account/add_class_wnd.h"
 #include "account/user_info_page.h"
 #include "check/job_folder_page.h"
 #include "platform/desktop/open_address.h"
@@ -286,8 +287,9 @@ void ZMainFrame::ShowJobReport(WPARAM, LPARAM) {
 LRESULT ZMainFrame::CheckFirstClass() {
   ZUserObj& user = GetUserObj();
   if (user.GetClassCount() == 0) ui::RunBlocking(GetHWND(), [&] { return user.FetchClassList(); });
-  // A teacher still without a class gets the add-class window, which comes
-  // with the class pages.
+  // A teacher still without a class creates one first; the window cannot
+  // be closed before it has created one, and deletes itself.
+  if (user.GetClassCount() == 0) (new CAddClassWnd(0))->DoModal("", GetHWND());
   return 0;
 }
 

@@ -172,4 +172,13 @@ TEST(DecimalPrefix, ReadsAsCsAtoiDoesAndStopsAtTheLimits) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(DecimalPrefix(text), expected) << "'" << text << "'";
 }
 
+TEST(AccountAsUserId, ReadsTheLeadingNumberAndGivesZeroForNamesAndNumbersBeyond32Bits) {
+  const std::vector<std::pair<std::string, std::int32_t>> cases = {
+      {"2000901", 2000901},   {"  1000086", 1000086}, {"+7", 7},          {"-5", -5},
+      {"12ab", 12},           {"demo", 0},            {"请输入学生的账号", 0}, {"", 0},
+      {"2147483647", 2147483647}, {"2147483648", 0},  {"99999999999", 0}, {"-2147483648", 0},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(AccountAsUserId(text), expected) << "'" << text << "'";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/web_api_hosts.h"
@@ -83,18 +84,62 @@ bool InsertPerson(StandinStore& store, const BrandInfo& brand, const Person& per
        std::string(teacher ? "上海市黄浦区福州路210号" : ""), std::string()});
 }
 
+struct DemoSchool {
+  std::int64_t schoolId;
+  const char* name;
+  std::int64_t period;
+  const char* areaCode;
+  const char* phone;
+  const char* master;
+};
+
+// Schools of the directory beside the two the teachers belong to: all in
+// the first school's district, so a search there takes two pages.
+constexpr DemoSchool kDirectorySchools[] = {
+    {3103, "上海市黄浦区复兴东路第三小学", 2, "310101", "021-63210003", "李建华"},
+    {3104, "上海市黄浦区曹光彪小学", 2, "310101", "021-63210004", "张秀英"},
+    {3105, "上海市黄浦区北京东路小学", 2, "310101", "021-63210005", "王志刚"},
+    {3106, "上海市黄浦区卢湾一中心小学", 2, "310101", "021-63210006", "刘晓燕"},
+    {3107, "上海市黄浦区蓬莱路第二小学", 2, "310101", "021-63210007", "陈国平"},
+    {3108, "上海市黄浦区大境初级中学", 4, "310101", "021-63210008", "杨丽萍"},
+    {3109, "上海市黄浦区格致初级中学", 4, "310101", "021-63210009", "黄伟民"},
+    {3110, "上海市黄浦区敬业初级中学", 4, "310101", "021-63210010", "赵雪梅"},
+    {3111, "上海市黄浦区储能中学", 12, "310101", "021-63210011", "周建军"},
+    {3112, "上海市黄浦区光明初级中学", 4, "310101", "021-63210012", "吴海燕"},
+    {3113, "上海市黄浦区向明中学", 12, "310101", "021-63210013", "徐立新"},
+    {3114, "上海市黄浦区星光幼儿园", 1, "310101", "021-63210014", "孙静"},
+    {3115, "上海市徐汇区高安路第一小学", 2, "310104", "021-64310015", "马文华"},
+};
+constexpr int SchoolsInFirstArea() {
+  int count = 1;  // the first school
+  for (const DemoSchool& school : kDirectorySchools) {
+    if (std::string_view(school.areaCode) == kFirstSchoolArea) ++count;
+  }
+  return count;
+}
+static_assert(SchoolsInFirstArea() == kSchoolsInFirstArea);
+
+bool InsertSchool(StandinStore& store, const DemoSchool& school) {
+  return store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
+                       {school.schoolId, std::string(school.name), school.period,
+                        std::string(kAssetHost) + "/school/" + std::to_string(school.schoolId) + ".png",
+                        std::string(school.areaCode), std::string(school.phone), std::string(school.master)});
+}
+
 bool SeedBrandAndSchools(StandinStore& store, const BrandInfo& brand) {
-  return store.Execute("INSERT INTO brands VALUES (?,?,?,?,?)",
-                       {std::int64_t{brand.brandId}, brand.name, brand.clientId, brand.clientSecret,
-                        std::int64_t{brand.productType}}) &&
-         store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
-                       {std::int64_t{kSchoolIds[0]}, std::string("上海市黄浦区第一中心小学"), std::int64_t{1},
-                        std::string(kAssetHost) + "/school/3101.png", std::string("310101"),
-                        std::string("021-63210001"), std::string("陈建国")}) &&
-         store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
-                       {std::int64_t{kSchoolIds[1]}, std::string("杭州市文澜实验中学"), std::int64_t{2},
-                        std::string(kAssetHost) + "/school/3102.png", std::string("330106"),
-                        std::string("0571-88820002"), std::string("刘志强")});
+  if (!store.Execute("INSERT INTO brands VALUES (?,?,?,?,?)",
+                     {std::int64_t{brand.brandId}, brand.name, brand.clientId, brand.clientSecret,
+                      std::int64_t{brand.productType}}) ||
+      !InsertSchool(store, {kSchoolIds[0], "上海市黄浦区第一中心小学", kSchoolPeriods[0], kFirstSchoolArea,
+                            "021-63210001", "陈建国"}) ||
+      !InsertSchool(store, {kSchoolIds[1], "杭州市文澜实验中学", kSchoolPeriods[1], "330106", "0571-88820002",
+                            "刘志强"})) {
+    return false;
+  }
+  for (const DemoSchool& school : kDirectorySchools) {
+    if (!InsertSchool(store, school)) return false;
+  }
+  return true;
 }
 
 bool SeedTeachers(StandinStore& store, const BrandInfo& brand) {
@@ -153,7 +198,7 @@ bool SeedStudentService(StandinStore& store, std::int64_t userId, std::int64_t s
 
 bool SeedStudents(StandinStore& store, const BrandInfo& brand, const DemoClass& demoClass, std::int64_t& nextUserId,
                   NamePicker& names) {
-  std::int64_t serviceId = demoClass.period == 1 ? kServiceIds[0] : kServiceIds[1];
+  std::int64_t serviceId = demoClass.period == 2 ? kServiceIds[0] : kServiceIds[1];
   for (int index = 0; index < demoClass.studentCount; ++index) {
     std::int64_t userId = nextUserId++;
     int sex = names.Sex();
@@ -177,6 +222,17 @@ bool SeedStudyGroup(StandinStore& store, const BrandInfo& brand) {
   return true;
 }
 
+// Students who signed up on their own and joined no class yet.
+bool SeedUnclassedStudents(StandinStore& store, const BrandInfo& brand, NamePicker& names) {
+  for (std::int32_t userId : kUnclassedStudentUserIds) {
+    int sex = names.Sex();
+    std::string name = names.Name(sex);
+    Person student{userId, "s" + std::to_string(userId), kStudentPassword, 1, name, name, sex, std::string(), ""};
+    if (!InsertPerson(store, brand, student)) return false;
+  }
+  return true;
+}
+
 bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
   NamePicker names(20240901);
   std::int64_t nextUserId = kFirstStudentUserId;
@@ -186,7 +242,7 @@ bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
       return false;
     }
   }
-  return SeedStudyGroup(store, brand);
+  return SeedStudyGroup(store, brand) && SeedUnclassedStudents(store, brand, names);
 }
 
 bool SeedServices(StandinStore& store, const BrandInfo& brand) {

@@ -19,17 +19,27 @@ constexpr char kAssetHost[] = "http://download.brelo.example";
 
 struct Grade {
   std::int64_t gradeId;
-  std::int64_t period;
+  std::int64_t period;  // the stage bit of the grade
   const char* gradeName;
   const char* periodName;
 };
 
-// Grades 1-6 are primary school (stage 1), 7-9 junior (2), 10-12 senior (3).
+// The grade table the class windows offer: stage bits 1 kindergarten,
+// 2 primary, 4 junior secondary, 8 senior secondary, 16 university. There
+// is no grade 1110.
 constexpr Grade kGrades[] = {
-    {1, 1, "一年级", "小学"}, {2, 1, "二年级", "小学"}, {3, 1, "三年级", "小学"}, {4, 1, "四年级", "小学"},
-    {5, 1, "五年级", "小学"}, {6, 1, "六年级", "小学"}, {7, 2, "初一", "初中"},   {8, 2, "初二", "初中"},
-    {9, 2, "初三", "初中"},   {10, 3, "高一", "高中"},  {11, 3, "高二", "高中"},  {12, 3, "高三", "高中"},
+    {1114, 1, "小班", "幼儿园"},  {1115, 1, "中班", "幼儿园"},  {1116, 1, "大班", "幼儿园"},
+    {1117, 1, "学前班", "幼儿园"}, {1101, 2, "一年级", "小学"},  {1102, 2, "二年级", "小学"},
+    {1103, 2, "三年级", "小学"},   {1104, 2, "四年级", "小学"},  {1105, 2, "五年级", "小学"},
+    {1106, 2, "六年级", "小学"},   {1107, 4, "初一", "初中"},    {1108, 4, "初二", "初中"},
+    {1109, 4, "初三", "初中"},     {1111, 8, "高一", "高中"},    {1112, 8, "高二", "高中"},
+    {1113, 8, "高三", "高中"},     {1118, 16, "大一", "大学"},   {1119, 16, "大二", "大学"},
+    {1120, 16, "大三", "大学"},    {1121, 16, "大四", "大学"},
 };
+
+// Classes a teacher creates are of this type (the demo's first classes,
+// made by the school, are of type 1).
+constexpr std::int64_t kCreatedClassType = 6;
 
 // The grade when it belongs to the stage; refuses otherwise.
 const Grade* RequireGradeOfStage(Call& call, std::int64_t gradeId, std::int64_t period) {
@@ -120,8 +130,8 @@ std::optional<std::int64_t> InsertClass(Call& call, const NewClass& request) {
   std::int64_t classId = last->Int(0) + 1;
   const Grade& grade = *request.grade;
   bool stored =
-      store.Execute("INSERT INTO classes VALUES (?,?,1,?,?,?,?,?,?,?,?,?)",
-                    {classId, request.name, std::string(kAssetHost) + "/class/default.png",
+      store.Execute("INSERT INTO classes VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                    {classId, request.name, kCreatedClassType, std::string(kAssetHost) + "/class/default.png",
                      std::string(grade.gradeName) + "英语班", request.schoolId, grade.gradeId,
                      std::string(grade.gradeName), grade.period, std::string(grade.periodName),
                      std::int64_t{call.brand().brandId}, Now()}) &&
