@@ -465,7 +465,8 @@ void CAddClassWnd::SetupGradeCombo(CComboUI* combo) {
   combo->SetFixedWidth(130);
   combo->SetFixedHeight(40);
   combo->SetItemTextPadding({40, 0, 6, 0});
-  combo->SetTextPadding({40, 0, 6, 0});
+  // The box's own text clears the chevron at the right.
+  combo->SetTextPadding({14, 0, 30, 0});
   combo->SetSelectedItemTextColor(0xFF333333);
   combo->SetNormalImage(Image("ClassMgr/selclass.png", "0,0,130,40"));
   combo->SetHotImage(Image("ClassMgr/selclass.png", "0,40,130,80"));
@@ -764,11 +765,11 @@ void CAddClassWnd::ShowCreateResults() {
     row->SetFixedHeight(44);
     row->SetInset({20, 0, 20, 0});
     if (!ok) row->SetBkColor(0xFFFFECE8);
-    CLabelUI* name = MakeLabel(line.record.className, 220, 0, 3);
+    CLabelUI* name = MakeLabel(line.record.className, 220, 44, 3);
     name->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     row->Add(name);
     row->Add(Space(30, 0));
-    CLabelUI* status = MakeLabel(ok ? "创建成功" : "创建失败", 70, 0, 3);
+    CLabelUI* status = MakeLabel(ok ? "创建成功" : "创建失败", 70, 44, 3);
     status->SetTextColor(ok ? kGreen : 0xFFE20000);
     status->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (!ok) status->SetToolTip(line.result);
@@ -788,12 +789,12 @@ void CAddClassWnd::ShowCreateResults() {
   phone->SetFixedHeight(50);
   phone->SetBkImage(Image("ClassMgr/phone.png"));
   phone->Add(Space(25, 0));
-  phone->Add(MakeLabel("请告诉学生输入您的手机号", 190, 0, 4));
-  CLabelUI* number = MakeLabel(GetUserObj().GetBoundMobile(), 115, 0, 4);
+  phone->Add(MakeLabel("请告诉学生输入您的手机号", 190, 50, 4));
+  CLabelUI* number = MakeLabel(GetUserObj().GetBoundMobile(), 115, 50, 4);
   number->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   number->SetTextColor(kGreen);
   phone->Add(number);
-  phone->Add(MakeLabel("加入班级", 0, 0, 4));
+  phone->Add(MakeLabel("加入班级", 0, 50, 4));
   box->Add(phone);
 }
 

@@ -142,7 +142,7 @@ TEST_F(ClassWindowsOnScreen, CreateClassFormSchoolSearchAndResults) {
           std::string wrong;
           RECT next = find(CAddClassWnd::kNextPageName)->GetPos();
           if (!find(CAddClassWnd::kPagingBarName)->IsVisible()) wrong += "no paging bar; ";
-          if (uitest::PixelAt(shot, next.left + next.Width() / 2, next.top + 1) == 0xFFFFFF) wrong += "no page button frame; ";
+          if (uitest::PixelAt(shot, next.left, next.top + next.Height() / 2) == 0xFFFFFF) wrong += "no page button frame; ";
           return wrong;
         });
         // Back to the form, with two classes to create.

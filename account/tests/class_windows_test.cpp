@@ -287,8 +287,9 @@ TEST_F(ClassWindowsTest, SearchTotalsDecideTheNotFoundLabelAndThePagingBar) {
     std::vector<std::string> buttons;
   };
   const Case cases[] = {
-      {0, 0, true, false, false, {"1", "-", "-"}},
-      {9, 9, false, false, false, {"1", "-", "-"}},
+      // A hidden bar hides its buttons too.
+      {0, 0, true, false, false, {"-", "-", "-"}},
+      {9, 9, false, false, false, {"-", "-", "-"}},
       {10, 9, false, true, true, {"1", "2", "-"}},
   };
   for (const Case& c : cases) {
@@ -452,7 +453,9 @@ TEST_F(ClassWindowsTest, RowsAndTheirNamesFollowTheFormsRules) {
     window->toasts.clear();
     TypeAt(edit, c.typed);
     EXPECT_EQ(edit->GetText(), c.kept);
-    EXPECT_EQ(window->toasts, c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
+    // Typed key by key: every key past the rules is taken out again.
+    EXPECT_EQ(window->toasts.empty(), c.toast.empty());
+    for (const std::string& toast : window->toasts) EXPECT_EQ(toast, c.toast);
   }
 
   // Deleting rows down to one hides the last delete button.
@@ -524,9 +527,15 @@ TEST_F(ClassWindowsTest, ThreeClassesWithTheSecondRefusedCreateTwoAndShowTheRefu
   ASSERT_TRUE(box->IsVisible());
   std::vector<std::string> statuses;
   int recreate = 0;
+  bool phoneShown = false;
   for (int i = 0; i < box->GetCount(); ++i) {
     auto* row = dynamic_cast<CContainerUI*>(box->GetItemAt(i));
     if (!row || row->GetCount() < 3) continue;
+    if (row->GetItemAt(1)->GetText() == "请告诉学生输入您的手机号") {
+      EXPECT_EQ(row->GetItemAt(2)->GetText(), demo::kTeacherMobile);
+      phoneShown = true;
+      continue;
+    }
     statuses.push_back(row->GetItemAt(0)->GetText() + ":" + row->GetItemAt(2)->GetText());
     if (row->GetItemAt(2)->GetText() == "创建失败") {
       EXPECT_EQ(row->GetBkColor(), 0xFFFFECE8u);
@@ -535,12 +544,10 @@ TEST_F(ClassWindowsTest, ThreeClassesWithTheSecondRefusedCreateTwoAndShowTheRefu
       EXPECT_EQ(row->GetItemAt(4)->GetName(), CAddClassWnd::kRecreateName);
       ++recreate;
     }
-    if (row->GetItemAt(1)->GetText() == "请告诉学生输入您的手机号") {
-      EXPECT_EQ(row->GetItemAt(2)->GetText(), demo::kTeacherMobile);
-    }
   }
   EXPECT_EQ(statuses, (std::vector<std::string>{names[0] + ":创建成功", names[1] + ":创建失败", names[2] + ":创建成功"}));
   EXPECT_EQ(recreate, 1);
+  EXPECT_TRUE(phoneShown) << "the number students join with";
   EXPECT_TRUE(Shown("btnClose")) << "a class exists now: the window may be closed";
 
   SchoolRecord saved;
@@ -690,6 +697,7 @@ TEST_F(AddMemberTest, ANewAccountIsRegisteredJoinedAndShownWhileTheWindowStays) 
 
   TypeAt(Find(CClassAddMemberWnd::kStudentNameEditName), "张 小明");
   ASSERT_TRUE(Driver().Click(CClassAddMemberWnd::kCreateButtonName));
+  win::PumpMessages();
   ASSERT_EQ(Driver().Find<CTabLayoutUI>(CClassAddMemberWnd::kPagesName)->GetCurSel(), 2);
   EXPECT_EQ(window_.done, std::vector<std::string>{"添加成功"});
   ASSERT_EQ(Added().size(), 1u);
@@ -717,6 +725,7 @@ TEST_F(AddMemberTest, AJoinRefusedAfterRegistrationShowsTheRefusalAndTheNewAccou
   TypeAt(Find(CClassAddMemberWnd::kStudentNameEditName), "李小红");
   ASSERT_TRUE(service_.QueueCannedAnswer(kApplyPath, 200, RefusalBody("班级人数已满")));
   ASSERT_TRUE(Driver().Click(CClassAddMemberWnd::kCreateButtonName));
+  win::PumpMessages();
   EXPECT_EQ(window_.warnings, (std::vector<RecordedAddMemberWnd::Warning>{{"班级人数已满", true}}));
   EXPECT_TRUE(window_.done.empty());
   EXPECT_EQ(Driver().Find<CTabLayoutUI>(CClassAddMemberWnd::kPagesName)->GetCurSel(), 2);
