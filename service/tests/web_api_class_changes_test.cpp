@@ -61,15 +61,15 @@ TEST_F(ClassChangesTest, ACreatedClassArrivesIntactAndEveryLaterReadSeesIt) {
   // The codes of the answer add to what the record held.
   NewClassRecord created;
   created.codes.push_back({"held", 9});
-  ASSERT_EQ(client_->CreateClass({name, 1, 2, demo::kSchoolIds[0]}, created), "success");
+  ASSERT_EQ(client_->CreateClass({name, 2, 1102, demo::kSchoolIds[0]}, created), "success");
 
   std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kCreatePath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "POST");
   EXPECT_EQ(sent[0].host, "work.brelo.example");
   EXPECT_EQ(sent[0].params["className"], name);
-  EXPECT_EQ(sent[0].params["period"], "1");
-  EXPECT_EQ(sent[0].params["grade"], "2");
+  EXPECT_EQ(sent[0].params["period"], "2");
+  EXPECT_EQ(sent[0].params["grade"], "1102");
   EXPECT_EQ(sent[0].params["schoolId"], std::to_string(demo::kSchoolIds[0]));
   EXPECT_EQ(sent[0].params["uId"], "556353970");
   EXPECT_TRUE(sent[0].body.empty());
@@ -105,7 +105,7 @@ TEST_F(ClassChangesTest, ACreatedClassArrivesIntactAndEveryLaterReadSeesIt) {
 
   // The same name in the same school is the service's refusal.
   NewClassRecord again;
-  EXPECT_EQ(client_->CreateClass({name, 1, 2, demo::kSchoolIds[0]}, again), "班级名称已存在");
+  EXPECT_EQ(client_->CreateClass({name, 2, 1102, demo::kSchoolIds[0]}, again), "班级名称已存在");
   EXPECT_EQ(again, NewClassRecord());
 }
 
@@ -153,12 +153,12 @@ TEST_F(ClassChangesTest, AddedAndRemovedMembersAreSeenByTheMemberList) {
 TEST_F(ClassChangesTest, RenamedAndRegradedClassIsSeenByTheDetails) {
   service_test::OpenedLogs logs = service_test::OpenServiceLogs();
   const std::string alias = "初二 A&B 班";
-  ASSERT_EQ(client_->UpdateClassInfoById(kSecondClass, 2, 8, alias), 1);
+  ASSERT_EQ(client_->UpdateClassInfoById(kSecondClass, 4, 1108, alias), 1);
   auto sent = service_.RequestsTo(kUpdatePath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params["classAliasName"], alias);
   // The alias travels in the older form encoding, a blank as "+".
-  EXPECT_TRUE(sent[0].target.ends_with("&classId=52012&periodId=2&gradeId=8&classAliasName=" +
+  EXPECT_TRUE(sent[0].target.ends_with("&classId=52012&periodId=4&gradeId=1108&classAliasName=" +
                                        UrlEncodeString(alias)))
       << sent[0].target;
   EXPECT_NE(sent[0].target.find("+A%26B+"), std::string::npos);
@@ -169,13 +169,13 @@ TEST_F(ClassChangesTest, RenamedAndRegradedClassIsSeenByTheDetails) {
   ClassRecord details;
   ASSERT_EQ(client_->GetClassByClassId(kSecondClass, details), 1);
   EXPECT_EQ(details.className, alias);
-  EXPECT_EQ(details.gradeId, 8);
+  EXPECT_EQ(details.gradeId, 1108);
   EXPECT_EQ(details.gradeName, "初二");
-  EXPECT_EQ(details.period, 2);
+  EXPECT_EQ(details.period, 4);
   EXPECT_EQ(details.periodName, "初中");
 
   // A grade of another stage is refused and changes nothing.
-  EXPECT_EQ(client_->UpdateClassInfoById(kSecondClass, 1, 8, "三年级(2)班"), 0);
+  EXPECT_EQ(client_->UpdateClassInfoById(kSecondClass, 2, 1108, "三年级(2)班"), 0);
   ClassRecord unchanged;
   ASSERT_EQ(client_->GetClassByClassId(kSecondClass, unchanged), 1);
   EXPECT_EQ(unchanged.className, alias);
@@ -194,7 +194,7 @@ TEST_F(ClassChangesTest, ATeacherCannotSeeOrChangeAClassHeHasNoPartIn) {
   EXPECT_EQ(client_->GetClassByClassId(kFirstClass, details), 0);
   EXPECT_EQ(client_->ApplyClass(kFirstClass, student), "无权操作该班级");
   EXPECT_EQ(client_->KickOutClass(kFirstClass, demo::kFirstStudentUserId), 0);
-  EXPECT_EQ(client_->UpdateClassInfoById(kFirstClass, 1, 3, "改名"), 0);
+  EXPECT_EQ(client_->UpdateClassInfoById(kFirstClass, 2, 1103, "改名"), 0);
   // The class the second teacher administers is hers to read.
   EXPECT_EQ(client_->GetClassMembers(demo::kClasses[3].classId, members), 1);
   EXPECT_FALSE(members.empty());
@@ -222,12 +222,12 @@ TEST_F(ClassChangesTest, TheStandinRefusesRequestsItCannotServe) {
       {"a role that is none", "/v4/relation/class/apply?", {{"classId", "52011"}, {"userId", "2000100"}, {"role", "3"}},
        10006, "参数role格式错误"},
       {"grade of another stage", "/v5/class/update_classInfo_byId?",
-       {{"classId", "52011"}, {"periodId", "3"}, {"gradeId", "2"}, {"classAliasName", "x"}}, 10006, "年级与学段不符"},
+       {{"classId", "52011"}, {"periodId", "4"}, {"gradeId", "1102"}, {"classAliasName", "x"}}, 10006, "年级与学段不符"},
       {"name too long", "/v5/class/update_classInfo_byId?",
-       {{"classId", "52011"}, {"periodId", "1"}, {"gradeId", "2"}, {"classAliasName", std::string(31 * 3, 'a')}},
+       {{"classId", "52011"}, {"periodId", "2"}, {"gradeId", "1102"}, {"classAliasName", std::string(31 * 3, 'a')}},
        10006, "班级名称不能超过30个字"},
       {"empty name", "/v5/class/update_classInfo_byId?",
-       {{"classId", "52011"}, {"periodId", "1"}, {"gradeId", "2"}, {"classAliasName", ""}}, 10002,
+       {{"classId", "52011"}, {"periodId", "2"}, {"gradeId", "1102"}, {"classAliasName", ""}}, 10002,
        "缺少参数classAliasName"},
   };
   for (const Case& c : cases) {
@@ -244,8 +244,8 @@ TEST_F(ClassChangesTest, TheStandinRefusesRequestsItCannotServe) {
   // A creation without a school, and any call without the authentication query.
   std::string url = webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/create?", client_->GetAuthQuery())
                         .Add("className", "三班")
-                        .Add("period", 1)
-                        .Add("grade", 2)
+                        .Add("period", 2)
+                        .Add("grade", 1102)
                         .str();
   EXPECT_EQ(webapi::ServiceAnswer::Read(webapi::HttpPost(url, "", nullptr)).msg(), "缺少参数schoolId");
   std::string anonymous = webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/school/get_my_school?").str();

@@ -53,12 +53,14 @@ TEST_F(SchoolSearchAndReportTest, SchoolsAreFoundByAreaAndWordsOnePageAtATime) {
     std::vector<std::int32_t> found;
     std::int32_t total;
   };
+  const auto all = static_cast<std::int32_t>(StandinRows(service_, "SELECT school_id FROM schools").size());
   const std::vector<Case> cases{
-      {"by area prefix", "31", "", 1, 10, {primary}, 1},
-      {"by words in the name", "", "中", 1, 10, {primary, middle}, 2},
+      {"by area prefix", "33", "", 1, 10, {middle}, 1},
+      {"by words in the name", "", "中心", 1, 10, {primary, 3106}, 2},
       {"by area and words", "330106", "文澜", 1, 10, {middle}, 1},
-      {"second page of one", "", "", 2, 1, {middle}, 2},
-      {"past the last page", "", "", 3, 1, {}, 2},
+      {"second page of one", "", "", 2, 1, {middle}, all},
+      {"a page of a district", demo::kFirstSchoolArea, "", 2, 9, {3111, 3112, 3113, 3114}, demo::kSchoolsInFirstArea},
+      {"past the last page", "", "", all + 1, 1, {}, all},
       {"words with a blank and &", "", "A&B 学校", 1, 10, {}, 0},
   };
   const Rows directory = StandinRows(service_, "SELECT school_id, period, school_name FROM schools");
@@ -103,7 +105,7 @@ TEST_F(SchoolSearchAndReportTest, SearchLogsTheRequestAndEveryAnswerButNoMissing
   ASSERT_EQ(sent.size(), 1u);
   std::string userLog = testenv::ReadFile(logs.userPath);
   EXPECT_NE(userLog.find("查询学校列表:http://api.brelo.example" + sent[0].target + "\r\n"), std::string::npos);
-  EXPECT_NE(userLog.find("查询学校列表成功:{\"data\":[{\"period\":1,\"schoolId\":3101"), std::string::npos);
+  EXPECT_NE(userLog.find("查询学校列表成功:{\"data\":[{\"period\":6,\"schoolId\":3101"), std::string::npos);
 
   const std::string refusal = R"({"ret":1,"errcode":10006,"msg":"分页参数错误"})";
   ASSERT_TRUE(service_.QueueCannedAnswer(kSearchPath, 200, refusal));

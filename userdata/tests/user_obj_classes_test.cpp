@@ -196,7 +196,7 @@ TEST_F(ClassesTest, ACreatedClassIsAppendedWithoutFetchingTheList) {
   std::vector<ClassRecord> before;
   ASSERT_EQ(GetUserObj().RefreshClassList(before, true), 1);
   ASSERT_TRUE(service_.ForgetRequests());
-  ClassCreateParams params{"四年级(3)班", 1, 4, demo::kSchoolIds[0]};
+  ClassCreateParams params{"四年级(3)班", 2, 1104, demo::kSchoolIds[0]};
   NewClassRecord created;
   ASSERT_EQ(GetUserObj().CreateClass(params, created), "success");
   EXPECT_TRUE(service_.RequestsTo("/v4/relation/class/get_my_classes").empty());

@@ -116,7 +116,19 @@ TEST_F(StandinServiceTest, FirstStartGeneratesTheDemoWorld) {
   EXPECT_EQ(Rows(folder, "SELECT brand_id, client_id, client_secret FROM brands"),
             (std::vector<std::vector<std::string>>{
                 {std::to_string(brand.brandid), brand.clientid, brand.clientsecret}}));
-  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM schools")[0][0], "2");
+  EXPECT_EQ(Rows(folder, "SELECT school_id, period FROM schools WHERE school_id IN (3101, 3102) ORDER BY school_id"),
+            (std::vector<std::vector<std::string>>{{"3101", std::to_string(demo::kSchoolPeriods[0])},
+                                                   {"3102", std::to_string(demo::kSchoolPeriods[1])}}));
+  const std::string inFirstArea = std::string("SELECT COUNT(*) FROM schools WHERE area_code = '") + demo::kFirstSchoolArea + "'";
+  EXPECT_EQ(Rows(folder, inFirstArea.c_str())[0][0],
+            std::to_string(demo::kSchoolsInFirstArea));
+  // The students in no class exist and belong to none.
+  for (std::int32_t id : demo::kUnclassedStudentUserIds) {
+    const std::string roleAndClasses = "SELECT role, (SELECT COUNT(*) FROM class_members WHERE user_id = " +
+                                       std::to_string(id) + ") FROM users WHERE user_id = " + std::to_string(id);
+    EXPECT_EQ(Rows(folder, roleAndClasses.c_str()),
+              (std::vector<std::vector<std::string>>{{"1", "0"}}));
+  }
   EXPECT_EQ(Rows(folder, "SELECT real_name, mobile FROM users WHERE account = 'demo'"),
             (std::vector<std::vector<std::string>>{{demo::kTeacherName, demo::kTeacherMobile}}));
 
