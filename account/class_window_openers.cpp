@@ -1,0 +1,49 @@
+#include "account/class_window_openers.h"
+
+#include "account/del_student_wnd.h"
+#include "account/message_wnd.h"
+#include "account/modify_class_info.h"
+#include "ui/auto_msg_box.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// The class windows' message boxes close by themselves after this time
+// when asked to.
+constexpr UINT kMessageBoxCloseMs = 1500;
+
+ClassWindowOpeners MakeDefaults() {
+  ClassWindowOpeners open;
+  // TODO(merge wt-create18): open CAddClassWnd(1) (self-deleting, new) and
+  // CClassAddMemberWnd for the class here; until those windows are merged
+  // the buttons open nothing.
+  open.createClass = [](HWND) -> UINT { return 2; };
+  open.addStudent = [](std::int32_t, HWND) -> UINT { return 2; };
+  open.modifyClass = [](std::int32_t classId, HWND parent) -> UINT {
+    ModifyClassInfo window(classId);
+    return window.DoModal(parent);
+  };
+  open.confirmDelete = [](const std::string& question, HWND parent) -> UINT {
+    CDelStuentWnd window;
+    return window.DoModal(parent, question);
+  };
+  open.messageBox = [](HWND parent, const std::string& title, const std::string& text, UINT flags) -> UINT {
+    ZMessageBoxDlg box;
+    return box.ShowMessage(parent, title, text, flags, false, kMessageBoxCloseMs);
+  };
+  open.toast = [](HWND parent, const std::string& text, UINT ms) { CMessageWnd::Show(parent, text, ms); };
+  open.notice = [](HWND parent, const std::string& text, UINT ms) {
+    CAutoMsgBox box;
+    box.ShowMessage(text, parent, ms);
+  };
+  return open;
+}
+
+}  // namespace
+
+ClassWindowOpeners& GetClassWindowOpeners() {
+  static ClassWindowOpeners openers = MakeDefaults();
+  return openers;
+}
+
+void ResetClassWindowOpeners() { GetClassWindowOpeners() = MakeDefaults(); }
