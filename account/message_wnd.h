@@ -9,6 +9,9 @@
 #include "ui/base_dialog.h"
 
 class CLabelUI;
+namespace win {
+class ModalLoop;
+}
 
 class CMessageWnd : public ZBaseDialog {
  public:
@@ -32,4 +35,7 @@ class CMessageWnd : public ZBaseDialog {
 
  private:
   CLabelUI* m_pText = nullptr;
+  // The wait of a toast of no duration, which never shows its window.
+  win::ModalLoop* m_pHiddenLoop = nullptr;
+  UINT m_nHiddenResult = 0;
 };

@@ -51,11 +51,13 @@ int ZClassObj::FetchMembers() {
   ZWebApiObj* client = ZWebApiObj::GetInstance();
   if (!client) return 0;
   std::vector<ClassMemberRecord> members;
-  for (int attempt = 0; attempt < kMemberFetchTries; ++attempt) {
+  bool answered = false;
+  for (int attempt = 0; attempt < kMemberFetchTries && !answered; ++attempt) {
     members.clear();
-    if (client->GetClassMembers(classId_, members) == 1) break;
-    members.clear();
+    answered = client->GetClassMembers(classId_, members) == 1;
   }
+  // Unknown members are not an empty class: the caller may ask again.
+  if (!answered) return 0;
   std::string userIds;
   for (const ClassMemberRecord& member : members) {
     if (!userIds.empty()) userIds += ",";

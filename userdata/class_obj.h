@@ -62,7 +62,8 @@ class ZClassObj {
   // Asks the service for the members (up to three tries), queues the
   // service-state query of every member with the agent and keeps its
   // request id, and adds the members with the student bit as students
-  // (students already present stay). 1, also after three failed tries.
+  // (students already present stay). 1; 0 when all three tries failed,
+  // with the students and the pending query as they were.
   int FetchMembers();
   // Copies of the students, fetching them first when the class has none. 1.
   int GetStudents(std::vector<ZStudentObj>& out);

@@ -245,7 +245,8 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // no class has the id.
   int GetClassStudents(std::vector<ZStudentObj>& out, std::int32_t classId);
   int FindClassStudent(std::int32_t classId, std::int32_t userId, ZStudentObj& out) const;
-  // The members of a class fetched again; 0 when no class has the id.
+  // The members of a class fetched again; 0 when no class has the id or
+  // the service gave no members in three tries.
   int FetchClassMembers(std::int32_t classId);
   // Creates a class at the service and, on "success", appends it (class
   // type 6, role 2) without fetching the list; the result text otherwise.

@@ -22,6 +22,7 @@
 #include "ui/address_control.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/shadow_window.h"
+#include "userdata/class_cache.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
@@ -174,5 +175,6 @@ void ShutdownSharedObjects() {
   StopServerStateQueryAgent();
   ZNetImgDownLoadCenter::Get().Term();
   user.DeleteClassObjects();
+  ClearClassCache();
   ClearGlobalIdObjectMap();
 }

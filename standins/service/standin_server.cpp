@@ -27,7 +27,11 @@ int StandinServer::Bind(const std::string& address, int port) {
 
 bool StandinServer::Run() { return server_.listen_after_bind(); }
 
-void StandinServer::Stop() { server_.stop(); }
+void StandinServer::Stop() {
+  // Held requests would keep their worker threads from being joined.
+  control_.ReleaseAll();
+  server_.stop();
+}
 
 void StandinServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
   try {
@@ -49,6 +53,7 @@ void StandinServer::Serve(const httplib::Request& request, httplib::Response& re
       return;
     }
     control_.Record(request);
+    control_.WaitIfHeld(request.path);
     if (std::optional<CannedAnswer> canned = control_.TakeCanned(request.path)) {
       response.status = canned->status;
       response.set_content(canned->body, canned->contentType);

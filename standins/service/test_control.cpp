@@ -58,6 +58,71 @@ std::optional<CannedAnswer> TestControl::TakeCanned(const std::string& path) {
   return answer;
 }
 
+void TestControl::WaitIfHeld(const std::string& path) {
+  std::unique_lock hold(lock_);
+  auto found = holds_.find(path);
+  if (shutDown_ || found == holds_.end() || found->second.armed == 0) return;
+  Hold& entry = found->second;  // map nodes stay where they are
+  --entry.armed;
+  ++entry.waiting;
+  const std::uint64_t generation = entry.generation;
+  released_.wait_for(hold, kHoldLimit, [&] { return shutDown_ || entry.generation != generation; });
+  --entry.waiting;
+}
+
+void TestControl::ReleaseAll() {
+  {
+    std::lock_guard hold(lock_);
+    shutDown_ = true;
+    for (auto& [path, entry] : holds_) {
+      entry.armed = 0;
+      ++entry.generation;
+    }
+  }
+  released_.notify_all();
+}
+
+void TestControl::ArmHold(const std::string& path, httplib::Response& response) {
+  if (path.empty()) {
+    AnswerControl(response, 400, "hold needs a path");
+    return;
+  }
+  {
+    std::lock_guard hold(lock_);
+    ++holds_[path].armed;
+  }
+  AnswerControl(response, 200, "holding");
+}
+
+void TestControl::CountHeld(const std::string& path, httplib::Response& response) {
+  Json::Value body(Json::objectValue);
+  {
+    std::lock_guard hold(lock_);
+    auto found = holds_.find(path);
+    body["held"] = found == holds_.end() ? 0 : found->second.waiting;
+  }
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
+void TestControl::ReleaseHeld(const std::string& path, httplib::Response& response) {
+  Json::Value body(Json::objectValue);
+  {
+    std::lock_guard hold(lock_);
+    auto found = holds_.find(path);
+    int released = 0;
+    if (found != holds_.end()) {
+      released = found->second.waiting;
+      found->second.armed = 0;
+      ++found->second.generation;
+    }
+    body["released"] = released;
+  }
+  released_.notify_all();
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
 void TestControl::AddCanned(const httplib::Request& request, httplib::Response& response) {
   std::optional<int> status = StatusParam(request);
   std::string path = request.get_param_value("path");
@@ -114,10 +179,16 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     ListRequests(request, response);
   } else if (request.method == "GET" && command == "sms-codes") {
     ListSmsCodes(request, response, store);
+  } else if (request.method == "GET" && command == "held") {
+    CountHeld(request.get_param_value("path"), response);
   } else if (request.method != "POST") {
-    AnswerControl(response, 405, "control commands other than requests are POSTed");
+    AnswerControl(response, 405, "control commands other than requests, sms-codes and held are POSTed");
   } else if (command == "canned") {
     AddCanned(request, response);
+  } else if (command == "hold") {
+    ArmHold(request.get_param_value("path"), response);
+  } else if (command == "release") {
+    ReleaseHeld(request.get_param_value("path"), response);
   } else if (command == "expire-tokens") {
     bool expired = ExpireTokensOf(store, account);
     AnswerControl(response, expired ? 200 : 404, expired ? "expired" : "no such account");

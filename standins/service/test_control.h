@@ -13,11 +13,25 @@
 //       POST /__control/forget-requests
 //   - reads the SMS codes "texted" to a phone, newest first:
 //       GET /__control/sms-codes?mobile=M  -> {"codes":[{"code","templateId","used"}]}
+//   - holds the next request for a path until the test releases it, to see
+//     what the client does while a call is on its way (the request is
+//     recorded first; a canned answer queued for it is given after release):
+//       POST /__control/hold?path=P           (one more request to hold)
+//       GET  /__control/held?path=P           -> {"held":n} requests waiting now
+//       POST /__control/release?path=P        -> {"released":n}; lets the waiting
+//                                                ones go and drops holds not yet used
+//     A held request takes one of the server's worker threads (at least 8)
+//     and no lock: requests for other paths go on being answered. After
+//     kHoldLimit it goes on by itself, and Stop releases every one, so a
+//     test that forgets to release cannot wedge the server.
 #pragma once
 
 #include <httplib.h>
 #include <json/json.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -38,12 +52,29 @@ struct CannedAnswer {
 
 class TestControl {
  public:
+  // How long a held request waits for its release at most.
+  static constexpr std::chrono::seconds kHoldLimit{60};
+
   void Record(const httplib::Request& request);
   std::optional<CannedAnswer> TakeCanned(const std::string& path);
+  // Returns at once unless a hold is armed for the path; otherwise waits
+  // until the path is released, the control is shut down or kHoldLimit.
+  void WaitIfHeld(const std::string& path);
+  // Lets every held request go and refuses new holds (the server stops).
+  void ReleaseAll();
   void Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
  private:
+  struct Hold {
+    int armed = 0;                   // requests still to hold
+    int waiting = 0;                 // requests held now
+    std::uint64_t generation = 0;    // moves on at each release
+  };
+
   void AddCanned(const httplib::Request& request, httplib::Response& response);
+  void ArmHold(const std::string& path, httplib::Response& response);
+  void CountHeld(const std::string& path, httplib::Response& response);
+  void ReleaseHeld(const std::string& path, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
@@ -53,6 +84,9 @@ class TestControl {
   std::mutex lock_;
   std::map<std::string, std::deque<CannedAnswer>> canned_;
   std::deque<Json::Value> recorded_;
+  std::map<std::string, Hold> holds_;
+  std::condition_variable released_;
+  bool shutDown_ = false;
 };
 
 }  // namespace standin

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/http/service_address.h"
 #include "platform/win/process.h"
@@ -194,6 +195,36 @@ bool StandinServiceProcess::SetPassword(std::string_view account, std::string_vi
 }
 
 bool StandinServiceProcess::ForgetRequests() { return Control("POST", "forget-requests", {}).has_value(); }
+
+bool StandinServiceProcess::HoldNext(std::string_view path) {
+  return Control("POST", "hold", {{"path", std::string(path)}}).has_value();
+}
+
+int StandinServiceProcess::HeldCount(std::string_view path) {
+  std::optional<std::string> answer = Control("GET", "held", {{"path", std::string(path)}});
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!answer || !reader->parse(answer->data(), answer->data() + answer->size(), &root, &errors) ||
+      !root["held"].isInt())
+    return -1;
+  return root["held"].asInt();
+}
+
+bool StandinServiceProcess::WaitUntilHeld(std::string_view path, int count, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const int held = HeldCount(path);
+    if (held >= count) return true;
+    if (held < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool StandinServiceProcess::Release(std::string_view path) {
+  return Control("POST", "release", {{"path", std::string(path)}}).has_value();
+}
 
 std::string StandinServiceProcess::LatestSmsCode(std::string_view mobile, int templateId) {
   std::optional<std::string> answer = Control("GET", "sms-codes", {{"mobile", std::string(mobile)}});

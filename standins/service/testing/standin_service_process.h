@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,18 @@ class StandinServiceProcess {
   bool SetPassword(std::string_view account, std::string_view password);
   std::vector<RecordedRequest> RequestsTo(std::string_view path);
   bool ForgetRequests();
+  // Holds the next request for the path at the service until Release (see
+  // test_control.h); a second call holds one more.
+  bool HoldNext(std::string_view path);
+  // How many requests for the path the service holds now; -1 when it did
+  // not answer.
+  int HeldCount(std::string_view path);
+  // Waits until at least count requests for the path are held; false when
+  // they were not within the limit.
+  bool WaitUntilHeld(std::string_view path, int count = 1,
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Lets the held requests for the path go on and drops unused holds.
+  bool Release(std::string_view path);
   // The newest unused SMS code sent to the phone for the template (1 binding,
   // 2 registration, 3 password reset); empty when there is none.
   std::string LatestSmsCode(std::string_view mobile, int templateId);
