@@ -113,20 +113,26 @@ CControlUI* ZClassDetailShowPanle::BuildTeacherPanel() {
   panel->SetName(kTeacherPanel);
   panel->SetFixedHeight(50);
   panel->SetInset({16, 0, 16, 0});
-  panel->SetBkImage("file='" + m_sSkinPath + "Report/handlebkimage.png' corner='10,10,10,10'");
-  panel->Add(HeaderLabel("老师号:", 60, DT_LEFT));
+  panel->SetBkImage("file='" + m_sSkinPath + "report/handlebkimage.png' corner='10,10,10,10'");
+  // Fixed heights: the panel's labels are centred in its whole height.
+  CLabelUI* caption = HeaderLabel("老师号:", 60, DT_LEFT);
+  caption->SetFixedHeight(50);
+  panel->Add(caption);
   m_pTeacherNumber = HeaderLabel("", 110, DT_LEFT);
+  m_pTeacherNumber->SetFixedHeight(50);
   m_pTeacherNumber->SetName(kTeacherNumberLabel);
   m_pTeacherNumber->SetTextColor(0xff19b200);
   panel->Add(m_pTeacherNumber);
   CLabelUI* hint = HeaderLabel("(学生可以通过老师号加入班级)", 220, DT_LEFT);
   hint->SetTextColor(0xff999999);
+  hint->SetFixedHeight(50);
   panel->Add(hint);
   AddFlexibleSpace(panel);
   auto* modify = new CButtonUI;
   modify->SetName(kModifyButton);
   modify->SetText("修改班级信息");
   modify->SetFixedWidth(100);
+  modify->SetFixedHeight(50);
   modify->SetFont(3);
   modify->SetTextColor(0xff0094d3);
   modify->SetHotTextColor(0xff19b200);
@@ -142,6 +148,7 @@ CControlUI* ZClassDetailShowPanle::BuildButtonRow() {
   AddFixedWidthSpace(row, 12);
   m_pReloadButton = SpriteButton(kReloadButton, "刷新列表", mgr + "updatebtnbk.png", 85, 85, nullptr);
   m_pReloadButton->SetTextColor(0xff333333);
+  m_pReloadButton->SetTextPadding({18, 0, 0, 0});  // clear of the arrow
   row->Add(m_pReloadButton);
   AddFixedWidthSpace(row, 12);
   m_pExportButton = SpriteButton(kExportButton, "导出学生名单", mgr + "btnclassbk.png", 110, 50, "20,2,20,2");

@@ -55,6 +55,7 @@ CLabelUI* RowLabel(const std::string& text) {
   auto* label = new CLabelUI;
   label->SetText(text);
   label->SetFixedWidth(90);
+  label->SetFixedHeight(40);
   label->SetFont(3);
   label->SetTextColor(0xff333333);
   label->SetTextStyle(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
@@ -105,6 +106,7 @@ CControlUI* ModifyClassInfo::BuildUI() {
   auto* caption = new CLabelUI;
   caption->SetText("修改班级信息");
   caption->SetFixedWidth(150);
+  caption->SetFixedHeight(48);
   caption->SetFont(4);
   caption->SetTextColor(0xff333333);
   caption->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -114,6 +116,7 @@ CControlUI* ModifyClassInfo::BuildUI() {
   close->SetName("btnClose");
   close->SetFixedWidth(30);
   close->SetFixedHeight(30);
+  close->SetPadding({0, 9, 0, 0});
   close->SetToolTip("关闭");
   close->SetNormalImage(Image(mgr + "closebtn.png", "0,0,30,30"));
   close->SetHotImage(Image(mgr + "closebtn.png", "0,30,30,60"));
@@ -136,6 +139,7 @@ CControlUI* ModifyClassInfo::BuildUI() {
   auto* school = new CLabelUI;
   school->SetName(kSchoolLabel);
   school->SetFixedWidth(300);
+  school->SetFixedHeight(40);
   school->SetFont(3);
   school->SetTextColor(0xff666666);
   school->SetTextPadding({10, 0, 10, 0});
@@ -151,6 +155,7 @@ CControlUI* ModifyClassInfo::BuildUI() {
   m_pNameEdit = new CEditUI;
   m_pNameEdit->SetName(kNameEdit);
   m_pNameEdit->SetFixedWidth(300);
+  m_pNameEdit->SetFixedHeight(40);
   m_pNameEdit->SetFont(3);
   m_pNameEdit->SetTextPadding({10, 0, 10, 0});
   m_pNameEdit->SetBorderSize(1);

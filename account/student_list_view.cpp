@@ -15,6 +15,7 @@ constexpr DWORD kTextColor = 0xff333333;
 CEditUI* ReadOnlyText(const char* name, int width, RECT padding) {
   auto* edit = new CEditUI;
   edit->SetName(name);
+  edit->SetFixedHeight(ZStudentCell::kRowHeight - 1);
   if (width > 0) edit->SetMaxWidth(width);
   edit->SetReadOnly(true);
   edit->SetFont(3);
@@ -29,6 +30,7 @@ CEditUI* ReadOnlyText(const char* name, int width, RECT padding) {
 CLabelUI* CentredLabel(const char* name) {
   auto* label = new CLabelUI;
   label->SetName(name);
+  label->SetFixedHeight(ZStudentCell::kRowHeight - 1);
   label->SetFont(3);
   label->SetTextColor(kTextColor);
   label->SetTextPadding({4, 0, 4, 0});
@@ -56,6 +58,7 @@ ZStudentCell::ZStudentCell(const std::string& skinPath) {
   SetNormalColor(0xffeeeeee);
   auto* column = new ZVerticalBox;
   auto* row = new ZHorizontalBox;
+  row->SetFixedHeight(kRowHeight - 1);  // the line closes the row
 
   m_pNumber = CentredLabel(kNumberName);
   m_pNumber->SetFixedWidth(60);

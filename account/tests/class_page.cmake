@@ -18,3 +18,13 @@ add_dependencies(class_page_test standin-service class_page_peer)
 # The export's files are read back by the .xls writer's reader script,
 # which its helpers look for beside the test executable.
 configure_file(${CMAKE_SOURCE_DIR}/platform/xls/tests/xls_read.py ${CMAKE_CURRENT_BINARY_DIR}/xls_read.py COPYONLY)
+
+if(TARGET brelo_ui_gtk_snapshot)
+  brelo_add_test(class_page_gtk_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/class_page_gtk_test.cpp
+    LIBS brelo_account brelo_ui_gtk_snapshot brelo_standin_service_testing
+    # One pointer per display: tests that synthesize input take turns.
+    RESOURCE_LOCK x_display)
+  brelo_embed_brand(class_page_gtk_test)
+  add_dependencies(class_page_gtk_test standin-service)
+endif()
