@@ -87,7 +87,12 @@ const char* ZMainFrame::OptionName(int index) {
 
 const char* ZMainFrame::PageName(int index) { return index >= 0 && index < kPageCount ? kPageNames[index] : ""; }
 
-ZMainFrame::ZMainFrame() { SetMaximizeAllowed(true); }
+ZMainFrame::ZMainFrame() {
+  SetMaximizeAllowed(true);
+  // Before the first window: no moment in which a 3025 from another
+  // process could reach the class page.
+  ZClassPage::DeclareMessages();
+}
 
 ZMainFrame::~ZMainFrame() { desktop::RemoveTrayIcon(); }
 
