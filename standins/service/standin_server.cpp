@@ -53,8 +53,11 @@ void StandinServer::Serve(const httplib::Request& request, httplib::Response& re
       return;
     }
     control_.Record(request);
+    // The answer is chosen on arrival: canned answers queued while the
+    // request waits belong to the requests after it.
+    std::optional<CannedAnswer> canned = control_.TakeCanned(request.path);
     control_.WaitIfHeld(request.path);
-    if (std::optional<CannedAnswer> canned = control_.TakeCanned(request.path)) {
+    if (canned) {
       response.status = canned->status;
       response.set_content(canned->body, canned->contentType);
       return;

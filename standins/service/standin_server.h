@@ -1,6 +1,6 @@
 // StandinServer: the HTTP side of the stand-in service. Every request goes
 // through one dispatcher: the control endpoint (when enabled), a canned
-// answer a test queued (after any hold it armed), the host check (unknown hosts get a 404), the
+// answer a test queued (given after any hold it armed), the host check (unknown hosts get a 404), the
 // endpoint table, the authentication query, then the endpoint itself.
 #pragma once
 

@@ -15,7 +15,9 @@
 //       GET /__control/sms-codes?mobile=M  -> {"codes":[{"code","templateId","used"}]}
 //   - holds the next request for a path until the test releases it, to see
 //     what the client does while a call is on its way (the request is
-//     recorded first; a canned answer queued for it is given after release):
+//     recorded and its answer chosen on arrival: a canned answer queued
+//     before it came is given after the release, one queued while it waits
+//     goes to the next request):
 //       POST /__control/hold?path=P           (one more request to hold)
 //       GET  /__control/held?path=P           -> {"held":n} requests waiting now
 //       POST /__control/release?path=P        -> {"released":n}; lets the waiting

@@ -2,12 +2,14 @@
 // generates on first start and keeps across restarts, hosts told apart by
 // the Host header, the token endpoint's grants and refusals, the
 // authentication query checked on every call, and the test control endpoint
-// that exists only when asked for.
+// that exists only when asked for, with its hold on a path's next request.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,12 +282,54 @@ TEST_F(StandinServiceTest, CannedAnswerIsGivenToTheNextRequestOnly) {
   EXPECT_EQ(service_.RequestsTo(kClassListPath).size(), 2u);
 }
 
+TEST_F(StandinServiceTest, AHeldRequestWaitsForItsReleaseWhileOtherPathsAreAnswered) {
+  SignIn();
+  const std::string classList = ClassListTarget("100115", accessToken_, openId_);
+  EXPECT_FALSE(service_.HoldNext("")) << "a hold names its path";
+  EXPECT_EQ(service_.HeldCount(kClassListPath), 0);
+
+  ASSERT_TRUE(service_.HoldNext(kClassListPath));
+  // Chosen on arrival: the held request gets this canned answer after its release.
+  ASSERT_TRUE(service_.QueueCannedAnswer(kClassListPath, 503, "first", "text/plain"));
+  auto held = std::async(std::launch::async, [&] { return Get(service_, kWorkHost, classList); });
+  ASSERT_TRUE(service_.WaitUntilHeld(kClassListPath));
+  EXPECT_EQ(service_.HeldCount(kClassListPath), 1);
+  EXPECT_EQ(service_.RequestsTo(kClassListPath).size(), 1u) << "recorded before it waits";
+
+  // Other paths go on while it waits, and a canned answer queued now is the
+  // next request's.
+  httplib::Result grant = Get(service_, kApiHost, "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword)));
+  ASSERT_TRUE(grant);
+  EXPECT_EQ(grant->status, 200);
+  ASSERT_TRUE(service_.QueueCannedAnswer(kClassListPath, 502, "second", "text/plain"));
+  EXPECT_EQ(held.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+  ASSERT_TRUE(service_.Release(kClassListPath));
+  httplib::Result first = held.get();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 503);
+  EXPECT_EQ(first->body, "first");
+  EXPECT_EQ(service_.HeldCount(kClassListPath), 0);
+
+  // A release drops the holds no request used yet: the next request goes on
+  // (a held one would wait for the stand-in's limit of 60 seconds).
+  ASSERT_TRUE(service_.HoldNext(kClassListPath));
+  ASSERT_TRUE(service_.Release(kClassListPath));
+  auto next = std::async(std::launch::async, [&] { return Get(service_, kWorkHost, classList); });
+  ASSERT_EQ(next.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  httplib::Result second = next.get();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 502);
+  EXPECT_EQ(second->body, "second");
+}
+
 TEST(StandinServiceControl, ControlEndpointExistsOnlyWhenAskedFor) {
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
   StandinServiceProcess service({testenv::MakeTempDir("standin"), false, false});
   ASSERT_TRUE(service.IsRunning()) << service.error();
   EXPECT_FALSE(service.QueueCannedAnswer("/oauth/token", 200, "{}"));
   EXPECT_FALSE(service.ExpireTokens("demo"));
+  EXPECT_FALSE(service.HoldNext("/oauth/token"));
   httplib::Result grant = Get(service, kApiHost, "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword)));
   ASSERT_TRUE(grant);
   EXPECT_EQ(ParseBody(grant)["token_type"].asString(), "bearer");
