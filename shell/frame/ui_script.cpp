@@ -120,6 +120,36 @@ PaintWatch& WatchPaints(HWND hwnd, bool& isNew) {
 
 enum class StepResult { kDone, kWait, kFailed };
 
+// The file chooser dialog GTK shows for the desktop layer's open and save
+// dialogs (without a portal the native chooser is this in-process dialog).
+GtkFileChooser* FindFileChooserDialog() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkFileChooser* found = nullptr;
+  for (GList* item = windows; item && !found; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_visible(widget)) found = GTK_FILE_CHOOSER(widget);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+StepResult ChooseFile(const std::string& path) {
+  GtkFileChooser* chooser = FindFileChooserDialog();
+  if (!chooser) return StepResult::kWait;
+  if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    gchar* folder = g_path_get_dirname(path.c_str());
+    gchar* name = g_path_get_basename(path.c_str());
+    gtk_file_chooser_set_current_folder(chooser, folder);
+    gtk_file_chooser_set_current_name(chooser, name);
+    g_free(folder);
+    g_free(name);
+  } else if (!gtk_file_chooser_set_filename(chooser, path.c_str())) {
+    return StepResult::kFailed;
+  }
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  return StepResult::kDone;
+}
+
 // commit() marks the step as taken; steps that can open a modal loop call
 // it before they act, so the ticks inside that loop go on with the next.
 StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<void()>& commit) {
@@ -138,6 +168,7 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   if (step.verb == "shotscreen") {
     return SaveWindowPicture(gdk_get_default_root_window(), w[0]) ? StepResult::kDone : StepResult::kFailed;
   }
+  if (step.verb == "filechooser") return ChooseFile(w[0]);
   HWND hwnd = FindLocalWindow(w[0]);
   if (step.verb == "wait") {
     const long limit = w.size() > 1 ? std::atol(w[1].c_str()) : kDefaultWaitMs;
@@ -238,7 +269,8 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
   static constexpr Shape kShapes[] = {
       {"wait", 1, 2, false},       {"click", 2, 2, false}, {"type", 3, 3, true},  {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
-      {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false}};
+      {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false},
+      {"filechooser", 1, 1, true}};
   std::istringstream lines(text);
   std::string line;
   int number = 0;

@@ -12,6 +12,8 @@
 //   sleep <ms>
 //   shot <window class> <png path>   the window as the X server shows it
 //   shotscreen <png path>            the whole screen
+//   filechooser <path>               in GTK's open or save dialog, chooses the
+//                                    path and accepts it
 //   painted <window class> <label>   once the window has painted, prints
 //                                    "brelo-ui: <label> <ms from start to that paint>"
 //   mark <label>                     prints "brelo-ui: <label> <ms since start>"
@@ -29,8 +31,8 @@ inline constexpr char kUiScriptVariable[] = "BRELO_UI_SCRIPT";
 
 struct UiScriptStep {
   std::string verb;
-  // After the verb. The text of "type" and the paths of "shot" and
-  // "shotscreen" are the rest of the line, blanks included.
+  // After the verb. The text of "type" and the paths of "shot",
+  // "shotscreen" and "filechooser" are the rest of the line, blanks included.
   std::vector<std::string> words;
   std::string line;
 };

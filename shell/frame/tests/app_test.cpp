@@ -71,18 +71,20 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
   std::vector<UiScriptStep> steps;
   std::string error;
   ASSERT_TRUE(ParseUiScript("# comment\n\nwait ZLoginDlg\ntype ZLoginDlg CEditUI_用户账号 王 老师\n"
-                            "post ZMainFrameBrelo 2824 0 6\nmemory\nshot ZLoginDlg /tmp/a b.png\n",
+                            "post ZMainFrameBrelo 2824 0 6\nmemory\nshot ZLoginDlg /tmp/a b.png\n"
+                            "filechooser /tmp/三年级 学生名单.xls\n",
                             steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 5u);
+  ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0].verb, "wait");
   EXPECT_EQ(steps[0].words, std::vector<std::string>{"ZLoginDlg"});
   EXPECT_EQ(steps[1].words, (std::vector<std::string>{"ZLoginDlg", "CEditUI_用户账号", "王 老师"}));
   EXPECT_EQ(steps[2].words, (std::vector<std::string>{"ZMainFrameBrelo", "2824", "0", "6"}));
   EXPECT_TRUE(steps[3].words.empty());
   EXPECT_EQ(steps[4].words, (std::vector<std::string>{"ZLoginDlg", "/tmp/a b.png"}));
+  EXPECT_EQ(steps[5].words, std::vector<std::string>{"/tmp/三年级 学生名单.xls"});
 
-  for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg"}) {
+  for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg", "filechooser"}) {
     std::vector<UiScriptStep> none;
     error.clear();
     EXPECT_FALSE(ParseUiScript(bad, none, error)) << bad;

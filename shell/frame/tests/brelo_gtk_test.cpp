@@ -202,4 +202,65 @@ TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
   win::PostMessage(restarted, WM_CLOSE, 0, 0);
 }
 
+// The class pages as a teacher works them: a class created in a school
+// found by a search, a student account made for it, the class's name and
+// grade window, a student removed behind the code, and the student list
+// saved through GTK's own save dialog.
+TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
+  const std::string folder = testenv::MakeTempDir("export");
+  const std::string exported = folder + "/学生名单 导出.xls";
+  const auto shot = [](const std::string& window, const std::string& name) {
+    return "sleep 500\nshot " + window + " " + frame_test::ArtifactPath(name) + "\n";
+  };
+  std::string script = SignInSteps() + "click ZMainFrameBrelo CMainOptUI_班级管理\n" +
+                       shot("ZMainFrameBrelo", "brelo_classes.png");
+  // Creating a class in a school found by a search.
+  script += "click ZMainFrameBrelo CButtonUI_ZClassPage_创建班级\nwait CAddClassWnd\n" +
+            shot("CAddClassWnd", "brelo_create_class.png");
+  script += "click CAddClassWnd CButtonUI_CAddClassWnd_选择学校\n"
+            "type CAddClassWnd EditName_SearchSchool_搜索学校 实验\n"
+            "click CAddClassWnd BtnName_SearchSchool_搜索学校\nsleep 1000\n" +
+            shot("CAddClassWnd", "brelo_create_class_search.png");
+  script += "click CAddClassWnd BtnName_listview_schoolmember_element_学校\n"
+            "type CAddClassWnd CEditUI_CAddClassWnd_班级名 三年级(5)班\n"
+            "click CAddClassWnd BtnName_CreateSchoolOKBtn_确定按钮\n" +
+            shot("CAddClassWnd", "brelo_create_class_done.png") + "click CAddClassWnd btnClose\n" +
+            shot("ZMainFrameBrelo", "brelo_classes_created.png");
+  // A new student account for the class shown.
+  script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_添加学生\nwait CClassAddMemberWnd\n"
+            "click CClassAddMemberWnd COptionUI_CClassAddMemberWnd_新建账号\n"
+            "type CClassAddMemberWnd EditName_CClassAddMemberWnd_学生名输入框 林小雨\n"
+            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_确定创建学生账号\n" +
+            shot("CClassAddMemberWnd", "brelo_add_student.png") +
+            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_查看学生列表\n" +
+            shot("ZMainFrameBrelo", "brelo_class_with_student.png");
+  // The class's name and grade.
+  script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_修改班级信息\nwait DlgModifyClassInfo\n" +
+            shot("DlgModifyClassInfo", "brelo_modify_class.png") +
+            "click DlgModifyClassInfo mdclassnamecanclebtn\n";
+  // Removing the student behind the code; the master code confirms.
+  script += "click ZMainFrameBrelo CButtonUI_ZStudentListView_删除\nwait CDelStuentWnd\n" +
+            shot("CDelStuentWnd", "brelo_delete_student.png") +
+            "type CDelStuentWnd ui_edit_pverrifyedit 0382\nclick CDelStuentWnd ui_pbtnok\n" +
+            shot("ZMainFrameBrelo", "brelo_student_deleted.png");
+  // The student list through GTK's save dialog.
+  script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\nsleep 1500\n"
+            "shotscreen " + frame_test::ArtifactPath("brelo_export_dialog.png") + "\n"
+            "filechooser " + exported + "\nsleep 1500\nmark exported\n"
+            "post ZMainFrameBrelo 2824 0 6\n";
+
+  BreloRun run("classes", script);
+  ASSERT_TRUE(run.WaitForMark("exported", 180s)) << run.Output();
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+
+  // A compound file whose one sheet the spreadsheet reader opens.
+  const std::string bytes = ReadFile(exported);
+  ASSERT_GE(bytes.size(), 4096u) << exported;
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  for (const char* name : {"brelo_classes.png", "brelo_create_class_search.png", "brelo_create_class_done.png",
+                           "brelo_add_student.png", "brelo_modify_class.png", "brelo_delete_student.png",
+                           "brelo_export_dialog.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
 }  // namespace
