@@ -185,7 +185,7 @@ TEST_F(StandinTest, OfflineCallsWithoutACacheStillAskTheService) {
        },
        "1"},
       {"renaming", "/v5/class/update_classInfo_byId",
-       [](ZWebApiObj& c) { return std::to_string(c.UpdateClassInfoById(kOpenedClass, 1, 3, "三年级(1)班")); }, "1"},
+       [](ZWebApiObj& c) { return std::to_string(c.UpdateClassInfoById(kOpenedClass, 2, 1103, "三年级(1)班")); }, "1"},
       {"removing a member", "/v4/relation/class/kick_out_class",
        [](ZWebApiObj& c) { return std::to_string(c.KickOutClass(kOpenedClass, kLapsedStudent)); }, "1"},
       {"adding it back", "/v4/relation/class/apply",

@@ -119,6 +119,8 @@ class ZMainFrame : public ZBaseDialog, public ZUsbDetect {
   virtual UINT RunCopyPrompt();
   // The question while copy requests wait: 1 go on, else stay.
   virtual UINT AskToLeaveCopying();
+  // The create-class window for a teacher without a class, close hidden.
+  virtual void RunFirstClassWindow();
   // Opens an address in the user's browser.
   virtual void OpenAddress(const std::string& address);
   // Starts a new instance of the program, which waits for this one to end.

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "assign/homework_mgr.h"
-#include "account/add_class_wnd.h"
 #include "account/user_info_page.h"
 #include "check/job_folder_page.h"
 #include "platform/desktop/open_address.h"
@@ -289,7 +288,7 @@ LRESULT ZMainFrame::CheckFirstClass() {
   if (user.GetClassCount() == 0) ui::RunBlocking(GetHWND(), [&] { return user.FetchClassList(); });
   // A teacher still without a class creates one first; the window cannot
   // be closed before it has created one, and deletes itself.
-  if (user.GetClassCount() == 0) (new CAddClassWnd(0))->DoModal("", GetHWND());
+  if (user.GetClassCount() == 0) RunFirstClassWindow();
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The windows the main frame opens from its title bar, tray icon and
-// messages: the help menu, the About and adviser windows and the offline
-// notice.
+// messages: the help menu, the About and adviser windows, the offline
+// notice and the first class's window.
 #include <gtk/gtk.h>
 
+#include "account/add_class_wnd.h"
 #include "service/school_record.h"
 #include "shell/frame/about_wnd.h"
 #include "shell/frame/down_menu.h"
@@ -45,6 +46,11 @@ UINT ZMainFrame::RunOfflineNotice() {
   notice.AttachImageShadow(CPaintManagerUI::GetResourcePath() + COfflineNotifyWnd::kShadowImage,
                            COfflineNotifyWnd::kShadowSize);
   return notice.ShowModal();
+}
+
+void ZMainFrame::RunFirstClassWindow() {
+  // The window deletes itself with its window.
+  (new CAddClassWnd(0))->DoModal("", GetHWND());
 }
 
 void ZMainFrame::OpenAboutWindow() { CAboutWnd::Open(); }

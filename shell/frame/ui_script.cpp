@@ -202,6 +202,9 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   }
   CControlUI* control = FindControl(hwnd, w[1]);
   if (!control || !control->IsVisible() || !control->IsEnabled()) return StepResult::kWait;
+  // A control made a moment ago has no place until the next layout.
+  const RECT& place = control->GetPos();
+  if (place.right <= place.left || place.bottom <= place.top) return StepResult::kWait;
   commit();
   const POINT at = CenterOf(control);
   WarpPointer(hwnd, at);

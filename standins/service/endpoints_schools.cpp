@@ -30,7 +30,10 @@ void SearchSchool(Call& call) {
     call.AnswerRefusal(kRefusedRet, kBadParameterCode, "分页参数错误");
     return;
   }
-  const std::string areaCode = call.Param("areaCode");
+  std::string areaCode = call.Param("areaCode");
+  // The create-class window sends 0 while no region is chosen: a search by
+  // words alone then covers every area.
+  if (areaCode == "0") areaCode.clear();
   const std::string words = call.Param("wd");
   StandinStore& store = call.store();
   std::optional<SqlRow> count = store.QueryOne(std::string("SELECT COUNT(*)") + kSchoolFilter, {areaCode, words});

@@ -99,12 +99,15 @@ class BreloRun {
   win::Process process_;
 };
 
+// Appended piece by piece: GCC 12 warns falsely about long chains of
+// string additions once they are inlined.
 std::string SignInSteps() {
-  return std::string("wait ZLoginDlg\npainted ZLoginDlg signin-window-painted\nmark signin-window-shown\n") +
-         "type ZLoginDlg CEditUI_用户账号 " + standin::demo::kTeacherAccount + "\n" +
-         "type ZLoginDlg CEditUI_用户密码 " + standin::demo::kTeacherPassword + "\n" +
-         "mark signin-pressed\nclick ZLoginDlg CButtonUI_登录\n"
-         "wait ZMainFrameBrelo\npainted ZMainFrameBrelo mainframe-painted\nmark mainframe-shown\nmemory\n";
+  std::string steps = "wait ZLoginDlg\npainted ZLoginDlg signin-window-painted\nmark signin-window-shown\n";
+  steps.append("type ZLoginDlg CEditUI_用户账号 ").append(standin::demo::kTeacherAccount).append("\n");
+  steps.append("type ZLoginDlg CEditUI_用户密码 ").append(standin::demo::kTeacherPassword).append("\n");
+  steps.append("mark signin-pressed\nclick ZLoginDlg CButtonUI_登录\n");
+  steps.append("wait ZMainFrameBrelo\npainted ZMainFrameBrelo mainframe-painted\nmark mainframe-shown\nmemory\n");
+  return steps;
 }
 
 class BreloOnScreen : public ::testing::Test {
@@ -217,11 +220,11 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
   // Creating a class in a school found by a search.
   script += "click ZMainFrameBrelo CButtonUI_ZClassPage_创建班级\nwait CAddClassWnd\n" +
             shot("CAddClassWnd", "brelo_create_class.png");
-  script += "click CAddClassWnd CButtonUI_CAddClassWnd_选择学校\n"
-            "type CAddClassWnd EditName_SearchSchool_搜索学校 实验\n"
+  script += "click CAddClassWnd CButtonUI_CAddClassWnd_选择学校\nsleep 400\n"
+            "type CAddClassWnd EditName_SearchSchool_搜索学校 北京东路\n"
             "click CAddClassWnd BtnName_SearchSchool_搜索学校\nsleep 1000\n" +
             shot("CAddClassWnd", "brelo_create_class_search.png");
-  script += "click CAddClassWnd BtnName_listview_schoolmember_element_学校\n"
+  script += "click CAddClassWnd BtnName_listview_schoolmember_element_学校\nsleep 400\n"
             "type CAddClassWnd CEditUI_CAddClassWnd_班级名 三年级(5)班\n"
             "click CAddClassWnd BtnName_CreateSchoolOKBtn_确定按钮\n" +
             shot("CAddClassWnd", "brelo_create_class_done.png") + "click CAddClassWnd btnClose\n" +
@@ -230,21 +233,21 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
   script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_添加学生\nwait CClassAddMemberWnd\n"
             "click CClassAddMemberWnd COptionUI_CClassAddMemberWnd_新建账号\n"
             "type CClassAddMemberWnd EditName_CClassAddMemberWnd_学生名输入框 林小雨\n"
-            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_确定创建学生账号\n" +
+            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_确定创建学生账号\nsleep 1500\n" +
             shot("CClassAddMemberWnd", "brelo_add_student.png") +
             "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_查看学生列表\n" +
             shot("ZMainFrameBrelo", "brelo_class_with_student.png");
   // The class's name and grade.
   script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_修改班级信息\nwait DlgModifyClassInfo\n" +
             shot("DlgModifyClassInfo", "brelo_modify_class.png") +
-            "click DlgModifyClassInfo mdclassnamecanclebtn\n";
+            "click DlgModifyClassInfo mdclassnamecanclebtn\nsleep 500\n";
   // Removing the student behind the code; the master code confirms.
   script += "click ZMainFrameBrelo CButtonUI_ZStudentListView_删除\nwait CDelStuentWnd\n" +
             shot("CDelStuentWnd", "brelo_delete_student.png") +
             "type CDelStuentWnd ui_edit_pverrifyedit 0382\nclick CDelStuentWnd ui_pbtnok\n" +
             shot("ZMainFrameBrelo", "brelo_student_deleted.png");
-  // The student list through GTK's save dialog.
-  script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\nsleep 1500\n"
+  // The student list through GTK's save dialog, once the toast has gone.
+  script += "sleep 1000\nclick ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\nsleep 1500\n"
             "shotscreen " + frame_test::ArtifactPath("brelo_export_dialog.png") + "\n"
             "filechooser " + exported + "\nsleep 1500\nmark exported\n"
             "post ZMainFrameBrelo 2824 0 6\n";

@@ -16,6 +16,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "account/class_window_openers.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/msg_mailer_page.h"
 #include "shell/helpers_path.h"
@@ -30,6 +31,7 @@ using toolkit::testing::WindowDriver;
 // What the frame asked for, kept beyond the frame, which deletes itself
 // when its window goes.
 std::vector<std::string> g_calls;
+int g_firstClassWindows = 0;
 
 // A frame whose windows are answered by the test.
 class TestFrame : public ZMainFrame {
@@ -59,6 +61,8 @@ class TestFrame : public ZMainFrame {
     return leaveCopyingAnswer;
   }
   void OpenAddress(const std::string& address) override { calls.push_back("open:" + address); }
+  // Counted apart: the frame's start asks once in every test.
+  void RunFirstClassWindow() override { ++g_firstClassWindows; }
   void StartNewInstance() override { calls.push_back("restart"); }
 };
 
@@ -74,6 +78,10 @@ class MainFrameTest : public ::testing::Test {
     GetUserObj().SetUserInfo(teacher);
     GetUserObj().SetOfflineFlag(0);
     g_calls.clear();
+    g_firstClassWindows = 0;
+    // No service here: the class page's load fails and would ask to retry.
+    GetClassWindowOpeners().messageBox = [](HWND, const std::string&, const std::string&, UINT) -> UINT { return 2; };
+    GetClassWindowOpeners().toast = [](HWND, const std::string&, UINT) {};
     frame = new TestFrame;
     SetMainFramePointer(frame);
     ASSERT_NE(frame->Create(nullptr, "", 0x10CF0000, 0x100), nullptr);
@@ -85,6 +93,7 @@ class MainFrameTest : public ::testing::Test {
     GetUserObj().KillUnreadMsgTimer();
     SetMainFramePointer(nullptr);
     if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);  // the frame deletes itself
+    ResetClassWindowOpeners();
   }
 
   CControlUI* Find(const std::string& name) { return frame->GetPaintManager().FindControl(name); }
@@ -181,6 +190,13 @@ TEST_F(MainFrameTest, OfflineStartDisablesFourOptionsAndOpensTheCheckingPage) {
   EXPECT_TRUE(Find(ZMainFrame::OptionName(1))->IsEnabled());
   EXPECT_TRUE(Find(ZMainFrame::OptionName(5))->IsVisible());
   GetUserObj().SetOfflineFlag(0);
+}
+
+TEST_F(MainFrameTest, ATeacherWithoutAClassIsAskedToCreateOne) {
+  // The frame's start posted the first-run check; this teacher has no class
+  // and no service answers the list.
+  driver->Pump();
+  EXPECT_EQ(g_firstClassWindows, 1);
 }
 
 TEST(MailPageCount, IsTheCeilingOfTenPerPage) {
