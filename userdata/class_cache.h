@@ -54,11 +54,12 @@ std::vector<ZStudentObj> GetCachedStudents(std::int32_t classId);
 std::unique_ptr<ClassCacheEntry> MakeClassCacheEntry(const ClassRecord& record);
 void AddCachedClass(std::unique_ptr<ClassCacheEntry> entry);
 // Looks the user up at the service and appends a student (user id and name)
-// to every entry of the class. A failed look-up keeps the known user id with
-// an empty name.
+// to every entry of the class that does not hold him yet. A failed look-up
+// keeps the known user id with an empty name.
 void AddCachedStudent(std::int32_t classId, std::int32_t userId);
-// Removes the student at the service, then from the cache; false (student
-// kept) when the service refused or no cached class holds that student.
+// Removes the student at the service, then from every entry of the class;
+// false (student kept) when the service refused or no cached class holds
+// that student, in which case the service is not asked.
 bool KickOutCachedStudent(std::int32_t classId, std::int32_t userId);
 // Fetches one class's members again and rebuilds its cached students.
 void RefreshCachedClass(std::int32_t classId);
