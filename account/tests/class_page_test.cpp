@@ -34,6 +34,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "testing/peer_process.h"
 #include "testing/test_env.h"
 #include "ui/base_dialog.h"
 #include "ui/loading_page.h"
@@ -879,49 +880,17 @@ TEST_F(DelStudentTest, TheShownCodeOrTheMasterCodeConfirmsAndOthersAreRefused) {
 
 // ---- another process ---------------------------------------------------------------
 
-class Peer {
+// class_page_peer, which posts and sends to the window of a class and title.
+class Peer : public testenv::PeerProcess {
  public:
-  Peer(const std::string& cls, const std::string& title) {
-    const std::string program = testenv::ExecutableDir() + "/class_page_peer";
-    std::vector<std::string> args{program, cls, title};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
-  }
+  Peer(const std::string& cls, const std::string& title)
+      : PeerProcess({testenv::ExecutableDir() + "/class_page_peer", cls, title}) {}
   // Answers messages sent to this thread while it waits: the peer sends.
   int Wait() {
-    int status = 0;
-    win::PumpMessagesUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 30000);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int code = -1;
+    win::PumpMessagesUntil([&] { return HasEnded(code); }, 30000);
+    return code;
   }
-  std::string Output() {
-    std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(out_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
 };
 
 // Records which of the main window's messages came from another process.

@@ -20,6 +20,7 @@
 #include "platform/win/ipc.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/peer_process.h"
 #include "testing/test_env.h"
 
 extern char** environ;
@@ -32,53 +33,16 @@ constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kAskCount = WM_USER + 2;
 
 // A peer process; killed by its pid when the test ends early.
-class Peer {
+// win_message_peer with the test's arguments.
+class Peer : public testenv::PeerProcess {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    std::string program = testenv::ExecutableDir() + "/win_message_peer";
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  void KillNow() {
-    kill(pid_, SIGKILL);
-    Wait();
-  }
-  std::string Output() {
-    std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(out_, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    return text;
-  }
-  pid_t Pid() const { return pid_; }
+  explicit Peer(std::vector<std::string> args) : PeerProcess(WithProgram(std::move(args))) {}
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), testenv::ExecutableDir() + "/win_message_peer");
+    return args;
+  }
 };
 
 HWND WaitForWindow(const char* cls, const char* title) {
