@@ -57,15 +57,22 @@ class FileDialogGtkTest : public ::testing::Test {
 
   // Shows the dialog; once it is on the screen, check(chooser) runs and
   // Return is pressed. A dialog that never shows ends the wait by WM_QUIT.
-  FileDialogResult ShowAndPressReturn(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& check) {
-    return ShowAndAct(request, [&](GtkWidget* chooser) {
-      check(chooser);
-      xinput::Key(GDK_KEY_Return, true);
-      xinput::Key(GDK_KEY_Return, false);
-    });
+  // ready: what GTK does after the first paint (loading the folder, then
+  // selecting a file in it) has happened; the check waits for it.
+  FileDialogResult ShowAndPressReturn(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& check,
+                                      const std::function<bool(GtkWidget*)>& ready = nullptr) {
+    return ShowAndAct(
+        request,
+        [&](GtkWidget* chooser) {
+          check(chooser);
+          xinput::Key(GDK_KEY_Return, true);
+          xinput::Key(GDK_KEY_Return, false);
+        },
+        ready);
   }
 
-  FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act) {
+  FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act,
+                              const std::function<bool(GtkWidget*)>& ready = nullptr) {
     bool pressed = false;
     int draws = 0;
     GtkWidget* hooked = nullptr;
@@ -83,7 +90,7 @@ class FileDialogGtkTest : public ::testing::Test {
         gtk_widget_queue_draw(chooser);
         return false;
       }
-      if (draws == 0) return false;
+      if (draws == 0 || (ready && !ready(chooser))) return false;
       xinput::Sync();
       act(chooser);
       pressed = true;
@@ -162,6 +169,13 @@ TEST_F(FileDialogGtkTest, TheOpenDialogSelectsTheDefaultFileWhateverTheCaseOfIts
     gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     if (!selected || std::string(selected) != folder + "/头像.PNG") failure += "selection; ";
     g_free(selected);
+  }, [](GtkWidget* chooser) {
+    // The chooser selects the file once its folder has loaded, which may
+    // come well after the first paint on a busy machine.
+    gchar* selected = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    const bool any = selected != nullptr;
+    g_free(selected);
+    return any;
   });
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(result.ok);
