@@ -71,7 +71,7 @@ std::string picture;
 
 // About 2 MB of PNG: noise does not compress.
 std::string WriteNoisePng(const std::string& path) {
-  constexpr int kSide = 720;
+  constexpr int kSide = 820;  // 3 bytes a pixel of noise: about 2 MB
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
