@@ -209,6 +209,16 @@ TEST_F(UserInfoPageTest, ShowsTheTeacherWithSchoolsClassesMaskedPhoneAndService)
   EXPECT_EQ(Text(ZUserInfoPage::kMobileLabel), "139******78");
   EXPECT_EQ(page_->GetAvatar()->GetUrl(), GetUserObj().GetUserInfo().avatar);
 
+  // Under the pointer the head image dims: the click changes it.
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return !page_->GetAvatar()->GetLocalPathOfControl().empty(); }, 30000));
+  const POINT centre = driver_->CenterOf(ZUserInfoPage::kSetAvatarButton);
+  const POINT edge{centre.x, centre.y + 95};
+  const DWORD before = driver_->PixelAt(edge);
+  driver_->Hover(ZUserInfoPage::kSetAvatarButton);
+  const DWORD hovered = driver_->PixelAt(edge);
+  EXPECT_NE(before, hovered);
+  EXPECT_LT(hovered & 0xFF, before & 0xFF) << "darker, not lighter";
+
   // With a service: its name and "修改"; "选择服务" hidden.
   EXPECT_EQ(Text(ZUserInfoPage::kServiceNameLabel), service.name);
   EXPECT_TRUE(Shown(ZUserInfoPage::kServiceNameLabel));
@@ -231,6 +241,23 @@ TEST_F(UserInfoPageTest, ATeacherWithoutSchoolClassPhoneOrServiceSeesEmptyLabels
   EXPECT_FALSE(Shown(ZUserInfoPage::kServiceNameLabel));
   EXPECT_FALSE(Shown(ZUserInfoPage::kChangeServiceButton));
   EXPECT_TRUE(Shown(ZUserInfoPage::kChooseServiceButton));
+}
+
+TEST_F(UserInfoPageTest, NoSchoolAndNoClassAtTheServiceLeaveBothLabelsEmpty) {
+  SignInAs(demo::kUnboundTeacherAccount, demo::kUnboundTeacherPassword, "");
+  // The page asks for what the user object lacks: here the service has none.
+  GetUserObj().DeleteSchoolObjects();
+  GetUserObj().DeleteClassObjects();
+  ASSERT_TRUE(service_.ForgetRequests());
+  const char kNothing[] = R"({"ret":0,"errcode":0,"msg":"success","data":[]})";
+  ASSERT_TRUE(service_.QueueCannedAnswer("/v4/relation/school/get_my_school", 200, kNothing, "application/json"));
+  ASSERT_TRUE(service_.QueueCannedAnswer("/v4/relation/class/get_my_classes", 200, kNothing, "application/json"));
+  OpenPage();
+  EXPECT_EQ(service_.RequestsTo("/v4/relation/school/get_my_school").size(), 1u);
+  EXPECT_EQ(service_.RequestsTo("/v4/relation/class/get_my_classes").size(), 1u);
+  EXPECT_EQ(Text(ZUserInfoPage::kSchoolsLabel), "");
+  EXPECT_EQ(Text(ZUserInfoPage::kClassesLabel), "");
+  EXPECT_EQ(driver_->Find(ZUserInfoPage::kSchoolsLabel)->GetToolTip(), "");
 }
 
 TEST_F(UserInfoPageTest, OfflineAndFromARemovableDriveTheRememberedNameAndLocalHeadImageShow) {
