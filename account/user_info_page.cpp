@@ -180,7 +180,7 @@ void ZUserInfoPage::BuildControls() {
   AddFlexibleSpace(row);
   body->Add(row);
   Add(body);
-  ShowServiceRow();
+  ShowServiceRow(m_nServiceId >= 1);
 }
 
 CControlUI* ZUserInfoPage::BuildDetails() {
@@ -250,9 +250,8 @@ CControlUI* ZUserInfoPage::BuildDetails() {
   return box;
 }
 
-void ZUserInfoPage::ShowServiceRow() {
+void ZUserInfoPage::ShowServiceRow(bool chosen) {
   if (!m_pManager) return;
-  const bool chosen = m_nServiceId >= 1;
   if (CControlUI* name = m_pManager->FindControl(kServiceNameLabel)) {
     name->SetText(m_sServiceName);
     name->SetVisible(chosen);
@@ -357,11 +356,6 @@ void ZUserInfoPage::OpenSelectBrandWnd() {
   const VpaneServiceRecord service = GetUserObj().GetCurrentService();
   m_nServiceId = service.id;
   m_sServiceName = service.name;
-  if (m_pManager) {
-    // The row shows the chosen service even when its number is not 1 or more.
-    ShowServiceRow();
-    if (CControlUI* name = m_pManager->FindControl(kServiceNameLabel)) name->SetVisible(true);
-    if (CControlUI* change = m_pManager->FindControl(kChangeServiceButton)) change->SetVisible(true);
-    if (CControlUI* choose = m_pManager->FindControl(kChooseServiceButton)) choose->SetVisible(false);
-  }
+  // A window that answered 1 has made a choice, whatever its number.
+  ShowServiceRow(true);
 }

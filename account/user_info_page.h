@@ -75,7 +75,8 @@ class ZUserInfoPage : public ZVerticalBox, public INotifyUI, public ZUpLoadNotif
  private:
   void BuildControls();
   CControlUI* BuildDetails();
-  void ShowServiceRow();
+  // The service's name and "修改" when chosen, else "选择服务".
+  void ShowServiceRow(bool chosen);
   void ChangePassword();
   void ChangeMobile();
   // UI thread: takes the finished upload's answer.
