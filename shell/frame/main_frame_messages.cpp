@@ -14,7 +14,7 @@
 #include "reports/report_page.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/msg_mailer_page.h"
-#include "shell/frame/restart.h"
+#include "shell/restart.h"
 #include "shell/helpers_path.h"
 #include "shell/helpers_windows.h"
 #include "shell/msg_store.h"

@@ -12,7 +12,7 @@
 #include "platform/win/version_stamp.h"
 #include "platform/win/window.h"
 #include "shell/frame/main_frame.h"
-#include "shell/frame/restart.h"
+#include "shell/restart.h"
 #include "shell/frame/ui_script.h"
 #include "shell/helpers_path.h"
 #include "shell/launchers.h"

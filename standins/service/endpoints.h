@@ -23,6 +23,7 @@ void AddCorrectionEndpoints(EndpointTable& table);
 void AddDownloadEndpoints(EndpointTable& table);
 void AddAdviserImageEndpoints(EndpointTable& table);
 void AddMessageImageEndpoints(EndpointTable& table);
+void AddAvatarUploadEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -42,6 +43,7 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddDownloadEndpoints(table);
   AddAdviserImageEndpoints(table);
   AddMessageImageEndpoints(table);
+  AddAvatarUploadEndpoints(table);
 }
 
 }  // namespace standin

@@ -12,7 +12,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "shell/frame/main_frame.h"
-#include "shell/frame/restart.h"
+#include "shell/restart.h"
 #include "shell/frame/ui_script.h"
 #include "shell/frame/vestra_app.h"
 #include "shell/helpers_path.h"

@@ -17,6 +17,8 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "account/class_window_openers.h"
+#include "account/user_info_page.h"
+#include "account/user_info_window_openers.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/msg_mailer_page.h"
 #include "shell/helpers_path.h"
@@ -94,6 +96,7 @@ class MainFrameTest : public ::testing::Test {
     SetMainFramePointer(nullptr);
     if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);  // the frame deletes itself
     ResetClassWindowOpeners();
+    ResetUserInfoWindowOpeners();
   }
 
   CControlUI* Find(const std::string& name) { return frame->GetPaintManager().FindControl(name); }
@@ -131,6 +134,25 @@ TEST_F(MainFrameTest, HoldsSixPagesAndStartsOnTheFirst) {
     EXPECT_NE(Find(name), nullptr) << name;
   EXPECT_FALSE(Find("btnRestore")->IsVisible());
   EXPECT_FALSE(frame->GetMailerPage()->IsVisible());
+}
+
+TEST_F(MainFrameTest, TheServiceSwitchNoticeOpensTheServiceChoiceOfTheTeachersPage) {
+  int opened = 0;
+  HWND parent = nullptr;
+  GetUserInfoWindowOpeners().selectService = [&](HWND window) -> UINT {
+    ++opened;
+    parent = window;
+    return 2;
+  };
+  CControlUI* page = Find(ZMainFrame::PageName(4));
+  ASSERT_NE(dynamic_cast<ZUserInfoPage*>(page), nullptr);
+  frame->GetPaintManager().SendNotify(page, "Notify_切换服务");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(parent, hwnd);
+  // Posted, as the wizard sends it.
+  frame->GetPaintManager().SendNotify(page, "Notify_切换服务", 0, 0, true);
+  driver->Pump();
+  EXPECT_EQ(opened, 2);
 }
 
 TEST_F(MainFrameTest, ClickingAnOptionSwitchesPageAndMovesTheMark) {

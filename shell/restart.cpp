@@ -1,4 +1,4 @@
-#include "shell/frame/restart.h"
+#include "shell/restart.h"
 
 #include <chrono>
 #include <cstdlib>

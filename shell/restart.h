@@ -1,4 +1,5 @@
-// The program's restart after the offline notice: the new instance is
+// The program's restart (after the offline notice, after a password
+// change on the teacher's own page): the new instance is
 // started while this one is still shutting down, so it is told to wait
 // (a bounded time) for this instance's single-instance lock instead of
 // taking the running instance for another one and quitting.
