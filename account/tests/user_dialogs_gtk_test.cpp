@@ -165,7 +165,8 @@ TEST_F(UserDialogsOnScreen, ThePasswordDialogTakesTypedTextShowsItsPromptsAndClo
           if (DarkPixels(shot, find(SetPassword::kTitleLabel)->GetPos()) < 20) wrong += "no title; ";
           if (DarkPixels(shot, find(SetPassword::kOldEdit)->GetPos()) < 20) wrong += "no password dots; ";
           if (DarkPixels(shot, find(SetPassword::kRepeatEdit)->GetPos()) < 20) wrong += "no repeat prompt; ";
-          if (DarkPixels(shot, find(SetPassword::kNewEdit)->GetPos()) > 10) wrong += "a prompt in the focused edit; ";
+          // The caret alone is a thin line; a prompt is a word.
+          if (DarkPixels(shot, find(SetPassword::kNewEdit)->GetPos()) > 40) wrong += "a prompt in the focused edit; ";
           RECT ok = find(SetPassword::kOkButton)->GetPos();
           if (!Bluish(uitest::PixelAt(shot, ok.left + 12, ok.top + ok.Height() / 2))) wrong += "no blue OK button; ";
           return wrong;
