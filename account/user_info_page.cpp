@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "account/login_dlg.h"
+#include "account/update_mobile_wnd.h"
 #include "account/user_info_window_openers.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/win/message.h"
@@ -31,23 +32,9 @@ T* Floating(T* control, int x, int y, int width, int height) {
   return control;
 }
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 }  // namespace
 
-std::string ZUserInfoPage::MaskMobile(const std::string& mobile) {
-  std::vector<std::string> chars;
-  for (std::size_t i = 0; i < mobile.size();) {
-    std::size_t end = i + 1;
-    while (end < mobile.size() && IsContinuationByte(static_cast<unsigned char>(mobile[end]))) ++end;
-    chars.push_back(mobile.substr(i, end - i));
-    i = end;
-  }
-  const std::size_t length = chars.size();
-  std::string masked;
-  for (std::size_t p = 0; p < length; ++p) masked += (p > 2 && p + 2 < length) ? std::string("*") : chars[p];
-  return masked;
-}
+std::string ZUserInfoPage::MaskMobile(const std::string& mobile) { return MaskPhoneNumber(mobile); }
 
 std::string ZUserInfoPage::JoinNames(const std::vector<std::string>& names) {
   std::string joined;

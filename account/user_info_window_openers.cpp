@@ -1,5 +1,7 @@
 #include "account/user_info_window_openers.h"
 
+#include "account/set_password_dlg.h"
+#include "account/update_mobile_wnd.h"
 #include "platform/win/message.h"
 #include "shell/restart.h"
 
@@ -7,11 +9,15 @@ namespace {
 
 UserInfoWindowOpeners MakeDefaults() {
   UserInfoWindowOpeners open;
-  // TODO(merge): the phone change, change-password and service-choice
-  // windows are built beside this page; until they are merged in, each
-  // answers "nothing changed".
-  open.changeMobile = [](HWND) -> UINT { return 2; };
-  open.changePassword = [](HWND) -> UINT { return 2; };
+  open.changeMobile = [](HWND parent) -> UINT {
+    CUpdateMobileWnd window;
+    return window.DoModal(parent);
+  };
+  open.changePassword = [](HWND parent) -> UINT {
+    SetPassword dialog;
+    return dialog.DoModal(parent);
+  };
+  // TODO(merge): the service choice is built beside this page.
   open.selectService = [](HWND) -> UINT { return 2; };
   open.restartProgram = [](HWND mainWindow) {
     // The close is posted, so the new instance starts while this one still
