@@ -232,8 +232,12 @@ TEST_F(ServiceStateTest, EachOperationAcceptsOnlyItsSuccessAndFailsItsOwnWay) {
 }
 
 TEST_F(ServiceStateTest, TheTeachersChoiceOfServiceIsKeptByTheService) {
-  const Rows offered =
-      StandinRows(service_, "SELECT service_id, name, description, logo, period FROM services ORDER BY service_id");
+  // The teacher's own services, not every one of the brand.
+  const Rows offered = StandinRows(
+      service_, "SELECT s.service_id, s.name, s.description, s.logo, s.period FROM services s JOIN teacher_services t"
+                " ON t.service_id = s.service_id WHERE t.user_id = " + Text(demo::kTeacherUserId) +
+                " ORDER BY s.service_id");
+  ASSERT_EQ(offered.size(), demo::kServiceIds.size());
   std::vector<VpaneServiceRecord> choices;
   ASSERT_EQ(client_->GetVpaneService(choices), 1);
   Rows read;
@@ -259,6 +263,7 @@ TEST_F(ServiceStateTest, TheTeachersChoiceOfServiceIsKeptByTheService) {
   ASSERT_EQ(client_->GetSubscribeService(current), 1);
   EXPECT_EQ(current.id, other);
   EXPECT_EQ(client_->SetSubscribeService(99), 0) << "no such service";
+  EXPECT_EQ(client_->SetSubscribeService(demo::kBrandServiceIds.back()), 0) << "a service of the brand not the teacher's";
   EXPECT_EQ(StandinRows(service_, "SELECT service_id FROM subscriptions WHERE user_id = " + Text(demo::kTeacherUserId)),
             (Rows{{Text(other)}}));
 }

@@ -245,16 +245,55 @@ bool SeedClasses(StandinStore& store, const BrandInfo& brand) {
   return SeedStudyGroup(store, brand) && SeedUnclassedStudents(store, brand, names);
 }
 
+struct DemoService {
+  std::int32_t serviceId;
+  const char* name;
+  const char* description;
+  const char* period;
+  std::int64_t serviceType;
+  const char* serviceTypeName;
+  std::int64_t versionType;
+  const char* versionTypeName;
+  const char* homePath;
+  double price;
+};
+
+const std::array<DemoService, kBrandServiceIds.size()> kDemoServices{{
+    {kBrandServiceIds[0], "贝乐英语同步练", "小学英语同步作业与单元测试", "小学", 1, "同步练习", 2, "标准版", "sync",
+     198.0},
+    {kBrandServiceIds[1], "贝乐英语听说考", "初中英语听说训练与模拟考试", "初中", 2, "听说训练", 3, "高级版", "speak",
+     298.0},
+    {kBrandServiceIds[2], "贝乐自然拼读", "小学低年级自然拼读与词汇启蒙", "小学", 1, "同步练习", 2, "标准版", "phonics",
+     168.0},
+    {kBrandServiceIds[3], "贝乐绘本阅读营", "分级绘本阅读与读后练习", "小学", 1, "同步练习", 3, "高级版", "reading",
+     238.0},
+    {kBrandServiceIds[4], "贝乐中考冲刺", "初三英语专项复习与中考模拟", "初中", 2, "听说训练", 3, "高级版", "exam",
+     328.0},
+}};
+
+bool SeedTeacherServices(StandinStore& store, std::int64_t userId, const std::int32_t* first, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!store.Execute("INSERT INTO teacher_services VALUES (?,?)", {userId, std::int64_t{first[i]}})) return false;
+  }
+  return true;
+}
+
 bool SeedServices(StandinStore& store, const BrandInfo& brand) {
   std::int64_t brandId = brand.brandId;
-  return store.Execute("INSERT INTO services VALUES (?,?,?,?,?,?,1,'同步练习',2,'标准版',?,198.0),"
-                       "(?,?,?,?,?,?,2,'听说训练',3,'高级版',?,298.0)",
-                       {std::int64_t{kServiceIds[0]}, brandId, std::string("贝乐英语同步练"),
-                        std::string("小学英语同步作业与单元测试"), std::string(kAssetHost) + "/service/11.png",
-                        std::string("小学"), std::string("http://homework.brelo.example/sync"),
-                        std::int64_t{kServiceIds[1]}, brandId, std::string("贝乐英语听说考"),
-                        std::string("初中英语听说训练与模拟考试"), std::string(kAssetHost) + "/service/12.png",
-                        std::string("初中"), std::string("http://homework.brelo.example/speak")}) &&
+  for (const DemoService& service : kDemoServices) {
+    const std::int64_t id = service.serviceId;
+    if (!store.Execute("INSERT INTO services VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                       {id, brandId, std::string(service.name), std::string(service.description),
+                        std::string(kAssetHost) + "/service/" + std::to_string(id) + ".png",
+                        std::string(service.period), service.serviceType, std::string(service.serviceTypeName),
+                        service.versionType, std::string(service.versionTypeName),
+                        std::string("http://homework.brelo.example/") + service.homePath, service.price})) {
+      return false;
+    }
+  }
+  return SeedTeacherServices(store, kTeacherUserId, kServiceIds.data(), kServiceIds.size()) &&
+         SeedTeacherServices(store, kSecondTeacherUserId, kServiceIds.data(), kServiceIds.size()) &&
+         SeedTeacherServices(store, kUnboundTeacherUserId, kBrandServiceIds.data(), kBrandServiceIds.size()) &&
          store.Execute("INSERT INTO subscriptions VALUES (?,?),(?,?)",
                        {std::int64_t{kTeacherUserId}, std::int64_t{kSubscribedServiceId},
                         std::int64_t{kSecondTeacherUserId}, std::int64_t{kServiceIds[1]}}) &&

@@ -2,7 +2,8 @@
 // data folder is used: the brand, schools (two with teachers, more in the
 // first one's district), the teacher "demo" with a
 // bound phone, a second teacher, a teacher without a bound phone, four classes of 30 to 45 students with
-// Chinese names and a reading group, three students in no class, the brand's services with the students' subscriptions,
+// Chinese names and a reading group, three students in no class, the brand's services with the teachers' and the
+// students' subscriptions,
 // education advisers and the student registration key. The same seed gives
 // the same world, so tests may rely on the values below.
 #pragma once
@@ -73,6 +74,10 @@ inline constexpr std::array<DemoClass, 4> kClasses{{
 // classes; the program shows teaching classes (types 1 and 6) only.
 inline constexpr DemoClass kStudyGroup{52015, "绘本阅读小组", 3, 3101, 1103, "三年级", 2, "小学", 8, kTeacherUserId};
 
+// The brand's services. A teacher chooses among his own (teacher_services):
+// the demo teacher and the second teacher have the first two (kServiceIds),
+// the teacher without a bound phone has all five and has chosen none yet.
+inline constexpr std::array<std::int32_t, 5> kBrandServiceIds{11, 12, 13, 14, 15};
 inline constexpr std::array<std::int32_t, 2> kServiceIds{11, 12};
 inline constexpr std::int32_t kSubscribedServiceId = 11;
 

@@ -1,7 +1,7 @@
 // Service state and subscription endpoints of the stand-in: which services
-// users hold, which services of the brand a teacher may work in, and the
-// teacher's current choice, kept in the store so a change is seen by later
-// reads.
+// users hold, which services of the brand a teacher may work in (his own,
+// teacher_services), and the teacher's current choice among them, kept in
+// the store so a change is seen by later reads.
 #include <ctime>
 #include <set>
 
@@ -87,13 +87,16 @@ Json::Value ServiceChoice(const SqlRow& row) {
   return service;
 }
 
+// The services of the brand the signed-in teacher holds, not every service
+// the brand offers: these are what the teacher may choose between.
 void GetVpaneService(Call& call) {
   if (!RequireIntParam(call, "sid") || !RequireOwnBrand(call, "uid")) return;
   Json::Value services(Json::arrayValue);
-  for (const SqlRow& row :
-       call.store().Query("SELECT service_id, name, description, logo, period FROM services WHERE brand_id = ?"
-                          " ORDER BY service_id",
-                          {std::int64_t{call.brand().brandId}})) {
+  for (const SqlRow& row : call.store().Query(
+           "SELECT s.service_id, s.name, s.description, s.logo, s.period FROM teacher_services ts"
+           " JOIN services s ON s.service_id = ts.service_id WHERE ts.user_id = ? AND s.brand_id = ?"
+           " ORDER BY s.service_id",
+           {call.userId(), std::int64_t{call.brand().brandId}})) {
     services.append(ServiceChoice(row));
   }
   call.AnswerSuccess(services);
@@ -136,6 +139,11 @@ void SetSubscribeService(Call& call) {
   }
   if (!store.QueryOne("SELECT 1 FROM users WHERE user_id = ? AND role = 2", {call.userId()})) {
     AnswerChoice(call, kRefusedRet, kNoPermissionCode, "只有老师可以选择服务", false);
+    return;
+  }
+  if (!store.QueryOne("SELECT 1 FROM teacher_services WHERE user_id = ? AND service_id = ?",
+                      {call.userId(), *serviceId})) {
+    AnswerChoice(call, kRefusedRet, kNoPermissionCode, "您尚未开通该服务", false);
     return;
   }
   bool stored = store.Execute("INSERT INTO subscriptions VALUES (?,?) ON CONFLICT(user_id) DO UPDATE SET"

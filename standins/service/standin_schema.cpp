@@ -51,6 +51,9 @@ CREATE TABLE IF NOT EXISTS user_services (
   is_vip INTEGER NOT NULL, expire_time INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS subscriptions (
   user_id INTEGER PRIMARY KEY, service_id INTEGER NOT NULL);
+-- The services of the brand a teacher may work in and choose between.
+CREATE TABLE IF NOT EXISTS teacher_services (
+  user_id INTEGER NOT NULL, service_id INTEGER NOT NULL, PRIMARY KEY(user_id, service_id));
 CREATE TABLE IF NOT EXISTS advisers (
   user_id INTEGER PRIMARY KEY, brand_id INTEGER NOT NULL, school_id INTEGER NOT NULL,
   user_name TEXT NOT NULL, mobile TEXT NOT NULL, qq TEXT NOT NULL, logo TEXT NOT NULL,

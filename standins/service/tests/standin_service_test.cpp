@@ -153,7 +153,17 @@ TEST_F(StandinServiceTest, FirstStartGeneratesTheDemoWorld) {
   for (const auto& row : Rows(folder, "SELECT real_name FROM users WHERE role = 1")) {
     EXPECT_TRUE(IsChineseName(row[0])) << row[0];
   }
-  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM services")[0][0], "2");
+  EXPECT_EQ(Rows(folder, "SELECT COUNT(*) FROM services")[0][0], std::to_string(demo::kBrandServiceIds.size()));
+  // Each teacher chooses among his own services: two each for the demo and
+  // the second teacher, all five for the one without a phone.
+  EXPECT_EQ(Rows(folder, "SELECT user_id, COUNT(*), MIN(service_id), MAX(service_id) FROM teacher_services"
+                         " GROUP BY user_id ORDER BY user_id"),
+            (std::vector<std::vector<std::string>>{
+                {std::to_string(demo::kTeacherUserId), "2", "11", "12"},
+                {std::to_string(demo::kSecondTeacherUserId), "2", "11", "12"},
+                {std::to_string(demo::kUnboundTeacherUserId), "5", "11", "15"}}));
+  EXPECT_TRUE(Rows(folder, ("SELECT 1 FROM subscriptions WHERE user_id = " +
+                            std::to_string(demo::kUnboundTeacherUserId)).c_str()).empty());
   EXPECT_EQ(Rows(folder, "SELECT service_id FROM subscriptions WHERE user_id = 1000086")[0][0], "11");
   auto states = Rows(folder, "SELECT SUM(expire_time < 1700000000), SUM(is_vip), COUNT(*) FROM user_services");
   EXPECT_NE(states[0][0], "0") << "some subscriptions have expired";
