@@ -1,5 +1,6 @@
 #include "account/user_info_window_openers.h"
 
+#include "account/select_brand_wnd.h"
 #include "account/set_password_dlg.h"
 #include "account/update_mobile_wnd.h"
 #include "platform/win/message.h"
@@ -17,8 +18,7 @@ UserInfoWindowOpeners MakeDefaults() {
     SetPassword dialog;
     return dialog.DoModal(parent);
   };
-  // TODO(merge): the service choice is built beside this page.
-  open.selectService = [](HWND) -> UINT { return 2; };
+  open.selectService = [](HWND parent) -> UINT { return SelectBrandWnd::DoModal(parent); };
   open.restartProgram = [](HWND mainWindow) {
     // The close is posted, so the new instance starts while this one still
     // holds its lock; the restart tells it to wait for the lock.

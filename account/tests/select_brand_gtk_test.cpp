@@ -132,7 +132,9 @@ TEST_F(SelectBrandOnScreen, TwoAndFiveServicesAndAChoiceMadeWithTheMouse) {
     if (!finished) g_source_remove(script);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(result, 1u) << "closed by 确定, not by the guard";
-    if (c.choose >= 0) EXPECT_EQ(GetUserObj().GetCurrentService().name, chosenName);
+    if (c.choose >= 0) {
+      EXPECT_EQ(GetUserObj().GetCurrentService().name, chosenName);
+    }
     GetUserObj().StopWorkThread();
   }
 }

@@ -123,21 +123,33 @@ void CWindowWnd::AttachHandle(HWND hwnd) {
 
 LRESULT CWindowWnd::Dispatch(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   DispatchScope scope;
+  std::weak_ptr<CWindowWnd*> self = m_self;
   if (!m_hWnd) AttachHandle(hwnd);
   if (uMsg == WM_CLOSE && m_pModalLoop) m_nModalResult = static_cast<UINT>(wParam);
   if (uMsg == WM_DESTROY) DestroyOwnedWindows(hwnd);
+  ++m_nDispatchDepth;
   LRESULT result = HandleMessage(uMsg, wParam, lParam);
-  if (uMsg != WM_NCDESTROY) return result;
-
-  // The window is gone; the object may be deleted by OnFinalMessage, so
-  // nothing touches it afterwards.
-  Unregister(hwnd);
-  m_hWnd = nullptr;
-  if (m_host) m_host->Detach();
-  win::ModalLoop* loop = m_pModalLoop;
-  m_pModalLoop = nullptr;
-  if (loop) loop->End(m_nModalResult);
-  OnFinalMessage(hwnd);
+  // A handler may have deleted the object some other way.
+  if (self.expired()) return result;
+  if (uMsg == WM_NCDESTROY) {
+    Unregister(hwnd);
+    m_hWnd = nullptr;
+    if (m_host) m_host->Detach();
+    win::ModalLoop* loop = m_pModalLoop;
+    m_pModalLoop = nullptr;
+    if (loop) loop->End(m_nModalResult);
+    m_hFinalWnd = hwnd;
+  }
+  // The window may be destroyed from a modal loop run inside one of its
+  // own handlers (a toast after a click, the program's exit meanwhile);
+  // the object lets go only once that outer handler has returned, so it
+  // never resumes on freed memory. Nothing touches it after
+  // OnFinalMessage.
+  if (--m_nDispatchDepth == 0 && m_hFinalWnd) {
+    HWND final = m_hFinalWnd;
+    m_hFinalWnd = nullptr;
+    OnFinalMessage(final);
+  }
   return result;
 }
 

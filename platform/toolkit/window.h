@@ -2,7 +2,8 @@
 // HWND, whose procedure calls HandleMessage) plus a host (window_host.h)
 // that shows it. Creation sends WM_CREATE, then WM_SIZE; destruction sends
 // WM_DESTROY and WM_NCDESTROY, after which OnFinalMessage runs (the object
-// may delete itself there). Windows owned by another (made with it as
+// may delete itself there) — once no other call of the window's procedure
+// is on the stack. Windows owned by another (made with it as
 // parent, without WS_CHILD) are destroyed with it.
 //
 // ShowModal shows the window, disables its owner and runs a nested
@@ -102,6 +103,10 @@ class CWindowWnd {
   win::ModalLoop* m_pModalLoop = nullptr;
   UINT m_nModalResult = 0;
   bool m_bShown = false;
+  // Calls of the procedure on the stack, and the handle OnFinalMessage
+  // waits to be given until the outermost one returns.
+  int m_nDispatchDepth = 0;
+  HWND m_hFinalWnd = nullptr;
   // Lets the procedure and posted work tell whether the object still lives.
   std::shared_ptr<CWindowWnd*> m_self;
 };

@@ -133,7 +133,17 @@ GtkFileChooser* FindFileChooserDialog() {
   return found;
 }
 
+bool ChooserSelects(GtkFileChooser* chooser, const std::string& path) {
+  gchar* selected = gtk_file_chooser_get_filename(chooser);
+  const bool same = selected && path == selected;
+  g_free(selected);
+  return same;
+}
+
+// An open dialog selects a file only once its folder has loaded, and
+// refuses to answer before; the step asks once and waits for the selection.
 StepResult ChooseFile(const std::string& path) {
+  static GtkFileChooser* asked = nullptr;
   GtkFileChooser* chooser = FindFileChooserDialog();
   if (!chooser) return StepResult::kWait;
   if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
@@ -143,9 +153,12 @@ StepResult ChooseFile(const std::string& path) {
     gtk_file_chooser_set_current_name(chooser, name);
     g_free(folder);
     g_free(name);
-  } else if (!gtk_file_chooser_set_filename(chooser, path.c_str())) {
-    return StepResult::kFailed;
+  } else if (!ChooserSelects(chooser, path)) {
+    if (asked != chooser && !gtk_file_chooser_set_filename(chooser, path.c_str())) return StepResult::kFailed;
+    asked = chooser;
+    return StepResult::kWait;
   }
+  asked = nullptr;
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   return StepResult::kDone;
 }

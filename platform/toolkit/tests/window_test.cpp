@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/toolkit/host_input.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/text_util.h"
 #include "platform/toolkit/thread_check.h"
@@ -156,6 +157,43 @@ TEST(ToolkitWindowLifetime, AnObjectGoingAwayTakesItsOpenWindowAlong) {
   EXPECT_FALSE(win::IsWindow(hwnd));
   EXPECT_EQ(CWindowWnd::FromHandle(hwnd), nullptr);
   EXPECT_TRUE(win::PumpMessages());  // nothing left behind fires
+}
+
+// Deletes itself in OnFinalMessage, as the program's frame and its
+// self-owned dialogs do.
+class SelfDeletingWindow : public TestWindow {
+ public:
+  explicit SelfDeletingWindow(bool& deleted)
+      : TestWindow([](CPaintManagerUI&) { return OneButton("ok"); }), deleted_(deleted) {}
+  ~SelfDeletingWindow() override { deleted_ = true; }
+  void OnFinalMessage(HWND hwnd) override {
+    TestWindow::OnFinalMessage(hwnd);
+    delete this;
+  }
+
+ private:
+  bool& deleted_;
+};
+
+TEST(ToolkitWindowLifetime, AWindowDestroyedInALoopInsideItsOwnHandlerGoesOnceTheHandlerHasReturned) {
+  bool deleted = false;
+  auto* window = new SelfDeletingWindow(deleted);
+  const HWND hwnd = window->CreateSized(100, 50);
+  ASSERT_TRUE(hwnd);
+  bool usableAfterTheLoop = false;
+  window->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType != "click") return;
+    // As the program's exit arriving while a click's toast runs its loop.
+    win::PostMessage(hwnd, WM_CLOSE, 0, 0);
+    win::PumpMessagesUntil([&] { return !win::IsWindow(hwnd); }, 5000);
+    usableAfterTheLoop = !deleted && window->GetPaintManager().FindControl("ok") != nullptr;
+  };
+  const POINT at = WindowDriver(*window).CenterOf("ok");
+  toolkit::SendButtonDown(hwnd, at, toolkit::MouseButton::Left, MK_LBUTTON);
+  toolkit::SendButtonUp(hwnd, at, toolkit::MouseButton::Left, 0);
+  EXPECT_FALSE(win::IsWindow(hwnd));
+  EXPECT_TRUE(usableAfterTheLoop) << "the window was deleted under its own handler";
+  EXPECT_TRUE(deleted) << "the window was kept after its handler returned";
 }
 
 TEST(ToolkitWindowLifetime, ARefusedCreationLeavesNothing) {

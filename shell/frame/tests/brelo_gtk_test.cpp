@@ -266,4 +266,51 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
 }
 
+// The teacher's own page as a teacher works it: a new picture through GTK's
+// open dialog, the phone and service windows, and a password change, after
+// which the program starts again into a new sign-in window.
+TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain) {
+  const std::string picture = testenv::MakeTempDir("avatar") + "/我的 头像.png";
+  testenv::WriteFile(picture, ReadFile(BRELO_SKIN_DIR "/Images1/brandRelatedImage/defHead@2x.png"));
+  ASSERT_FALSE(ReadFile(picture).empty());
+  const auto shot = [](const std::string& window, const std::string& name) {
+    return "sleep 500\nshot " + window + " " + frame_test::ArtifactPath(name) + "\n";
+  };
+  std::string script = SignInSteps();
+  script += "click ZMainFrameBrelo CMainOptUI_我\n" + shot("ZMainFrameBrelo", "brelo_me.png");
+  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_设置用户头像\nsleep 1500\n";
+  script += "shotscreen " + frame_test::ArtifactPath("brelo_me_open_dialog.png") + "\n";
+  script += "filechooser " + picture + "\nsleep 1500\n" + shot("ZMainFrameBrelo", "brelo_me_new_picture.png");
+  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_更换绑定手机号码\nwait CUpdateMobileWnd\n" +
+            shot("CUpdateMobileWnd", "brelo_me_phone.png") +
+            "click CUpdateMobileWnd ui_ctrl_btn_updatemobilewnd_cancel\nsleep 500\n";
+  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_修改品牌\nwait SelectBrandWnd\n" +
+            shot("SelectBrandWnd", "brelo_me_service.png") + "click SelectBrandWnd BrandOk\nsleep 500\n";
+  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_修改用户密码\nwait DlgSetPw\n";
+  script += std::string("type DlgSetPw editold ") + standin::demo::kTeacherPassword + "\n";
+  script += "type DlgSetPw editnew Demo#2027\ntype DlgSetPw editre Demo#2027\n" +
+            shot("DlgSetPw", "brelo_me_password.png") + "mark password-typed\nclick DlgSetPw pwokbtn\n";
+
+  BreloRun first("me", script);
+  ASSERT_TRUE(first.WaitForMark("password-typed", 120s)) << first.Output();
+  EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
+
+  // The new instance waited for the old one's lock and shows its sign-in.
+  HWND restarted = nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!restarted && std::chrono::steady_clock::now() < deadline) {
+    for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
+      if (window.className == "ZLoginDlg" && window.visible && window.pid != first.process().Pid())
+        restarted = window.hwnd;
+    }
+    if (!restarted) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+
+  for (const char* name : {"brelo_me.png", "brelo_me_open_dialog.png", "brelo_me_new_picture.png",
+                           "brelo_me_phone.png", "brelo_me_service.png", "brelo_me_password.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ add_dependencies(frame_mailer_test standin-service)
 # service, driven by its UI script; screenshots under $BRELO_TEST_ARTIFACTS.
 brelo_add_test(frame_brelo_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_gtk_test.cpp
-  LIBS brelo_win brelo_standin_service_testing
+  LIBS brelo_win brelo_standin_service_testing brelo_skin_files
   LABELS processes
   TIMEOUT 300
   RESOURCE_LOCK x_display)
