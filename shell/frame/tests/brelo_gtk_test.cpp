@@ -110,6 +110,19 @@ std::string SignInSteps() {
   return steps;
 }
 
+// The sign-in window of a program other than the one with pid `ended`,
+// as a restarted instance shows it; null after 30 s.
+HWND WaitForSignInOfAnotherProcess(int ended) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
+      if (window.className == "ZLoginDlg" && window.visible && window.pid != ended) return window.hwnd;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return nullptr;
+}
+
 class BreloOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,15 +205,7 @@ TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  HWND restarted = nullptr;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!restarted && std::chrono::steady_clock::now() < deadline) {
-    for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
-      if (window.className == "ZLoginDlg" && window.visible && window.pid != first.process().Pid())
-        restarted = window.hwnd;
-    }
-    if (!restarted) std::this_thread::sleep_for(100ms);
-  }
+  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
   ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
   win::PostMessage(restarted, WM_CLOSE, 0, 0);
 }
@@ -296,15 +301,7 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  HWND restarted = nullptr;
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!restarted && std::chrono::steady_clock::now() < deadline) {
-    for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
-      if (window.className == "ZLoginDlg" && window.visible && window.pid != first.process().Pid())
-        restarted = window.hwnd;
-    }
-    if (!restarted) std::this_thread::sleep_for(100ms);
-  }
+  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
   ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
   win::PostMessage(restarted, WM_CLOSE, 0, 0);
 
