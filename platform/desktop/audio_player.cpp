@@ -209,8 +209,16 @@ void AudioPlayer::Close() {
 bool AudioPlayer::IsOpen() const { return pipeline_ != nullptr; }
 
 std::uint32_t AudioPlayer::LengthMs() {
+  if (!pipeline_) return 0;
+  // While the head is still being read a demuxer may answer with a guess
+  // from the byte size (Ogg does); only a settled pipeline knows the length.
+  GstState state = GST_STATE_NULL;
+  if (gst_element_get_state(pipeline_->playbin, &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS ||
+      state < GST_STATE_PAUSED) {
+    return 0;
+  }
   gint64 duration = 0;
-  if (!pipeline_ || !gst_element_query_duration(pipeline_->playbin, GST_FORMAT_TIME, &duration)) return 0;
+  if (!gst_element_query_duration(pipeline_->playbin, GST_FORMAT_TIME, &duration)) return 0;
   return NanosecondsToMs(duration);
 }
 
