@@ -24,6 +24,7 @@ void AddDownloadEndpoints(EndpointTable& table);
 void AddAdviserImageEndpoints(EndpointTable& table);
 void AddMessageImageEndpoints(EndpointTable& table);
 void AddAvatarUploadEndpoints(EndpointTable& table);
+void AddToolsEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -44,6 +45,7 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddAdviserImageEndpoints(table);
   AddMessageImageEndpoints(table);
   AddAvatarUploadEndpoints(table);
+  AddToolsEndpoints(table);
 }
 
 }  // namespace standin
