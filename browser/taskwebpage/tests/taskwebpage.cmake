@@ -1,11 +1,13 @@
 # The task pages in a bare WebKit view under the test display, the native
-# object played by a user script. WebKit's web process lacks the sanitizer
-# runtime: no label.
+# object played by a user script, with canned answers and with the stand-in
+# service's own. WebKit's web process lacks the sanitizer runtime: no label.
 pkg_check_modules(BRELO_TASKPAGE_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(BRELO_TASKPAGE_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 brelo_add_test(taskwebpage_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/taskwebpage_test.cpp
-  LIBS PkgConfig::BRELO_TASKPAGE_WEBKIT PkgConfig::BRELO_TASKPAGE_JSONCPP
+  LIBS brelo_standin_service_testing brelo_service
+       PkgConfig::BRELO_TASKPAGE_WEBKIT PkgConfig::BRELO_TASKPAGE_JSONCPP
   TIMEOUT 180)
-add_dependencies(taskwebpage_test taskwebpages)
+brelo_embed_brand(taskwebpage_test)
+add_dependencies(taskwebpage_test taskwebpages standin-service)
 target_compile_definitions(taskwebpage_test PRIVATE BRELO_TASK_PAGES_DIR="${BRELO_TASK_PAGES_DIR}")

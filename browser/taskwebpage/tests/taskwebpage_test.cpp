@@ -18,7 +18,15 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "platform/toolkit/testing/artifacts.h"
+#include "service/service_url.h"
+#include "shell/helpers_text.h"
+#include "shell/project_module_controller.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/test_env.h"
 
 namespace {
 
@@ -103,6 +111,15 @@ std::vector<PageCase> Pages() {
       {"listenspeak.html", "选择大题", "道大题", Compact(Answer("Unit 1 Hello! 听说训练", questionList)),
        ids(questionList)},
   };
+}
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+  return value;
 }
 
 std::string JsString(const std::string& text) { return Compact(Json::Value(text)); }
@@ -225,15 +242,7 @@ class TaskPageTest : public ::testing::Test {
   void Click(const std::string& id) { Eval("document.getElementById('" + id + "').click()"); }
 
   // The calls the page made, as JSON: [{"name", "args"}].
-  Json::Value Calls() {
-    Json::Value calls;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string text = Eval("JSON.stringify(window.__calls)");
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &calls, &errors);
-    return calls;
-  }
+  Json::Value Calls() { return Parse(Eval("JSON.stringify(window.__calls)")); }
 
   // "1" for a ticked row, "0" for another, in list order.
   std::string Ticked() {
@@ -420,6 +429,61 @@ TEST_F(TaskPageTest, LoadsNothingButItsOwnFiles) {
     std::vector<std::string> expected{page.file, "taskpage.css", "taskpage.js"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
+    Close();
+  }
+}
+
+// The stand-in's own answers, fetched as the native object fetches them,
+// shown by the page of their kind: the page and the tools host agree on the
+// answer's shape.
+TEST_F(TaskPageTest, ListsTheStandinsItems) {
+  ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+  standin::testing::StandinServiceProcess service({testenv::MakeTempDir("standin"), true, false});
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+  httplib::Client client("127.0.0.1", service.port());
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
+                            UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
+                            UrlEncodeQueryValue(brand.clientsecret) + "&username=demo&password=" +
+                            UrlEncodeQueryValue(standin::demo::kTeacherPassword);
+  httplib::Result token = client.Get(grant.c_str(), httplib::Headers{{"Host", "api.brelo.example"}});
+  ASSERT_TRUE(token);
+  Json::Value tokenAnswer = Parse(token->body);
+  const std::string authQuery = webapi::BuildAuthQuery(brand.clientid, tokenAnswer["access_token"].asString(),
+                                                       tokenAnswer["openid"].asString());
+  struct Case {
+    const char* file;
+    const char* path;
+    const char* versionId;
+    const char* shownField;  // of the first item, shown in the first row
+  };
+  const Case cases[] = {
+      {"fllowReadWord.html", "/v1/tools/followread_words", "v3058-202", "meaning"},
+      {"fllowReadSentence.html", "/v1/tools/followread_text_paragraph", "v3058-201", "text"},
+      {"listenspeak.html", "/v1/tools/listen_speak_examination", "v3070-151", "title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string target = std::string(c.path) + "?" + authQuery + "&versionid=" + c.versionId;
+    httplib::Result result = client.Get(target.c_str(), httplib::Headers{{"Host", "tools.brelo.example"}});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
+    const Json::Value list = Parse(result->body)["data"]["list"];
+    ASSERT_GE(list.size(), 2u) << result->body;
+    PageCase page{c.file, "", "", result->body, {}};
+    ASSERT_TRUE(Open(page, {list[1]["id"].asString()}));
+    EXPECT_EQ(Eval("document.querySelectorAll('.item').length"), std::to_string(list.size()));
+    const std::string firstRow = Eval("document.querySelector('.item').textContent");
+    EXPECT_NE(firstRow.find(list[0][c.shownField].asString()), std::string::npos) << firstRow;
+    ClickItem(0);
+    Click("ok");
+    Json::Value expected(Json::arrayValue);
+    expected.append(list[0]["id"]);
+    expected.append(list[1]["id"]);
+    EXPECT_EQ(LastChoice(), expected);
+    if (std::string(c.file) == "fllowReadWord.html") {
+      EXPECT_EQ(Screenshot("taskwebpage_standin_words"), "");
+    }
     Close();
   }
 }
