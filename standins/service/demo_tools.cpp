@@ -73,11 +73,52 @@ const std::vector<Text>& TextBank() {
   return bank;
 }
 
-// The same version id picks the same bank entry in every run and build.
-std::size_t Pick(const std::string& versionId, std::size_t count) {
+using Themes = std::vector<std::vector<const char*>>;
+
+// What the word bank's entries are about, in its order.
+const Themes& WordThemes() {
+  static const Themes themes{{"hello", "greeting", "name"},
+                             {"family", "sister", "father", "mother"},
+                             {"colour", "color"},
+                             {"zoo", "animal", "panda", "hen", "caterpillar", "bear", "goldilocks"},
+                             {"classroom", "home"},
+                             {"schoolbag", "pencil", "toy", "pen pal"},
+                             {"week", "often", "exercise"},
+                             {"get there", "go to school", "get to school", "vacation", "ways"}};
+  return themes;
+}
+
+// What the text bank's entries are about, in its order.
+const Themes& TextThemes() {
+  static const Themes themes{{"hello", "greeting", "name", "friend"},
+                             {"family", "sister"},
+                             {"colour", "color"},
+                             {"zoo", "animal", "panda", "hen", "caterpillar", "bear"},
+                             {"get there", "go to school", "get to school", "weekend", "ways", "vacation"}};
+  return themes;
+}
+
+std::string Lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The bank entry whose theme the resource's name mentions, so a unit about
+// colours lists colours; otherwise one the version id picks, the same in
+// every run.
+std::size_t Pick(const std::string& versionId, std::string_view resourceName, const Themes& themes) {
+  const std::string name = Lowercase(resourceName);
+  for (std::size_t i = 0; i < themes.size(); ++i) {
+    for (const char* keyword : themes[i]) {
+      if (name.find(keyword) != std::string::npos) return i;
+    }
+  }
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : versionId) hash = (hash ^ c) * 16777619u;
-  return hash % count;
+  return hash % themes.size();
 }
 
 constexpr std::array<const char*, 10> kNumerals{"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
@@ -111,9 +152,9 @@ std::optional<ToolsKind> ToolsKindOf(std::string_view resourceType, std::int64_t
   return std::nullopt;
 }
 
-Json::Value ToolsWordItems(const std::string& versionId) {
+Json::Value ToolsWordItems(const std::string& versionId, std::string_view resourceName) {
   Json::Value items(Json::arrayValue);
-  const WordList& words = WordBank()[Pick(versionId, WordBank().size())];
+  const WordList& words = WordBank().at(Pick(versionId, resourceName, WordThemes()));
   int n = 0;
   for (const Word& word : words) {
     Json::Value item(Json::objectValue);
@@ -125,9 +166,9 @@ Json::Value ToolsWordItems(const std::string& versionId) {
   return items;
 }
 
-Json::Value ToolsParagraphItems(const std::string& versionId) {
+Json::Value ToolsParagraphItems(const std::string& versionId, std::string_view resourceName) {
   Json::Value items(Json::arrayValue);
-  const Text& text = TextBank()[Pick(versionId, TextBank().size())];
+  const Text& text = TextBank().at(Pick(versionId, resourceName, TextThemes()));
   int n = 0;
   for (const char* paragraph : text) {
     Json::Value item(Json::objectValue);

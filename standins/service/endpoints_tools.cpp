@@ -48,12 +48,12 @@ void AnswerItems(Call& call, const ToolsResource& resource, const Json::Value& i
 
 void GetFollowReadWords(Call& call) {
   std::optional<ToolsResource> resource = RequireResourceOfKind(call, demo::ToolsKind::kWords);
-  if (resource) AnswerItems(call, *resource, demo::ToolsWordItems(resource->versionId));
+  if (resource) AnswerItems(call, *resource, demo::ToolsWordItems(resource->versionId, resource->name));
 }
 
 void GetFollowReadParagraphs(Call& call) {
   std::optional<ToolsResource> resource = RequireResourceOfKind(call, demo::ToolsKind::kParagraphs);
-  if (resource) AnswerItems(call, *resource, demo::ToolsParagraphItems(resource->versionId));
+  if (resource) AnswerItems(call, *resource, demo::ToolsParagraphItems(resource->versionId, resource->name));
 }
 
 std::optional<Json::Value> ParsePaper(const std::string& text) {

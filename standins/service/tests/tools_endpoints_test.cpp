@@ -133,6 +133,29 @@ TEST_F(ToolsEndpointsTest, ItemsCarryTheirChineseTexts) {
     EXPECT_TRUE(HasChinese(word["meaning"].asString())) << word["meaning"];
     EXPECT_FALSE(HasChinese(word["word"].asString())) << word["word"];
   }
+  // A unit's words and text are on its theme.
+  struct Theme {
+    const char* path;
+    const char* versionId;  // unit's name
+    const char* field;
+    const char* expected;
+  };
+  const Theme themes[] = {
+      {kWordsPath, "v3056-302", "word", "red"},                                       // Colours
+      {kWordsPath, "v3058-202", "word", "pencil"},                                     // My schoolbag
+      {kWordsPath, "v3060-102", "word", "bus"},                                        // How can I get there?
+      {kParagraphsPath, "v3056-401", "text", "Welcome to the zoo! Look at the elephant."},  // At the zoo
+      {kParagraphsPath, "v3056-101", "text", "Hello! I'm Sarah. What's your name?"},      // Hello!
+  };
+  for (const Theme& theme : themes) {
+    SCOPED_TRACE(theme.versionId);
+    std::set<std::string> shown;
+    const Json::Value answer = ParseBody(Ask(theme.path, theme.versionId));
+    for (const Json::Value& item : answer["data"]["list"]) {
+      shown.insert(item[theme.field].asString());
+    }
+    EXPECT_EQ(shown.count(theme.expected), 1u);
+  }
   // The big questions are the paper's own, in its order.
   Json::Value questions = ParseBody(Ask(kExaminationPath, kListenSpeak))["data"]["list"];
   ASSERT_EQ(questions.size(), 3u);
