@@ -162,12 +162,27 @@ class TaskPageTest : public ::testing::Test {
   // Opens the page with the native object's answer and the sections chosen
   // before; true once the page has asked for its content and shown it.
   ::testing::AssertionResult Open(const PageCase& page, const std::vector<std::string>& chosen) {
+    Show(page, StubScript(page.answer, chosen));
+    const std::string uri = std::string("file://") + BRELO_TASK_PAGES_DIR + "/" + page.file;
+    if (!WaitFor("document.readyState === 'complete' && window.__calls.length > 0")) {
+      return ::testing::AssertionFailure() << uri << " never asked for its content";
+    }
+    if (!WaitFor("document.querySelectorAll('.item').length > 0")) {
+      return ::testing::AssertionFailure() << uri << " never listed the answer: " << Eval("document.body.innerText");
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Loads the page in a new window with the script (none when empty) run
+  // before the page's own.
+  void Show(const PageCase& page, const std::string& script) {
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-    WebKitUserScript* stub =
-        webkit_user_script_new(StubScript(page.answer, chosen).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(scripts, stub);
-    webkit_user_script_unref(stub);
+    if (!script.empty()) {
+      WebKitUserScript* stub = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(scripts, stub);
+      webkit_user_script_unref(stub);
+    }
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(scripts));
     g_object_unref(scripts);
     loads_.clear();
@@ -182,13 +197,6 @@ class TaskPageTest : public ::testing::Test {
     gtk_widget_show_all(window_);
     const std::string uri = std::string("file://") + BRELO_TASK_PAGES_DIR + "/" + page.file;
     webkit_web_view_load_uri(view_, uri.c_str());
-    if (!WaitFor("document.readyState === 'complete' && window.__calls.length > 0")) {
-      return ::testing::AssertionFailure() << uri << " never asked for its content";
-    }
-    if (!WaitFor("document.querySelectorAll('.item').length > 0")) {
-      return ::testing::AssertionFailure() << uri << " never listed the answer: " << Eval("document.body.innerText");
-    }
-    return ::testing::AssertionSuccess();
   }
 
   static void Spin() {
@@ -431,6 +439,16 @@ TEST_F(TaskPageTest, LoadsNothingButItsOwnFiles) {
     EXPECT_EQ(names, expected);
     Close();
   }
+}
+
+TEST_F(TaskPageTest, SaysSoWithoutTheProgramsObject) {
+  // Opened outside the program: no native object to ask, nothing to send.
+  Show(Pages()[0], "");
+  ASSERT_TRUE(WaitFor("document.readyState === 'complete' && document.getElementById('state') &&"
+                      " document.getElementById('state').textContent.indexOf('无法连接到程序') === 0"))
+      << Eval("document.body.innerText");
+  EXPECT_EQ(Eval("document.getElementById('ok').disabled"), "true");
+  EXPECT_EQ(Eval("document.getElementById('selectAll').disabled"), "true");
 }
 
 // The stand-in's own answers, fetched as the native object fetches them,
