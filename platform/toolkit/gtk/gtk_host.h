@@ -146,6 +146,8 @@ class GtkWindowHost : public IWindowHost {
   void TakeBackFocus();
   // Lets go of every child, unharmed, before the native window goes.
   void ReleaseNativeChildren();
+  void ApplyPlacement(GtkWidget* widget, const RECT& rc, bool visible);
+  static gboolean ApplyPendingPlacements(gpointer self);
 
   HWND hwnd_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -159,6 +161,15 @@ class GtkWindowHost : public IWindowHost {
   // Whether a child had the keys when GTK last moved its focus, so the
   // window hears the change once.
   bool childFocused_ = false;
+  // Placements asked while the window paints (layout runs inside WM_PAINT)
+  // wait for the main loop: GTK sizes nothing in the middle of a draw.
+  struct Placement {
+    GtkWidget* widget;
+    RECT rc;
+    bool visible;
+  };
+  std::vector<Placement> pendingPlacements_;
+  guint placementSource_ = 0;
   DWORD exStyle_ = 0;
   bool composited_ = false;
 

@@ -931,11 +931,15 @@ void GtkWindowHost::RemoveNativeChild(void* handle) {
   if (found == children_.end()) return;
   if (FocusedNativeChild() == widget) TakeBackFocus();
   children_.erase(found);
+  std::erase_if(pendingPlacements_, [&](const Placement& placement) { return placement.widget == widget; });
   if (childLayer_) gtk_container_remove(GTK_CONTAINER(childLayer_), widget);
   g_object_unref(widget);
 }
 
 void GtkWindowHost::ReleaseNativeChildren() {
+  if (placementSource_) g_source_remove(placementSource_);
+  placementSource_ = 0;
+  pendingPlacements_.clear();
   while (!children_.empty()) RemoveNativeChild(children_.back());
   childFocused_ = false;
 }
@@ -943,13 +947,40 @@ void GtkWindowHost::ReleaseNativeChildren() {
 void GtkWindowHost::PlaceNativeChild(void* handle, const RECT& rc, bool visible) {
   auto* widget = static_cast<GtkWidget*>(handle);
   if (!childLayer_ || std::find(children_.begin(), children_.end(), widget) == children_.end()) return;
+  if (!drawing_) {
+    ApplyPlacement(widget, rc, visible);
+    return;
+  }
+  auto same = std::find_if(pendingPlacements_.begin(), pendingPlacements_.end(),
+                           [&](const Placement& placement) { return placement.widget == widget; });
+  if (same != pendingPlacements_.end())
+    *same = {widget, rc, visible};
+  else
+    pendingPlacements_.push_back({widget, rc, visible});
+  if (!placementSource_) placementSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ApplyPendingPlacements, this, nullptr);
+}
+
+gboolean GtkWindowHost::ApplyPendingPlacements(gpointer data) {
+  auto* self = static_cast<GtkWindowHost*>(data);
+  self->placementSource_ = 0;
+  std::vector<Placement> pending = std::move(self->pendingPlacements_);
+  self->pendingPlacements_.clear();
+  for (const Placement& placement : pending)
+    if (std::find(self->children_.begin(), self->children_.end(), placement.widget) != self->children_.end())
+      self->ApplyPlacement(placement.widget, placement.rc, placement.visible);
+  return G_SOURCE_REMOVE;
+}
+
+void GtkWindowHost::ApplyPlacement(GtkWidget* widget, const RECT& rc, bool visible) {
   bool shown = visible && !rc.IsEmpty();
   if (!shown) {
     if (FocusedNativeChild() == widget) TakeBackFocus();
     gtk_widget_hide(widget);
     return;
   }
-  gtk_fixed_move(GTK_FIXED(childLayer_), widget, rc.left, rc.top);
+  int x = 0, y = 0;
+  gtk_container_child_get(GTK_CONTAINER(childLayer_), widget, "x", &x, "y", &y, nullptr);
+  if (x != rc.left || y != rc.top) gtk_fixed_move(GTK_FIXED(childLayer_), widget, rc.left, rc.top);
   gtk_widget_set_size_request(widget, rc.Width(), rc.Height());
   gtk_widget_show(widget);
 }
