@@ -68,6 +68,7 @@ WebView::WebView(WebKitWebContext* context) {
 }
 
 WebView::~WebView() {
+  if (noticeSource_) g_source_remove(noticeSource_);
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -80,7 +81,12 @@ void WebView::SetListener(Listener listener) { listener_ = std::move(listener); 
 
 void WebView::Load(const std::string& url) {
   if (url.empty()) return;
+  if (noticeSource_) g_source_remove(noticeSource_);
+  noticeSource_ = 0;
+  // A notice on its way would be taken for this load's page.
+  if (showingNotice_) webkit_web_view_stop_loading(view_);
   ownLoadPending_ = true;
+  showingNotice_ = false;
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -122,26 +128,63 @@ bool WebView::IsLoading() const { return webkit_web_view_is_loading(view_); }
 void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   std::string url = Text(webkit_web_view_get_uri(view));
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->failed_ = false;
+    return;
+  }
+  if (self->showingNotice_) {
+    if (event == WEBKIT_LOAD_FINISHED) self->showingNotice_ = false;
+    return;
+  }
   if (event == WEBKIT_LOAD_COMMITTED) {
     int status = 0;
     if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
       if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
         status = static_cast<int>(webkit_uri_response_get_status_code(response));
     if (self->listener_.committed) self->listener_.committed(url, status);
-  } else if (event == WEBKIT_LOAD_FINISHED) {
+  } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
     if (self->listener_.finished) self->listener_.finished(url);
   }
 }
 
 gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  self->failed_ = true;
+  if (self->showingNotice_) {
+    self->showingNotice_ = false;
+    return TRUE;
+  }
   // A load stopped by a newer one, by Stop or by a refusal is no failure;
   // neither is a page WebKit hands to a download.
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-    return FALSE;
-  if (self->listener_.failed) self->listener_.failed(Text(uri), error ? error->message : "load failed");
-  return FALSE;  // WebKit shows its error page
+    return TRUE;
+  std::string failedUrl = Text(uri);
+  std::string reason = error ? error->message : "load failed";
+  // Our own notice instead of WebKit's English page; the listener may load
+  // something else at once, which then replaces it.
+  gchar* escapedUrl = g_markup_escape_text(failedUrl.c_str(), -1);
+  gchar* escapedReason = g_markup_escape_text(reason.c_str(), -1);
+  std::string notice = std::string("<html><head><meta charset='utf-8'></head>"
+                                   "<body style='font-family:sans-serif;color:#374151;margin:32px'>"
+                                   "<h3 style='font-weight:normal'>无法打开此页面</h3><p style='color:#6b7280'>") +
+                       escapedUrl + "<br>" + escapedReason + "</p></body></html>";
+  g_free(escapedUrl);
+  g_free(escapedReason);
+  self->notice_ = std::move(notice);
+  self->noticeUrl_ = failedUrl;
+  if (!self->noticeSource_) self->noticeSource_ = g_idle_add(ShowNotice, self);
+  if (self->listener_.failed) self->listener_.failed(failedUrl, reason);
+  return TRUE;
+}
+
+gboolean WebView::ShowNotice(gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->noticeSource_ = 0;
+  self->showingNotice_ = true;
+  self->ownLoadPending_ = true;
+  webkit_web_view_load_alternate_html(self->view_, self->notice_.c_str(), self->noticeUrl_.c_str(), nullptr);
+  return G_SOURCE_REMOVE;
 }
 
 void WebView::OnTitle(GObject*, GParamSpec*, gpointer data) {

@@ -97,6 +97,15 @@ class WebView {
   Listener listener_;
   // Load asked for the next navigation decision: not the page's own.
   bool ownLoadPending_ = false;
+  // The load failed: its end is not a finish, and the notice shown for it
+  // is no load of the page's.
+  bool failed_ = false;
+  bool showingNotice_ = false;
+  // The notice waits for the main loop, so a load asked at once (by the
+  // listener, or right after) goes first and the notice is dropped.
+  guint noticeSource_ = 0;
+  std::string notice_, noticeUrl_;
+  static gboolean ShowNotice(gpointer self);
 };
 
 }  // namespace web

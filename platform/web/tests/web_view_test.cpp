@@ -51,6 +51,11 @@ class RecordingHandler : public CWebBrowserEventHandler {
       if (entry == line) return true;
     return false;
   }
+  std::string Log() const {
+    std::string all;
+    for (const std::string& entry : log) all += entry + "\n";
+    return all;
+  }
   std::vector<std::string> log;
   std::string refuse;  // addresses holding this text are refused
 };
@@ -68,6 +73,13 @@ class PageServer {
         std::lock_guard<std::mutex> lock(mutex_);
         hosts_.push_back(request.get_header_value("Host") + path);
       }
+      if (path == "/start.html") {
+        response.set_content(
+            "<html><body style='margin:0'><a id='l' href='allowed.html' target='_blank' "
+            "style='display:block;width:300px;height:80px;background:#f59e0b'>打开</a></body></html>",
+            "text/html; charset=utf-8");
+        return;
+      }
       if (path == "/missing.html") {
         response.status = 404;
         response.set_content("<html><body>gone</body></html>", "text/html; charset=utf-8");
@@ -80,6 +92,8 @@ class PageServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the loop runs would be lost and the join would wait for ever.
+    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
   }
   ~PageServer() {
     server_.stop();
@@ -301,6 +315,11 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
 
 TEST_F(WebViewTest, LoadsThatFindNothingAreNavigateErrors) {
   PageServer server;
+  int closedPort = 0;
+  {
+    PageServer gone;
+    closedPort = gone.port();
+  }
   BrowserWindow window;
   Open(window);
   struct Case {
@@ -310,13 +329,19 @@ TEST_F(WebViewTest, LoadsThatFindNothingAreNavigateErrors) {
   std::vector<Case> cases{
       {server.Url("/missing.html"), 404},
       {FileUrl(testenv::Root() + "/nothing-here.html"), web::kNavigateErrorNotFound},
-      {"http://127.0.0.1:1/refused.html", web::kNavigateErrorNotFound},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/refused.html", web::kNavigateErrorNotFound},
   };
   for (const Case& c : cases) {
     std::string expected = "error " + c.url + " " + std::to_string(c.status);
     window.Slot()->Navigate2(c.url);
-    EXPECT_TRUE(PumpUntil([&] { return handler_.Heard(expected); })) << "not heard: " << expected;
+    EXPECT_TRUE(PumpUntil([&] { return handler_.Heard(expected); }))
+        << "not heard: " << expected << "\nheard:\n" << handler_.Log();
   }
+  // A failed load is not complete; a page the server answered is, error or not.
+  xinput::Settle();
+  EXPECT_FALSE(handler_.Heard("document " + cases[1].url)) << handler_.Log();
+  EXPECT_FALSE(handler_.Heard("document " + cases[2].url)) << handler_.Log();
+  EXPECT_TRUE(handler_.Heard("document " + cases[0].url)) << handler_.Log();
   window.Close(0);
 }
 
@@ -332,9 +357,11 @@ TEST_F(WebViewTest, ANavigationThePageStartsIsAskedForAndCanBeRefused) {
   Evaluate("location.href = '" + refused + "'; 1");
   ASSERT_TRUE(PumpUntil([&] { return handler_.Heard("before " + refused); }));
   std::string allowed = server.Url("/allowed.html");
-  // A window the page opens loads here, asked for like a link.
-  Evaluate("window.open('" + allowed + "'); 1");
-  ASSERT_TRUE(PumpUntil([&] { return handler_.Heard("document " + allowed); }));
+  // A link to a new window, clicked: the page loads here, asked for first.
+  Show(window, start);
+  RECT slot = window.ClientRectOf("web");
+  xinput::Click(window.ScreenPoint({slot.left + 100, slot.top + 40}));
+  ASSERT_TRUE(PumpUntil([&] { return handler_.Heard("document " + allowed); })) << handler_.Log();
   EXPECT_TRUE(handler_.Heard("before " + allowed));
   EXPECT_FALSE(handler_.Heard("complete " + refused));
   for (const std::string& request : server.Requests())
