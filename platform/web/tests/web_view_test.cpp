@@ -87,7 +87,8 @@ class PageServer {
       }
       response.set_content(
           "<html><head><meta charset='utf-8'><title>回环页面</title></head>"
-          "<body style='margin:0;background:#1e40af'></body></html>",
+          "<body style='margin:0;background:#1e40af;font-family:sans-serif'>"
+          "<h2 style='color:#fff;margin:24px;font-weight:normal'>回环页面 · 三年级二班 英语作业</h2></body></html>",
           "text/html; charset=utf-8");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
