@@ -77,6 +77,24 @@ class IWindowHost {
   // The window's icon, from PNG files of several sizes (files that cannot
   // be read are left out). Hosts that show no icons ignore it.
   virtual void SetIconFiles(const std::vector<std::string>& /*pngFiles*/) {}
+
+  // ---- native child widgets ----
+  // A widget of the host's own toolkit (a GtkWidget* on the GTK host; the
+  // toolkit never looks inside) shown over a rectangle of the client area,
+  // above what the window paints: an embedded browser, for one. The host
+  // holds a reference while the widget is its child and lets go of it, the
+  // widget intact, when the child is removed or the window goes. A child
+  // that is clicked takes the keys; a click on the window's own controls
+  // (SetFocus) gives them back, and the window hears WM_KILLFOCUS and
+  // WM_SETFOCUS as the keys leave and return. Hosts without native widgets
+  // (the offscreen one) refuse children and ignore the rest.
+  virtual bool AddNativeChild(void* /*widget*/) { return false; }
+  virtual void RemoveNativeChild(void* /*widget*/) {}
+  // rc in client coordinates; a hidden child that had the keys gives them back.
+  virtual void PlaceNativeChild(void* /*widget*/, const RECT& /*rc*/, bool /*visible*/) {}
+  virtual void FocusNativeChild(void* /*widget*/) {}
+  // The child that has the keys, or null when the window's controls have them.
+  virtual void* FocusedNativeChild() const { return nullptr; }
 };
 
 struct WindowHostParams {

@@ -81,6 +81,13 @@ class GtkWindowHost : public IWindowHost {
   // Every window starts with the program's icon; this replaces it.
   void SetIconFiles(const std::vector<std::string>& pngFiles) override;
 
+  // Native children: GtkWidgets on a layer over the painted client area.
+  bool AddNativeChild(void* widget) override;
+  void RemoveNativeChild(void* widget) override;
+  void PlaceNativeChild(void* widget, const RECT& rc, bool visible) override;
+  void FocusNativeChild(void* widget) override;
+  void* FocusedNativeChild() const override;
+
   // The native window (null once the toolkit window is destroyed).
   GtkWidget* Widget() const { return window_; }
   // The input method, the tooltip window and the cursor's name, for tests.
@@ -108,6 +115,7 @@ class GtkWindowHost : public IWindowHost {
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
+  static void OnSetFocusWidget(GtkWindow*, GtkWidget* focus, gpointer self);
   static void OnImCommit(GtkIMContext*, const char* text, gpointer self);
   static void OnImPreeditStart(GtkIMContext*, gpointer self);
   static void OnImPreeditEnd(GtkIMContext*, gpointer self);
@@ -131,12 +139,37 @@ class GtkWindowHost : public IWindowHost {
   // and WM_CHAR.
   void DeliverKey(GdkEventKey* event, bool down);
   bool AcceptsInput() const { return hwnd_ && enabled_ && window_; }
+  // Whether a GDK event happened on the window's own surface, not on a
+  // native child's (whose events bubble up here when it leaves them).
+  bool OnOwnSurface(GdkWindow* window) const;
+  // Takes the keys from a native child back to the window's controls.
+  void TakeBackFocus();
+  // Lets go of every child, unharmed, before the native window goes.
+  void ReleaseNativeChildren();
+  void ApplyPlacement(GtkWidget* widget, const RECT& rc, bool visible);
+  static gboolean ApplyPendingPlacements(gpointer self);
 
   HWND hwnd_ = nullptr;
   GtkWidget* window_ = nullptr;
   GtkIMContext* im_ = nullptr;
   GtkWidget* toolTip_ = nullptr;
   GtkWidget* toolTipLabel_ = nullptr;
+  // The layer of native children (made with the first) and the children,
+  // each holding a reference of ours.
+  GtkWidget* childLayer_ = nullptr;
+  std::vector<GtkWidget*> children_;
+  // Whether a child had the keys when GTK last moved its focus, so the
+  // window hears the change once.
+  bool childFocused_ = false;
+  // Placements asked while the window paints (layout runs inside WM_PAINT)
+  // wait for the main loop: GTK sizes nothing in the middle of a draw.
+  struct Placement {
+    GtkWidget* widget;
+    RECT rc;
+    bool visible;
+  };
+  std::vector<Placement> pendingPlacements_;
+  guint placementSource_ = 0;
   DWORD exStyle_ = 0;
   bool composited_ = false;
 

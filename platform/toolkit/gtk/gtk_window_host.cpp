@@ -59,6 +59,32 @@ POINT ClientPoint(double x, double y) {
   return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
 }
 
+// The layer native children sit on: a GtkFixed that asks for no size (the
+// toolkit sizes the window, not its children) and that keyboard navigation
+// never enters (GTK would hand a freshly shown window's keys to the first
+// child; a child takes them only when clicked or asked).
+struct ChildLayer {
+  GtkFixed parent;
+};
+struct ChildLayerClass {
+  GtkFixedClass parentClass;
+};
+
+G_DEFINE_TYPE(ChildLayer, child_layer, GTK_TYPE_FIXED)
+
+void ChildLayerNoSize(GtkWidget*, gint* minimum, gint* natural) { *minimum = *natural = 0; }
+
+gboolean ChildLayerNoKeyboardEntry(GtkWidget*, GtkDirectionType) { return FALSE; }
+
+void child_layer_class_init(ChildLayerClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = ChildLayerNoSize;
+  widget->get_preferred_height = ChildLayerNoSize;
+  widget->focus = ChildLayerNoKeyboardEntry;
+}
+
+void child_layer_init(ChildLayer*) {}
+
 }  // namespace
 
 // ---- installing the host ---------------------------------------------------
@@ -153,6 +179,7 @@ void GtkWindowHost::CreateNativeWindow(const WindowHostParams& params) {
   g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
   g_signal_connect_after(window_, "realize", G_CALLBACK(OnRealize), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+  g_signal_connect_after(window_, "set-focus", G_CALLBACK(OnSetFocusWidget), this);
 
   im_ = gtk_im_multicontext_new();
   // The toolkit cannot draw uncommitted text: the input method shows it.
@@ -171,6 +198,7 @@ void GtkWindowHost::DestroyNativeWindow() {
     toolTipLabel_ = nullptr;
   }
   if (capture_) SetCapture(false);
+  ReleaseNativeChildren();
   if (im_) {
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_window(im_, nullptr);
@@ -516,6 +544,10 @@ gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   if (alive.expired()) return TRUE;
   if (self->painting_) self->EndPaint();  // a painter that forgot EndPaint
   self->drawing_ = nullptr;
+  // The children come over what the window painted; GTK's own drawing of
+  // them is the handler this one stops.
+  if (self->childLayer_ && self->window_)
+    gtk_container_propagate_draw(GTK_CONTAINER(self->window_), self->childLayer_, cr);
   return TRUE;
 }
 
@@ -565,6 +597,7 @@ void GtkWindowHost::EndPaint() {
 
 gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (!self->OnOwnSurface(event->window)) return FALSE;
   // GDK's own double and triple presses are dropped: doubles are counted
   // here, so the order is down, up, double, up as on Windows.
   if (event->type != GDK_BUTTON_PRESS || !self->AcceptsInput()) return TRUE;
@@ -609,6 +642,7 @@ gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
 
 gboolean GtkWindowHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (!self->OnOwnSurface(event->window)) return FALSE;
   bool known = false;
   toolkit::MouseButton button = ButtonOf(event->button, &known);
   if (!known) return TRUE;
@@ -625,6 +659,7 @@ gboolean GtkWindowHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpoin
 
 gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (!self->OnOwnSurface(event->window)) return FALSE;
   if (!self->AcceptsInput()) return TRUE;
   std::weak_ptr<int> alive = self->life_;
   LRESULT hit = toolkit::SendMouseMove(self->hwnd_, ClientPoint(event->x, event->y),
@@ -641,6 +676,7 @@ gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer dat
 
 gboolean GtkWindowHost::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (!self->OnOwnSurface(event->window)) return FALSE;
   if (!self->AcceptsInput()) return TRUE;
   int delta = 0;
   switch (event->direction) {
@@ -657,7 +693,10 @@ gboolean GtkWindowHost::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer dat
 
 gboolean GtkWindowHost::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
-  if (!self->hwnd_ || event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  if (!self->hwnd_ || !self->OnOwnSurface(event->window)) return FALSE;
+  // Into a native child is out of the window's controls; into anything
+  // else of ours is not leaving.
+  if (event->detail == GDK_NOTIFY_INFERIOR && self->children_.empty()) return FALSE;
   if (event->mode != GDK_CROSSING_NORMAL && event->mode != GDK_CROSSING_UNGRAB) return FALSE;
   toolkit::SendMouseLeave(self->hwnd_);
   return FALSE;
@@ -735,12 +774,15 @@ void GtkWindowHost::ApplyCursor(const char* name) {
 
 gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  // A child with the keys gets them the way GTK hands keys to its focus.
+  if (self->FocusedNativeChild()) return self->AcceptsInput() ? FALSE : TRUE;
   if (self->AcceptsInput()) self->DeliverKey(event, true);
   return TRUE;
 }
 
 gboolean GtkWindowHost::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (self->FocusedNativeChild()) return self->AcceptsInput() ? FALSE : TRUE;
   if (self->AcceptsInput()) self->DeliverKey(event, false);
   return TRUE;
 }
@@ -806,6 +848,8 @@ void GtkWindowHost::OnImPreeditEnd(GtkIMContext*, gpointer data) {
 
 gboolean GtkWindowHost::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  // With a child holding the keys the window's controls stay without them.
+  if (self->FocusedNativeChild()) return FALSE;
   if (self->im_) gtk_im_context_focus_in(self->im_);
   if (self->hwnd_) win::SendMessage(self->hwnd_, WM_SETFOCUS, 0, 0);
   return FALSE;
@@ -813,9 +857,21 @@ gboolean GtkWindowHost::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
 
 gboolean GtkWindowHost::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
+  if (self->FocusedNativeChild()) return FALSE;
   if (self->im_) gtk_im_context_focus_out(self->im_);
   if (self->hwnd_) win::SendMessage(self->hwnd_, WM_KILLFOCUS, 0, 0);
   return FALSE;
+}
+
+void GtkWindowHost::OnSetFocusWidget(GtkWindow* window, GtkWidget* focus, gpointer data) {
+  auto* self = static_cast<GtkWindowHost*>(data);
+  bool childFocused = focus != nullptr;
+  if (childFocused == self->childFocused_) return;
+  self->childFocused_ = childFocused;
+  // Only an active window's controls have keys to lose or get back.
+  if (!gtk_window_is_active(window)) return;
+  if (self->im_) (childFocused ? gtk_im_context_focus_out : gtk_im_context_focus_in)(self->im_);
+  if (self->hwnd_) win::SendMessage(self->hwnd_, childFocused ? WM_KILLFOCUS : WM_SETFOCUS, 0, 0);
 }
 
 WPARAM GtkWindowHost::GetModifierState() const {
@@ -838,8 +894,114 @@ void GtkWindowHost::SetTextInputRect(const RECT& rc) {
 }
 
 void GtkWindowHost::SetFocus() {
+  if (!window_) return;
+  TakeBackFocus();
   if (!window_ || !gtk_widget_get_visible(window_) || gtk_window_is_active(GTK_WINDOW(window_))) return;
   gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());
+}
+
+// ---- native children ---------------------------------------------------------
+
+bool GtkWindowHost::OnOwnSurface(GdkWindow* surface) const {
+  return !window_ || !gtk_widget_get_realized(window_) || surface == gtk_widget_get_window(window_);
+}
+
+bool GtkWindowHost::AddNativeChild(void* handle) {
+  auto* widget = static_cast<GtkWidget*>(handle);
+  if (!window_ || !widget || !GTK_IS_WIDGET(widget)) return false;
+  if (std::find(children_.begin(), children_.end(), widget) != children_.end()) return true;
+  if (gtk_widget_get_parent(widget)) return false;  // another window's child
+  if (!childLayer_) {
+    childLayer_ = GTK_WIDGET(g_object_new(child_layer_get_type(), nullptr));
+    gtk_container_add(GTK_CONTAINER(window_), childLayer_);
+    gtk_widget_show(childLayer_);
+  }
+  g_object_ref(widget);
+  children_.push_back(widget);
+  // Hidden until the control places it.
+  gtk_widget_set_no_show_all(widget, FALSE);
+  gtk_widget_hide(widget);
+  gtk_fixed_put(GTK_FIXED(childLayer_), widget, 0, 0);
+  return true;
+}
+
+void GtkWindowHost::RemoveNativeChild(void* handle) {
+  auto* widget = static_cast<GtkWidget*>(handle);
+  auto found = std::find(children_.begin(), children_.end(), widget);
+  if (found == children_.end()) return;
+  if (FocusedNativeChild() == widget) TakeBackFocus();
+  children_.erase(found);
+  std::erase_if(pendingPlacements_, [&](const Placement& placement) { return placement.widget == widget; });
+  if (childLayer_) gtk_container_remove(GTK_CONTAINER(childLayer_), widget);
+  g_object_unref(widget);
+}
+
+void GtkWindowHost::ReleaseNativeChildren() {
+  if (placementSource_) g_source_remove(placementSource_);
+  placementSource_ = 0;
+  pendingPlacements_.clear();
+  while (!children_.empty()) RemoveNativeChild(children_.back());
+  childFocused_ = false;
+}
+
+void GtkWindowHost::PlaceNativeChild(void* handle, const RECT& rc, bool visible) {
+  auto* widget = static_cast<GtkWidget*>(handle);
+  if (!childLayer_ || std::find(children_.begin(), children_.end(), widget) == children_.end()) return;
+  if (!drawing_) {
+    ApplyPlacement(widget, rc, visible);
+    return;
+  }
+  auto same = std::find_if(pendingPlacements_.begin(), pendingPlacements_.end(),
+                           [&](const Placement& placement) { return placement.widget == widget; });
+  if (same != pendingPlacements_.end())
+    *same = {widget, rc, visible};
+  else
+    pendingPlacements_.push_back({widget, rc, visible});
+  if (!placementSource_) placementSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, ApplyPendingPlacements, this, nullptr);
+}
+
+gboolean GtkWindowHost::ApplyPendingPlacements(gpointer data) {
+  auto* self = static_cast<GtkWindowHost*>(data);
+  self->placementSource_ = 0;
+  std::vector<Placement> pending = std::move(self->pendingPlacements_);
+  self->pendingPlacements_.clear();
+  for (const Placement& placement : pending)
+    if (std::find(self->children_.begin(), self->children_.end(), placement.widget) != self->children_.end())
+      self->ApplyPlacement(placement.widget, placement.rc, placement.visible);
+  return G_SOURCE_REMOVE;
+}
+
+void GtkWindowHost::ApplyPlacement(GtkWidget* widget, const RECT& rc, bool visible) {
+  bool shown = visible && !rc.IsEmpty();
+  if (!shown) {
+    if (FocusedNativeChild() == widget) TakeBackFocus();
+    gtk_widget_hide(widget);
+    return;
+  }
+  int x = 0, y = 0;
+  gtk_container_child_get(GTK_CONTAINER(childLayer_), widget, "x", &x, "y", &y, nullptr);
+  if (x != rc.left || y != rc.top) gtk_fixed_move(GTK_FIXED(childLayer_), widget, rc.left, rc.top);
+  gtk_widget_set_size_request(widget, rc.Width(), rc.Height());
+  gtk_widget_show(widget);
+}
+
+void GtkWindowHost::FocusNativeChild(void* handle) {
+  auto* widget = static_cast<GtkWidget*>(handle);
+  if (std::find(children_.begin(), children_.end(), widget) == children_.end()) return;
+  if (!gtk_widget_get_visible(widget)) return;
+  gtk_widget_grab_focus(widget);
+}
+
+void* GtkWindowHost::FocusedNativeChild() const {
+  if (!window_ || children_.empty()) return nullptr;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+  for (GtkWidget* child : children_)
+    if (focus && (focus == child || gtk_widget_is_ancestor(focus, child))) return child;
+  return nullptr;
+}
+
+void GtkWindowHost::TakeBackFocus() {
+  if (window_ && gtk_window_get_focus(GTK_WINDOW(window_))) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
 }
 
 // ---- tooltips and the clipboard ----------------------------------------------
