@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "standins/service/endpoints.h"
 #include "standins/service/service_hosts.h"
@@ -33,7 +35,32 @@ void StandinServer::Stop() {
   server_.stop();
 }
 
-void StandinServer::Dispatch(const httplib::Request& request, httplib::Response& response) {
+namespace {
+
+// A client told to use the stand-in as its proxy (the web view under
+// BRELO_SERVICE_ADDRESS) sends "GET http://host/path": served as the origin
+// request it stands for, the host taken from the address.
+std::optional<httplib::Request> OriginFormOf(const httplib::Request& request) {
+  static const std::string kScheme = "http://";
+  if (!request.path.starts_with(kScheme)) return std::nullopt;
+  httplib::Request origin = request;
+  std::size_t slash = request.path.find('/', kScheme.size());
+  std::string authority = request.path.substr(kScheme.size(), slash == std::string::npos ? slash : slash - kScheme.size());
+  origin.path = slash == std::string::npos ? "/" : request.path.substr(slash);
+  if (std::size_t at = origin.target.find("://"); at != std::string::npos) {
+    std::size_t targetSlash = origin.target.find('/', at + 3);
+    origin.target = targetSlash == std::string::npos ? "/" : origin.target.substr(targetSlash);
+  }
+  origin.headers.erase("Host");
+  origin.headers.emplace("Host", authority);
+  return origin;
+}
+
+}  // namespace
+
+void StandinServer::Dispatch(const httplib::Request& received, httplib::Response& response) {
+  std::optional<httplib::Request> origin = OriginFormOf(received);
+  const httplib::Request& request = origin ? *origin : received;
   try {
     Serve(request, response);
   } catch (const std::exception& error) {

@@ -223,3 +223,25 @@ TEST_F(ToolsEndpointsTest, AnswersOnlyOnTheServiceHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A web view sent to the stand-in as its proxy asks with the whole address
+// in the request line and maybe no Host header: answered as if asked
+// directly.
+TEST_F(ToolsEndpointsTest, ARequestMadeThroughTheStandinAsProxyIsServedForItsAddress) {
+  const std::string address = std::string("http://") + kToolsHost + kWordsPath + "?" + authQuery_ +
+                              "&versionid=" + kWordList;
+  httplib::Client client("127.0.0.1", service_.port());
+  httplib::Result viaProxy = client.Get(address.c_str());
+  ASSERT_TRUE(viaProxy);
+  ASSERT_EQ(viaProxy->status, 200);
+  EXPECT_EQ(ParseBody(viaProxy)["data"], ParseBody(Ask(kWordsPath, kWordList))["data"]);
+
+  const std::string otherHost = std::string("http://elsewhere.example") + kWordsPath + "?versionid=1";
+  httplib::Result unknown = client.Get(otherHost.c_str());
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+}
+
+}  // namespace
