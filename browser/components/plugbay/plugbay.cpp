@@ -126,6 +126,12 @@ void Plugbay::Uninit() {
   for (const ComponentRecord& record : components) {
     if (record.module) dlclose(record.module);
   }
+  // The registry would otherwise name a released object.
+  auto events = m_services.find(kEventManagerName);
+  if (m_eventManager && events != m_services.end() && events->second == static_cast<IEventManager*>(m_eventManager)) {
+    if (m_cursor == events) m_cursor = m_services.end();
+    m_services.erase(events);
+  }
   ReleaseEventManager(m_eventManager);
   if (failure) std::rethrow_exception(failure);
 }

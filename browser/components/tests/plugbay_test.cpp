@@ -238,6 +238,31 @@ TEST_F(ComponentManagerTest, UninitReleasesEveryComponentBeforeUnloadingAnyLibra
   EXPECT_FALSE(componenttest::IsLoaded(ComponentPath("TestAlpha")));
   EXPECT_FALSE(componenttest::IsLoaded(ComponentPath("TestBeta")));
   EXPECT_EQ(manager->GetService("Alpha.Object"), nullptr);  // its Uninit took it out
+  EXPECT_EQ(manager->GetService("EventManager"), nullptr);  // released, so no longer named
+  EXPECT_EQ(manager->GetService("Journal"), &journal);       // others' services stay
+}
+
+// A component's Uninit that throws still leaves nothing loaded behind it;
+// the first exception reaches the caller at the end.
+TEST_F(ComponentManagerTest, AnUninitThatThrowsPassesOnOnceEverythingIsUnloaded) {
+  std::string list = WriteList(std::string(kHead) +
+                               "<config><component file=\"TestAlpha.dll\" enable=\"true\" arguments=\"throw-uninit\"/>"
+                               "<component file=\"TestBeta.dll\" enable=\"true\" arguments=\"throw-uninit\"/>"
+                               "<component file=\"TestGamma.dll\" enable=\"true\"/></config>");
+  manager->Init(list);
+  journal.lines.clear();
+  std::string failure;
+  try {
+    manager->Uninit();
+  } catch (Dorvik::Exception& e) {
+    failure = e.GetTypeName() + ": " + e.GetMessageText();
+  }
+  EXPECT_EQ(failure, "Dorvik::NullException: Alpha stops badly");
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"Alpha.Uninit", "Beta.Uninit", "Gamma.Uninit", "Alpha.Destroyed",
+                                                     "Beta.Destroyed", "Gamma.Destroyed"}));
+  for (const char* name : {"TestAlpha", "TestBeta", "TestGamma"}) {
+    EXPECT_FALSE(componenttest::IsLoaded(ComponentPath(name))) << name;
+  }
 }
 
 TEST_F(ComponentManagerTest, AComponentWhoseInitThrowsIsReleasedAndItsLibraryLetGo) {

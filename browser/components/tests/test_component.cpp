@@ -8,6 +8,7 @@
 //                  component is destroyed
 //   window         makes a message window that doubles kTestDoubleMessage
 //   throw          throws an ArgumentException after recording "Init"
+//   throw-uninit   its Uninit throws a NullException after recording
 // Everything it does goes to the "Journal" service as "<name>.<event>".
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ class TestComponent : public IComponent {
                                               Record("Doubled");
                                               return static_cast<LRESULT>(w * 2);
                                             });
+      } else if (word == "throw-uninit") {
+        m_throwInUninit = true;
       } else if (word == "throw") {
         DORVIK_THROW(ArgumentExceptionImpl, kName + " refuses to start");
       }
@@ -104,6 +107,7 @@ class TestComponent : public IComponent {
     if (m_window) win::DestroyWindow(m_window);
     m_window = nullptr;
     Record("Uninit");
+    if (m_throwInUninit) DORVIK_THROW(NullExceptionImpl, kName + " stops badly");
   }
 
  private:
@@ -115,6 +119,7 @@ class TestComponent : public IComponent {
   Dorvik::IUnknown* m_provided = nullptr;
   Dorvik::IUnknown* m_held = nullptr;
   HWND m_window = nullptr;
+  bool m_throwInUninit = false;
 };
 
 }  // namespace
