@@ -11,7 +11,7 @@
 // {C72715F7-B4D5-44C7-A40C-021B8B0F2890}
 inline constexpr Dorvik::GUID IID_IEventManager = {0xC72715F7, 0xB4D5, 0x44C7,
                                                    {0xA4, 0x0C, 0x02, 0x1B, 0x8B, 0x0F, 0x28, 0x90}};
-// {5B0E3C71-2F4A-4D8E-9A61-7C3D2E8F1B04}: ours, the handler interface had none.
+// {5B0E3C71-2F4A-4D8E-9A61-7C3D2E8F1B04}, an id of our own making.
 inline constexpr Dorvik::GUID IID_IEventHandler = {0x5B0E3C71, 0x2F4A, 0x4D8E,
                                                    {0x9A, 0x61, 0x7C, 0x3D, 0x2E, 0x8F, 0x1B, 0x04}};
 
