@@ -1,6 +1,8 @@
 // Reading a component list: a UTF-8 XML document (whatever its declaration
 // says) with the root element "config" whose "component" children name the
-// libraries to load. Other elements and attributes are ignored.
+// libraries to load. Other elements and attributes are ignored. On pugixml
+// itself rather than CMarkup, which takes fragments (a second root would
+// pass) and follows the declared encoding.
 #pragma once
 
 #include <string>
