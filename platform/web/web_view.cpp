@@ -87,6 +87,7 @@ void WebView::Load(const std::string& url) {
   if (showingNotice_) webkit_web_view_stop_loading(view_);
   ownLoadPending_ = true;
   showingNotice_ = false;
+  awaitingStart_ = true;
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -130,8 +131,10 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
   std::string url = Text(webkit_web_view_get_uri(view));
   if (event == WEBKIT_LOAD_STARTED) {
     self->failed_ = false;
+    self->awaitingStart_ = false;
     return;
   }
+  if (self->awaitingStart_) return;
   if (self->showingNotice_) {
     if (event == WEBKIT_LOAD_FINISHED) self->showingNotice_ = false;
     return;
@@ -149,6 +152,7 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
 
 gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  if (self->awaitingStart_) return TRUE;
   self->failed_ = true;
   if (self->showingNotice_) {
     self->showingNotice_ = false;

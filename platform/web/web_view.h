@@ -100,6 +100,9 @@ class WebView {
   // The load failed: its end is not a finish, and the notice shown for it
   // is no load of the page's.
   bool failed_ = false;
+  // Set from Load until the new load starts: what arrives in between is the
+  // end of the load it replaced, whose address is already the new one.
+  bool awaitingStart_ = false;
   bool showingNotice_ = false;
   // The notice waits for the main loop, so a load asked at once (by the
   // listener, or right after) goes first and the notice is dropped.

@@ -903,7 +903,10 @@ void GtkWindowHost::SetFocus() {
 // ---- native children ---------------------------------------------------------
 
 bool GtkWindowHost::OnOwnSurface(GdkWindow* surface) const {
-  return !window_ || !gtk_widget_get_realized(window_) || surface == gtk_widget_get_window(window_);
+  // Only a native child brings surfaces of its own; without one every event
+  // is the window's, whatever surface GDK reports it on during a grab.
+  if (children_.empty() || !window_ || !gtk_widget_get_realized(window_)) return true;
+  return surface == gtk_widget_get_window(window_);
 }
 
 bool GtkWindowHost::AddNativeChild(void* handle) {
