@@ -1,0 +1,261 @@
+// The render side in a real web process: objects bound by the test extension
+// (render_test_extension.cpp) into every frame's context, script calls into
+// native functions and back, tasks from worker threads, init data and
+// process messages both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/web/tests/render_test_page.h"
+#include "testing/test_env.h"
+
+namespace {
+
+using webtest::RenderPage;
+
+constexpr char kCommandText[] = "resurl=http://h/x sectedsection=1,2 projname=测试项目 settype=2";
+
+constexpr char kPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>t</title></head>
+<body><p id="p">页面</p>
+<script>
+function pageAdd(a, b) { return a + b; }
+function pageThrows() { throw new Error('页面抛出'); }
+window.o1 = {}; window.o2 = {}; window.sx = 'x';
+</script></body></html>)";
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why = RenderPage::OpenDisplay();
+    if (!why.empty()) GTEST_SKIP() << why;
+    folder_ = testenv::MakeTempDir("program");
+    page_ = std::make_unique<RenderPage>(kCommandText, folder_);
+    ASSERT_TRUE(page_->LoadHtml(kPage));
+  }
+  void TearDown() override { page_.reset(); }
+
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  void ExpectAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(page_->Eval(c.script), c.expected) << c.script;
+  }
+
+  std::string folder_;
+  std::unique_ptr<RenderPage> page_;
+};
+
+TEST_F(RenderTest, InitDataIsReadInTheWebProcess) {
+  EXPECT_EQ(page_->Eval("JSON.stringify(a.b.c.initData())"),
+            std::string("[\"") + kCommandText + "\",\"" + folder_ + "\"]");
+}
+
+TEST_F(RenderTest, ObjectsAreBoundAlongDottedPathsInNameOrder) {
+  ExpectAll({
+      {"typeof a.b.c.add", "function"},
+      {"Object.keys(window.a).join()", "b"},
+      {"Pelio.OldJSService.hello()", "Pelio.OldJSService hello"},
+      {"external1.hello()", "external1 hello"},
+      // an object that already exists is reused, not replaced
+      {"document.extra.hello() + ' ' + document.getElementById('p').textContent", "document.extra hello 页面"},
+      // the capital name was bound before the init script of external1 ran
+      {"window.seenService", "function"},
+      {"a.b.c.add.name", "add"},
+  });
+}
+
+TEST_F(RenderTest, BoundFunctionsAreReadOnly) {
+  ExpectAll({
+      {"a.b.c.add = 5; typeof a.b.c.add", "function"},
+      {"(function() { 'use strict'; try { a.b.c.add = 1; return 'assigned'; }"
+       " catch (e) { return e.constructor.name; } })()",
+       "TypeError"},
+      {"a.b.c.add(2, 3)", "5"},
+      // a made object's read-only and hidden keys
+      {"var t = a.b.c.makeThings(); t.fixed = 'x'; t.fixed", "固定"},
+      {"Object.keys(a.b.c.makeThings()).join()", "num,int,str,arr,nul,fixed"},
+  });
+}
+
+TEST_F(RenderTest, ValuesCrossBetweenScriptAndNative) {
+  ExpectAll({
+      {"a.b.c.add(2, 3)", "5"},
+      {"a.b.c.add(2.5, 1)", "3.5"},
+      {"a.b.c.add(-2147483648, 0)", "-2147483648"},
+      {"a.b.c.echo('中文 ✓')", "中文 ✓"},
+      {"a.b.c.echo(1.25)", "1.25"},
+      {"a.b.c.echo(null) === null", "true"},
+      {"a.b.c.echo(undefined) === undefined", "true"},
+      {"a.b.c.echo() === undefined", "true"},
+      {"a.b.c.echo(false) === false", "true"},
+      {"var o = {k: 1}; a.b.c.echo(o) === o", "true"},
+      {"var f = function() {}; a.b.c.echo(f) === f", "true"},
+      {"JSON.stringify(a.b.c.makeThings())",
+       R"({"num":1.5,"int":-7,"str":"中文","arr":[1,"a",[true]],"nul":null,"fixed":"固定"})"},
+      {"a.b.c.makeThings().hidden", "1"},
+      {"Array.isArray(a.b.c.makeThings().arr)", "true"},
+  });
+}
+
+TEST_F(RenderTest, EachThrownKindsTextReachesThePage) {
+  const std::vector<std::pair<const char*, const char*>> kinds = {
+      {"std", "std::exception - 标准异常"},
+      {"string", "窄字符串"},
+      {"wstring", "宽字符串"},
+      {"cstr", "窄指针"},
+      {"wcstr", "宽指针"},
+      {"int", "unknow exception"},
+      {"direct", "直接设置的文本"},
+      // a handler that lets its exception escape
+      {"escape", "逃出的异常"},
+  };
+  for (const auto& [kind, text] : kinds) {
+    std::string script = std::string("try { a.b.c.throwKind('") + kind +
+                         "'); 'no exception' } catch (e) { (e instanceof Error) + ' ' + e.message }";
+    EXPECT_EQ(page_->Eval(script), std::string("true ") + text) << kind;
+  }
+  // the page goes on afterwards
+  EXPECT_EQ(page_->Eval("a.b.c.add(1, 1)"), "2");
+}
+
+TEST_F(RenderTest, ThisOfACopiedFunctionIsNotTheBoundObject) {
+  ExpectAll({
+      {"a.b.c.whoami()", "a.b.c"},
+      {"var o = {f: a.b.c.whoami}; String(o.f())", "undefined"},
+      {"var g = a.b.c.whoami; String(g())", "undefined"},
+      {"String(a.b.c.whoami.call({}))", "undefined"},
+      // `this` decides, not where the function came from
+      {"Pelio.OldJSService.hello.call(external1)", "external1 hello"},
+  });
+}
+
+TEST_F(RenderTest, ObjectIdentityOnTheNativeSide) {
+  ASSERT_TRUE(page_->Context().SendToPage(page_->View(), {"identity", {}}));
+  RenderPage::Received reply;
+  ASSERT_TRUE(page_->WaitForMessage("identityResult", reply));
+  const web::ListValue& r = reply.message.arguments;
+  EXPECT_TRUE(r.GetBool(0)) << "one object read twice";
+  EXPECT_FALSE(r.GetBool(1)) << "two objects";
+  EXPECT_TRUE(r.GetBool(2)) << "the global object read twice";
+  EXPECT_TRUE(r.GetBool(3)) << "3 and 3.0";
+  EXPECT_TRUE(r.GetBool(4)) << "equal strings made apart";
+}
+
+TEST_F(RenderTest, TaskPostedFromAWorkerCallsThePageOnTheRenderThread) {
+  ASSERT_EQ(page_->Eval("a.b.c.onfire = function(n, text, onRenderThread) {"
+                        "  window.fired = [n, text, onRenderThread, this === a.b.c].join(); };"
+                        "a.b.c.fireLater(7)"),
+            "true");
+  ASSERT_TRUE(page_->PumpUntil([&] { return page_->Eval("String(window.fired)") != "undefined"; }, 10000));
+  EXPECT_EQ(page_->Eval("window.fired"), "7,线程,true,true");
+
+  // A handler that throws: the native side reads the exception's text.
+  ASSERT_EQ(page_->Eval("a.b.c.onfire = function() { throw new RangeError('页面错误'); }; a.b.c.fireLater(1)"),
+            "true");
+  RenderPage::Received error;
+  ASSERT_TRUE(page_->WaitForMessage("fireError", error));
+  EXPECT_EQ(error.message.arguments.GetString(0), "RangeError: 页面错误");
+}
+
+TEST_F(RenderTest, MessagesFromThePageReachTheBrowserSide) {
+  ASSERT_EQ(page_->Eval("a.b.c.send('fromPage', 1, 2.5, '字', true, [1, ['x']], null, {})"), "true");
+  RenderPage::Received got;
+  ASSERT_TRUE(page_->WaitForMessage("fromPage", got));
+  EXPECT_TRUE(got.fromView);
+  web::ListValue expected;
+  expected.SetInt(0, 1);
+  expected.SetDouble(1, 2.5);
+  expected.SetString(2, "字");
+  expected.SetBool(3, true);
+  web::ListValue inner;
+  inner.SetString(0, "x");
+  web::ListValue outer;
+  outer.SetInt(0, 1);
+  outer.SetList(1, inner);
+  expected.SetList(4, outer);
+  expected.SetNull(5);
+  expected.SetNull(6);  // an object has no list form
+  EXPECT_TRUE(got.message.arguments == expected);
+}
+
+TEST_F(RenderTest, MessagesFromTheBrowserSideCallPageFunctions) {
+  struct CallCase {
+    std::vector<std::string> call;
+    bool ok;
+    const char* text;
+  };
+  const std::vector<CallCase> cases = {
+      {{"pageAdd", "2", "3"}, true, "23"},
+      {{"pageThrows"}, false, "Error: 页面抛出"},
+      {{"missing"}, false, "not a function"},
+  };
+  for (const CallCase& c : cases) {
+    web::ProcessMessage message{"call", {}};
+    for (std::size_t i = 0; i < c.call.size(); ++i) message.arguments.SetString(i, c.call[i]);
+    ASSERT_TRUE(page_->Context().SendToPage(page_->View(), message));
+    RenderPage::Received reply;
+    ASSERT_TRUE(page_->WaitForMessage("callResult", reply)) << c.call[0];
+    EXPECT_EQ(reply.message.arguments.GetBool(0), c.ok) << c.call[0];
+    EXPECT_EQ(reply.message.arguments.GetString(1), c.text) << c.call[0];
+  }
+  web::ProcessMessage ints{"call", {}};
+  ints.arguments.SetString(0, "pageAdd");
+  ints.arguments.SetInt(1, 2);
+  ints.arguments.SetInt(2, 3);
+  ASSERT_TRUE(page_->Context().SendToPage(page_->View(), ints));
+  RenderPage::Received reply;
+  ASSERT_TRUE(page_->WaitForMessage("callResult", reply));
+  EXPECT_EQ(reply.message.arguments.GetString(1), "5");
+
+  // To every web process; the answer goes to the context, not a view.
+  web::ProcessMessage broadcast{"broadcast", {}};
+  broadcast.arguments.SetString(0, "大家好");
+  ASSERT_TRUE(page_->Context().SendToAllExtensions(broadcast));
+  RenderPage::Received seen;
+  ASSERT_TRUE(page_->WaitForMessage("broadcastSeen", seen));
+  EXPECT_FALSE(seen.fromView);
+  EXPECT_EQ(seen.message.arguments.GetString(0), "大家好");
+
+  EXPECT_FALSE(page_->Context().SendToPage(page_->View(), {"", {}})) << "a message needs a name";
+}
+
+TEST_F(RenderTest, EvalGivesResultOrExceptionText) {
+  struct EvalCase {
+    const char* code;
+    bool ok;
+    const char* text;
+  };
+  for (const EvalCase& c : std::vector<EvalCase>{{"1 + 2", true, "3"},
+                                                 {"document.title", true, "t"},
+                                                 {"throw new TypeError('坏')", false, "TypeError: 坏"},
+                                                 {"this is not script", false, "SyntaxError"}}) {
+    web::ProcessMessage message{"eval", {}};
+    message.arguments.SetString(0, c.code);
+    ASSERT_TRUE(page_->Context().SendToPage(page_->View(), message));
+    RenderPage::Received reply;
+    ASSERT_TRUE(page_->WaitForMessage("evalResult", reply)) << c.code;
+    EXPECT_EQ(reply.message.arguments.GetBool(0), c.ok) << c.code;
+    EXPECT_EQ(reply.message.arguments.GetString(1).rfind(c.text, 0), 0u)
+        << c.code << ": " << reply.message.arguments.GetString(1);
+  }
+}
+
+TEST_F(RenderTest, ANewDocumentReleasesTheFramesContext) {
+  ASSERT_TRUE(page_->LoadHtml("<html><body>second</body></html>"));
+  ASSERT_TRUE(page_->Context().SendToPage(page_->View(), {"contexts", {}}));
+  RenderPage::Received reply;
+  ASSERT_TRUE(page_->WaitForMessage("contextsResult", reply));
+  const web::ListValue& r = reply.message.arguments;
+  EXPECT_EQ(r.GetInt(0) - r.GetInt(1), 1) << "one live context for the one frame";
+  EXPECT_GE(r.GetInt(1), 1);
+  EXPECT_FALSE(r.GetBool(2)) << "the earlier context is no longer valid";
+  EXPECT_TRUE(r.GetBool(3)) << "the main frame's context is the latest one";
+  EXPECT_FALSE(r.GetBool(4)) << "the earlier context is another one";
+  EXPECT_FALSE(r.GetBool(5)) << "a released context runs no script";
+  // the new document has the objects too
+  EXPECT_EQ(page_->Eval("a.b.c.add(20, 22)"), "42");
+}
+
+}  // namespace
