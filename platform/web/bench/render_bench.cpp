@@ -1,7 +1,8 @@
 // A script call into a bound native function, timed inside the web process:
 // the page calls a.b.c.noop (render_test_extension.cpp) in a loop, times the
 // loop with performance.now() and reports the time per call back by a
-// process message. A plain script function in the same loop is the baseline.
+// process message. A plain script function in the same loop is the baseline
+// (performance.now() is coarse in WebKit: that figure is near zero).
 // Needs a display (Xvfb).
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@ constexpr int kCallsPerBatch = 5000;
 constexpr char kPage[] = R"(<!DOCTYPE html><html><body><script>
 function plain(x) { return x + 1; }
 function runBatch(n, bound) {
-  var f = bound ? a.b.c.noop.bind(a.b.c) : plain;
   var x = 0;
   var t0 = performance.now();
   if (bound) { for (var i = 0; i < n; i++) x = a.b.c.noop(x); }
@@ -65,8 +65,8 @@ void ReportCalls(benchmark::State& state, bool bound) {
 void BM_ScriptCallIntoBoundFunction(benchmark::State& state) { ReportCalls(state, true); }
 void BM_ScriptCallIntoScriptFunction(benchmark::State& state) { ReportCalls(state, false); }
 
-BENCHMARK(BM_ScriptCallIntoBoundFunction)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ScriptCallIntoScriptFunction)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScriptCallIntoBoundFunction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ScriptCallIntoScriptFunction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 
