@@ -221,6 +221,24 @@ TEST_F(RenderTest, MessagesFromTheBrowserSideCallPageFunctions) {
   EXPECT_FALSE(page_->Context().SendToPage(page_->View(), {"", {}})) << "a message needs a name";
 }
 
+TEST_F(RenderTest, ListsBecomeArraysAndBack) {
+  web::ListValue nested;
+  nested.SetBool(0, false);
+  nested.SetString(1, "内");
+  web::ProcessMessage message{"roundTrip", {}};
+  message.arguments.SetInt(0, 3);
+  message.arguments.SetDouble(1, -0.5);
+  message.arguments.SetString(2, "字");
+  message.arguments.SetNull(3);
+  message.arguments.SetList(4, nested);
+  message.arguments.SetList(5, web::ListValue());
+  ASSERT_TRUE(page_->Context().SendToPage(page_->View(), message));
+  RenderPage::Received reply;
+  ASSERT_TRUE(page_->WaitForMessage("roundTripResult", reply));
+  EXPECT_EQ(reply.message.arguments.GetString(1), R"([3,-0.5,"字",null,[false,"内"],[]])");
+  EXPECT_TRUE(reply.message.arguments.GetList(0) == message.arguments);
+}
+
 TEST_F(RenderTest, EvalGivesResultOrExceptionText) {
   struct EvalCase {
     const char* code;

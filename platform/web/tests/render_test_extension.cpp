@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/web/render/render_process.h"
+#include "platform/web/render/v8_list.h"
 
 namespace {
 
@@ -56,23 +57,6 @@ std::string WideToUtf8(const std::wstring& text) {
     }
   }
   return out;
-}
-
-// Script arrays become nested lists; what has no list form becomes null.
-void PutListElement(web::ListValue& list, std::size_t index, const RefPtr<V8Value>& value, int depth) {
-  if (!value) return list.SetNull(index);
-  if (value->IsArray() && depth < web::kMaxListDepth) {
-    web::ListValue nested;
-    int n = value->GetArrayLength();
-    nested.SetSize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) PutListElement(nested, static_cast<std::size_t>(i), value->GetValue(i), depth + 1);
-    return list.SetList(index, nested);
-  }
-  if (value->IsString()) return list.SetString(index, value->GetStringValue());
-  if (value->IsBool()) return list.SetBool(index, value->GetBoolValue());
-  if (value->IsInt()) return list.SetInt(index, value->GetIntValue());
-  if (value->IsDouble()) return list.SetDouble(index, value->GetDoubleValue());
-  list.SetNull(index);
 }
 
 class TestExtension;
@@ -144,11 +128,7 @@ class TestExtension : public web::RenderProcessHandler {
       RefPtr<V8Value> function = global->GetValue(message.arguments.GetString(0));
       V8ValueList args;
       for (std::size_t i = 1; i < message.arguments.GetSize(); ++i) {
-        if (message.arguments.GetType(i) == web::ValueType::kInt) {
-          args.push_back(V8Value::CreateInt(message.arguments.GetInt(i)));
-        } else {
-          args.push_back(V8Value::CreateString(message.arguments.GetString(i)));
-        }
+        args.push_back(web::V8FromList(message.arguments, i));
       }
       reply.name = "callResult";
       RefPtr<V8Value> result =
@@ -164,6 +144,16 @@ class TestExtension : public web::RenderProcessHandler {
       reply.name = "evalResult";
       reply.arguments.SetBool(0, ok);
       reply.arguments.SetString(1, ok ? result->GetStringValue() : error);
+    } else if (message.name == "roundTrip" && context) {
+      // list -> script array -> list, and the array as the page sees it
+      web::V8ContextScope scope(context);
+      RefPtr<V8Value> array = web::V8ArrayFromList(message.arguments);
+      RefPtr<V8Value> json = context->GetGlobal()->GetValue("JSON");
+      RefPtr<V8Value> stringify = json ? json->GetValue("stringify") : nullptr;
+      RefPtr<V8Value> text = stringify ? stringify->ExecuteFunctionWithContext(context, json, {array}) : nullptr;
+      reply.name = "roundTripResult";
+      web::SetListFromV8(reply.arguments, 0, array);
+      reply.arguments.SetString(1, text ? text->GetStringValue() : "stringify failed");
     } else if (message.name == "contexts") {
       reply.name = "contextsResult";
       reply.arguments.SetInt(0, created_);
@@ -302,7 +292,7 @@ bool Functions::Execute(const std::string& name, RefPtr<V8Value> object, const V
     web::ProcessMessage message;
     message.name = arg(0)->GetStringValue();
     message.arguments.SetSize(arguments.size() > 0 ? arguments.size() - 1 : 0);
-    for (std::size_t i = 1; i < arguments.size(); ++i) PutListElement(message.arguments, i - 1, arguments[i], 0);
+    for (std::size_t i = 1; i < arguments.size(); ++i) web::SetListFromV8(message.arguments, i - 1, arguments[i]);
     RefPtr<web::V8Context> context = web::V8Context::GetCurrentContext();
     retval = V8Value::CreateBool(context && web::SendProcessMessage(context->GetPageId(), message));
   } else if (name == "fireLater") {
