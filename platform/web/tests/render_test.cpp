@@ -274,6 +274,37 @@ TEST_F(RenderTest, ANewDocumentReleasesTheFramesContext) {
   EXPECT_FALSE(r.GetBool(5)) << "a released context runs no script";
   // the new document has the objects too
   EXPECT_EQ(page_->Eval("a.b.c.add(20, 22)"), "42");
+  RenderPage::Received released;
+  ASSERT_TRUE(page_->WaitForMessage("contextReleased", released));
+  EXPECT_TRUE(released.message.arguments.GetBool(0)) << "the main frame's";
+  EXPECT_TRUE(released.message.arguments.GetBool(1)) << "still valid while the handler hears of it";
+}
+
+TEST_F(RenderTest, EveryFrameHasItsOwnContext) {
+  ASSERT_TRUE(page_->LoadHtml("<html><body><iframe srcdoc='<p>inner</p>'></iframe></body></html>"));
+  ASSERT_TRUE(page_->PumpUntil([&] { return page_->Eval("frames[0].document.readyState") == "complete"; }, 10000));
+  ExpectAll({
+      {"frames[0].a.b.c.whoami()", "a.b.c"},
+      {"frames[0].a.b.c === a.b.c", "false"},
+      // a function of the frame called on the page's object: not its own
+      {"String(frames[0].a.b.c.whoami.call(a.b.c))", "undefined"},
+  });
+}
+
+TEST_F(RenderTest, ThePagesEndReleasesItsContexts) {
+  // A related view shares the web process, which outlives the first page.
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* related = webkit_web_view_new_with_related_view(page_->View());
+  gtk_container_add(GTK_CONTAINER(window), related);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(related), "<p>related</p>", "file:///related");
+  ASSERT_TRUE(page_->PumpUntil([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(related)); }, 10000));
+  page_->CloseView();
+  RenderPage::Received released;
+  ASSERT_TRUE(page_->WaitForMessage("contextReleased", released));
+  EXPECT_TRUE(released.message.arguments.GetBool(0)) << "the main frame's";
+  EXPECT_EQ(released.message.arguments.GetString(2), "file:///");
+  gtk_widget_destroy(window);
 }
 
 }  // namespace

@@ -109,9 +109,15 @@ class TestExtension : public web::RenderProcessHandler {
     bindings_[context.get()] = std::move(bindings);
   }
 
-  void OnContextReleased(const web::FrameInfo&, RefPtr<web::V8Context> context) override {
+  void OnContextReleased(const web::FrameInfo& frame, RefPtr<web::V8Context> context) override {
     ++released_;
     bindings_.erase(context.get());
+    // To the web context: the page may be gone already.
+    web::ProcessMessage released{"contextReleased", {}};
+    released.arguments.SetBool(0, frame.isMainFrame);
+    released.arguments.SetBool(1, context->IsValid());
+    released.arguments.SetString(2, frame.url);
+    web::SendProcessMessage(0, released);
   }
 
   bool OnProcessMessageReceived(std::uint64_t pageId, const web::ProcessMessage& message) override {

@@ -38,8 +38,14 @@ RenderPage::RenderPage(const std::string& commandText, const std::string& progra
 }
 
 RenderPage::~RenderPage() {
-  gtk_widget_destroy(window_);
+  CloseView();
   context_.reset();
+}
+
+void RenderPage::CloseView() {
+  if (window_) gtk_widget_destroy(window_);
+  window_ = nullptr;
+  view_ = nullptr;
 }
 
 bool RenderPage::PumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -35,6 +35,9 @@ class RenderPage {
   // Waits for a message of that name that was not taken yet, and takes it.
   bool WaitForMessage(const std::string& name, Received& out, int timeoutMs = 10000);
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+  // Destroys the view and its window; the context stays and still hears
+  // from the web process.
+  void CloseView();
 
   web::WebContext& Context() { return *context_; }
   WebKitWebView* View() const { return view_; }
