@@ -73,8 +73,7 @@ TEST(ProcessMessageWire, ForeignShapesBecomeNullNotACrash) {
     GError* error = nullptr;
     GVariant* v = g_variant_parse(nullptr, c.text, nullptr, nullptr, &error);
     ASSERT_NE(v, nullptr) << c.text << ": " << (error ? error->message : "");
-    g_variant_ref_sink(v);
-    web::ListValue list = web::ListFromVariant(v);
+    web::ListValue list = web::ListFromVariant(v);  // the parser's reference is not floating
     g_variant_unref(v);
     EXPECT_EQ(list.GetSize(), c.size) << c.text;
     if (std::string(c.text).find("uint64") != std::string::npos) {
