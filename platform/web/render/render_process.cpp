@@ -2,9 +2,13 @@
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <climits>
+
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "platform/win/timer.h"
 
 namespace web {
 
@@ -150,6 +154,12 @@ void InitializeExtension(WebKitWebExtension* extension, const GVariant* userData
   state.extension = extension;
   RenderInitDataFromVariant(const_cast<GVariant*>(userData), state.initData);
   SetRenderThread();
+  // platform/win hooks a thread's message queue into its GLib context when
+  // the thread first runs one of its loops or timers; here WebKit runs the
+  // loop, so a timer set and killed hooks it in now: windows that components
+  // make in this process, and their sends to other processes, get answers.
+  UINT_PTR timer = win::SetTimer(nullptr, 0, UINT_MAX, [](HWND, UINT, UINT_PTR, DWORD) {});
+  win::KillTimer(nullptr, timer);
   state.handler = factory ? factory() : nullptr;
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
   g_signal_connect(extension, "user-message-received", G_CALLBACK(OnExtensionMessage), nullptr);

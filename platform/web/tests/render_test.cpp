@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "platform/web/tests/render_test_page.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -50,6 +55,44 @@ class RenderTest : public ::testing::Test {
 TEST_F(RenderTest, InitDataIsReadInTheWebProcess) {
   EXPECT_EQ(page_->Eval("JSON.stringify(a.b.c.initData())"),
             std::string("[\"") + kCommandText + "\",\"" + folder_ + "\"]");
+}
+
+TEST_F(RenderTest, TheWebProcessReachesOurWindowsWithARealPid) {
+  std::string text;
+  ULONG_PTR senderPid = 0;
+  HWND main = win::CreateMessageWindow({"RenderTestMain", ""}, [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    if (msg != WM_COPYDATA) return 0;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    text.assign(static_cast<const char*>(data->lpData), data->cbData);
+    senderPid = data->dwData;
+    return 77;
+  });
+  ASSERT_NE(main, nullptr);
+  win::PumpMessages();  // hooks this thread's queue into the loop the page helper runs
+  EXPECT_EQ(page_->Eval("a.b.c.copyData('RenderTestMain', '选中的 1,2')"), "77");
+  EXPECT_EQ(text, "选中的 1,2");
+  auto pid = static_cast<pid_t>(senderPid);
+  EXPECT_NE(pid, getpid());
+  EXPECT_EQ(kill(pid, 0), 0) << "the pid the web process sees is a process of ours";
+  EXPECT_NE(testenv::ReadFile("/proc/" + std::to_string(pid) + "/cmdline").find("WebKitWebProcess"),
+            std::string::npos);
+  EXPECT_EQ(page_->Eval("try { a.b.c.copyData('NoSuchClass', 'x') } catch (e) { e.message }"),
+            "no window of class NoSuchClass");
+  win::DestroyWindow(main);
+
+  // The other way: a window of the web process answers on its render thread
+  // while the page is idle.
+  ASSERT_EQ(page_->Eval("a.b.c.makeWindow('RenderTestWebWindow')"), "true");
+  HWND web = win::FindWindow("RenderTestWebWindow", "render");
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(win::ProcessIdOfWindow(web), static_cast<int>(pid));
+  std::string bytes = "四个字节";
+  COPYDATASTRUCT data;
+  data.cbData = static_cast<DWORD>(bytes.size());
+  data.lpData = bytes.data();
+  LRESULT answer = 0;
+  ASSERT_TRUE(win::SendMessageTimeout(web, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), 0, 10000, &answer));
+  EXPECT_EQ(answer, static_cast<LRESULT>(bytes.size() * 2));
 }
 
 TEST_F(RenderTest, ObjectsAreBoundAlongDottedPathsInNameOrder) {

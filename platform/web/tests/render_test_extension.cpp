@@ -8,8 +8,12 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/web/render/render_process.h"
 #include "platform/web/render/v8_list.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ const std::map<std::string, BoundSpec>& Specs() {
   static const std::map<std::string, BoundSpec> specs = {
       {"Pelio.OldJSService", {{"hello"}, ""}},
       {"a.b.c",
-       {{"hello", "add", "echo", "whoami", "throwKind", "fireLater", "initData", "send", "makeThings", "noop"},
+       {{"hello", "add", "echo", "whoami", "throwKind", "fireLater", "initData", "send", "makeThings", "noop", "copyData", "makeWindow"},
         ""}},
       {"document.extra", {{"hello"}, ""}},
       {"external1", {{"hello"}, "window.seenService = typeof Pelio.OldJSService.hello;"}},
@@ -275,6 +279,30 @@ bool Functions::Execute(const std::string& name, RefPtr<V8Value> object, const V
     } else {
       exception = ThrownText(kind);
     }
+  } else if (name == "copyData") {
+    // What a script component does to reach the main program: the web
+    // process shares the runtime folder and its pid is real.
+    HWND target = win::FindWindow(arg(0)->GetStringValue().c_str(), nullptr);
+    if (!target) {
+      exception = "no window of class " + arg(0)->GetStringValue();
+      return true;
+    }
+    std::string text = arg(1)->GetStringValue();
+    COPYDATASTRUCT data;
+    data.dwData = static_cast<ULONG_PTR>(getpid());
+    data.cbData = static_cast<DWORD>(text.size());
+    data.lpData = text.data();
+    retval = V8Value::CreateInt(static_cast<std::int32_t>(
+        win::SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data))));
+  } else if (name == "makeWindow") {
+    // A window of the web process, answered on the render thread.
+    HWND window = win::CreateMessageWindow({arg(0)->GetStringValue(), "render"}, [](HWND, UINT msg, WPARAM,
+                                                                                      LPARAM lParam) -> LRESULT {
+      if (msg != WM_COPYDATA) return 0;
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      return web::CurrentlyOn(web::ThreadId::kRenderer) ? static_cast<LRESULT>(data->cbData) * 2 : -1;
+    });
+    retval = V8Value::CreateBool(window != nullptr);
   } else if (name == "initData") {
     retval = V8Value::CreateArray(2);
     retval->SetValue(0, V8Value::CreateString(web::GetRenderInitData().commandText));
