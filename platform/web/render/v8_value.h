@@ -168,7 +168,8 @@ class V8Context : public std::enable_shared_from_this<V8Context> {
   bool Exit();
   bool IsSame(const RefPtr<V8Context>& other) const;
   // Runs script text: true and the result, or false and the exception's
-  // message (with its line when known).
+  // text ("TypeError: message" for errors, the value's text for anything
+  // else thrown).
   bool Eval(const std::string& code, RefPtr<V8Value>& retval, std::string& exception);
 
   JSCContext* GetJsc() const { return jsc_; }

@@ -291,7 +291,8 @@ TEST_F(RenderTest, EvalGivesResultOrExceptionText) {
   for (const EvalCase& c : std::vector<EvalCase>{{"1 + 2", true, "3"},
                                                  {"document.title", true, "t"},
                                                  {"throw new TypeError('坏')", false, "TypeError: 坏"},
-                                                 {"this is not script", false, "SyntaxError"}}) {
+                                                 {"this is not script", false, "SyntaxError"},
+                                                 {"throw '普通文本'", false, "普通文本"}}) {
     web::ProcessMessage message{"eval", {}};
     message.arguments.SetString(0, c.code);
     ASSERT_TRUE(page_->Context().SendToPage(page_->View(), message));
