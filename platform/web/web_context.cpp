@@ -4,17 +4,13 @@
 
 #include <utility>
 
+#include "platform/web/render/render_init_data.h"
+
 namespace web {
 
 namespace {
 
 constexpr char kWatchedKey[] = "brelo-web-context-watched";
-
-// The same "(ss)" the render side reads (RenderInitDataFromVariant); the
-// browser side does not link the render library.
-GVariant* InitDataVariant(const std::string& commandText, const std::string& programFolder) {
-  return g_variant_new("(ss)", commandText.c_str(), programFolder.c_str());
-}
 
 }  // namespace
 
@@ -43,7 +39,7 @@ WebContext::~WebContext() {
 void WebContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
   auto* me = static_cast<WebContext*>(self);
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, InitDataVariant(me->options_.commandText, me->options_.programFolder));
+      context, RenderInitDataToVariant({me->options_.commandText, me->options_.programFolder}));
 }
 
 void WebContext::SetMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }

@@ -102,20 +102,6 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-GVariant* RenderInitDataToVariant(const RenderInitData& data) {
-  return g_variant_new("(ss)", data.commandText.c_str(), data.programFolder.c_str());
-}
-
-bool RenderInitDataFromVariant(GVariant* variant, RenderInitData& data) {
-  if (!variant || !g_variant_is_of_type(variant, G_VARIANT_TYPE("(ss)"))) return false;
-  const char* command = nullptr;
-  const char* folder = nullptr;
-  g_variant_get(variant, "(&s&s)", &command, &folder);
-  data.commandText = command;
-  data.programFolder = folder;
-  return true;
-}
-
 const RenderInitData& GetRenderInitData() { return State().initData; }
 
 bool SendProcessMessage(std::uint64_t pageId, const ProcessMessage& message) {

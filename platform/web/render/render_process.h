@@ -16,24 +16,13 @@
 #include <string>
 
 #include "platform/web/render/process_message.h"
+#include "platform/web/render/render_init_data.h"
 #include "platform/web/render/render_thread.h"
 #include "platform/web/render/v8_value.h"
 
 typedef struct _WebKitWebExtension WebKitWebExtension;
-typedef struct _GVariant GVariant;
 
 namespace web {
-
-// Handed over by the browser side as the extensions' initialisation data.
-struct RenderInitData {
-  std::string commandText;    // the host's command line
-  std::string programFolder;  // the host's program folder
-};
-
-// The GVariant form, "(ss)", both sides use.
-GVariant* RenderInitDataToVariant(const RenderInitData& data);  // floating
-// False (and `data` unchanged) when the variant is not of that form.
-bool RenderInitDataFromVariant(GVariant* variant, RenderInitData& data);
 
 struct FrameInfo {
   std::uint64_t pageId = 0;
