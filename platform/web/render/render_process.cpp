@@ -5,6 +5,7 @@
 #include <climits>
 
 #include <map>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,23 @@ struct FrameContext {
   RefPtr<V8Context> context;
 };
 
+struct ScriptExtension {
+  std::string name;
+  std::string code;  // the declarations replaced by reads of the natives object
+  std::vector<std::string> natives;
+  RefPtr<V8Handler> handler;
+};
+
+// Where an extension's functions live in each context: script code cannot
+// hold native values, so the rewritten declarations read them from here.
+constexpr char kNativesProperty[] = "__breloExtensionNatives";
+
 struct ExtensionState {
   WebKitWebExtension* extension = nullptr;
   std::unique_ptr<RenderProcessHandler> handler;
   RenderInitData initData;
   std::map<std::pair<std::uint64_t, std::uint64_t>, FrameContext> contexts;  // (page, frame)
+  std::vector<ScriptExtension> scriptExtensions;
 };
 
 ExtensionState& State() {
@@ -34,6 +47,31 @@ ExtensionState& State() {
 void ReleaseContext(FrameContext entry) {
   if (State().handler) State().handler->OnContextReleased(entry.frame, entry.context);
   if (entry.context) entry.context->Release();
+}
+
+void RunScriptExtensions(const RefPtr<V8Context>& context) {
+  ExtensionState& state = State();
+  if (state.scriptExtensions.empty()) return;
+  V8ContextScope scope(context);
+  RefPtr<V8Value> global = context->GetGlobal();
+  RefPtr<V8Value> all = V8Value::CreateObject();
+  if (!global || !all ||
+      !global->SetValue(kNativesProperty, all,
+                        V8_PROPERTY_ATTRIBUTE_READONLY | V8_PROPERTY_ATTRIBUTE_DONTENUM | V8_PROPERTY_ATTRIBUTE_DONTDELETE))
+    return;
+  for (std::size_t i = 0; i < state.scriptExtensions.size(); ++i) {
+    const ScriptExtension& extension = state.scriptExtensions[i];
+    RefPtr<V8Value> natives = V8Value::CreateObject();
+    for (const std::string& native : extension.natives) {
+      natives->SetValue(native, V8Value::CreateFunction(native, extension.handler), V8_PROPERTY_ATTRIBUTE_READONLY);
+    }
+    all->SetValue(std::to_string(i), natives, V8_PROPERTY_ATTRIBUTE_READONLY);
+    RefPtr<V8Value> ignored;
+    std::string exception;
+    if (!context->Eval(extension.code, ignored, exception)) {
+      g_warning("script extension %s failed: %s", extension.name.c_str(), exception.c_str());
+    }
+  }
 }
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -57,6 +95,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   if (jsc) g_object_unref(jsc);
   if (!context) return;
   state.contexts[key] = FrameContext{info, context};
+  RunScriptExtensions(context);
   if (state.handler) state.handler->OnContextCreated(info, context);
 }
 
@@ -101,6 +140,34 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }
 
 }  // namespace
+
+bool RegisterExtension(const std::string& name, const std::string& code, RefPtr<V8Handler> handler) {
+  ExtensionState& state = State();
+  if (name.empty() || !handler) return false;
+  for (const ScriptExtension& extension : state.scriptExtensions) {
+    if (extension.name == name) return false;
+  }
+  ScriptExtension extension;
+  extension.name = name;
+  extension.handler = std::move(handler);
+  std::string index = std::to_string(state.scriptExtensions.size());
+  static const std::regex declaration(R"(native\s+function\s+([A-Za-z_$][\w$]*)\s*\(\s*\)\s*;?)");
+  std::string rewritten;
+  auto begin = std::sregex_iterator(code.begin(), code.end(), declaration);
+  std::size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    std::string native = m[1].str();
+    rewritten.append(code, last, static_cast<std::size_t>(m.position(0)) - last);
+    rewritten += "var " + native + " = " + kNativesProperty + "[" + index + "]." + native + ";";
+    last = static_cast<std::size_t>(m.position(0) + m.length(0));
+    extension.natives.push_back(native);
+  }
+  rewritten.append(code, last, std::string::npos);
+  extension.code = std::move(rewritten);
+  state.scriptExtensions.push_back(std::move(extension));
+  return true;
+}
 
 const RenderInitData& GetRenderInitData() { return State().initData; }
 

@@ -61,6 +61,13 @@ std::unique_ptr<RenderProcessHandler> MakeRenderProcessHandler() {
   return std::make_unique<T>();
 }
 
+// Script code run in every new context before OnContextCreated, as the
+// embedded browser framework's extensions are: each declaration
+// "native function NAME();" in the code stands for a function of `handler`
+// called NAME. Register from OnExtensionInitialized; render thread only.
+// False for an empty name, a name taken, or no handler.
+bool RegisterExtension(const std::string& name, const std::string& code, RefPtr<V8Handler> handler);
+
 // The data the browser side handed over (empty fields before the extension
 // started).
 const RenderInitData& GetRenderInitData();

@@ -109,6 +109,22 @@ TEST_F(RenderTest, ObjectsAreBoundAlongDottedPathsInNameOrder) {
   });
 }
 
+TEST_F(RenderTest, ScriptExtensionsRunInEveryContextFirst) {
+  ASSERT_TRUE(page_->LoadHtml("<html><body><iframe srcdoc='<p>inner</p>'></iframe></body></html>"));
+  ASSERT_TRUE(page_->PumpUntil([&] { return page_->Eval("frames[0].document.readyState") == "complete"; }, 10000));
+  ExpectAll({
+      {"testapp.twice(21)", "42"},
+      {"testapp.who()", "whoCalls"},
+      {"try { testapp.twice('x') } catch (e) { e.message }", "Invalid method arguments"},
+      {"frames[0].testapp.twice(2)", "4"},
+      // the declarations stay inside their functions
+      {"typeof twice + typeof whoCalls", "undefinedundefined"},
+      {"Object.keys(window).indexOf('__breloExtensionNatives')", "-1"},
+      // before the context's handler: the init script of a bound object saw it
+      {"window.seenApp", "function"},
+  });
+}
+
 TEST_F(RenderTest, BoundFunctionsAreReadOnly) {
   ExpectAll({
       {"a.b.c.add = 5; typeof a.b.c.add", "function"},
@@ -316,6 +332,7 @@ TEST_F(RenderTest, ANewDocumentReleasesTheFramesContext) {
   EXPECT_TRUE(r.GetBool(3)) << "the main frame's context is the latest one";
   EXPECT_FALSE(r.GetBool(4)) << "the earlier context is another one";
   EXPECT_FALSE(r.GetBool(5)) << "a released context runs no script";
+  EXPECT_FALSE(r.GetBool(6)) << "a script extension's name is taken once";
   // the new document has the objects too
   EXPECT_EQ(page_->Eval("a.b.c.add(20, 22)"), "42");
   RenderPage::Received released;

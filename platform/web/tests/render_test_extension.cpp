@@ -35,7 +35,8 @@ const std::map<std::string, BoundSpec>& Specs() {
        {{"hello", "add", "echo", "whoami", "throwKind", "fireLater", "initData", "send", "makeThings", "noop", "copyData", "makeWindow"},
         ""}},
       {"document.extra", {{"hello"}, ""}},
-      {"external1", {{"hello"}, "window.seenService = typeof Pelio.OldJSService.hello;"}},
+      {"external1",
+       {{"hello"}, "window.seenService = typeof Pelio.OldJSService.hello; window.seenApp = typeof testapp.twice;"}},
   };
   return specs;
 }
@@ -75,8 +76,36 @@ class Functions : public web::V8Handler {
   TestExtension* owner_;
 };
 
+// The functions of the script extension "v8/testapp".
+class AppFunctions : public web::V8Handler {
+ public:
+  bool Execute(const std::string& name, RefPtr<V8Value>, const V8ValueList& arguments, RefPtr<V8Value>& retval,
+               std::string& exception) override {
+    if (name == "twice" && arguments.size() == 1 && arguments[0]->IsInt()) {
+      retval = V8Value::CreateInt(arguments[0]->GetIntValue() * 2);
+    } else if (name == "whoCalls") {
+      retval = V8Value::CreateString(name);
+    } else {
+      exception = "Invalid method arguments";
+    }
+    return true;
+  }
+};
+
+constexpr char kAppCode[] =
+    "var testapp; if (!testapp) testapp = {};"
+    "(function() {"
+    "  testapp.twice = function(x) { native function twice(); return twice(x); };"
+    "  testapp.who = function() {\n    native  function whoCalls( ) ;\n    return whoCalls(); };"
+    "})();";
+
 class TestExtension : public web::RenderProcessHandler {
  public:
+  void OnExtensionInitialized() override {
+    web::RegisterExtension("v8/testapp", kAppCode, std::make_shared<AppFunctions>());
+    registeredTwice_ = web::RegisterExtension("v8/testapp", "", std::make_shared<AppFunctions>());
+  }
+
   struct Bound {
     std::string name;
     RefPtr<V8Value> object;
@@ -174,6 +203,7 @@ class TestExtension : public web::RenderProcessHandler {
       RefPtr<V8Value> result;
       std::string error;
       reply.arguments.SetBool(5, previousMain_ && previousMain_->Eval("1", result, error));
+      reply.arguments.SetBool(6, registeredTwice_);
     } else if (message.name == "identity" && context) {
       web::V8ContextScope scope(context);
       RefPtr<V8Value> global = context->GetGlobal();
@@ -216,6 +246,7 @@ class TestExtension : public web::RenderProcessHandler {
   }
 
  private:
+  bool registeredTwice_ = true;
   int created_ = 0;
   int released_ = 0;
   RefPtr<web::V8Context> mainContext_;
