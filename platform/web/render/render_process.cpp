@@ -39,9 +39,10 @@ struct ExtensionState {
   std::vector<ScriptExtension> scriptExtensions;
 };
 
+// Lives as long as the process: the handler is not run during exit.
 ExtensionState& State() {
-  static ExtensionState state;
-  return state;
+  static auto* state = new ExtensionState;
+  return *state;
 }
 
 void ReleaseContext(FrameContext entry) {

@@ -11,10 +11,11 @@ namespace web {
 
 namespace {
 
-// The live contexts, so that a native function's call finds its own.
+// The live contexts, so that a native function's call finds its own. Never
+// destroyed: contexts kept in other static objects end after it at exit.
 std::map<JSCContext*, std::weak_ptr<V8Context>>& Registry() {
-  static std::map<JSCContext*, std::weak_ptr<V8Context>> registry;
-  return registry;
+  static auto* registry = new std::map<JSCContext*, std::weak_ptr<V8Context>>;
+  return *registry;
 }
 
 thread_local std::vector<RefPtr<V8Context>> t_entered;
