@@ -1,0 +1,55 @@
+// A page of the render tests: a bare WebKitWebView in an offscreen window,
+// made with a web::WebContext whose extension folder holds the test
+// extension only, with the messages its pages send collected.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web/web_context.h"
+
+namespace webtest {
+
+class RenderPage {
+ public:
+  struct Received {
+    bool fromView = false;  // false: sent to the web context
+    web::ProcessMessage message;
+  };
+
+  // Empty when GTK has no display.
+  static std::string OpenDisplay();
+
+  RenderPage(const std::string& commandText, const std::string& programFolder);
+  ~RenderPage();
+
+  // Loads HTML (base file:///) and waits for the load to finish.
+  bool LoadHtml(const std::string& html);
+  // Runs script in the page; the result as String() writes it, or
+  // "exception: " and the message.
+  std::string Eval(const std::string& script);
+  // Waits for a message of that name that was not taken yet, and takes it.
+  bool WaitForMessage(const std::string& name, Received& out, int timeoutMs = 10000);
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+  // Destroys the view and its window; the context stays and still hears
+  // from the web process.
+  void CloseView();
+
+  web::WebContext& Context() { return *context_; }
+  WebKitWebView* View() const { return view_; }
+
+ private:
+  std::unique_ptr<web::WebContext> context_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::vector<Received> received_;
+};
+
+// The extension folder next to the test executables.
+std::string TestExtensionFolder();
+
+}  // namespace webtest

@@ -1,0 +1,93 @@
+#include "platform/web/web_context.h"
+
+#include <webkit2/webkit2.h>
+
+#include <utility>
+
+#include "platform/web/render/render_init_data.h"
+
+namespace web {
+
+namespace {
+
+constexpr char kWatchedKey[] = "brelo-web-context-watched";
+
+}  // namespace
+
+WebContext::WebContext(const Options& options) : options_(options) {
+  context_ = options.ephemeral ? webkit_web_context_new_ephemeral() : webkit_web_context_new();
+  if (!options.extensionFolder.empty()) {
+    webkit_web_context_set_web_extensions_directory(context_, options.extensionFolder.c_str());
+  }
+  // Set when WebKit asks, so that every web process started later gets it.
+  g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions), this);
+  g_signal_connect(context_, "user-message-received", G_CALLBACK(OnContextMessage), this);
+}
+
+WebContext::~WebContext() {
+  for (auto& weak : watched_) {
+    if (GObject* view = static_cast<GObject*>(g_weak_ref_get(weak.get()))) {
+      g_signal_handlers_disconnect_by_data(view, this);
+      g_object_set_data(view, kWatchedKey, nullptr);
+      g_object_unref(view);
+    }
+  }
+  g_signal_handlers_disconnect_by_data(context_, this);
+  g_object_unref(context_);
+}
+
+void WebContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
+  auto* me = static_cast<WebContext*>(self);
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, RenderInitDataToVariant({me->options_.commandText, me->options_.programFolder}));
+}
+
+void WebContext::SetMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }
+
+void WebContext::Watch(WebKitWebView* view) {
+  if (!view || webkit_web_view_get_context(view) != context_) return;
+  if (g_object_get_data(G_OBJECT(view), kWatchedKey) == this) return;
+  g_object_set_data(G_OBJECT(view), kWatchedKey, this);
+  // A view that outlives this object is cut off in the destructor.
+  g_signal_connect(view, "user-message-received", G_CALLBACK(OnViewMessage), this);
+  auto* weak = new GWeakRef;
+  g_weak_ref_init(weak, view);
+  watched_.emplace_back(weak, [](GWeakRef* w) {
+    g_weak_ref_clear(w);
+    delete w;
+  });
+}
+
+bool WebContext::Dispatch(WebKitWebView* view, void* message) {
+  if (!handler_) return false;
+  auto* m = static_cast<WebKitUserMessage*>(message);
+  ProcessMessage pm;
+  const char* name = webkit_user_message_get_name(m);
+  pm.name = name ? name : "";
+  pm.arguments = ListFromVariant(webkit_user_message_get_parameters(m));
+  return handler_(view, pm);
+}
+
+int WebContext::OnViewMessage(WebKitWebView* view, void* message, gpointer self) {
+  return static_cast<WebContext*>(self)->Dispatch(view, message);
+}
+
+int WebContext::OnContextMessage(WebKitWebContext*, void* message, gpointer self) {
+  return static_cast<WebContext*>(self)->Dispatch(nullptr, message);
+}
+
+bool WebContext::SendToPage(WebKitWebView* view, const ProcessMessage& message) {
+  if (!view || message.name.empty() || webkit_web_view_get_context(view) != context_) return false;
+  WebKitUserMessage* m = webkit_user_message_new(message.name.c_str(), ListToVariant(message.arguments));
+  webkit_web_view_send_message_to_page(view, m, nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool WebContext::SendToAllExtensions(const ProcessMessage& message) {
+  if (message.name.empty()) return false;
+  WebKitUserMessage* m = webkit_user_message_new(message.name.c_str(), ListToVariant(message.arguments));
+  webkit_web_context_send_message_to_all_extensions(context_, m);
+  return true;
+}
+
+}  // namespace web

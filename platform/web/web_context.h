@@ -1,0 +1,67 @@
+// The browser side's web context: the WebKitWebContext that web views are
+// made with. It names the folder of the web-process extension (WebKit loads
+// every library there, so an extension lives alone in its folder), hands the
+// extension its initialisation data (the host's command text and program
+// folder), passes process messages from pages to one handler and sends
+// messages to a page or to every web process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glib-object.h>
+
+#include "platform/web/render/process_message.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace web {
+
+class WebContext {
+ public:
+  struct Options {
+    std::string extensionFolder;  // empty: no extension
+    std::string commandText;
+    std::string programFolder;
+    // No disk cache or cookies on disk: what tests and one-off pages want.
+    bool ephemeral = false;
+  };
+  // `view` is null for a message sent to the web context rather than from a
+  // page. True when handled.
+  using MessageHandler = std::function<bool(WebKitWebView* view, const ProcessMessage& message)>;
+
+  explicit WebContext(const Options& options);
+  ~WebContext();
+  WebContext(const WebContext&) = delete;
+  WebContext& operator=(const WebContext&) = delete;
+
+  WebKitWebContext* Get() const { return context_; }
+
+  void SetMessageHandler(MessageHandler handler);
+  // Routes the messages of a web view made with this context to the handler,
+  // until the view is destroyed. Watching a view twice is harmless.
+  void Watch(WebKitWebView* view);
+
+  // Render-side OnProcessMessageReceived with the view's page id. False for
+  // a view of another context or a message without a name.
+  bool SendToPage(WebKitWebView* view, const ProcessMessage& message);
+  // To every web process of this context (render side: page id 0).
+  bool SendToAllExtensions(const ProcessMessage& message);
+
+ private:
+  static void OnInitializeExtensions(WebKitWebContext* context, gpointer self);
+  static int OnViewMessage(WebKitWebView* view, void* message, gpointer self);
+  static int OnContextMessage(WebKitWebContext* context, void* message, gpointer self);
+  bool Dispatch(WebKitWebView* view, void* message);
+
+  WebKitWebContext* context_ = nullptr;
+  Options options_;
+  MessageHandler handler_;
+  std::vector<std::unique_ptr<GWeakRef, void (*)(GWeakRef*)>> watched_;
+};
+
+}  // namespace web
