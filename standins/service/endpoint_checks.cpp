@@ -1,9 +1,12 @@
 // Shared checks of the stand-in's endpoints; see endpoint_checks.h.
 #include "standins/service/endpoint_checks.h"
 
+#include <json/json.h>
+
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace standin {
@@ -134,6 +137,15 @@ void AnswerNumberedPng(Call& call, std::string_view name, std::string_view suffi
     return;
   }
   call.AnswerBytes(200, png, "image/png");
+}
+
+std::optional<Json::Value> ParseJsonText(std::string_view text) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
+  return value;
 }
 
 }  // namespace standin

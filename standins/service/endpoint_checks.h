@@ -50,6 +50,9 @@ void AnswerNumberedPng(Call& call, std::string_view name, std::string_view suffi
 // Characters (code points) of a UTF-8 text, for length limits.
 std::size_t CountCodePoints(std::string_view text);
 
+// JSON from a request body or a stored column; nothing when it is not JSON.
+std::optional<Json::Value> ParseJsonText(std::string_view text);
+
 // A time as the service writes it, in China time: "2030-08-31 08:00:00".
 std::string ServiceTimeText(std::int64_t secondsSince1970);
 

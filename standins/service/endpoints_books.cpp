@@ -188,20 +188,11 @@ void GetBookResources(Call& call) {
 
 // ---- Papers ------------------------------------------------------------------------
 
-std::optional<Json::Value> ParseStored(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
-  return value;
-}
-
 void GetExaminationData(Call& call) {
   std::optional<std::string> versionId = RequireTextParam(call, "versionId");
   if (!versionId) return;
   std::optional<SqlRow> row = call.store().QueryOne("SELECT paper_json FROM papers WHERE version_id = ?", {*versionId});
-  std::optional<Json::Value> paper = row ? ParseStored(row->Text(0)) : std::nullopt;
+  std::optional<Json::Value> paper = row ? ParseJsonText(row->Text(0)) : std::nullopt;
   if (!paper) {
     call.AnswerRefusal(kRefusedRet, kNotFoundCode, "试卷不存在");
     return;

@@ -22,15 +22,6 @@ constexpr std::int64_t kOnlineAnswerModule = 124;
 // The card type of the demo unit tests' printed answer cards.
 constexpr char kDemoCardTypeId[] = "1";
 
-std::optional<Json::Value> ParseStored(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
-  return value;
-}
-
 // The submission's teacher: who published the homework or gave the unit test.
 std::optional<std::int64_t> TeacherOfSubmission(StandinStore& store, const std::string& doWorkId) {
   std::optional<SqlRow> row = store.QueryOne(
@@ -73,7 +64,7 @@ void GetPaperAnswers(Call& call) {
       " JOIN papers p ON p.version_id = CASE r.version_id WHEN '0' THEN r.parent_version_id ELSE r.version_id END"
       " WHERE t.code_id = ? LIMIT 1",
       {*codeId});
-  std::optional<Json::Value> paper = row ? ParseStored(row->Text(2)) : std::nullopt;
+  std::optional<Json::Value> paper = row ? ParseJsonText(row->Text(2)) : std::nullopt;
   if (!paper || !paper->isObject()) {
     call.AnswerRefusal(kRefusedRet, kNotFoundCode, "试卷不存在");
     return;
@@ -99,7 +90,7 @@ void RefuseCorrection(Call& call, int errcode, std::string_view msg) {
 }
 
 void StoreCorrection(Call& call, std::int64_t moduleId) {
-  std::optional<Json::Value> body = ParseStored(call.request().body);
+  std::optional<Json::Value> body = ParseJsonText(call.request().body);
   if (!body || !body->isObject() || !(*body)["doWorkId"].isString() || !(*body)["correctContents"].isArray()) {
     RefuseCorrection(call, kBadParameterCode, "批阅内容格式错误");
     return;
@@ -129,7 +120,7 @@ void ReadCorrection(Call& call, std::string_view key, std::int64_t moduleId) {
   }
   std::optional<SqlRow> row = call.store().QueryOne(
       "SELECT contents_json FROM correction_results WHERE do_work_id = ? AND module_id = ?", {*doWorkId, moduleId});
-  std::optional<Json::Value> contents = row ? ParseStored(row->Text(0)) : std::nullopt;
+  std::optional<Json::Value> contents = row ? ParseJsonText(row->Text(0)) : std::nullopt;
   call.AnswerSuccess(contents ? *contents : Json::Value(Json::arrayValue));
 }
 

@@ -15,15 +15,6 @@ namespace {
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-std::optional<Json::Value> ParseBody(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value body;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &body, &errors)) return std::nullopt;
-  return body;
-}
-
 void RefuseBody(Call& call) { call.AnswerRefusal(kRefusedRet, kBadParameterCode, "请求内容格式错误"); }
 
 bool OwnsWork(Call& call, const std::string& workId) {
@@ -44,7 +35,7 @@ bool OwnsSubmission(Call& call, const std::string& doWorkId) {
 }
 
 void WorkEventTrigger(Call& call) {
-  std::optional<Json::Value> body = ParseBody(call.request().body);
+  std::optional<Json::Value> body = ParseJsonText(call.request().body);
   if (!body || !body->isObject() || !(*body)["eventName"].isString() || !(*body)["eventArgs"].isObject()) {
     RefuseBody(call);
     return;
@@ -85,7 +76,7 @@ void WorkEventTrigger(Call& call) {
 // [{"doWorkId","userId","userName"}]: the answer card's student. A homework
 // submission with that id moves to the student as well.
 void UpdateWorkUserInfo(Call& call) {
-  std::optional<Json::Value> body = ParseBody(call.request().body);
+  std::optional<Json::Value> body = ParseJsonText(call.request().body);
   if (!body || !body->isArray() || body->empty()) {
     RefuseBody(call);
     return;
@@ -122,7 +113,7 @@ void UpdateWorkUserInfo(Call& call) {
 
 // [{"key": submission id, "value": reason}]: unusable answer cards.
 void UpdateUnitTestWorkStatus(Call& call) {
-  std::optional<Json::Value> body = ParseBody(call.request().body);
+  std::optional<Json::Value> body = ParseJsonText(call.request().body);
   if (!body || !body->isArray() || body->empty()) {
     RefuseBody(call);
     return;

@@ -18,17 +18,8 @@ constexpr std::int64_t kMaxPageSize = 100;
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-std::optional<Json::Value> ParseBody(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value body;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &body, &errors)) return std::nullopt;
-  return body;
-}
-
 void PublishWork(Call& call) {
-  std::optional<Json::Value> body = ParseBody(call.request().body);
+  std::optional<Json::Value> body = ParseJsonText(call.request().body);
   if (!body) {
     call.AnswerRefusal(kRefusedRet, kBadParameterCode, "作业内容格式错误");
     return;
@@ -50,7 +41,7 @@ void PublishWork(Call& call) {
 
 // The wizard sends the book id as text; the list answers it as a number.
 Json::Value ListedContents(const std::string& stored) {
-  Json::Value contents = ParseBody(stored).value_or(Json::Value(Json::arrayValue));
+  Json::Value contents = ParseJsonText(stored).value_or(Json::Value(Json::arrayValue));
   for (Json::Value& item : contents) {
     const Json::Value& packageId = item["packageId"];
     if (packageId.isString()) item["packageId"] = Json::Int64(std::atoll(packageId.asCString()));

@@ -56,21 +56,12 @@ void GetFollowReadParagraphs(Call& call) {
   if (resource) AnswerItems(call, *resource, demo::ToolsParagraphItems(resource->versionId, resource->name));
 }
 
-std::optional<Json::Value> ParsePaper(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
-  return value;
-}
-
 void GetListenSpeakExamination(Call& call) {
   std::optional<ToolsResource> resource = RequireResourceOfKind(call, demo::ToolsKind::kExamination);
   if (!resource) return;
   std::optional<SqlRow> row =
       call.store().QueryOne("SELECT paper_json FROM papers WHERE version_id = ?", {resource->versionId});
-  std::optional<Json::Value> paper = row ? ParsePaper(row->Text(0)) : std::nullopt;
+  std::optional<Json::Value> paper = row ? ParseJsonText(row->Text(0)) : std::nullopt;
   Json::Value items = paper ? demo::ToolsExaminationItems(resource->versionId, *paper) : Json::Value();
   if (!paper || items.empty()) {
     call.AnswerRefusal(kRefusedRet, kNotFoundCode, "试卷不存在");

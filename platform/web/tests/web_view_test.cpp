@@ -337,12 +337,16 @@ TEST_F(WebViewTest, LoadsThatFindNothingAreNavigateErrors) {
     window.Slot()->Navigate2(c.url);
     EXPECT_TRUE(PumpUntil([&] { return handler_.Heard(expected); }))
         << "not heard: " << expected << "\nheard:\n" << handler_.Log();
+    // A page the server answered is complete, error or not; the next load
+    // waits for it, or it would replace that page before its end.
+    if (c.status > 0) {
+      EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("document " + c.url); })) << handler_.Log();
+    }
   }
-  // A failed load is not complete; a page the server answered is, error or not.
+  // A failed load is not complete.
   xinput::Settle();
   EXPECT_FALSE(handler_.Heard("document " + cases[1].url)) << handler_.Log();
   EXPECT_FALSE(handler_.Heard("document " + cases[2].url)) << handler_.Log();
-  EXPECT_TRUE(handler_.Heard("document " + cases[0].url)) << handler_.Log();
   window.Close(0);
 }
 
