@@ -43,7 +43,12 @@ LoaderState& State() {
 CreateObjectFunction PlugbayCreateObject(LoaderState& state) {
   if (state.createObject) return state.createObject;
   if (!state.plugbayModule) {
-    std::string path = Helper::GetModuleDirectory() + "/libplugbay.so";
+    std::string folder = Helper::GetExeDirectory();
+    if (folder.empty()) {
+      Logger::Instance().LogError("load component manager fail: no program folder");
+      return nullptr;
+    }
+    std::string path = folder + "/libplugbay.so";
     state.plugbayModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!state.plugbayModule) {
       const char* why = dlerror();
@@ -74,22 +79,18 @@ bool LoadJsComponents(web::RefPtr<web::V8Context> context) {
   if (Known(state, context)) return false;
 
   IPlugbay* manager = nullptr;
+  CreateObjectFunction create = PlugbayCreateObject(state);
+  if (!create || !Dorvik::Succeeded(create(&IID_IPlugbay, reinterpret_cast<void**>(&manager))) || !manager) {
+    return false;
+  }
+  // A list that fails part way (a component missing or refusing to start)
+  // still leaves the components before it working: the page gets those.
   try {
-    CreateObjectFunction create = PlugbayCreateObject(state);
-    if (!create || !Dorvik::Succeeded(create(&IID_IPlugbay, reinterpret_cast<void**>(&manager))) || !manager) {
-      return false;
-    }
     manager->Init(JsComponentListPath());
   } catch (const Dorvik::Exception& e) {
     Logger::Instance().LogError("load script components fail: %s", e.GetMessageText().c_str());
-    // A half-initialised manager is kept, not released: components it did
-    // load may have registered objects that hold on to it.
-    if (manager) state.retired.push_back(manager);
-    return false;
   } catch (const std::exception& e) {
     Logger::Instance().LogError("load script components fail: %s", e.what());
-    if (manager) state.retired.push_back(manager);
-    return false;
   }
 
   bool bound = false;

@@ -14,8 +14,9 @@ namespace jscomponents {
 
 // Loads the components for a context, once: a second call for the same
 // context loads nothing and answers false. False too when the manager
-// cannot be made or initialised (logged as an error) or the list has no
-// "Bindery" (then nothing is remembered for the context).
+// cannot be made or the list loads no "Bindery" (then nothing is
+// remembered for the context). A list that fails part way is logged as an
+// error and the components loaded before the failure still serve.
 bool LoadJsComponents(web::RefPtr<web::V8Context> context);
 
 // Forgets the context's manager. The manager is neither uninitialised nor
