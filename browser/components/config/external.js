@@ -12,7 +12,8 @@ window.external.invoke = function (name) {
     window.external.init();
     window.external.inited = true;
   }
-  var func = window.external.funcs[name];
+  var funcs = window.external.funcs;
+  var func = Object.prototype.hasOwnProperty.call(funcs, name) ? funcs[name] : undefined;
   if (typeof func === "function") {
     return func.apply(null, Array.prototype.slice.call(arguments, 1));
   }

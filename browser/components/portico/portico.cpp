@@ -53,7 +53,7 @@ void Portico::Init(IPlugbay* manager, const std::string& arguments) {
     std::string path = Dorvik::ResolveComponentPath(arguments);
     std::ifstream file;
     if (IsExistFile(path)) file.open(path, std::ios::binary);
-    if (file) {
+    if (file.is_open()) {
       m_initScript.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } else {
       Logger::Instance().LogWarn("external object javascript file not exists, %s", path.c_str());
