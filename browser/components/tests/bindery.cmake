@@ -17,5 +17,5 @@ add_dependencies(brelo_script_test_support TestScriptObject jsobject_extension B
 
 brelo_add_test(bindery_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bindery_test.cpp
-  LIBS brelo_script_test_support
+  LIBS brelo_script_test_support brelo_bindery_core
   TIMEOUT 120)
