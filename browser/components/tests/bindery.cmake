@@ -17,5 +17,11 @@ add_dependencies(brelo_script_test_support TestScriptObject jsobject_extension B
 
 brelo_add_test(bindery_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bindery_test.cpp
-  LIBS brelo_script_test_support brelo_bindery_core
+  LIBS brelo_script_test_support
   TIMEOUT 120)
+
+# The manager's refusals, references and posted events without a web process.
+brelo_add_test(bindery_unit_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bindery_unit_test.cpp
+  LIBS brelo_bindery_core
+  LABELS threads)
