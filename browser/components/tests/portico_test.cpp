@@ -100,4 +100,11 @@ TEST_F(PorticoPageTest, AMissingScriptIsLoggedAndTheObjectIsBoundWithoutIt) {
       << "log: " << scripttest::ReadBrowserLog() << " want: " << line;
 }
 
+TEST_F(PorticoPageTest, TheShippedProgramFolderCarriesTheScriptIntoThePage) {
+  page_ = std::make_unique<RenderPage>("projname=测试", BRELO_BROWSER_PROGRAM_DIR, BRELO_JSOBJECT_EXTENSION_DIR);
+  ASSERT_TRUE(page_->LoadHtml(kPage));
+  EXPECT_EQ(page_->Eval("typeof window.external.invoke + ' ' + typeof external1.add + ' ' + external1.add(20, 22)"),
+            "function function 42");
+}
+
 }  // namespace
