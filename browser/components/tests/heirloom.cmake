@@ -17,3 +17,7 @@ brelo_add_test(heirloom_component_test
   TIMEOUT 240)
 brelo_embed_brand(heirloom_component_test)
 add_dependencies(heirloom_component_test standin-service)
+
+brelo_add_bench(heirloom_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/heirloom_bench.cpp
+  LIBS brelo_heirloom_test_support)

@@ -110,9 +110,18 @@ IComponent* HeirloomLibrary::NewComponent() {
   return static_cast<IComponent*>(object);
 }
 
-PeerWindow::PeerWindow(const std::string& className, const std::string& title, int copies, int seconds)
-    : m_process({testenv::ExecutableDir() + "/heirloom_window_peer", className, title, std::to_string(copies),
-                 std::to_string(seconds)}) {
+namespace {
+std::vector<std::string> PeerArguments(const std::string& className, const std::string& title, int copies,
+                                       int seconds, bool quiet) {
+  std::vector<std::string> argv{testenv::ExecutableDir() + "/heirloom_window_peer", className, title,
+                                std::to_string(copies), std::to_string(seconds)};
+  if (quiet) argv.push_back("quiet");
+  return argv;
+}
+}  // namespace
+
+PeerWindow::PeerWindow(const std::string& className, const std::string& title, int copies, int seconds, bool quiet)
+    : m_process(PeerArguments(className, title, copies, seconds, quiet)) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int code = 0;
   while (std::chrono::steady_clock::now() < until && !m_process.HasEnded(code)) {

@@ -87,7 +87,8 @@ std::string ProgramDir();
 // before the constructor returns.
 class PeerWindow {
  public:
-  PeerWindow(const std::string& className, const std::string& title, int copies, int seconds = 20);
+  PeerWindow(const std::string& className, const std::string& title, int copies, int seconds = 20,
+             bool quiet = false);
   bool Ready() const { return m_ready; }
   // Waits for the peer to end: its exit code and its lines.
   int Wait();
