@@ -18,9 +18,10 @@ std::string RenderPage::OpenDisplay() {
   return std::string();
 }
 
-RenderPage::RenderPage(const std::string& commandText, const std::string& programFolder) {
+RenderPage::RenderPage(const std::string& commandText, const std::string& programFolder,
+                       const std::string& extensionFolder) {
   web::WebContext::Options options;
-  options.extensionFolder = TestExtensionFolder();
+  options.extensionFolder = extensionFolder.empty() ? TestExtensionFolder() : extensionFolder;
   options.commandText = commandText;
   options.programFolder = programFolder;
   options.ephemeral = true;

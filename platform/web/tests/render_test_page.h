@@ -24,7 +24,9 @@ class RenderPage {
   // Empty when GTK has no display.
   static std::string OpenDisplay();
 
-  RenderPage(const std::string& commandText, const std::string& programFolder);
+  // The extension folder is the render tests' own unless given.
+  RenderPage(const std::string& commandText, const std::string& programFolder,
+             const std::string& extensionFolder = std::string());
   ~RenderPage();
 
   // Loads HTML (base file:///) and waits for the load to finish.
