@@ -21,3 +21,14 @@ add_dependencies(heirloom_component_test standin-service)
 brelo_add_bench(heirloom_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/heirloom_bench.cpp
   LIBS brelo_heirloom_test_support)
+
+# Real pages in a web process with the script-component extension and the
+# shipped program folder (no sanitizer label: the web process lacks the
+# runtime).
+brelo_add_test(heirloom_page_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/heirloom_page_test.cpp
+  LIBS brelo_heirloom_test_support brelo_heirloom_browser brelo_jsobject_test_page
+       brelo_standin_service_testing brelo_service
+  TIMEOUT 240)
+brelo_embed_brand(heirloom_page_test)
+add_dependencies(heirloom_page_test standin-service Heirloom Bindery Portico plugbay jsobject_extension)
