@@ -127,13 +127,26 @@ class TaskPageEndToEnd : public ::testing::Test {
     return text;
   }
 
-  // Keeps <name>.png of the window; the page's header is drawn, not blank.
+  // Keeps <name>.png of the window as the screen shows it, once the page's
+  // green header is painted (a loaded machine paints late; a header that
+  // never shows fails the test with the picture kept).
+  static bool HeaderShown(GdkPixbuf* shot) {
+    const guint32 pixel = xinput::PixelOf(shot, 8, 8);
+    const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+    return green > red + 60 && green > blue + 60;
+  }
   void KeepScreenshot(ChooserWindow& window, const std::string& name) {
-    xinput::Settle();
-    GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
+    GdkPixbuf* shot = nullptr;
+    for (int round = 0; round < 40; ++round) {
+      xinput::Settle();
+      if (shot) g_object_unref(shot);
+      shot = xinput::Screenshot(window.GetWindowRect());
+      if (!shot || HeaderShown(shot)) break;
+      PumpUntil([] { return false; }, 250);
+    }
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(xinput::SavePng(shot, toolkit::testing::ArtifactPath(name + ".png")));
-    EXPECT_NE(xinput::PixelOf(shot, 8, 8), 0xFFFFFFu) << name << ": the page's header is not shown";
+    EXPECT_TRUE(HeaderShown(shot)) << name << ": the page's header is not shown";
     g_object_unref(shot);
   }
 
