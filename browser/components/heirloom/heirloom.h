@@ -73,10 +73,6 @@ class Heirloom : public IComponent, public ICefV8Object, public IJScallback {
   // IJScallback
   void OnResponse(const std::string& first, const std::string& second) override;
 
-  // What Init read from the command text; for the host and tests.
-  const heirloom::CommandFields& Command() const { return m_command; }
-  int Mode() const { return m_mode; }
-
  private:
   void SubmitScore(const web::V8ValueList& arguments);
   void SelectContentOK(const web::V8ValueList& arguments);
@@ -90,7 +86,7 @@ class Heirloom : public IComponent, public ICefV8Object, public IJScallback {
   IEventManager* m_eventManager = nullptr;
   IBindery* m_objectManager = nullptr;
   ISamplet* m_sample = nullptr;
-  std::string m_blank1, m_blank2;
+  // The score record's fields 4 and 5 stay empty (BuildScoreRecord).
   std::string m_taskText5;
   std::string m_taskText1, m_taskText2, m_taskText3, m_taskText4, m_taskText6, m_taskText7;
   heirloom::CommandFields m_command;
