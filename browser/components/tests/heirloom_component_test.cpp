@@ -7,7 +7,6 @@
 #include <jsc/jsc.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -323,7 +322,7 @@ TEST(HeirloomSend, SelectedContentsThenOnlyTheRightHostQuits) {
 
 std::string WriteFile(const std::string& folder, const std::string& name, const std::string& content) {
   const std::string path = folder + "/" + name;
-  std::ofstream(path, std::ios::binary) << content;
+  testenv::WriteFile(path, content);
   return path;
 }
 

@@ -7,7 +7,6 @@
 #include <json/json.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -139,7 +138,7 @@ TEST_F(HeirloomPageTest, CancelOnlyQuitsTheHost) {
 
 std::string WriteFile(const std::string& folder, const std::string& name, const std::string& content) {
   const std::string path = folder + "/" + name;
-  std::ofstream(path, std::ios::binary) << content;
+  testenv::WriteFile(path, content);
   return path;
 }
 
