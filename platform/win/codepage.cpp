@@ -246,4 +246,14 @@ std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::stri
   return ConvertCodePage(fromName, toName, bytes);
 }
 
+std::string WideToUtf8(std::wstring_view wide) {
+  std::string out;
+  for (wchar_t unit : wide) {
+    auto c = static_cast<std::uint32_t>(unit);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    AppendUtf8(out, static_cast<char32_t>(c));
+  }
+  return out;
+}
+
 }  // namespace win

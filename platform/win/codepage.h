@@ -38,6 +38,10 @@ std::optional<std::string> Utf8ToUtf16LeBytes(std::string_view utf8);
 // An odd byte count or an unpaired surrogate gives nullopt.
 std::optional<std::string> Utf16LeBytesToUtf8(const void* data, std::size_t byteCount);
 
+// A wide text (UTF-32 on this platform) as UTF-8; what is no code point
+// becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view wide);
+
 std::optional<std::string> GbkToUtf8(std::string_view gbk);
 std::optional<std::string> Utf8ToGbk(std::string_view utf8);
 

@@ -5,35 +5,12 @@
 #include <exception>
 #include <utility>
 
+#include "browser/components/public/component_services.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/logger.h"
+#include "platform/win/codepage.h"
 
 namespace {
-
-// Thrown wide texts are UTF-32 here; the page gets UTF-8.
-std::string WideToUtf8(const wchar_t* text) {
-  std::string out;
-  for (; text && *text; ++text) {
-    auto c = static_cast<std::uint32_t>(*text);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Keeps a counted object alive across a call that may release it.
 template <class T>
@@ -77,13 +54,9 @@ Dorvik::HRESULT Bindery::InternalQueryInterface(Dorvik::REFIID iid, void** objec
 
 void Bindery::Init(IPlugbay* manager, const std::string&) {
   if (!manager) DORVIK_THROW(ArgumentNullExceptionImpl, "Init 参数manager不能为空 ");
-  Dorvik::IUnknown* service = manager->GetService("EventManager");
-  void* eventManager = nullptr;
-  if (!service || !Dorvik::Succeeded(service->QueryInterface(IID_IEventManager, &eventManager)) || !eventManager) {
-    DORVIK_THROW(NullExceptionImpl, "EventManager对象为空 ");
-  }
+  IEventManager* eventManager = Dorvik::AcquireEventManager(manager);
   if (m_eventManager) m_eventManager->Release();
-  m_eventManager = static_cast<IEventManager*>(eventManager);
+  m_eventManager = eventManager;
   manager->RegisterService("Bindery", static_cast<IComponent*>(this));
   m_manager = manager;
 }
@@ -183,11 +156,11 @@ std::string Bindery::CurrentExceptionText() {
   } catch (const std::exception& e) {
     return std::string("std::exception - ") + e.what();
   } catch (const std::wstring& text) {
-    return WideToUtf8(text.c_str());
+    return win::WideToUtf8(text);
   } catch (const std::string& text) {
     return text;
   } catch (const wchar_t* text) {
-    return WideToUtf8(text);
+    return win::WideToUtf8(text ? std::wstring_view(text) : std::wstring_view());
   } catch (const char* text) {
     return text ? text : "";
   } catch (...) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "browser/components/heirloom/heirloom_box.h"
+#include "browser/components/public/component_services.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
@@ -126,16 +127,12 @@ void Heirloom::Init(IPlugbay* manager, const std::string& /*arguments*/) {
   m_command = heirloom::ParseCommandText(Helper::GetCommandText());
   if (!manager) DORVIK_THROW(ArgumentNullExceptionImpl, "Init 参数manager不能为空 ");
 
-  void* view = nullptr;
-  Dorvik::IUnknown* events = manager->GetService("EventManager");
-  if (!events || events->QueryInterface(IID_IEventManager, &view) != Dorvik::S_OK || !view) {
-    DORVIK_THROW(NullExceptionImpl, "EventManager对象为空 ");
-  }
+  IEventManager* eventManager = Dorvik::AcquireEventManager(manager);
   if (m_eventManager) m_eventManager->Release();
-  m_eventManager = static_cast<IEventManager*>(view);
+  m_eventManager = eventManager;
 
   if (Dorvik::IUnknown* sample = manager->GetService("Samplet")) {
-    view = nullptr;
+    void* view = nullptr;
     if (sample->QueryInterface(IID_ISamplet, &view) == Dorvik::S_OK && view) {
       if (m_sample) m_sample->Release();
       m_sample = static_cast<ISamplet*>(view);
@@ -143,14 +140,7 @@ void Heirloom::Init(IPlugbay* manager, const std::string& /*arguments*/) {
     }
   }
 
-  if (Dorvik::IUnknown* bindery = manager->GetService("Bindery")) {
-    view = nullptr;
-    if (bindery->QueryInterface(IID_IBindery, &view) == Dorvik::S_OK && view) {
-      auto* objects = static_cast<IBindery*>(view);
-      objects->RegisterObject(static_cast<ICefV8Object*>(this));
-      objects->Release();  // the object manager keeps its own through SetObjectManager
-    }
-  }
+  Dorvik::RegisterWithObjectManager(manager, static_cast<ICefV8Object*>(this));
 
   manager->RegisterService("Heirloom", static_cast<IComponent*>(this));
   m_manager = manager;

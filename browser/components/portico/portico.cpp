@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "browser/components/public/component_services.h"
 #include "browser/components/public/component_path.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/logger.h"
@@ -41,13 +42,9 @@ bool Portico::IsExistFile(const std::string& fileName) {
 
 void Portico::Init(IPlugbay* manager, const std::string& arguments) {
   if (!manager) DORVIK_THROW(ArgumentNullExceptionImpl, "Init 参数manager不能为空 ");
-  Dorvik::IUnknown* service = manager->GetService("EventManager");
-  void* eventManager = nullptr;
-  if (!service || !Dorvik::Succeeded(service->QueryInterface(IID_IEventManager, &eventManager)) || !eventManager) {
-    DORVIK_THROW(NullExceptionImpl, "EventManager对象为空 ");
-  }
+  IEventManager* eventManager = Dorvik::AcquireEventManager(manager);
   if (m_eventManager) m_eventManager->Release();
-  m_eventManager = static_cast<IEventManager*>(eventManager);
+  m_eventManager = eventManager;
 
   if (!arguments.empty()) {
     std::string path = Dorvik::ResolveComponentPath(arguments);
@@ -60,13 +57,7 @@ void Portico::Init(IPlugbay* manager, const std::string& arguments) {
     }
   }
 
-  Dorvik::IUnknown* bindery = manager->GetService("Bindery");
-  void* objectManager = nullptr;
-  if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_IBindery, &objectManager)) && objectManager) {
-    auto* view = static_cast<IBindery*>(objectManager);
-    view->RegisterObject(static_cast<ICefV8Object*>(this));
-    view->Release();
-  }
+  Dorvik::RegisterWithObjectManager(manager, static_cast<ICefV8Object*>(this));
   manager->RegisterService("Portico", static_cast<IComponent*>(this));
   m_manager = manager;
 }

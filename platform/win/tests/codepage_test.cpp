@@ -140,3 +140,10 @@ TEST(CodePage, SkipsOnlyALeadingByteOrderMark) {
 }
 
 }  // namespace
+
+TEST(CodePage, WideTextsBecomeUtf8WithWhatIsNoCodePointReplaced) {
+  EXPECT_EQ(win::WideToUtf8(L""), "");
+  EXPECT_EQ(win::WideToUtf8(L"a 选择 \U0001F600"), "a 选择 \xF0\x9F\x98\x80");
+  const wchar_t broken[] = {L'x', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'y', 0};
+  EXPECT_EQ(win::WideToUtf8(broken), "x\xEF\xBF\xBD\xEF\xBF\xBDy");
+}
