@@ -14,28 +14,9 @@
 
 #include "browser/components/bindery/bindery.h"
 #include "browser/components/public/dorvik_exception.h"
+#include "browser/components/tests/fake_plugbay.h"
 
 namespace {
-
-class FakeManager final : public IPlugbay {
- public:
-  Dorvik::HRESULT QueryInterface(Dorvik::REFIID, void**) override { return Dorvik::E_NOINTERFACE; }
-  long AddRef() override { return 2; }
-  long Release() override { return 1; }
-  void Init(const std::string&) override {}
-  void Uninit() override {}
-  bool RegisterService(const std::string& name, Dorvik::IUnknown* object) override {
-    return services.emplace(name, object).second;
-  }
-  bool UnregisterService(const std::string& name) override { return services.erase(name) > 0; }
-  Dorvik::IUnknown* GetService(const std::string& name) override {
-    auto it = services.find(name);
-    return it == services.end() ? nullptr : it->second;
-  }
-  Dorvik::IUnknown* FirstService() override { return nullptr; }
-  Dorvik::IUnknown* NextService() override { return nullptr; }
-  std::map<std::string, Dorvik::IUnknown*> services;
-};
 
 // A script object that counts its references and keeps its manager.
 class CountedObject final : public ICefV8Object {
@@ -67,7 +48,7 @@ class CountedObject final : public ICefV8Object {
 
 TEST(BinderyTest, InitAndUninitRefusalsCarryTheirMessages) {
   auto* bindery = new ComObject<Bindery>();
-  FakeManager manager;
+  componenttest::FakePlugbay manager;
   struct Case {
     std::function<void()> call;
     const char* message;

@@ -72,27 +72,6 @@ std::optional<FiredEvent> FakeBindery::WaitForEvent(int timeoutMs) {
   return first;
 }
 
-Dorvik::HRESULT FakePlugbay::QueryInterface(Dorvik::REFIID iid, void** object) {
-  if (!object) return Dorvik::E_INVALIDARG;
-  *object = nullptr;
-  if (iid == Dorvik::IID_IUnknown || iid == IID_IPlugbay) {
-    *object = static_cast<IPlugbay*>(this);
-    return Dorvik::S_OK;
-  }
-  return Dorvik::E_NOINTERFACE;
-}
-
-bool FakePlugbay::RegisterService(const std::string& name, Dorvik::IUnknown* object) {
-  return services.emplace(name, object).second;
-}
-
-bool FakePlugbay::UnregisterService(const std::string& name) { return services.erase(name) == 1; }
-
-Dorvik::IUnknown* FakePlugbay::GetService(const std::string& name) {
-  auto found = services.find(name);
-  return found == services.end() ? nullptr : found->second;
-}
-
 std::string ProgramDir() { return BRELO_BROWSER_PROGRAM_DIR; }
 
 HeirloomLibrary::HeirloomLibrary() {

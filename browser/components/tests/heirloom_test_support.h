@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "browser/components/heirloom/heirloom.h"
+#include "browser/components/tests/fake_plugbay.h"
 #include "testing/peer_process.h"
 
 namespace heirloomtest {
+
+using componenttest::FakePlugbay;
 
 struct FiredEvent {
   std::string name;
@@ -51,21 +54,6 @@ class FakeBindery final : public IBindery {
   std::vector<FiredEvent> events;
   std::atomic<long> count{1};
   std::atomic<int> firedFromOtherThreads{0};
-};
-
-class FakePlugbay final : public IPlugbay {
- public:
-  Dorvik::HRESULT QueryInterface(Dorvik::REFIID iid, void** object) override;
-  long AddRef() override { return 2; }
-  long Release() override { return 1; }
-  void Init(const std::string&) override {}
-  void Uninit() override {}
-  bool RegisterService(const std::string& name, Dorvik::IUnknown* object) override;
-  bool UnregisterService(const std::string& name) override;
-  Dorvik::IUnknown* GetService(const std::string& name) override;
-  Dorvik::IUnknown* FirstService() override { return nullptr; }
-  Dorvik::IUnknown* NextService() override { return nullptr; }
-  std::map<std::string, Dorvik::IUnknown*> services;
 };
 
 // libHeirloom.so from the host's program folder in the build.

@@ -9,6 +9,7 @@
 
 #include "browser/components/portico/portico.h"
 #include "browser/components/public/dorvik_exception.h"
+#include "browser/components/tests/fake_plugbay.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -27,30 +28,9 @@ TEST(PorticoFileTest, IsExistFileFindsFilesAndFoldersAndNeverThrows) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(Portico::IsExistFile(name), expected) << name.substr(0, 80);
 }
 
-// A manager with or without an event manager and a bindery.
-class FakeManager final : public IPlugbay {
- public:
-  Dorvik::HRESULT QueryInterface(Dorvik::REFIID, void**) override { return Dorvik::E_NOINTERFACE; }
-  long AddRef() override { return 2; }
-  long Release() override { return 1; }
-  void Init(const std::string&) override {}
-  void Uninit() override {}
-  bool RegisterService(const std::string& name, Dorvik::IUnknown* object) override {
-    return services.emplace(name, object).second;
-  }
-  bool UnregisterService(const std::string& name) override { return services.erase(name) > 0; }
-  Dorvik::IUnknown* GetService(const std::string& name) override {
-    auto it = services.find(name);
-    return it == services.end() ? nullptr : it->second;
-  }
-  Dorvik::IUnknown* FirstService() override { return nullptr; }
-  Dorvik::IUnknown* NextService() override { return nullptr; }
-  std::map<std::string, Dorvik::IUnknown*> services;
-};
-
 TEST(PorticoInitTest, RefusalsCarryTheirMessages) {
   auto* portico = new ComObject<Portico>();
-  FakeManager manager;
+  componenttest::FakePlugbay manager;
   struct Case {
     std::function<void()> call;
     const char* message;

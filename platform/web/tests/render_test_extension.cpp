@@ -21,15 +21,15 @@ using web::RefPtr;
 using web::V8Value;
 using web::V8ValueList;
 
-struct BoundSpec {
+struct BoundLayout {
   std::vector<std::string> functions;
   std::string initScript;
 };
 
 // Name order: capital letters first, so "Pelio.OldJSService" exists when
 // the script of "external1" runs.
-const std::map<std::string, BoundSpec>& Specs() {
-  static const std::map<std::string, BoundSpec> specs = {
+const std::map<std::string, BoundLayout>& Layouts() {
+  static const std::map<std::string, BoundLayout> layouts = {
       {"Pelio.OldJSService", {{"hello"}, ""}},
       {"a.b.c",
        {{"hello", "add", "echo", "whoami", "throwKind", "fireLater", "initData", "send", "makeThings", "noop", "copyData", "makeWindow"},
@@ -38,7 +38,7 @@ const std::map<std::string, BoundSpec>& Specs() {
       {"external1",
        {{"hello"}, "window.seenService = typeof Pelio.OldJSService.hello; window.seenApp = typeof testapp.twice;"}},
   };
-  return specs;
+  return layouts;
 }
 
 std::string WideToUtf8(const std::wstring& text) {
@@ -122,17 +122,17 @@ class TestExtension : public web::RenderProcessHandler {
     RefPtr<V8Value> global = context->GetGlobal();
     auto handler = std::make_shared<Functions>(this);
     web::V8ContextScope scope(context);
-    for (const auto& [name, spec] : Specs()) {
+    for (const auto& [name, layout] : Layouts()) {
       RefPtr<V8Value> object = GetOrCreatePath(global, name);
       if (!object) continue;
-      for (const std::string& function : spec.functions) {
+      for (const std::string& function : layout.functions) {
         object->SetValue(function, V8Value::CreateFunction(function, handler), web::V8_PROPERTY_ATTRIBUTE_READONLY);
       }
       bindings.objects.push_back({name, object});
-      if (!spec.initScript.empty()) {
+      if (!layout.initScript.empty()) {
         RefPtr<V8Value> ignored;
         std::string error;
-        context->Eval(spec.initScript, ignored, error);
+        context->Eval(layout.initScript, ignored, error);
       }
     }
     if (frame.isMainFrame) {
