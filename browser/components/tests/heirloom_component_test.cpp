@@ -19,8 +19,6 @@
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/tests/heirloom_test_support.h"
-#include "service/service_url.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -390,19 +388,7 @@ class HeirloomLoad : public ::testing::Test {
 
   std::string AuthQuery() {
     EXPECT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-    httplib::Client client("127.0.0.1", service_.port());
-    const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
-                              UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
-                              UrlEncodeQueryValue(brand.clientsecret) + "&username=demo&password=" +
-                              UrlEncodeQueryValue(standin::demo::kTeacherPassword);
-    httplib::Result token = client.Get(grant.c_str(), httplib::Headers{{"Host", "api.brelo.example"}});
-    Json::Value answer;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (token) reader->parse(token->body.data(), token->body.data() + token->body.size(), &answer, &errors);
-    return webapi::BuildAuthQuery(brand.clientid, answer["access_token"].asString(), answer["openid"].asString());
+    return service_.AuthQueryFor("demo", standin::demo::kTeacherPassword);
   }
 
   std::string CommandText(const std::string& query, const std::string& sections) {

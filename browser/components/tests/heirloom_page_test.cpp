@@ -20,8 +20,6 @@
 #include "browser/components/tests/heirloom_test_support.h"
 #include "platform/web/tests/render_test_page.h"
 #include "platform/win/message.h"
-#include "service/service_url.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -195,16 +193,7 @@ class HeirloomLoadPageTest : public HeirloomPageTest {
   }
   std::string AuthQuery() {
     EXPECT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-    httplib::Client client("127.0.0.1", service_.port());
-    const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
-                              UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
-                              UrlEncodeQueryValue(brand.clientsecret) + "&username=demo&password=" +
-                              UrlEncodeQueryValue(standin::demo::kTeacherPassword);
-    httplib::Result token = client.Get(grant.c_str(), httplib::Headers{{"Host", "api.brelo.example"}});
-    Json::Value answer;
-    if (token) std::istringstream(token->body) >> answer;
-    return webapi::BuildAuthQuery(brand.clientid, answer["access_token"].asString(), answer["openid"].asString());
+    return service_.AuthQueryFor("demo", standin::demo::kTeacherPassword);
   }
   void OpenFor(const std::string& query, const std::string& sections) {
     Open("resurl=http://tools.brelo.example" + std::string(kWordsPath) + "?" + query + " sectedsection=" + sections +

@@ -26,8 +26,6 @@
 #include "platform/toolkit/ui.h"
 #include "platform/web/web_browser_engine.h"
 #include "platform/web/web_context.h"
-#include "service/service_url.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -95,16 +93,8 @@ class TaskPageEndToEnd : public ::testing::Test {
     ASSERT_EQ(xinput::OpenTestDisplay(), "");
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-    httplib::Client client("127.0.0.1", service_.port());
-    const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
-                              UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
-                              UrlEncodeQueryValue(brand.clientsecret) + "&username=demo&password=" +
-                              UrlEncodeQueryValue(standin::demo::kTeacherPassword);
-    httplib::Result token = client.Get(grant.c_str(), httplib::Headers{{"Host", "api.brelo.example"}});
-    ASSERT_TRUE(token);
-    Json::Value answer = Parse(token->body);
-    authQuery_ = webapi::BuildAuthQuery(brand.clientid, answer["access_token"].asString(), answer["openid"].asString());
+    authQuery_ = service_.AuthQueryFor("demo", standin::demo::kTeacherPassword);
+    ASSERT_FALSE(authQuery_.empty());
   }
   void TearDown() override { toolkit::SetWindowHostFactory(nullptr); }
 

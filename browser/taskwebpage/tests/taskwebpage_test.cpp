@@ -21,8 +21,6 @@
 #include <httplib.h>
 
 #include "platform/toolkit/testing/artifacts.h"
-#include "service/service_url.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -458,17 +456,9 @@ TEST_F(TaskPageTest, ListsTheStandinsItems) {
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
   standin::testing::StandinServiceProcess service({testenv::MakeTempDir("standin"), true, false});
   ASSERT_TRUE(service.IsRunning()) << service.error();
+  const std::string authQuery = service.AuthQueryFor("demo", standin::demo::kTeacherPassword);
+  ASSERT_FALSE(authQuery.empty());
   httplib::Client client("127.0.0.1", service.port());
-  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-  const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
-                            UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
-                            UrlEncodeQueryValue(brand.clientsecret) + "&username=demo&password=" +
-                            UrlEncodeQueryValue(standin::demo::kTeacherPassword);
-  httplib::Result token = client.Get(grant.c_str(), httplib::Headers{{"Host", "api.brelo.example"}});
-  ASSERT_TRUE(token);
-  Json::Value tokenAnswer = Parse(token->body);
-  const std::string authQuery = webapi::BuildAuthQuery(brand.clientid, tokenAnswer["access_token"].asString(),
-                                                       tokenAnswer["openid"].asString());
   struct Case {
     const char* file;
     const char* path;

@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/http/service_address.h"
 #include "platform/win/process.h"
+#include "service/service_url.h"
+#include "shell/brand/deployment.h"
 #include "shell/helpers_text.h"
+#include "shell/project_module_controller.h"
 
 namespace standin::testing {
 namespace {
@@ -175,6 +179,30 @@ std::optional<std::string> StandinServiceProcess::Control(
                                : client.Post(target.c_str(), std::string(body), "application/octet-stream");
   if (!result || result->status != 200) return std::nullopt;
   return result->body;
+}
+
+std::string StandinServiceProcess::AuthQueryFor(std::string_view account, std::string_view password) {
+  if (!IsRunning()) return {};
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
+                            UrlEncodeQueryValue(brand.clientid) + "&client_secret=" +
+                            UrlEncodeQueryValue(brand.clientsecret) + "&username=" + UrlEncodeQueryValue(account) +
+                            "&password=" + UrlEncodeQueryValue(password);
+  httplib::Client client(kLoopback, port_);
+  // The host part of the brand's main API address, which the token endpoint answers on.
+  const std::string apiHost = std::string(brand::kMainApiHost).substr(std::string_view("http://").size());
+  httplib::Result result = client.Get(grant.c_str(), httplib::Headers{{"Host", apiHost}});
+  if (!result || result->status != 200) return {};
+  Json::Value answer;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  const std::string& body = result->body;
+  if (!reader->parse(body.data(), body.data() + body.size(), &answer, &errors) || !answer.isObject() ||
+      !answer["access_token"].isString()) {
+    return {};
+  }
+  return webapi::BuildAuthQuery(brand.clientid, answer["access_token"].asString(), answer["openid"].asString());
 }
 
 bool StandinServiceProcess::QueueCannedAnswer(std::string_view path, int status, std::string_view body,

@@ -73,6 +73,11 @@ class StandinServiceProcess {
   // 2 registration, 3 password reset); empty when there is none.
   std::string LatestSmsCode(std::string_view mobile, int templateId);
 
+  // Signs the account in at the token endpoint with the brand's client (the
+  // brand configuration loaded first) and gives the web client's
+  // authentication query for it; empty when the grant failed.
+  std::string AuthQueryFor(std::string_view account, std::string_view password);
+
   // Runs "standin-service simulate" on this service's data, so demo students
   // hand in work; the command's exit code, or -1 when it did not run.
   int SimulateHandIns() const;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "service/service_url.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -58,14 +57,8 @@ class ToolsEndpointsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-    const std::string grant = "/oauth/token?scope=all&grant_type=password&client_id=" +
-                              UrlEncodeQueryValue(brand.clientid) +
-                              "&client_secret=" + UrlEncodeQueryValue(brand.clientsecret) +
-                              "&username=demo&password=" + UrlEncodeQueryValue(demo::kTeacherPassword);
-    Json::Value token = ParseBody(Get(kApiHost, grant));
-    ASSERT_TRUE(token["access_token"].isString()) << token.toStyledString();
-    authQuery_ = webapi::BuildAuthQuery(brand.clientid, token["access_token"].asString(), token["openid"].asString());
+    authQuery_ = service_.AuthQueryFor("demo", demo::kTeacherPassword);
+    ASSERT_FALSE(authQuery_.empty());
   }
 
   httplib::Result Get(const std::string& host, const std::string& target) const {
