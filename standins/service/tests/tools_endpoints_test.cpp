@@ -24,7 +24,6 @@ namespace demo = standin::demo;
 using standin::testing::StandinServiceProcess;
 
 constexpr char kToolsHost[] = "tools.brelo.example";
-constexpr char kApiHost[] = "api.brelo.example";
 constexpr char kWordsPath[] = "/v1/tools/followread_words";
 constexpr char kParagraphsPath[] = "/v1/tools/followread_text_paragraph";
 constexpr char kExaminationPath[] = "/v1/tools/listen_speak_examination";
