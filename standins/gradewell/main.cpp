@@ -1,29 +1,44 @@
 // Stand-in for the outside correcting program. Started as
-//   gradewell paramfile=<path> projname=<name> correcttype=<n>
-// it opens the window "pelioVestraBrowser<name>" titled "批改作业" and
-// appends one line per event to the file named by BRELO_GRADEWELL_LOG
-// (standard error without it): the start line with its three values, and
-// "score <wParam> <lParam>" for each score message 0x2B2D it receives.
+//   gradewell paramfile=<path> projname=<name> correcttype=<n> [--script <file>]
+// it reads the check file and the students' files it names, and opens the
+// window "pelioVestraBrowser<name>" titled "批改作业" in which the teacher
+// marks; every change goes to the teacher program's main frame
+// ("ZMainFrame<name>") as a copy-data text. Correcting type 1 marks
+// self-study work (wParam 4 and 5), 6 only shows.
+//
+// It appends one line per event to the file named by BRELO_GRADEWELL_LOG
+// (standard error without it): the start line with its three values,
+// "score <wParam> <lParam>" for each score message 0x2B2D it receives,
+// "send <wParam> <text>" for what it sends, and what a script asks for.
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/win/codepage.h"
 #include "platform/win/command_line.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "standins/gradewell/gradewell_window.h"
 
 namespace {
-
-constexpr UINT kScoreMessage = 0x2B2D;
 
 struct Arguments {
   std::string paramFile;
   std::string projectName;
   std::string correctType;
+  std::string scriptFile;
 };
 
 Arguments ParseArguments(const std::string& commandText) {
   Arguments arguments;
-  for (const std::string& word : win::SplitArgumentText(commandText)) {
+  std::vector<std::string> words = win::SplitArgumentText(commandText);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
     auto take = [&](const char* key, std::string& into) {
       std::string prefix = std::string(key) + "=";
       if (word.compare(0, prefix.size(), prefix) == 0) into = word.substr(prefix.size());
@@ -31,6 +46,7 @@ Arguments ParseArguments(const std::string& commandText) {
     take("paramfile", arguments.paramFile);
     take("projname", arguments.projectName);
     take("correcttype", arguments.correctType);
+    if (word == "--script" && i + 1 < words.size()) arguments.scriptFile = words[++i];
   }
   return arguments;
 }
@@ -43,22 +59,90 @@ void Record(const std::string& line) {
   if (out != stderr) std::fclose(out);
 }
 
+// The envelope the teacher program reads: UTF-16LE with its NUL, dwData 0,
+// sent and waited for.
+bool SendToMainFrame(const std::string& projectName, const gradewell::Outgoing& out) {
+  const std::string frameClass = "ZMainFrame" + projectName;
+  HWND frame = win::FindWindow(frameClass.c_str(), "");
+  if (!frame) return false;
+  std::optional<std::string> bytes = win::Utf8ToUtf16LeBytes(out.text);
+  if (!bytes) return false;
+  bytes->append(2, '\0');
+  COPYDATASTRUCT data;
+  data.dwData = 0;
+  data.cbData = static_cast<DWORD>(bytes->size());
+  data.lpData = bytes->data();
+  win::SendMessage(frame, WM_COPYDATA, out.wParam, reinterpret_cast<LPARAM>(&data));
+  return true;
+}
+
+// What the screen shows where the window is, once the window is on it.
+bool TakeScreenshot(CWindowWnd& window, const std::string& path, std::string& why) {
+  GtkWindowHost* host = GtkWindowHost::FromHandle(window.GetHWND());
+  GdkWindow* native = host && host->Widget() ? gtk_widget_get_window(host->Widget()) : nullptr;
+  if (!native || !gdk_window_is_viewable(native)) {
+    why = "the window is not on the screen";
+    return false;
+  }
+  gdk_display_sync(gdk_window_get_display(native));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  int x = 0, y = 0;
+  gdk_window_get_origin(native, &x, &y);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(native),
+                                               gdk_window_get_height(native));
+  if (!shot) {
+    why = "the screen could not be read";
+    return false;
+  }
+  std::string temporary = path + ".part";
+  bool saved = gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr) &&
+               std::rename(temporary.c_str(), path.c_str()) == 0;
+  g_object_unref(shot);
+  if (!saved) {
+    std::remove(temporary.c_str());
+    why = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments arguments = ParseArguments(win::GetCommandText(argc, argv));
   Record("start paramfile=" + arguments.paramFile + " projname=" + arguments.projectName +
          " correcttype=" + arguments.correctType);
-  HWND window = win::CreateMessageWindow(
-      {"pelioVestraBrowser" + arguments.projectName, "批改作业", nullptr, WS_VISIBLE, 0},
-      [](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (msg == kScoreMessage) {
-          Record("score " + std::to_string(wParam) + " " + std::to_string(lParam));
-          return 1;
-        }
-        if (msg == WM_CLOSE) win::PostQuitMessage(0);
-        return 0;
-      });
-  if (!window) return 1;
+
+  std::vector<gradewell::ScriptCommand> script;
+  if (!arguments.scriptFile.empty()) {
+    std::ifstream in(arguments.scriptFile, std::ios::binary);
+    std::ostringstream text;
+    std::string error;
+    if (!in || !(text << in.rdbuf()) || !gradewell::ParseScript(text.str(), script, error)) {
+      std::fprintf(stderr, "gradewell: %s\n", error.empty() ? "the script cannot be read" : error.c_str());
+      return 2;
+    }
+  }
+
+  // Without a display the window still takes messages: the teacher program
+  // finds it and scores into it, and a script still works it.
+  const bool onScreen = toolkit_gtk::InstallGtkHost();
+
+  gradewell::MarkingSession session;
+  std::string loadError;
+  const int correctType = std::atoi(arguments.correctType.c_str());
+  if (!session.Load(arguments.paramFile, correctType, loadError))
+    std::fprintf(stderr, "gradewell: %s\n", loadError.c_str());
+
+  gradewell::WindowOptions options;
+  options.projectName = arguments.projectName;
+  const std::string project = arguments.projectName;
+  options.send = [project](const gradewell::Outgoing& out) { return SendToMainFrame(project, out); };
+  options.log = Record;
+  if (onScreen) options.screenshot = TakeScreenshot;
+  gradewell::GradewellWindow window(std::move(session), loadError, std::move(options));
+  if (!window.Open()) return 1;
+  if (!script.empty()) window.RunScript(std::move(script));
   return win::RunMessageLoop();
 }
