@@ -22,7 +22,7 @@ const char kEntry[] =
     R"("doworkid":"w9","mediadir":"/m/Res","refanswerjsonfile":"/m/Res/refAnswer.json","score":"12.50",)"
     R"("useranswerjsonfile":"/m/Res/userAnswer.json","userid":12,"username":"李小明"})";
 
-TEST(CheckFile, ReadsEveryKeyOfAnEntry) {
+TEST(GradewellCheckFile, ReadsEveryKeyOfAnEntry) {
   std::vector<CheckEntry> entries;
   std::string error;
   ASSERT_TRUE(ParseCheckFile("\xEF\xBB\xBF["s + kEntry + "]", entries, error)) << error;
@@ -41,7 +41,7 @@ TEST(CheckFile, ReadsEveryKeyOfAnEntry) {
   EXPECT_TRUE(e.current);
 }
 
-TEST(CheckFile, TableOfShapes) {
+TEST(GradewellCheckFile, TableOfShapes) {
   struct Case {
     std::string text;
     bool ok;
@@ -70,7 +70,7 @@ TEST(CheckFile, TableOfShapes) {
   }
 }
 
-TEST(AnswerFile, ReadsEachModulesItems) {
+TEST(GradewellAnswerFile, ReadsEachModulesItems) {
   const std::string listen =
       R"([{"versionId":"q7","score":2,"assess":1,"answers":[{"answerType":2,"content":"media/q7.wav"},)"
       R"({"answerType":1,"content":"hello"}]},{"versionId":"q8","score":1.5,"assess":3,"answers":[]}])";
@@ -104,7 +104,7 @@ TEST(AnswerFile, ReadsEachModulesItems) {
   EXPECT_EQ(items[0].learnRecords[0].type, 1);
 }
 
-TEST(AnswerFile, TableOfWriteBacksAndBrokenFiles) {
+TEST(GradewellAnswerFile, TableOfWriteBacksAndBrokenFiles) {
   const std::string one = R"([{"versionId":"q7","score":3.5,"assess":1,"answers":[]}])";
   struct Case {
     std::string bytes;
@@ -141,7 +141,7 @@ TEST(AnswerFile, TableOfWriteBacksAndBrokenFiles) {
   }
 }
 
-TEST(ReferenceFile, LinesAndMediaOfTheWholeAndOfEachVersion) {
+TEST(GradewellReferenceFile, LinesAndMediaOfTheWholeAndOfEachVersion) {
   const std::string text = R"({"questions":[
       {"sid":1,"content":"模仿朗读：Hello","answer":["Hello"],"score":8,"file_url":"file:///v/Res/read.mp3"},
       {"sid":2,"content":"情景问答","answer":["My name's Amy.","I'm Amy."],"score":6}],
@@ -162,7 +162,7 @@ TEST(ReferenceFile, LinesAndMediaOfTheWholeAndOfEachVersion) {
   EXPECT_TRUE(info.whole.lines.empty());
 }
 
-TEST(ReferenceFile, MediaAddressesAreFoundOnceInOrder) {
+TEST(GradewellReferenceFile, MediaAddressesAreFoundOnceInOrder) {
   struct Case {
     std::string text;
     std::vector<std::string> addresses;
@@ -178,7 +178,7 @@ TEST(ReferenceFile, MediaAddressesAreFoundOnceInOrder) {
   for (const Case& c : cases) EXPECT_EQ(CollectMediaAddresses(c.text), c.addresses) << c.text;
 }
 
-TEST(MediaPaths, LocalFilesStayWhereTheyMayBeRead) {
+TEST(GradewellMediaPaths, LocalFilesStayWhereTheyMayBeRead) {
   struct Case {
     std::string address;
     std::string mediaDir;
@@ -206,7 +206,7 @@ TEST(MediaPaths, LocalFilesStayWhereTheyMayBeRead) {
   EXPECT_FALSE(IsSoundFile("wav"));
 }
 
-TEST(Modules, FromThePackageHeadOrTheCheckFileName) {
+TEST(GradewellModules, FromThePackageHeadOrTheCheckFileName) {
   EXPECT_EQ(ModuleOfPackageHead(R"({"moduleId":15})"), 15);
   EXPECT_EQ(ModuleOfPackageHead("\xEF\xBB\xBF{\"moduleId\":124}"), 124);
   EXPECT_EQ(ModuleOfPackageHead(R"({"moduleId":"15"})"), 0);
@@ -217,7 +217,7 @@ TEST(Modules, FromThePackageHeadOrTheCheckFileName) {
   EXPECT_EQ(ModuleOfCheckFileName("/d/other.json"), 0);
 }
 
-TEST(Scores, TypedTextAndItsRecordForm) {
+TEST(GradewellScores, TypedTextAndItsRecordForm) {
   struct Case {
     std::string text;
     bool ok;
@@ -241,7 +241,7 @@ TEST(Scores, TypedTextAndItsRecordForm) {
   }
 }
 
-TEST(Records, AnswerRecordsAndBatchNotices) {
+TEST(GradewellRecords, AnswerRecordsAndBatchNotices) {
   EXPECT_EQ(MakeAnswerRecord(12, 1, 3.5, "q7", 15, "w9"), "12&1&3.5&&&q7&15&w9");
   EXPECT_EQ(MakeAnswerRecord(7, 3, 0.25, "v-1", 124, "d"), "7&3&0.25&&&v-1&124&d");
   EXPECT_EQ(MakeAnswerRecord(12, 1, 3.5, "q&7", 15, "w9"), "");
@@ -252,7 +252,7 @@ TEST(Records, AnswerRecordsAndBatchNotices) {
   EXPECT_EQ(MakeBatchNotice({}), "");
 }
 
-TEST(Script, CommandsAndTheirMistakes) {
+TEST(GradewellScript, CommandsAndTheirMistakes) {
   std::vector<ScriptCommand> commands;
   std::string error;
   ASSERT_TRUE(ParseScript("# marking\nstudent 12\n\nitem q7\nscore 3.5  # typed\nassess 1\nplay 1\nfinish\nstate\n"
@@ -292,7 +292,7 @@ AnswerItem Item(const std::string& versionId, double score, int assess) {
   return item;
 }
 
-TEST(Session, WhoMayBeMarkedAndWhatIsSent) {
+TEST(GradewellSession, WhoMayBeMarkedAndWhatIsSent) {
   struct Case {
     int correctType;
     bool allow;
@@ -329,7 +329,7 @@ TEST(Session, WhoMayBeMarkedAndWhatIsSent) {
   }
 }
 
-TEST(Session, BadInputsChangeNothing) {
+TEST(GradewellSession, BadInputsChangeNothing) {
   MarkingSession session;
   session.Reset({Student(12, true, {Item("q7", 1, 1)}), Student(13, true, {Item("a&b", 1, 1)})}, 15, 0);
   std::string error;
@@ -345,7 +345,7 @@ TEST(Session, BadInputsChangeNothing) {
   EXPECT_FALSE(session.Students()[1].changed);
 }
 
-TEST(Session, RepliesAndTheChosenStudent) {
+TEST(GradewellSession, RepliesAndTheChosenStudent) {
   MarkingSession session;
   StudentWork second = Student(13, true, {});
   second.entry.current = true;
@@ -357,7 +357,7 @@ TEST(Session, RepliesAndTheChosenStudent) {
   EXPECT_EQ(session.ApplyReply(99, 1), -1);
 }
 
-TEST(Session, LoadsTheFilesACheckFileNames) {
+TEST(GradewellSession, LoadsTheFilesACheckFileNames) {
   const std::string dir = testenv::MakeTempDir("hand");
   testenv::WriteFile(dir + "/main.json", R"({"moduleId":15})");
   testenv::WriteFile(dir + "/userAnswer.json", R"([{"versionId":"q7","score":2,"assess":1,"answers":[]}])"s + "\0\0\0\0"s);
