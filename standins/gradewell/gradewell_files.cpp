@@ -197,7 +197,9 @@ std::string LineOf(const Json::Value& object) {
   if (content.isString() && !IsAddress(content.asString())) line = content.asString();
   std::string answer = JoinTexts(object["answer"]);
   if (answer.empty()) answer = JoinTexts(object["answers"]);
-  if (!answer.empty()) line += (line.empty() ? "" : "  ") + std::string("参考答案：") + answer;
+  // The panel's heading already says what a bare answer is; the label only
+  // tells an answer from the question it follows.
+  if (!answer.empty()) line = line.empty() ? answer : line + "  参考答案：" + answer;
   const Json::Value& score = object["score"];
   if (!line.empty() && score.isNumeric() && !score.isBool() && std::isfinite(score.asDouble()))
     line += "（" + FormatScore(score.asDouble()) + "分）";

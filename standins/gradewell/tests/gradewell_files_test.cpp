@@ -149,12 +149,12 @@ TEST(GradewellReferenceFile, LinesAndMediaOfTheWholeAndOfEachVersion) {
   ReferenceInfo info;
   std::string error;
   ASSERT_TRUE(ParseReferenceFile(text, info, error)) << error;
-  EXPECT_EQ(info.whole.lines, (std::vector<std::string>{"参考答案：hello（2分）", "模仿朗读：Hello  参考答案：Hello（8分）",
+  EXPECT_EQ(info.whole.lines, (std::vector<std::string>{"hello（2分）", "模仿朗读：Hello  参考答案：Hello（8分）",
                                                         "情景问答  参考答案：My name's Amy. / I'm Amy.（6分）"}));
   EXPECT_EQ(info.whole.media,
             (std::vector<std::string>{"http://h.example/media/q7.mp3", "file:///v/Res/read.mp3"}));
   ASSERT_EQ(info.byVersion.count("q7"), 1u);
-  EXPECT_EQ(info.byVersion["q7"].lines, (std::vector<std::string>{"参考答案：hello（2分）"}));
+  EXPECT_EQ(info.byVersion["q7"].lines, (std::vector<std::string>{"hello（2分）"}));
   EXPECT_EQ(info.byVersion["q7"].media, (std::vector<std::string>{"http://h.example/media/q7.mp3"}));
 
   EXPECT_FALSE(ParseReferenceFile("{", info, error));
