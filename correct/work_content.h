@@ -122,12 +122,23 @@ struct WorkContent {
   bool operator==(const WorkContent&) const = default;
 };
 
-// Module 15.
-struct ListenSpeakContent : WorkContent<AnswerContentItem<AnswerTextItem>> {};
+// Loading from an unpacked package (the Res folder resDir) fills the head and
+// the paths and adds the student's items to those already held; 1 on
+// success, 0 when the package does not load (see correct/work_package.h).
+
+// Module 15. The first load also keeps a copy of the reference file as
+// "BackupOfRefAnswer.json" in the Res folder, never overwritten.
+struct ListenSpeakContent : WorkContent<AnswerContentItem<AnswerTextItem>> {
+  int LoadFromPackage(const std::string& resDir);
+};
 // Module 124.
-struct OnlineAnswerContent : WorkContent<AnswerContentItem<OnlineAnswerTextItem>> {};
+struct OnlineAnswerContent : WorkContent<AnswerContentItem<OnlineAnswerTextItem>> {
+  int LoadFromPackage(const std::string& resDir);
+};
 // Module 123.
-struct VideoExplainContent : WorkContent<VideoWorkAnswerItem> {};
+struct VideoExplainContent : WorkContent<VideoWorkAnswerItem> {
+  int LoadFromPackage(const std::string& resDir);
+};
 
 extern template struct WorkContent<AnswerContentItem<AnswerTextItem>>;
 extern template struct WorkContent<AnswerContentItem<OnlineAnswerTextItem>>;
