@@ -9,6 +9,10 @@
 //    "mainjson": {the head},
 //    "CorrectJson": {"strDoWorkID", "nSubmitUserID", "nCodeID", "fActualScore",
 //                    "mapContentItem": [one object per item, in key order]}}
+// An item: {"nAssess", "nScore", "strVersionID", "vtAnswersItem": [{"nAnswerType",
+// "strScontent"} and, for online answers, "nAssess" and "nScore"]}; a video
+// item: {"strVersionID", "nMasteredStatus", "nLearnCount", "LearnRecods":
+// [{"nType", "nCount"}]}.
 // Readers take a missing member as 0, 0.0, empty text or an empty list; a
 // member of the wrong kind (an array where a number belongs) makes FromJson
 // false and leaves the record as it was. Writers always write every list.
@@ -66,8 +70,8 @@ struct AnswerTextItem {
   bool operator==(const AnswerTextItem&) const = default;
 };
 
-// nAssess and nScore come from the package only: the JSON form leaves them
-// out, so a read-back answer holds 0 in both.
+// The JSON form keeps nAssess and nScore as "nAssess" and "nScore" (missing
+// reads 0).
 struct OnlineAnswerTextItem {
   std::string strScontent;
   std::int32_t nAnswerType = 0;
