@@ -17,7 +17,8 @@
 // member of the wrong kind (an array where a number belongs) makes FromJson
 // false and leaves the record as it was. Writers always write every list.
 //
-// Not here: how the package fills these records, or how they are corrected.
+// LoadFromPackage is built in correct/work_package.cpp with the other
+// package loaders. Not here: how the records are corrected.
 #pragma once
 
 #include <cstdint>

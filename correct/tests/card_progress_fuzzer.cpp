@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -26,7 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = folder + "/VezezeVora.ac";
-  if (!win::WriteFileAtomically(path, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.flush()) std::abort();
+  }
   CardProgressRecord record;
   if (!record.Load(path, kRoot)) {
     if (!(record == CardProgressRecord())) std::abort();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,12 @@ bool Inside(const std::string& res, const std::string& path) {
   return rest.find("/../") == std::string_view::npos && !rest.ends_with("/..");
 }
 
-void Write(const std::string& path, std::string_view bytes) { Check(win::WriteFileAtomically(path, bytes)); }
+// A plain write: the loaders never see the file while it is written.
+void Write(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Check(static_cast<bool>(out.flush()));
+}
 
 template <typename Content>
 void LoadContent(const std::string& res) {
