@@ -3,7 +3,9 @@
 // the loaders here read them into the content records of each work type.
 // Names taken from the package must stay inside the Res folder; a name that
 // leaves it, JSON that does not parse or a value of the wrong kind fails the
-// load. Every loader returns 1 on success and 0 otherwise.
+// load, and a failed load leaves its target as it was. An empty image or
+// recording name stays an empty path. Every loader returns 1 on success and
+// 0 otherwise.
 #pragma once
 
 #include <string>
