@@ -14,16 +14,37 @@ namespace {
 
 // --- items --------------------------------------------------------------
 
-template <typename Answer>
-void WriteAnswer(const Answer& answer, Json::Value& out) {
+void WriteAnswer(const AnswerTextItem& answer, Json::Value& out) {
   out["nAnswerType"] = answer.nAnswerType;
   out["strScontent"] = TextValue(answer.strScontent);
 }
 
+// An online answer's own assess and score are kept too: the teacher's marks
+// merged into the answer file after a restart come from here.
+void WriteAnswer(const OnlineAnswerTextItem& answer, Json::Value& out) {
+  out["nAnswerType"] = answer.nAnswerType;
+  out["nAssess"] = answer.nAssess;
+  out["nScore"] = static_cast<double>(answer.nScore);
+  out["strScontent"] = TextValue(answer.strScontent);
+}
+
 template <typename Answer>
-Answer ReadAnswer(Reader& in) {
-  Answer answer;  // an online answer's assess and score stay 0: not stored
+Answer ReadAnswer(Reader& in);
+
+template <>
+AnswerTextItem ReadAnswer<AnswerTextItem>(Reader& in) {
+  AnswerTextItem answer;
   answer.nAnswerType = in.Int("nAnswerType");
+  answer.strScontent = in.Text("strScontent");
+  return answer;
+}
+
+template <>
+OnlineAnswerTextItem ReadAnswer<OnlineAnswerTextItem>(Reader& in) {
+  OnlineAnswerTextItem answer;
+  answer.nAnswerType = in.Int("nAnswerType");
+  answer.nAssess = in.Int("nAssess");
+  answer.nScore = in.Float("nScore");
   answer.strScontent = in.Text("strScontent");
   return answer;
 }

@@ -9,11 +9,16 @@
 //    "mainjson": {the head},
 //    "CorrectJson": {"strDoWorkID", "nSubmitUserID", "nCodeID", "fActualScore",
 //                    "mapContentItem": [one object per item, in key order]}}
+// An item: {"nAssess", "nScore", "strVersionID", "vtAnswersItem": [{"nAnswerType",
+// "strScontent"} and, for online answers, "nAssess" and "nScore"]}; a video
+// item: {"strVersionID", "nMasteredStatus", "nLearnCount", "LearnRecods":
+// [{"nType", "nCount"}]}.
 // Readers take a missing member as 0, 0.0, empty text or an empty list; a
 // member of the wrong kind (an array where a number belongs) makes FromJson
 // false and leaves the record as it was. Writers always write every list.
 //
-// Not here: how the package fills these records, or how they are corrected.
+// LoadFromPackage is built in correct/work_package.cpp with the other
+// package loaders. Not here: how the records are corrected.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +71,8 @@ struct AnswerTextItem {
   bool operator==(const AnswerTextItem&) const = default;
 };
 
-// nAssess and nScore come from the package only: the JSON form leaves them
-// out, so a read-back answer holds 0 in both.
+// The JSON form keeps nAssess and nScore as "nAssess" and "nScore" (missing
+// reads 0).
 struct OnlineAnswerTextItem {
   std::string strScontent;
   std::int32_t nAnswerType = 0;
@@ -122,12 +127,23 @@ struct WorkContent {
   bool operator==(const WorkContent&) const = default;
 };
 
-// Module 15.
-struct ListenSpeakContent : WorkContent<AnswerContentItem<AnswerTextItem>> {};
+// Loading from an unpacked package (the Res folder resDir) fills the head and
+// the paths and adds the student's items to those already held; 1 on
+// success, 0 when the package does not load (see correct/work_package.h).
+
+// Module 15. The first load also keeps a copy of the reference file as
+// "BackupOfRefAnswer.json" in the Res folder, never overwritten.
+struct ListenSpeakContent : WorkContent<AnswerContentItem<AnswerTextItem>> {
+  int LoadFromPackage(const std::string& resDir);
+};
 // Module 124.
-struct OnlineAnswerContent : WorkContent<AnswerContentItem<OnlineAnswerTextItem>> {};
+struct OnlineAnswerContent : WorkContent<AnswerContentItem<OnlineAnswerTextItem>> {
+  int LoadFromPackage(const std::string& resDir);
+};
 // Module 123.
-struct VideoExplainContent : WorkContent<VideoWorkAnswerItem> {};
+struct VideoExplainContent : WorkContent<VideoWorkAnswerItem> {
+  int LoadFromPackage(const std::string& resDir);
+};
 
 extern template struct WorkContent<AnswerContentItem<AnswerTextItem>>;
 extern template struct WorkContent<AnswerContentItem<OnlineAnswerTextItem>>;

@@ -125,9 +125,7 @@ inline OnlineAnswerContent OnlineAnswer(const std::string& root) {
   FillPaths(content, root, kModuleOnlineAnswer);
   content.strRefAnswerJsonFile = root + "/Brelo/Data/7/MyJob/w-1/v-4/55/Res/ref.json";
   FillScores(content);
-  // Assess and score of an answer are not stored: 0 here so a round trip
-  // compares equal.
-  content.scores.mapContentItem["q"] = {"q", 2.5f, 1, {{"It's \"fine\"", 3, 0, 0.0f}}};
+  content.scores.mapContentItem["q"] = {"q", 2.5f, 1, {{"It's \"fine\"", 3, 2, 1.5f}}};
   return content;
 }
 

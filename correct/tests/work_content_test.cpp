@@ -126,22 +126,33 @@ TEST(ContentJson, ListenSpeakItemText) {
             "\"vtAnswersItem\":[{\"nAnswerType\":2,\"strScontent\":\"hello\"}]}]");
 }
 
-TEST(ContentJson, OnlineAnswerKeepsItemScoreButNotAnswerScores) {
+TEST(ContentJson, OnlineAnswerKeepsTheAnswersAssessAndScore) {
   OnlineAnswerContent content;
   content.scores.mapContentItem["q"] = {"q", 2.5f, 1, {{"text", 3, 2, 1.5f}}};
   Json::Value out;
   content.ToJson(out, kFixedRoot);
   EXPECT_EQ(samples::Compact(out["CorrectJson"]["mapContentItem"]),
             "[{\"nAssess\":1,\"nScore\":2.5,\"strVersionID\":\"q\","
-            "\"vtAnswersItem\":[{\"nAnswerType\":3,\"strScontent\":\"text\"}]}]");
+            "\"vtAnswersItem\":[{\"nAnswerType\":3,\"nAssess\":2,\"nScore\":1.5,\"strScontent\":\"text\"}]}]");
   OnlineAnswerContent read;
   ASSERT_TRUE(read.FromJson(out, kFixedRoot));
-  const auto& item = read.scores.mapContentItem.at("q");
-  EXPECT_EQ(item.nScore, 2.5f);
-  ASSERT_EQ(item.vtAnswersItem.size(), 1u);
-  EXPECT_EQ(item.vtAnswersItem[0].nAssess, 0);
-  EXPECT_EQ(item.vtAnswersItem[0].nScore, 0.0f);
-  EXPECT_EQ(item.vtAnswersItem[0].strScontent, "text");
+  EXPECT_EQ(read, content);
+
+  // Texts stored before the two were kept read them as 0; a wrong kind is refused.
+  ASSERT_TRUE(read.FromJson(samples::Parse("{\"CorrectJson\":{\"mapContentItem\":[{\"strVersionID\":\"q\","
+                                           "\"vtAnswersItem\":[{\"nAnswerType\":3,\"strScontent\":\"t\"}]}]}}"),
+                            kFixedRoot));
+  const OnlineAnswerTextItem old = read.scores.mapContentItem.at("q").vtAnswersItem.at(0);
+  EXPECT_EQ(old, (OnlineAnswerTextItem{"t", 3, 0, 0.0f}));
+  for (const char* member : {"\"nAssess\":\"2\"", "\"nScore\":[1]"}) {
+    SCOPED_TRACE(member);
+    OnlineAnswerContent kept = content;
+    EXPECT_FALSE(kept.FromJson(samples::Parse(std::string("{\"CorrectJson\":{\"mapContentItem\":[{\"strVersionID\":"
+                                                          "\"q\",\"vtAnswersItem\":[{") +
+                                              member + "}]}]}}"),
+                               kFixedRoot));
+    EXPECT_EQ(kept, content);
+  }
 }
 
 TEST(ContentJson, VideoItemText) {
