@@ -1,10 +1,13 @@
 // Files of the update and download hosts: the answer-card database's update
 // description and the database itself (under both product types' folders),
-// and the users' head images "/avatar/<user id>.png".
+// the users' head images "/avatar/<user id>.png" and the media that papers
+// and reference answers name, "/media/<version id>/<file name>", for
+// versions that have a paper.
 #include <string>
 
 #include "shell/brand/deployment.h"
 #include "standins/service/demo_assets.h"
+#include "standins/service/demo_media.h"
 #include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
 
@@ -50,6 +53,21 @@ void AnswerHeadImage(Call& call) {
   AnswerNumberedPng(call, name, ".png", demo::HeadImagePng);
 }
 
+void AnswerMedia(Call& call) {
+  std::string_view rest = std::string_view(call.request().path).substr(sizeof demo::kMediaPrefix - 1);
+  const std::size_t slash = rest.find('/');
+  std::optional<demo::MediaFile> file;
+  if (slash != std::string_view::npos && slash > 0 &&
+      call.store().QueryOne("SELECT 1 FROM papers WHERE version_id = ?", {std::string(rest.substr(0, slash))})) {
+    file = demo::MediaFileNamed(rest.substr(slash + 1));
+  }
+  if (!file) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, file->bytes, file->contentType);
+}
+
 }  // namespace
 
 void AddDownloadEndpoints(EndpointTable& table) {
@@ -61,6 +79,8 @@ void AddDownloadEndpoints(EndpointTable& table) {
   }
   table.Add({"GET", std::string(kAvatarPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
              AnswerHeadImage});
+  table.Add({"GET", std::string(demo::kMediaPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload),
+             Access::kOpen, AnswerMedia});
 }
 
 }  // namespace standin

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "standins/service/demo_media.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace standin {
@@ -31,36 +32,6 @@ std::string JsonText(const Json::Value& value) {
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
   return Json::writeString(builder, value);
-}
-
-// A short tone as 8 kHz 8-bit mono WAV: a real recording the client can play.
-std::string ToneWav(int pitch) {
-  const std::uint32_t samples = 1600;
-  std::string wav;
-  auto put32 = [&wav](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&wav](std::uint16_t v) {
-    wav.push_back(static_cast<char>(v & 0xff));
-    wav.push_back(static_cast<char>(v >> 8));
-  };
-  wav += "RIFF";
-  put32(36 + samples);
-  wav += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(8000);
-  put16(1);
-  put16(8);
-  wav += "data";
-  put32(samples);
-  for (std::uint32_t i = 0; i < samples; ++i) {
-    double v = 128 + 60 * std::sin(2 * M_PI * (300 + 40 * pitch) * i / 8000.0);
-    wav.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
-  }
-  return wav;
 }
 
 std::string ItemVersion(const PackageSource& source, int item) {
@@ -126,6 +97,15 @@ std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
   return files;
 }
 
+// The reference recording of an item: on the download host, the second
+// under a name without a dot; a video's third at the outside video service.
+std::string RefMediaUrl(const PackageSource& source, int item) {
+  const std::string name = ItemVersion(source, item);
+  if (item == 1) return demo::MediaUrl(source.versionId, "ref" + name);
+  if (item == 2 && source.moduleId == 123) return demo::OutsideVideoUrl(name);
+  return demo::MediaUrl(source.versionId, "ref" + name + ".wav");
+}
+
 const char* const kWords[] = {"hello", "family", "colour", "morning", "teacher", "friend"};
 
 }  // namespace
@@ -142,6 +122,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
     Json::Value ref(Json::objectValue);
     ref["versionId"] = ItemVersion(source, i);
     ref["score"] = std::floor(100.0 / kItemsPerPackage);
+    if (withRef) ref["file_url"] = RefMediaUrl(source, i);
     switch (source.moduleId) {
       case 10: {  // follow-reading: words read aloud, recordings under "media"
         item["score"] = ItemScore(source, i);
@@ -154,7 +135,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
           word["readTimes"] = 1 + w;
           word["audioDuration"] = 200;
           item["answers"].append(word);
-          files.emplace_back(audio, ToneWav(i * 2 + w));
+          files.emplace_back(audio, demo::ToneWav(i * 2 + w));
         }
         break;
       }
@@ -177,7 +158,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
         }
         item["answers"].append(spoken);
         item["answers"].append(written);
-        files.emplace_back(audio, ToneWav(i));
+        files.emplace_back(audio, demo::ToneWav(i));
         Json::Value refAnswer(Json::objectValue);
         refAnswer["answerType"] = 1;
         refAnswer["content"] = kWords[i % 6];

@@ -163,6 +163,36 @@ TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
   }
 }
 
+// Each item of a reference file names its reference recording: served by
+// the download host under the version's media, the second one under a name
+// without a dot; a video's third item is at the outside video service.
+TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
+  for (int moduleId : {15, 124, 123}) {
+    SCOPED_TRACE(moduleId);
+    std::map<std::string, std::string> files = Unpack(Package(DoWorkIdOf(moduleId)));
+    const Json::Value main = ParseJson(files["main.json"]);
+    const Json::Value refs = ParseJson(files[main["refAnswer"].asString()]);
+    ASSERT_EQ(refs.size(), 3u);
+    const std::string prefix = "http://" + std::string(kDownloadHost);
+    const std::string media = "/media/" + main["versionId"].asString() + "/";
+    for (Json::ArrayIndex i = 0; i < refs.size(); ++i) {
+      const std::string url = refs[i]["file_url"].asString();
+      SCOPED_TRACE(url);
+      if (moduleId == 123 && i == 2) {
+        EXPECT_TRUE(url.starts_with("letv://")) << url;
+        continue;
+      }
+      ASSERT_TRUE(url.starts_with(prefix + media));
+      const std::string name = url.substr(prefix.size() + media.size());
+      EXPECT_EQ(name.find('.') == std::string::npos, i == 1) << name;
+      httplib::Result served = Get(service_, kDownloadHost, url.substr(prefix.size()));
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200);
+      EXPECT_EQ(served->body.substr(0, 4), "RIFF");
+    }
+  }
+}
+
 TEST_F(PackagesTest, ScoresOfTheItemsAddUpToTheSubmission) {
   for (int moduleId : {15, 124}) {
     std::string doWorkId = DoWorkIdOf(moduleId);
