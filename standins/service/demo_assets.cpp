@@ -102,6 +102,11 @@ const std::string& CardDatabaseMd5() {
   return digest;
 }
 
+std::string CardTemplateId(int i) {
+  if (i < 0 || i >= static_cast<int>(kTemplates.size())) return {};
+  return UpperCase(GetStdStringMd5(kTemplates[static_cast<std::size_t>(i)].blankCardName));
+}
+
 std::string HeadImagePng(std::int64_t userId) {
   constexpr int kSide = 96;
   auto channel = [userId](int shift) { return 90 + static_cast<int>((userId >> shift) * 37 % 140); };
