@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "standins/service/demo_media.h"
+#include "standins/service/unit_test_cards.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace standin {
@@ -25,7 +26,6 @@ constexpr char kRefFile[] = "refAnswer.json";
 constexpr int kItemsPerPackage = 3;
 constexpr int kAnswerTypeAudio = 2;
 constexpr int kUnitTestModule = 5;
-constexpr std::size_t kAnswerCodeDigits = 9;
 
 std::string JsonText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
@@ -62,38 +62,39 @@ Json::Value MainJson(const PackageSource& source, bool withRef) {
   return head;
 }
 
-// A unit test hands in the scanned answer card: the student's own answer
-// code (the last digits of the user id) and answers drawn from the user id.
-std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
-  cardgen::CardRequest request;
-  request.version = "1";
-  request.dpi = 150;
-  request.seed = static_cast<std::uint64_t>(source.userId) * 7919 + 17;
-  request.format = cardgen::ImageFormat::kJpeg;
-  std::string digits = std::to_string(source.userId < 0 ? -source.userId : source.userId);
-  if (digits.size() > kAnswerCodeDigits) digits = digits.substr(digits.size() - kAnswerCodeDigits);
-  request.answerCode = std::string(kAnswerCodeDigits - digits.size(), '0') + digits;
-  request.degrade.skewDegrees = static_cast<double>(source.userId % 5) / 4.0 - 0.5;
-  request.degrade.noiseSigma = 2;
-  std::string error;
-  std::optional<cardgen::GeneratedCard> card = cardgen::GenerateCard(request, &error);
-  if (!card) return {};
-  const std::string image = "media/card1.jpg";
+// The card image's entry of a unit test's answer file: its name and the
+// corner-mark centres the scanning app found.
+Json::Value CardItem(const std::string& image, const cardgen::GeneratedCard& card) {
   Json::Value item(Json::objectValue);
   item["content"] = image;
   item["location"] = Json::Value(Json::arrayValue);
-  for (const cv::Point2d& corner : card->truth.corners) {
+  for (const cv::Point2d& corner : card.truth.corners) {
     Json::Value point(Json::arrayValue);
     point.append(std::round(corner.x * 10) / 10);
     point.append(std::round(corner.y * 10) / 10);
     item["location"].append(point);
   }
+  return item;
+}
+
+// A unit test hands in both sides of the scanned answer card (unit_test_cards.h).
+std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
+  std::string error;
+  std::optional<cardgen::GeneratedCard> sideA = cardgen::GenerateCard(SideARequest(source.userId), &error);
+  std::optional<cardgen::GeneratedCard> sideB = cardgen::GenerateCard(SideBRequest(source.userId), &error);
+  if (!sideA || !sideB) return {};
+  std::vector<std::pair<std::string, const cardgen::GeneratedCard*>> sides{{"media/card1.jpg", &*sideA},
+                                                                            {"media/card2.jpg", &*sideB}};
+  if (CardTruthOf(source.userId).sideBFirst) {
+    sides[0].second = &*sideB;
+    sides[1].second = &*sideA;
+  }
   Json::Value answers(Json::arrayValue);
-  answers.append(item);
   std::vector<PackageFile> files;
   files.emplace_back("main.json", JsonText(MainJson(source, false)));
+  for (const auto& [image, card] : sides) answers.append(CardItem(image, *card));
   files.emplace_back(kAnswerFile, JsonText(answers));
-  files.emplace_back(image, std::string(card->bytes.begin(), card->bytes.end()));
+  for (const auto& [image, card] : sides) files.emplace_back(image, std::string(card->bytes.begin(), card->bytes.end()));
   return files;
 }
 

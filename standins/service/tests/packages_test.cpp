@@ -211,23 +211,25 @@ TEST_F(PackagesTest, UnitTestCardsAreFoundByTheCornerSearch) {
   ASSERT_FALSE(doWorkId.empty());
   std::map<std::string, std::string> files = Unpack(Package(doWorkId));
   Json::Value answers = ParseJson(files["userAnswer.json"]);
-  ASSERT_EQ(answers.size(), 1u);
-  const Json::Value& card = answers[0];
-  std::string image = files[card["content"].asString()];
-  cv::Mat grey = cv::imdecode(std::vector<uchar>(image.begin(), image.end()), cv::IMREAD_GRAYSCALE);
-  ASSERT_FALSE(grey.empty());
+  ASSERT_EQ(answers.size(), 2u) << "both sides of the card";
+  for (const Json::Value& card : answers) {
+    SCOPED_TRACE(card["content"].asString());
+    std::string image = files[card["content"].asString()];
+    cv::Mat grey = cv::imdecode(std::vector<uchar>(image.begin(), image.end()), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(grey.empty());
 
-  std::vector<cv::Point2f> found;
-  RecognitionContext context;
-  ASSERT_EQ(FindCornerMarks(found, context, grey), 0);
-  ASSERT_EQ(found.size(), 4u);
-  // Each corner the answer file gives has a mark found within a few pixels.
-  ASSERT_EQ(card["location"].size(), 4u);
-  for (const Json::Value& point : card["location"]) {
-    cv::Point2f given(point[0].asFloat(), point[1].asFloat());
-    double nearest = 1e9;
-    for (const cv::Point2f& mark : found) nearest = std::min(nearest, cv::norm(mark - given));
-    EXPECT_LT(nearest, 6.0) << given;
+    std::vector<cv::Point2f> found;
+    RecognitionContext context;
+    ASSERT_EQ(FindCornerMarks(found, context, grey), 0);
+    ASSERT_EQ(found.size(), 4u);
+    // Each corner the answer file gives has a mark found within a few pixels.
+    ASSERT_EQ(card["location"].size(), 4u);
+    for (const Json::Value& point : card["location"]) {
+      cv::Point2f given(point[0].asFloat(), point[1].asFloat());
+      double nearest = 1e9;
+      for (const cv::Point2f& mark : found) nearest = std::min(nearest, cv::norm(mark - given));
+      EXPECT_LT(nearest, 6.0) << given;
+    }
   }
 }
 

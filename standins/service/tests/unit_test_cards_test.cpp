@@ -114,6 +114,22 @@ TEST_F(UnitTestCardsTest, EachUnitTestHasAnAnswerCardPaperOfItsOwn) {
   EXPECT_FALSE(PaperAnswers(999999, none));
 }
 
+// The test control tells the truth of unit-test hand-ins only.
+TEST_F(UnitTestCardsTest, TheControlTellsTheTruthOfUnitTestHandInsOnly) {
+  auto handIn = Rows(service_.dataFolder(), "SELECT do_work_id, user_id FROM unit_test_submissions LIMIT 1");
+  ASSERT_EQ(handIn.size(), 1u);
+  Json::Value truth = service_.CardTruth(handIn[0][0]);
+  Json::Value expected = standin::CardTruthJson(standin::CardTruthOf(std::stoll(handIn[0][1])));
+  expected["doWorkId"] = handIn[0][0];
+  expected["userId"] = Json::Int64(std::stoll(handIn[0][1]));
+  EXPECT_EQ(truth, expected);
+  auto homework = Rows(service_.dataFolder(), "SELECT do_work_id FROM homework_submissions LIMIT 1");
+  ASSERT_EQ(homework.size(), 1u);
+  for (const std::string& other : {homework[0][0], std::string("u0-0-0"), std::string()}) {
+    EXPECT_TRUE(service_.CardTruth(other).isNull()) << other;
+  }
+}
+
 // A student's truth scores against the paper as the card's reading must:
 // a question or blank in full when the marked options are exactly its
 // reference answers; a version "1" card has no seven-of-five block.
