@@ -283,6 +283,8 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
                            [&](const DoWorkRecord& w) { return w.strDoWorkId == unitTest[0][0]; });
   ASSERT_NE(card, cards.end());
 
+  // Corrections the demo data holds already stay as they are.
+  const Rows storedBefore = Stored();
   // Nothing corrected yet reads as no items.
   WorkCorrectResult notYet = CardResult(card->strDoWorkId, card->nUserId);
   ASSERT_EQ(client_->GetWorkCorrectContents(card->strDoWorkId, notYet), 1);
@@ -319,6 +321,7 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
   ASSERT_EQ(client_->GetWorkAnswers(work->strDoWorkId, online), 1);
   EXPECT_EQ(ItemsOf(online), ItemsOf(sentOnline));
   Rows expected{{card->strDoWorkId, "5"}, {work->strDoWorkId, "15"}, {work->strDoWorkId, "124"}};
+  expected.insert(expected.end(), storedBefore.begin(), storedBefore.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Stored(), expected);
 
@@ -392,6 +395,7 @@ TEST_F(CorrectionsTest, APublishedHomeworkIsHandedInCorrectedAndReadBack) {
 }
 
 TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) {
+  const Rows storedBefore = Stored();
   Rows other = OtherTeachersSubmission();
   ASSERT_EQ(other.size(), 1u);
   struct Case {
@@ -414,7 +418,7 @@ TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) 
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.run(), 0);
   }
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(Stored(), storedBefore);
 }
 
 TEST_F(CorrectionsTest, AnswersOfEveryShapeAreJudgedByTheOperationsRules) {

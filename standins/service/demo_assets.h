@@ -19,6 +19,11 @@ const std::string& CardDatabaseMd5();
 // any other i.
 std::string CardTemplateId(int i);
 
+// The teacher's marks over a card's written expression, as the marking
+// page uploads them: red strokes on a transparent 800 x 450 PNG, drawn
+// differently for each seed.
+std::string DoodlePng(std::uint64_t seed);
+
 // A 96 x 96 PNG head picture whose colours follow from the user id.
 std::string HeadImagePng(std::int64_t userId);
 

@@ -1,7 +1,8 @@
 // The demo world's unit tests and self-study: every class gets the unit
 // self-checks of the books it studies as unit tests, two of three students
 // hand in the first two, the third is still open; each resource's unit tests
-// share a paper of their own on answer cards; the students also work
+// share a paper of their own on answer cards, and half the hand-ins of the
+// second are corrected (a stored card correction); the students also work
 // through the follow-reading of the books' first two units on their own.
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr std::int64_t kDay = 24 * 3600;
 constexpr std::int64_t kSubmittedStatus = 1;
+constexpr std::int64_t kCorrectedStatus = 4;
+constexpr std::int64_t kUnitTestModule = 5;
 constexpr std::int64_t kFollowReadModule = 10;
 
 std::int64_t TeacherOf(std::int64_t classId) {
@@ -46,18 +49,29 @@ bool SeedUnitTestPaper(StandinStore& store, const SqlRow& resource) {
                        {version, CompactJsonText(UnitTestPaper(version, resource.Text(2)))});
 }
 
-bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt) {
+// Every other hand-in of the second unit test has been corrected: its
+// status says so and the service holds the teacher's correction of the
+// card's written part, with a doodle over the written expression.
+bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt,
+                    const std::string& paperVersion, bool someCorrected) {
   std::vector<SqlRow> students = StudentsOf(store, classId);
   for (std::size_t j = 0; j < students.size(); ++j) {
     if ((j + static_cast<std::size_t>(codeId)) % 3 == 0) continue;
     const std::int64_t userId = students[j].Int(0);
     const std::string doWorkId = "u" + std::to_string(codeId) + "-" + std::to_string(classId) + "-" +
                                  std::to_string(userId);
+    const bool corrected = someCorrected && j % 2 == 0;
+    const std::int64_t submitDate = publishedAt + 3600 * static_cast<std::int64_t>(1 + (j * 11) % 72);
     if (!store.Execute("INSERT INTO unit_test_submissions VALUES (?,?,?,?,?,?,?,1,?,'')",
-                       {doWorkId, codeId, classId, userId, kSubmittedStatus,
-                        publishedAt + 3600 * static_cast<std::int64_t>(1 + (j * 11) % 72),
-                        std::int64_t{900 + static_cast<std::int64_t>((j * 53) % 1500)},
+                       {doWorkId, codeId, classId, userId, corrected ? kCorrectedStatus : kSubmittedStatus,
+                        submitDate, std::int64_t{900 + static_cast<std::int64_t>((j * 53) % 1500)},
                         55 + static_cast<double>((j * 17 + static_cast<std::size_t>(codeId)) % 46)})) {
+      return false;
+    }
+    if (corrected &&
+        !store.Execute("INSERT INTO correction_results VALUES (?,?,?,?,?)",
+                       {doWorkId, kUnitTestModule, TeacherOf(classId),
+                        CompactJsonText(StoredCardCorrection(paperVersion, doWorkId, userId)), submitDate + 2 * kDay})) {
       return false;
     }
   }
@@ -75,7 +89,10 @@ bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t 
                        {codeId, classId, TeacherOf(classId), resource->Int(0), publishedAt})) {
       return false;
     }
-    if (unit < 3 && !SubmitUnitTest(store, codeId, classId, publishedAt)) return false;
+    if (unit < 3 && !SubmitUnitTest(store, codeId, classId, publishedAt, UnitTestPaperVersion(resource->Text(1)),
+                                    unit == 2)) {
+      return false;
+    }
   }
   return true;
 }

@@ -144,6 +144,36 @@ cardgen::CardRequest SideBRequest(std::int64_t userId) {
   return request;
 }
 
+std::string DoodleUrl(const std::string& doWorkId) {
+  return std::string("http://download.brelo.example") + kDoodlePrefix + doWorkId + ".png";
+}
+
+Json::Value StoredCardCorrection(const std::string& paperVersionId, const std::string& doWorkId,
+                                 std::int64_t userId) {
+  struct Marked {
+    int sid;
+    double score;
+    int assess;
+  };
+  const double written = 12 + static_cast<double>(userId % 9);
+  const Marked marked[] = {{kFirstSubjectiveSid, 10, 1},
+                           {kFirstSubjectiveSid + 1, userId % 2 == 0 ? 4.5 : 0, 2},
+                           {kWrittenSid, written, 1}};
+  Json::Value contents(Json::arrayValue);
+  for (const Marked& m : marked) {
+    Json::Value entry(Json::objectValue);
+    entry["sid"] = m.sid;
+    entry["showId"] = std::to_string(m.sid);
+    entry["versionId"] = paperVersionId + "-q" + std::to_string(m.sid);
+    entry["score"] = m.score;
+    entry["assess"] = m.assess;
+    entry["userAnswer"] = "";
+    entry["doodleUrl"] = m.sid == kWrittenSid ? DoodleUrl(doWorkId) : "";
+    contents.append(entry);
+  }
+  return contents;
+}
+
 Json::Value CardTruthJson(const UnitTestCardTruth& truth) {
   auto marks = [](const std::map<int, std::vector<int>>& map) {
     Json::Value out(Json::objectValue);

@@ -54,6 +54,18 @@ struct UnitTestCardTruth {
 
 UnitTestCardTruth CardTruthOf(std::int64_t userId);
 
+// The address of the doodle a stored card correction names, on the
+// download host: "/doodle/<do-work id>.png".
+inline constexpr char kDoodlePrefix[] = "/doodle/";
+std::string DoodleUrl(const std::string& doWorkId);
+
+// A teacher's stored correction of the card's subjective questions and
+// written expression ("sid", "score", "assess", "doodleUrl", "versionId",
+// "userAnswer", "showId" each), for the paper's version; the written
+// expression's entry names the doodle. Scores follow from the user id.
+Json::Value StoredCardCorrection(const std::string& paperVersionId, const std::string& doWorkId,
+                                 std::int64_t userId);
+
 // The generator's requests for side A and side B of the student's card.
 cardgen::CardRequest SideARequest(std::int64_t userId);
 cardgen::CardRequest SideBRequest(std::int64_t userId);

@@ -1,13 +1,15 @@
 // The demo unit tests on answer cards, asked over 127.0.0.1 as the client
 // asks: each test's paper has its own reference answers (objective
 // questions, a seven-choose-five task, subjective questions and a written
-// expression) on a card type of the demo card database, and each student's
-// truth (what the cards must read as) agrees with that paper.
+// expression) on a card type of the demo card database, each student's
+// truth (what the cards must read as) agrees with that paper, and corrected
+// hand-ins hold the teacher's correction with its doodle.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
 
 #include <map>
+#include <opencv2/imgcodecs.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +129,72 @@ TEST_F(UnitTestCardsTest, TheControlTellsTheTruthOfUnitTestHandInsOnly) {
   ASSERT_EQ(homework.size(), 1u);
   for (const std::string& other : {homework[0][0], std::string("u0-0-0"), std::string()}) {
     EXPECT_TRUE(service_.CardTruth(other).isNull()) << other;
+  }
+}
+
+// Half the hand-ins of each class's second unit test are corrected: the
+// student list says so, the service holds the correction of the card's
+// written part, and its doodle is served as a PNG; the others read back as
+// no items and have no doodle.
+TEST_F(UnitTestCardsTest, CorrectedHandInsHoldTheirCorrectionAndDoodle) {
+  auto handIns = Rows(service_.dataFolder(),
+                      "SELECT s.do_work_id, s.work_status, s.class_id, s.code_id FROM unit_test_submissions s"
+                      " JOIN unit_tests t ON t.code_id = s.code_id AND t.class_id = s.class_id WHERE t.teacher_id = " +
+                          std::to_string(demo::kTeacherUserId) + " ORDER BY s.do_work_id");
+  int corrected = 0, open = 0;
+  for (const auto& row : handIns) {
+    SCOPED_TRACE(row[0]);
+    httplib::Result result =
+        Get(kWorkHost, "/v1/vestrawork/examination/work_correct_contents?doworkId=" + row[0] + "&" + authQuery_);
+    ASSERT_TRUE(result);
+    WorkCorrectResult read;
+    ASSERT_TRUE(webapi::ReadWorkCorrectContentsAnswer(result->body, read)) << result->body;
+    httplib::Result doodle = Get("download.brelo.example", "/doodle/" + row[0] + ".png");
+    ASSERT_TRUE(doodle);
+    if (row[1] != "4") {
+      ++open;
+      EXPECT_TRUE(read.correctContents.empty());
+      EXPECT_EQ(doodle->status, 404);
+      continue;
+    }
+    ++corrected;
+    ASSERT_EQ(read.correctContents.size(), 3u);
+    ReferAnswerRecord paper;
+    ASSERT_TRUE(PaperAnswers(std::stoll(row[3]), paper));
+    std::map<int, const PaperQuestionItem*> questions;
+    for (const PaperQuestionItem& item : paper.AnswersObj) questions[item.nSid] = &item;
+    int doodles = 0;
+    for (const sWorkCorrectContent& content : read.correctContents) {
+      SCOPED_TRACE(content.sid);
+      ASSERT_TRUE(questions.count(content.sid));
+      const PaperQuestionItem& question = *questions[content.sid];
+      EXPECT_TRUE(question.nQtype == 3 || question.nQtype == 6);
+      EXPECT_EQ(content.versionId, question.strVersionId);
+      EXPECT_GE(content.score, 0);
+      EXPECT_LE(content.score, question.nScore);
+      EXPECT_TRUE(content.assess == 1 || content.assess == 2);
+      if (question.nQtype != 6) {
+        EXPECT_TRUE(content.doodleUrl.empty());
+        continue;
+      }
+      ++doodles;
+      EXPECT_EQ(content.doodleUrl, "http://download.brelo.example/doodle/" + row[0] + ".png");
+    }
+    EXPECT_EQ(doodles, 1);
+    ASSERT_EQ(doodle->status, 200);
+    EXPECT_EQ(doodle->get_header_value("Content-Type"), "image/png");
+    cv::Mat picture = cv::imdecode(std::vector<uchar>(doodle->body.begin(), doodle->body.end()), cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.channels(), 4) << "drawn over the picture, so transparent";
+    EXPECT_EQ(picture.cols, 800);
+  }
+  EXPECT_GT(corrected, 0);
+  EXPECT_GT(open, 0);
+  for (const std::string& bad : {std::string("/doodle/"), std::string("/doodle/.png"), std::string("/doodle/x.png"),
+                                 "/doodle/" + handIns[0][0]}) {
+    httplib::Result refused = Get("download.brelo.example", bad);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 404) << bad;
   }
 }
 
