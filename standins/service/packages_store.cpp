@@ -351,6 +351,9 @@ std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std:
     *error = "no package for module " + std::to_string(source->moduleId);
     return std::nullopt;
   }
+  // Packages keep their files under one top folder, which the teacher's
+  // program renames to "Res" when it unpacks them.
+  for (PackageFile& file : files) file.first = doWorkId + "/" + file.first;
   std::filesystem::create_directories(folder, fsError);
   if (!WriteZipArchive(path, files)) {
     *error = "cannot write " + path;
