@@ -215,7 +215,7 @@ class CorrectionsTest : public service_test::SignedInWorkTest {
 TEST_F(CorrectionsTest, ReferenceAnswersAreThePapersAndAreCachedForOfflineUse) {
   Rows paper = Standin(
       "SELECT r.version_id, r.resource_name, r.resource_type, p.paper_json FROM unit_tests t"
-      " JOIN chapter_resources r ON r.resource_id = t.resource_id JOIN papers p ON p.version_id = r.version_id"
+      " JOIN chapter_resources r ON r.resource_id = t.resource_id JOIN papers p ON p.version_id = r.version_id || '-card'"
       " WHERE t.code_id = " +
       std::to_string(kFirstCode) + " LIMIT 1");
   ASSERT_EQ(paper.size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(CorrectionsTest, ReferenceAnswersAreThePapersAndAreCachedForOfflineUse) {
   ReferAnswerRecord record;
   record.AnswersObj.push_back(PaperQuestionItem());  // items already there stay
   ASSERT_EQ(client_->GetPaperAnswers(kFirstCode, record), 1);
-  EXPECT_EQ(record.strVersionId, paper[0][0]);
+  EXPECT_EQ(record.strVersionId, paper[0][0] + "-card");
   EXPECT_EQ(record.strResourceName, paper[0][1]);
   EXPECT_EQ(record.strResourceType, paper[0][2]);
   EXPECT_EQ(record.strCodeId, std::to_string(kFirstCode));
@@ -245,7 +245,7 @@ TEST_F(CorrectionsTest, ReferenceAnswersAreThePapersAndAreCachedForOfflineUse) {
     EXPECT_EQ(item.nAssess, kAssessNotYet);
   }
   const std::string cached = LoadUnitTestReferAnswers(kFirstCode);
-  EXPECT_NE(cached.find(paper[0][0]), std::string::npos);
+  EXPECT_NE(cached.find(paper[0][0] + "-card"), std::string::npos);
 
   // Offline the cached answer serves and nothing is asked or rewritten.
   ASSERT_TRUE(service_.ForgetRequests());
@@ -283,6 +283,8 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
                            [&](const DoWorkRecord& w) { return w.strDoWorkId == unitTest[0][0]; });
   ASSERT_NE(card, cards.end());
 
+  // Corrections the demo data holds already stay as they are.
+  const Rows storedBefore = Stored();
   // Nothing corrected yet reads as no items.
   WorkCorrectResult notYet = CardResult(card->strDoWorkId, card->nUserId);
   ASSERT_EQ(client_->GetWorkCorrectContents(card->strDoWorkId, notYet), 1);
@@ -319,6 +321,7 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
   ASSERT_EQ(client_->GetWorkAnswers(work->strDoWorkId, online), 1);
   EXPECT_EQ(ItemsOf(online), ItemsOf(sentOnline));
   Rows expected{{card->strDoWorkId, "5"}, {work->strDoWorkId, "15"}, {work->strDoWorkId, "124"}};
+  expected.insert(expected.end(), storedBefore.begin(), storedBefore.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Stored(), expected);
 
@@ -392,6 +395,7 @@ TEST_F(CorrectionsTest, APublishedHomeworkIsHandedInCorrectedAndReadBack) {
 }
 
 TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) {
+  const Rows storedBefore = Stored();
   Rows other = OtherTeachersSubmission();
   ASSERT_EQ(other.size(), 1u);
   struct Case {
@@ -414,7 +418,7 @@ TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) 
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.run(), 0);
   }
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(Stored(), storedBefore);
 }
 
 TEST_F(CorrectionsTest, AnswersOfEveryShapeAreJudgedByTheOperationsRules) {

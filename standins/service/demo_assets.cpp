@@ -102,6 +102,24 @@ const std::string& CardDatabaseMd5() {
   return digest;
 }
 
+std::string CardTemplateId(int i) {
+  if (i < 0 || i >= static_cast<int>(kTemplates.size())) return {};
+  return UpperCase(GetStdStringMd5(kTemplates[static_cast<std::size_t>(i)].blankCardName));
+}
+
+std::string DoodlePng(std::uint64_t seed) {
+  cv::Mat image(450, 800, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+  const cv::Scalar red(40, 40, 220, 255);
+  const int shift = static_cast<int>(seed % 200);
+  cv::line(image, {80 + shift, 120}, {120 + shift, 170}, red, 5, cv::LINE_AA);
+  cv::line(image, {120 + shift, 170}, {200 + shift, 70}, red, 5, cv::LINE_AA);
+  cv::ellipse(image, {500, 260}, {150 + shift / 4, 40}, 0, 0, 360, red, 4, cv::LINE_AA);
+  cv::line(image, {380, 330}, {700, 330}, red, 3, cv::LINE_AA);
+  std::vector<unsigned char> png;
+  if (!cv::imencode(".png", image, png)) return {};
+  return std::string(png.begin(), png.end());
+}
+
 std::string HeadImagePng(std::int64_t userId) {
   constexpr int kSide = 96;
   auto channel = [userId](int shift) { return 90 + static_cast<int>((userId >> shift) * 37 % 140); };

@@ -15,6 +15,15 @@ const std::string& CardDatabaseBytes();
 // 32 lower-case hexadecimal digits of CardDatabaseBytes().
 const std::string& CardDatabaseMd5();
 
+// The template id of the database's demo template i (0, 1 or 2); empty for
+// any other i.
+std::string CardTemplateId(int i);
+
+// The teacher's marks over a card's written expression, as the marking
+// page uploads them: red strokes on a transparent 800 x 450 PNG, drawn
+// differently for each seed.
+std::string DoodlePng(std::uint64_t seed);
+
 // A 96 x 96 PNG head picture whose colours follow from the user id.
 std::string HeadImagePng(std::int64_t userId);
 

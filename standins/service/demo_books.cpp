@@ -17,6 +17,7 @@
 #include <json/json.h>
 
 #include "standins/service/demo_data.h"
+#include "standins/service/demo_media.h"
 
 namespace standin::demo {
 namespace {
@@ -94,10 +95,6 @@ std::array<const char*, 2> SectionNames(const DemoBook& book) {
 
 // ---- Papers ------------------------------------------------------------------
 
-std::string MediaUrl(const std::string& versionId, const std::string& file) {
-  return std::string(kAssetHost) + "/media/" + versionId + "/" + file;
-}
-
 Json::Value Question(int sid, int qtype, bool objective, double score, const std::string& content,
                      const std::vector<std::string>& answers) {
   Json::Value question(Json::objectValue);
@@ -117,10 +114,10 @@ Json::Value Questions(std::int64_t moduleId, const std::string& versionId, const
   Json::Value questions(Json::arrayValue);
   if (moduleId == kListenSpeak) {
     Json::Value reading = Question(1, 11, false, 8, "模仿朗读：" + title, {title});
-    reading["file_url"] = MediaUrl(versionId, "read.mp3");
+    reading["file_url"] = MediaUrl(versionId, "read.wav");
     questions.append(reading);
     Json::Value dialogue = Question(2, 12, false, 6, "情景问答：What's your name?", {"My name's Amy.", "I'm Amy."});
-    dialogue["file_url"] = MediaUrl(versionId, "ask.mp3");
+    dialogue["file_url"] = MediaUrl(versionId, "ask.wav");
     questions.append(dialogue);
     questions.append(Question(3, 13, false, 6, "话题简述：介绍你的家人。", {"This is my family."}));
     return questions;
@@ -129,11 +126,14 @@ Json::Value Questions(std::int64_t moduleId, const std::string& versionId, const
   for (int sid = 1; sid <= 3; ++sid) {
     Json::Value choice = Question(sid, 1, true, 2, "听录音，选择正确的图片。第" + std::to_string(sid) + "题",
                                   {choices[sid - 1]});
-    choice["file_url"] = MediaUrl(versionId, "q" + std::to_string(sid) + ".mp3");
+    choice["file_url"] = MediaUrl(versionId, "q" + std::to_string(sid) + ".wav");
     questions.append(choice);
   }
   if (moduleId == kOnlineAnswer) {
-    questions.append(Question(4, 2, true, 2, "补全对话：___ go to the zoo!", {"Let's"}));
+    // Its recording is named without a dot, as some papers name their files.
+    Json::Value dialogue = Question(4, 2, true, 2, "听录音补全对话：___ go to the zoo!", {"Let's"});
+    dialogue["file_url"] = MediaUrl(versionId, "dialogue");
+    questions.append(dialogue);
     questions.append(Question(5, 5, false, 4, "用英语写一句话介绍自己。", {"I'm a student."}));
   }
   return questions;
@@ -154,7 +154,8 @@ std::string PaperText(std::int64_t moduleId, const std::string& versionId, const
   if (moduleId == kVideo) {
     Json::Value video(Json::objectValue);
     video["title"] = resourceName;
-    video["file_url"] = MediaUrl(versionId, "video.mp4");
+    video["file_url"] = OutsideVideoUrl(versionId);
+    video["cover"] = MediaUrl(versionId, "cover.png");
     paper["videos"].append(video);
   }
   Json::StreamWriterBuilder writer;

@@ -1,6 +1,8 @@
 // The demo world's unit tests and self-study: every class gets the unit
 // self-checks of the books it studies as unit tests, two of three students
-// hand in the first two, the third is still open; the students also work
+// hand in the first two, the third is still open; each resource's unit tests
+// share a paper of their own on answer cards, and half the hand-ins of the
+// second are corrected (a stored card correction); the students also work
 // through the follow-reading of the books' first two units on their own.
 #include <optional>
 #include <string>
@@ -8,12 +10,16 @@
 
 #include "standins/service/demo_data.h"
 #include "standins/service/homework_store.h"
+#include "standins/service/standin_call.h"
+#include "standins/service/unit_test_cards.h"
 
 namespace standin::demo {
 namespace {
 
 constexpr std::int64_t kDay = 24 * 3600;
 constexpr std::int64_t kSubmittedStatus = 1;
+constexpr std::int64_t kCorrectedStatus = 4;
+constexpr std::int64_t kUnitTestModule = 5;
 constexpr std::int64_t kFollowReadModule = 10;
 
 std::int64_t TeacherOf(std::int64_t classId) {
@@ -25,29 +31,47 @@ std::vector<SqlRow> StudentsOf(StandinStore& store, std::int64_t classId) {
                      {classId});
 }
 
-// The online-answer resource of a unit's self-check lesson ("<book><unit>-3").
-std::optional<std::int64_t> SelfCheckResource(StandinStore& store, std::int64_t packageId, int unit) {
-  std::optional<SqlRow> row = store.QueryOne(
-      "SELECT r.resource_id FROM chapter_resources r JOIN chapter_modules m"
+// The online-answer resource of a unit's self-check lesson ("<book><unit>-3"):
+// its id, version id and name.
+std::optional<SqlRow> SelfCheckResource(StandinStore& store, std::int64_t packageId, int unit) {
+  return store.QueryOne(
+      "SELECT r.resource_id, r.version_id, r.resource_name FROM chapter_resources r JOIN chapter_modules m"
       " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.catalogue_id = ? AND m.module_id = 124"
       " ORDER BY r.sort_order LIMIT 1",
       {std::to_string(packageId) + std::to_string(unit) + "-3"});
-  if (!row) return std::nullopt;
-  return row->Int(0);
 }
 
-bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt) {
+// The unit tests of a resource share one paper of their own, printed on
+// answer cards.
+bool SeedUnitTestPaper(StandinStore& store, const SqlRow& resource) {
+  const std::string version = UnitTestPaperVersion(resource.Text(1));
+  return store.Execute("INSERT OR IGNORE INTO papers VALUES (?,?)",
+                       {version, CompactJsonText(UnitTestPaper(version, resource.Text(2)))});
+}
+
+// Every other hand-in of the second unit test has been corrected: its
+// status says so and the service holds the teacher's correction of the
+// card's written part, with a doodle over the written expression.
+bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt,
+                    const std::string& paperVersion, bool someCorrected) {
   std::vector<SqlRow> students = StudentsOf(store, classId);
   for (std::size_t j = 0; j < students.size(); ++j) {
     if ((j + static_cast<std::size_t>(codeId)) % 3 == 0) continue;
     const std::int64_t userId = students[j].Int(0);
     const std::string doWorkId = "u" + std::to_string(codeId) + "-" + std::to_string(classId) + "-" +
                                  std::to_string(userId);
+    const bool corrected = someCorrected && j % 2 == 0;
+    const std::int64_t submitDate = publishedAt + 3600 * static_cast<std::int64_t>(1 + (j * 11) % 72);
     if (!store.Execute("INSERT INTO unit_test_submissions VALUES (?,?,?,?,?,?,?,1,?,'')",
-                       {doWorkId, codeId, classId, userId, kSubmittedStatus,
-                        publishedAt + 3600 * static_cast<std::int64_t>(1 + (j * 11) % 72),
-                        std::int64_t{900 + static_cast<std::int64_t>((j * 53) % 1500)},
+                       {doWorkId, codeId, classId, userId, corrected ? kCorrectedStatus : kSubmittedStatus,
+                        submitDate, std::int64_t{900 + static_cast<std::int64_t>((j * 53) % 1500)},
                         55 + static_cast<double>((j * 17 + static_cast<std::size_t>(codeId)) % 46)})) {
+      return false;
+    }
+    if (corrected &&
+        !store.Execute("INSERT INTO correction_results VALUES (?,?,?,?,?)",
+                       {doWorkId, kUnitTestModule, TeacherOf(classId),
+                        CompactJsonText(StoredCardCorrection(paperVersion, doWorkId, userId)), submitDate + 2 * kDay})) {
       return false;
     }
   }
@@ -57,15 +81,18 @@ bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t class
 bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t packageId, std::int64_t& nextCode,
                         std::int64_t firstDate) {
   for (int unit = 1; unit <= 3; ++unit) {
-    std::optional<std::int64_t> resource = SelfCheckResource(store, packageId, unit);
-    if (!resource) return false;
+    std::optional<SqlRow> resource = SelfCheckResource(store, packageId, unit);
+    if (!resource || !SeedUnitTestPaper(store, *resource)) return false;
     const std::int64_t codeId = nextCode++;
     const std::int64_t publishedAt = firstDate + (unit - 1) * 21 * kDay;
     if (!store.Execute("INSERT INTO unit_tests VALUES (?,?,?,?,?)",
-                       {codeId, classId, TeacherOf(classId), *resource, publishedAt})) {
+                       {codeId, classId, TeacherOf(classId), resource->Int(0), publishedAt})) {
       return false;
     }
-    if (unit < 3 && !SubmitUnitTest(store, codeId, classId, publishedAt)) return false;
+    if (unit < 3 && !SubmitUnitTest(store, codeId, classId, publishedAt, UnitTestPaperVersion(resource->Text(1)),
+                                    unit == 2)) {
+      return false;
+    }
   }
   return true;
 }

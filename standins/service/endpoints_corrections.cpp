@@ -1,5 +1,5 @@
 // Correction endpoints of the stand-in: the reference answers of a unit
-// test's paper, the teacher's corrections of a submission (answer card,
+// test's answer-card paper, the teacher's corrections of a submission (answer card,
 // listening-speaking, online answer) stored as they were posted, and the
 // stored corrections read back. A teacher corrects only submissions of the
 // homework and unit tests they gave; a submission not yet corrected reads
@@ -11,6 +11,7 @@
 
 #include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
+#include "standins/service/unit_test_cards.h"
 
 namespace standin {
 namespace {
@@ -19,8 +20,6 @@ namespace {
 constexpr std::int64_t kAnswerCardModule = 5;
 constexpr std::int64_t kListenSpeakModule = 15;
 constexpr std::int64_t kOnlineAnswerModule = 124;
-// The card type of the demo unit tests' printed answer cards.
-constexpr char kDemoCardTypeId[] = "1";
 
 // The submission's teacher: who published the homework or gave the unit test.
 std::optional<std::int64_t> TeacherOfSubmission(StandinStore& store, const std::string& doWorkId) {
@@ -45,8 +44,9 @@ Json::Value AnswerList(const Json::Value& paper) {
     answer["score"] = question["score"];
     answer["qtype"] = question["qtype"];
     answer["IsObjective"] = question["isObjective"];
-    answer["versionId"] = paper["versionId"];
-    answer["knowledgePoints"] = "";
+    // A question of its own version where the paper gives one.
+    answer["versionId"] = question.isMember("versionId") ? question["versionId"] : paper["versionId"];
+    answer["knowledgePoints"] = question.isMember("knowledgePoints") ? question["knowledgePoints"] : "";
     answer["showId"] = question["showId"];
     answer["answer"] = question["answer"];
     answers.append(answer);
@@ -57,14 +57,16 @@ Json::Value AnswerList(const Json::Value& paper) {
 void GetPaperAnswers(Call& call) {
   std::optional<std::int64_t> codeId = RequireIntParam(call, "codeId");
   if (!codeId) return;
-  // A shared version's paper lies under the version it shares.
+  // The unit tests of a resource share its answer-card paper.
   std::optional<SqlRow> row = call.store().QueryOne(
-      "SELECT r.resource_name, r.resource_type, p.paper_json FROM unit_tests t"
-      " JOIN chapter_resources r ON r.resource_id = t.resource_id"
-      " JOIN papers p ON p.version_id = CASE r.version_id WHEN '0' THEN r.parent_version_id ELSE r.version_id END"
-      " WHERE t.code_id = ? LIMIT 1",
+      "SELECT r.resource_name, r.resource_type, r.version_id FROM unit_tests t"
+      " JOIN chapter_resources r ON r.resource_id = t.resource_id WHERE t.code_id = ? LIMIT 1",
       {*codeId});
-  std::optional<Json::Value> paper = row ? ParseJsonText(row->Text(2)) : std::nullopt;
+  std::optional<SqlRow> paperRow =
+      row ? call.store().QueryOne("SELECT paper_json FROM papers WHERE version_id = ?",
+                                  {UnitTestPaperVersion(row->Text(2))})
+          : std::nullopt;
+  std::optional<Json::Value> paper = paperRow ? ParseJsonText(paperRow->Text(0)) : std::nullopt;
   if (!paper || !paper->isObject()) {
     call.AnswerRefusal(kRefusedRet, kNotFoundCode, "试卷不存在");
     return;
@@ -74,7 +76,7 @@ void GetPaperAnswers(Call& call) {
   data["resourceName"] = row->Text(0);
   data["resourceType"] = row->Text(1);
   data["codeId"] = Json::Int64(*codeId);
-  data["cardTypeId"] = kDemoCardTypeId;
+  data["cardTypeId"] = UnitTestCardTypeId();
   data["answers"] = AnswerList(*paper);
   call.AnswerSuccess(data);
 }

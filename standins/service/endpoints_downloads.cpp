@@ -1,12 +1,17 @@
 // Files of the update and download hosts: the answer-card database's update
 // description and the database itself (under both product types' folders),
-// and the users' head images "/avatar/<user id>.png".
+// the users' head images "/avatar/<user id>.png" and the media that papers
+// and reference answers name, "/media/<version id>/<file name>", for
+// versions that have a paper, and the doodles that stored card corrections
+// name, "/doodle/<do-work id>.png".
 #include <string>
 
 #include "shell/brand/deployment.h"
 #include "standins/service/demo_assets.h"
+#include "standins/service/demo_media.h"
 #include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
+#include "standins/service/unit_test_cards.h"
 
 namespace standin {
 namespace {
@@ -50,6 +55,45 @@ void AnswerHeadImage(Call& call) {
   AnswerNumberedPng(call, name, ".png", demo::HeadImagePng);
 }
 
+void AnswerMedia(Call& call) {
+  std::string_view rest = std::string_view(call.request().path).substr(sizeof demo::kMediaPrefix - 1);
+  const std::size_t slash = rest.find('/');
+  std::optional<demo::MediaFile> file;
+  if (slash != std::string_view::npos && slash > 0 &&
+      call.store().QueryOne("SELECT 1 FROM papers WHERE version_id = ?", {std::string(rest.substr(0, slash))})) {
+    file = demo::MediaFileNamed(rest.substr(slash + 1));
+  }
+  if (!file) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, file->bytes, file->contentType);
+}
+
+void AnswerDoodle(Call& call) {
+  std::string_view name = std::string_view(call.request().path).substr(sizeof kDoodlePrefix - 1);
+  const std::string doWorkId(name.ends_with(".png") ? name.substr(0, name.size() - 4) : std::string_view());
+  // Only a doodle that a stored card correction names.
+  std::optional<SqlRow> row =
+      doWorkId.empty() ? std::nullopt
+                       : call.store().QueryOne(
+                             "SELECT 1 FROM correction_results WHERE do_work_id = ? AND module_id = 5"
+                             " AND instr(contents_json, ?) > 0",
+                             {doWorkId, "\"" + DoodleUrl(doWorkId) + "\""});
+  if (!row) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  std::uint64_t seed = 0;
+  for (char c : doWorkId) seed = seed * 131 + static_cast<unsigned char>(c);
+  std::string png = demo::DoodlePng(seed);
+  if (png.empty()) {
+    call.AnswerBytes(500, "the doodle could not be made", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, png, "image/png");
+}
+
 }  // namespace
 
 void AddDownloadEndpoints(EndpointTable& table) {
@@ -61,6 +105,10 @@ void AddDownloadEndpoints(EndpointTable& table) {
   }
   table.Add({"GET", std::string(kAvatarPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
              AnswerHeadImage});
+  table.Add({"GET", std::string(demo::kMediaPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload),
+             Access::kOpen, AnswerMedia});
+  table.Add({"GET", std::string(kDoodlePrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
+             AnswerDoodle});
 }
 
 }  // namespace standin

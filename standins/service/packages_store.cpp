@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+#include "standins/service/demo_media.h"
+#include "standins/service/unit_test_cards.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace standin {
@@ -24,43 +26,12 @@ constexpr char kRefFile[] = "refAnswer.json";
 constexpr int kItemsPerPackage = 3;
 constexpr int kAnswerTypeAudio = 2;
 constexpr int kUnitTestModule = 5;
-constexpr std::size_t kAnswerCodeDigits = 9;
 
 std::string JsonText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
   return Json::writeString(builder, value);
-}
-
-// A short tone as 8 kHz 8-bit mono WAV: a real recording the client can play.
-std::string ToneWav(int pitch) {
-  const std::uint32_t samples = 1600;
-  std::string wav;
-  auto put32 = [&wav](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  auto put16 = [&wav](std::uint16_t v) {
-    wav.push_back(static_cast<char>(v & 0xff));
-    wav.push_back(static_cast<char>(v >> 8));
-  };
-  wav += "RIFF";
-  put32(36 + samples);
-  wav += "WAVEfmt ";
-  put32(16);
-  put16(1);
-  put16(1);
-  put32(8000);
-  put32(8000);
-  put16(1);
-  put16(8);
-  wav += "data";
-  put32(samples);
-  for (std::uint32_t i = 0; i < samples; ++i) {
-    double v = 128 + 60 * std::sin(2 * M_PI * (300 + 40 * pitch) * i / 8000.0);
-    wav.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
-  }
-  return wav;
 }
 
 std::string ItemVersion(const PackageSource& source, int item) {
@@ -91,39 +62,49 @@ Json::Value MainJson(const PackageSource& source, bool withRef) {
   return head;
 }
 
-// A unit test hands in the scanned answer card: the student's own answer
-// code (the last digits of the user id) and answers drawn from the user id.
-std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
-  cardgen::CardRequest request;
-  request.version = "1";
-  request.dpi = 150;
-  request.seed = static_cast<std::uint64_t>(source.userId) * 7919 + 17;
-  request.format = cardgen::ImageFormat::kJpeg;
-  std::string digits = std::to_string(source.userId < 0 ? -source.userId : source.userId);
-  if (digits.size() > kAnswerCodeDigits) digits = digits.substr(digits.size() - kAnswerCodeDigits);
-  request.answerCode = std::string(kAnswerCodeDigits - digits.size(), '0') + digits;
-  request.degrade.skewDegrees = static_cast<double>(source.userId % 5) / 4.0 - 0.5;
-  request.degrade.noiseSigma = 2;
-  std::string error;
-  std::optional<cardgen::GeneratedCard> card = cardgen::GenerateCard(request, &error);
-  if (!card) return {};
-  const std::string image = "media/card1.jpg";
+// The card image's entry of a unit test's answer file: its name and the
+// corner-mark centres the scanning app found.
+Json::Value CardItem(const std::string& image, const cardgen::GeneratedCard& card) {
   Json::Value item(Json::objectValue);
   item["content"] = image;
   item["location"] = Json::Value(Json::arrayValue);
-  for (const cv::Point2d& corner : card->truth.corners) {
+  for (const cv::Point2d& corner : card.truth.corners) {
     Json::Value point(Json::arrayValue);
     point.append(std::round(corner.x * 10) / 10);
     point.append(std::round(corner.y * 10) / 10);
     item["location"].append(point);
   }
+  return item;
+}
+
+// A unit test hands in both sides of the scanned answer card (unit_test_cards.h).
+std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
+  std::string error;
+  std::optional<cardgen::GeneratedCard> sideA = cardgen::GenerateCard(SideARequest(source.userId), &error);
+  std::optional<cardgen::GeneratedCard> sideB = cardgen::GenerateCard(SideBRequest(source.userId), &error);
+  if (!sideA || !sideB) return {};
+  std::vector<std::pair<std::string, const cardgen::GeneratedCard*>> sides{{"media/card1.jpg", &*sideA},
+                                                                            {"media/card2.jpg", &*sideB}};
+  if (CardTruthOf(source.userId).sideBFirst) {
+    sides[0].second = &*sideB;
+    sides[1].second = &*sideA;
+  }
   Json::Value answers(Json::arrayValue);
-  answers.append(item);
   std::vector<PackageFile> files;
   files.emplace_back("main.json", JsonText(MainJson(source, false)));
+  for (const auto& [image, card] : sides) answers.append(CardItem(image, *card));
   files.emplace_back(kAnswerFile, JsonText(answers));
-  files.emplace_back(image, std::string(card->bytes.begin(), card->bytes.end()));
+  for (const auto& [image, card] : sides) files.emplace_back(image, std::string(card->bytes.begin(), card->bytes.end()));
   return files;
+}
+
+// The reference recording of an item: on the download host, the second
+// under a name without a dot; a video's third at the outside video service.
+std::string RefMediaUrl(const PackageSource& source, int item) {
+  const std::string name = ItemVersion(source, item);
+  if (item == 1) return demo::MediaUrl(source.versionId, "ref" + name);
+  if (item == 2 && source.moduleId == 123) return demo::OutsideVideoUrl(name);
+  return demo::MediaUrl(source.versionId, "ref" + name + ".wav");
 }
 
 const char* const kWords[] = {"hello", "family", "colour", "morning", "teacher", "friend"};
@@ -142,6 +123,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
     Json::Value ref(Json::objectValue);
     ref["versionId"] = ItemVersion(source, i);
     ref["score"] = std::floor(100.0 / kItemsPerPackage);
+    if (withRef) ref["file_url"] = RefMediaUrl(source, i);
     switch (source.moduleId) {
       case 10: {  // follow-reading: words read aloud, recordings under "media"
         item["score"] = ItemScore(source, i);
@@ -154,7 +136,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
           word["readTimes"] = 1 + w;
           word["audioDuration"] = 200;
           item["answers"].append(word);
-          files.emplace_back(audio, ToneWav(i * 2 + w));
+          files.emplace_back(audio, demo::ToneWav(i * 2 + w));
         }
         break;
       }
@@ -177,7 +159,7 @@ std::vector<PackageFile> PackageFiles(const PackageSource& source) {
         }
         item["answers"].append(spoken);
         item["answers"].append(written);
-        files.emplace_back(audio, ToneWav(i));
+        files.emplace_back(audio, demo::ToneWav(i));
         Json::Value refAnswer(Json::objectValue);
         refAnswer["answerType"] = 1;
         refAnswer["content"] = kWords[i % 6];
@@ -369,6 +351,9 @@ std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std:
     *error = "no package for module " + std::to_string(source->moduleId);
     return std::nullopt;
   }
+  // Packages keep their files under one top folder, which the teacher's
+  // program renames to "Res" when it unpacks them.
+  for (PackageFile& file : files) file.first = doWorkId + "/" + file.first;
   std::filesystem::create_directories(folder, fsError);
   if (!WriteZipArchive(path, files)) {
     *error = "cannot write " + path;

@@ -40,8 +40,9 @@ std::optional<PackageSource> FindPackageSource(StandinStore& store, const std::s
 
 // The files of the package: "main.json", the answer file, the reference
 // file (not for follow-reading or unit tests) and under "media" the
-// recordings, or for a unit test the scanned answer card filled with the
-// student's answers and answer code. Empty for a module the stand-in makes
+// recordings, or for a unit test the two scanned sides of the answer card:
+// side A with the student's number and answers, side B with written
+// answers (unit_test_cards.h). Empty for a module the stand-in makes
 // no packages for.
 std::vector<PackageFile> PackageFiles(const PackageSource& source);
 

@@ -3,7 +3,9 @@
 
 #include <charconv>
 
+#include "standins/service/packages_store.h"
 #include "standins/service/standin_call.h"
+#include "standins/service/unit_test_cards.h"
 #include "standins/service/token_auth.h"
 
 namespace standin {
@@ -172,6 +174,21 @@ void TestControl::ListSmsCodes(const httplib::Request& request, httplib::Respons
   response.set_content(CompactJsonText(body), "application/json");
 }
 
+void TestControl::TellCardTruth(const httplib::Request& request, httplib::Response& response,
+                                StandinStore& store) {
+  const std::string doWorkId = request.get_param_value("doWorkId");
+  std::optional<PackageSource> source = FindPackageSource(store, doWorkId);
+  if (!source || source->moduleId != 5) {
+    AnswerControl(response, 404, "no unit-test hand-in " + doWorkId);
+    return;
+  }
+  Json::Value body = CardTruthJson(CardTruthOf(source->userId));
+  body["doWorkId"] = doWorkId;
+  body["userId"] = Json::Int64(source->userId);
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
+}
+
 void TestControl::Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
   std::string command = request.path.substr(sizeof kControlPrefix - 1);
   std::string account = request.get_param_value("account");
@@ -179,10 +196,12 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     ListRequests(request, response);
   } else if (request.method == "GET" && command == "sms-codes") {
     ListSmsCodes(request, response, store);
+  } else if (request.method == "GET" && command == "card-truth") {
+    TellCardTruth(request, response, store);
   } else if (request.method == "GET" && command == "held") {
     CountHeld(request.get_param_value("path"), response);
   } else if (request.method != "POST") {
-    AnswerControl(response, 405, "control commands other than requests, sms-codes and held are POSTed");
+    AnswerControl(response, 405, "control commands other than requests, sms-codes, card-truth and held are POSTed");
   } else if (command == "canned") {
     AddCanned(request, response);
   } else if (command == "hold") {

@@ -13,6 +13,11 @@
 //       POST /__control/forget-requests
 //   - reads the SMS codes "texted" to a phone, newest first:
 //       GET /__control/sms-codes?mobile=M  -> {"codes":[{"code","templateId","used"}]}
+//   - reads what a unit-test hand-in's answer card holds, as the card
+//     generator drew it (unit_test_cards.h), for comparing readings and
+//     scores with:
+//       GET /__control/card-truth?doWorkId=D -> {"doWorkId","userId","studentNumber",
+//           "sideAVersion","sideBFirst","answers","sevenOfFive","objectiveScore"}
 //   - holds the next request for a path until the test releases it, to see
 //     what the client does while a call is on its way (the request is
 //     recorded and its answer chosen on arrival: a canned answer queued
@@ -79,6 +84,7 @@ class TestControl {
   void ReleaseHeld(const std::string& path, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
+  static void TellCardTruth(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
   // Enough for any one test; older requests are dropped first.
   static constexpr std::size_t kRecordedLimit = 1000;

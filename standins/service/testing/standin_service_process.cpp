@@ -279,4 +279,14 @@ std::vector<RecordedRequest> StandinServiceProcess::RequestsTo(std::string_view 
   return requests;
 }
 
+Json::Value StandinServiceProcess::CardTruth(std::string_view doWorkId) {
+  std::optional<std::string> answer = Control("GET", "card-truth", {{"doWorkId", std::string(doWorkId)}});
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!answer || !reader->parse(answer->data(), answer->data() + answer->size(), &root, &errors)) return {};
+  return root;
+}
+
 }  // namespace standin::testing

@@ -5,6 +5,7 @@
 // restores the variable. Control requests go straight to the port.
 #pragma once
 
+#include <json/json.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -72,6 +73,10 @@ class StandinServiceProcess {
   // The newest unused SMS code sent to the phone for the template (1 binding,
   // 2 registration, 3 password reset); empty when there is none.
   std::string LatestSmsCode(std::string_view mobile, int templateId);
+
+  // What the answer card of a unit-test hand-in holds (test_control.h's
+  // card-truth); a null value for an unknown hand-in.
+  Json::Value CardTruth(std::string_view doWorkId);
 
   // Signs the account in at the token endpoint with the brand's client (the
   // brand configuration loaded first) and gives the web client's

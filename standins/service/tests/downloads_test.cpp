@@ -2,11 +2,13 @@
 // database's digest and address on the host that was asked, the database
 // holds the answer-card library's four tables and its demo templates, the
 // pictures named by a number (head images, message pictures, advisers) are
-// PNGs for numeric names only, and none of it is served on the other hosts.
+// PNGs for numeric names only, the media that papers name are served as the
+// kind their names promise, and none of it is served on the other hosts.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,25 @@ using standin::testing::StandinServiceProcess;
 httplib::Result Get(const StandinServiceProcess& service, const std::string& host, const std::string& target) {
   httplib::Client client("127.0.0.1", service.port());
   return client.Get(target.c_str(), httplib::Headers{{"Host", host}});
+}
+
+// The first column of every row, as text.
+std::vector<std::string> Texts(const std::string& path, const char* sql) {
+  std::vector<std::string> texts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return texts;
 }
 
 int Count(const std::string& path, const char* sql) {
@@ -107,6 +128,83 @@ TEST(StandinDownloads, NumberedPicturesArePngsForNumericNamesOnly) {
     httplib::Result wrongHost = Get(service, "update.brelo.example", family.prefix + "1000086" + family.suffix);
     ASSERT_TRUE(wrongHost);
     EXPECT_EQ(wrongHost->status, 404);
+  }
+}
+
+// Every media address of every paper, found as the correction engine finds
+// them (the "http://" addresses up to a quote, backslash, comma or
+// apostrophe), is served from the download host: pictures as PNG, the rest
+// (".wav" and names without a dot) as WAV. Some papers name a file without
+// a dot and the videos lie at the outside video service.
+TEST(StandinDownloads, EveryMediaFileAPaperNamesIsServed) {
+  StandinServiceProcess service;
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+  const std::string database = service.dataFolder() + "/standin.db";
+  const std::vector<std::string> papers = Texts(database, "SELECT paper_json FROM papers");
+  ASSERT_FALSE(papers.empty());
+  const std::regex address(R"(http://download\.brelo\.example(/media/[^"\\,']+))");
+  const std::string pngSignature("\x89PNG\r\n\x1a\n", 8);
+  std::set<std::string> targets;
+  int outsideVideos = 0;
+  for (const std::string& paper : papers) {
+    for (auto it = std::sregex_iterator(paper.begin(), paper.end(), address); it != std::sregex_iterator(); ++it) {
+      targets.insert((*it)[1].str());
+    }
+    if (paper.find("\"file_url\":\"letv://") != std::string::npos) ++outsideVideos;
+  }
+  EXPECT_GT(outsideVideos, 0);
+  int dotless = 0, pictures = 0, recordings = 0;
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    httplib::Result media = Get(service, "download.brelo.example", target);
+    ASSERT_TRUE(media);
+    ASSERT_EQ(media->status, 200);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    if (name.ends_with(".png")) {
+      ++pictures;
+      EXPECT_EQ(media->get_header_value("Content-Type"), "image/png");
+      EXPECT_EQ(media->body.substr(0, 8), pngSignature);
+    } else {
+      ++recordings;
+      dotless += name.find('.') == std::string::npos ? 1 : 0;
+      EXPECT_EQ(media->get_header_value("Content-Type"), "audio/wav");
+      EXPECT_EQ(media->body.substr(0, 4), "RIFF");
+      EXPECT_EQ(media->body.substr(8, 4), "WAVE");
+    }
+  }
+  EXPECT_GT(dotless, 0);
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(recordings, 0);
+}
+
+TEST(StandinDownloads, MediaOfUnknownVersionsOrOddNamesAreNotFound) {
+  StandinServiceProcess service;
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+  const std::string version = Texts(service.dataFolder() + "/standin.db",
+                                    "SELECT version_id FROM papers ORDER BY version_id LIMIT 1")
+                                  .at(0);
+  httplib::Result known = Get(service, "download.brelo.example", "/media/" + version + "/q1.wav");
+  ASSERT_TRUE(known);
+  ASSERT_EQ(known->status, 200);
+  struct Case {
+    const char* host;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"download.brelo.example", "/media/no-such-version/q1.wav"},
+      {"download.brelo.example", "/media/" + version + "/q1.mp4"},
+      {"download.brelo.example", "/media/" + version + "/"},
+      {"download.brelo.example", "/media/" + version + "/.."},
+      {"download.brelo.example", "/media/" + version + "/a%20b.wav"},
+      {"download.brelo.example", "/media/" + version},
+      {"download.brelo.example", "/media//q1.wav"},
+      {"update.brelo.example", "/media/" + version + "/q1.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + c.target);
+    httplib::Result result = Get(service, c.host, c.target);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
   }
 }
 

@@ -1,17 +1,21 @@
 // The scanned answer cards of the stand-in service's unit-test packages,
 // fetched over 127.0.0.1 from the download host as the program fetches
 // them, unpacked with the program's ZIP reader and read through the built
-// libmarksight.so with the corners the answer file gives: each card gives
-// its student's answer code and the answers drawn on it.
+// libmarksight.so with the corners the answer file gives, in package order
+// and into one work folder as the correction reads them: side A gives its
+// student's number and the answers drawn on it, side B has its two
+// written-answer areas cut out, and what they give is the truth the test
+// control tells.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <httplib.h>
 #include <json/json.h>
 
-#include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +25,6 @@
 #include "testing/test_env.h"
 #include "vezezevora/marksight.h"
 #include "vezezevora/result_codes.h"
-#include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace {
 
@@ -40,33 +43,19 @@ std::vector<std::pair<std::string, long long>> HandIns(const std::string& folder
   return handIns;
 }
 
-
-// The card the stand-in draws for a student, made again here for its truth;
-// the test checks that its bytes are the package's, so a change on either
-// side shows as that difference, not as a wrong reading.
-std::optional<cardgen::GeneratedCard> StudentCard(long long userId, const std::string& code) {
-  cardgen::CardRequest request;
-  request.version = "1";
-  request.dpi = 150;
-  request.seed = static_cast<std::uint64_t>(userId) * 7919 + 17;
-  request.format = cardgen::ImageFormat::kJpeg;
-  request.answerCode = code;
-  request.degrade.skewDegrees = static_cast<double>(userId % 5) / 4.0 - 0.5;
-  request.degrade.noiseSigma = 2;
-  std::string error;
-  return cardgen::GenerateCard(request, &error);
-}
-
-std::map<int, std::map<int, int>> ExpectedAnswers(const cardgen::CardTruth& truth) {
-  std::map<int, std::map<int, int>> answers;
-  for (const auto& [question, marked] : truth.answers) {
-    for (int k = 1; k <= 4; ++k) answers[question][k] = 0;
-    for (int k : marked) answers[question][k] = 1;
+// Marked options as the library reports them: every option of a row, 1 for
+// the marked ones.
+std::map<int, std::map<int, int>> Flags(const Json::Value& marks, int options) {
+  std::map<int, std::map<int, int>> flags;
+  for (const std::string& key : marks.getMemberNames()) {
+    std::map<int, int>& row = flags[std::stoi(key)];
+    for (int k = 1; k <= options; ++k) row[k] = 0;
+    for (const Json::Value& option : marks[key]) row[option.asInt()] = 1;
   }
-  return answers;
+  return flags;
 }
 
-TEST(UnitTestPackages, CardsReadBackToTheirStudents) {
+TEST(UnitTestPackages, BothSidesReadBackToTheirStudentsTruth) {
   standin::testing::StandinServiceProcess service;
   ASSERT_TRUE(service.IsRunning()) << service.error();
   void* handle = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -77,37 +66,69 @@ TEST(UnitTestPackages, CardsReadBackToTheirStudents) {
   const std::vector<std::pair<std::string, long long>> handIns = HandIns(service.dataFolder());
   ASSERT_EQ(handIns.size(), static_cast<size_t>(kStudents));
   httplib::Client client("127.0.0.1", service.port());
+  std::map<std::string, int> sideAVersions;
+  int sideBFirst = 0;
   for (const auto& [doWorkId, userId] : handIns) {
     SCOPED_TRACE(doWorkId);
+    const Json::Value truth = service.CardTruth(doWorkId);
+    ASSERT_TRUE(truth.isObject());
+    EXPECT_EQ(truth["userId"].asInt64(), userId);
     httplib::Result fetched =
         client.Get(("/dowork/" + doWorkId + "/Res.zip").c_str(), httplib::Headers{{"Host", kDownloadHost}});
     ASSERT_TRUE(fetched);
     ASSERT_EQ(fetched->status, 200);
     std::map<std::string, std::string> files = packages_test::Unpack(fetched->body);
     const Json::Value answerFile = packages_test::ParseJson(files["userAnswer.json"]);
-    ASSERT_EQ(answerFile.size(), 1u);
-    const Json::Value& item = answerFile[0];
-    const std::string& image = files[item["content"].asString()];
-    ASSERT_FALSE(image.empty());
-    std::vector<cv::Point2f> corners;
-    for (const Json::Value& point : item["location"]) corners.emplace_back(point[0].asFloat(), point[1].asFloat());
+    ASSERT_EQ(answerFile.size(), 2u);
 
-    std::string code = std::to_string(userId % 1000000000);
-    code = std::string(9 - code.size(), '0') + code;
-    const std::optional<cardgen::GeneratedCard> card = StudentCard(userId, code);
-    ASSERT_TRUE(card);
-    ASSERT_EQ(std::string(card->bytes.begin(), card->bytes.end()), image) << "the stand-in draws this card otherwise";
-
-    const std::string path = testenv::MakeTempDir("card") + "/card1.jpg";
-    testenv::WriteFile(path, image);
+    const std::string work = testenv::MakeTempDir("work");
     std::unique_ptr<CVezezeVoraI> object(create());
-    CardResultRecord record;
+    ASSERT_EQ(object->SetWorkDir(work.c_str(), 0), 0);
     std::string answerCode;
-    EXPECT_EQ(object->Recognize(path.c_str(), corners, &record, &answerCode), kResultOk);
-    EXPECT_EQ(answerCode, code);
-    EXPECT_EQ(record.version, 1);
-    EXPECT_EQ(record.answers, ExpectedAnswers(card->truth));
+    std::vector<int> versions;
+    std::vector<std::string> crops;
+    CardResultRecord sideA;
+    for (const Json::Value& item : answerFile) {
+      const std::string& image = files[item["content"].asString()];
+      ASSERT_FALSE(image.empty());
+      std::vector<cv::Point2f> corners;
+      for (const Json::Value& point : item["location"]) corners.emplace_back(point[0].asFloat(), point[1].asFloat());
+      const std::string path = testenv::MakeTempDir("scan") + "/card.jpg";
+      testenv::WriteFile(path, image);
+      CardResultRecord record;
+      EXPECT_EQ(object->Recognize(path.c_str(), corners, &record, &answerCode), kResultOk);
+      versions.push_back(record.version);
+      if (record.version == 1 || record.version == 3) sideA = record;
+      for (const std::string& crop : record.answerfilelist) crops.push_back(crop);
+    }
+    const int a = std::stoi(truth["sideAVersion"].asString());
+    sideAVersions[truth["sideAVersion"].asString()]++;
+    sideBFirst += truth["sideBFirst"].asBool() ? 1 : 0;
+    EXPECT_EQ(versions, truth["sideBFirst"].asBool() ? std::vector<int>({2, a}) : std::vector<int>({a, 2}));
+    EXPECT_EQ(answerCode, truth["studentNumber"].asString());
+    EXPECT_EQ(std::stoll(answerCode), userId % 1000000000);
+    // Every question the card prints reads; the twenty the paper asks are
+    // marked as the truth says, the rest are blank.
+    std::map<int, std::map<int, int>> expected = Flags(truth["answers"], 4);
+    for (const auto& [question, options] : sideA.answers) {
+      if (question > 20) expected[question] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    }
+    EXPECT_EQ(sideA.answers, expected);
+    EXPECT_EQ(sideA.answers_7s5, Flags(truth["sevenOfFive"], 7));
+    // Side B's two written-answer areas, cut out into the work folder.
+    ASSERT_EQ(crops.size(), 2u);
+    for (const std::string& crop : crops) {
+      SCOPED_TRACE(crop);
+      EXPECT_EQ(crop.find('/'), std::string::npos);
+      cv::Mat picture = cv::imread(work + "/" + crop, cv::IMREAD_GRAYSCALE);
+      ASSERT_FALSE(picture.empty());
+      EXPECT_GT(picture.cols, 100);
+      EXPECT_GT(picture.rows, 50);
+    }
   }
+  EXPECT_EQ(sideAVersions.size(), 2u) << "both kinds of side A among the students";
+  EXPECT_GT(sideBFirst, 0);
+  EXPECT_LT(sideBFirst, kStudents);
   dlclose(handle);
 }
 

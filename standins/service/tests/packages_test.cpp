@@ -163,6 +163,36 @@ TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
   }
 }
 
+// Each item of a reference file names its reference recording: served by
+// the download host under the version's media, the second one under a name
+// without a dot; a video's third item is at the outside video service.
+TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
+  for (int moduleId : {15, 124, 123}) {
+    SCOPED_TRACE(moduleId);
+    std::map<std::string, std::string> files = Unpack(Package(DoWorkIdOf(moduleId)));
+    const Json::Value main = ParseJson(files["main.json"]);
+    const Json::Value refs = ParseJson(files[main["refAnswer"].asString()]);
+    ASSERT_EQ(refs.size(), 3u);
+    const std::string prefix = "http://" + std::string(kDownloadHost);
+    const std::string media = "/media/" + main["versionId"].asString() + "/";
+    for (Json::ArrayIndex i = 0; i < refs.size(); ++i) {
+      const std::string url = refs[i]["file_url"].asString();
+      SCOPED_TRACE(url);
+      if (moduleId == 123 && i == 2) {
+        EXPECT_TRUE(url.starts_with("letv://")) << url;
+        continue;
+      }
+      ASSERT_TRUE(url.starts_with(prefix + media));
+      const std::string name = url.substr(prefix.size() + media.size());
+      EXPECT_EQ(name.find('.') == std::string::npos, i == 1) << name;
+      httplib::Result served = Get(service_, kDownloadHost, url.substr(prefix.size()));
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200);
+      EXPECT_EQ(served->body.substr(0, 4), "RIFF");
+    }
+  }
+}
+
 TEST_F(PackagesTest, ScoresOfTheItemsAddUpToTheSubmission) {
   for (int moduleId : {15, 124}) {
     std::string doWorkId = DoWorkIdOf(moduleId);
@@ -181,23 +211,25 @@ TEST_F(PackagesTest, UnitTestCardsAreFoundByTheCornerSearch) {
   ASSERT_FALSE(doWorkId.empty());
   std::map<std::string, std::string> files = Unpack(Package(doWorkId));
   Json::Value answers = ParseJson(files["userAnswer.json"]);
-  ASSERT_EQ(answers.size(), 1u);
-  const Json::Value& card = answers[0];
-  std::string image = files[card["content"].asString()];
-  cv::Mat grey = cv::imdecode(std::vector<uchar>(image.begin(), image.end()), cv::IMREAD_GRAYSCALE);
-  ASSERT_FALSE(grey.empty());
+  ASSERT_EQ(answers.size(), 2u) << "both sides of the card";
+  for (const Json::Value& card : answers) {
+    SCOPED_TRACE(card["content"].asString());
+    std::string image = files[card["content"].asString()];
+    cv::Mat grey = cv::imdecode(std::vector<uchar>(image.begin(), image.end()), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(grey.empty());
 
-  std::vector<cv::Point2f> found;
-  RecognitionContext context;
-  ASSERT_EQ(FindCornerMarks(found, context, grey), 0);
-  ASSERT_EQ(found.size(), 4u);
-  // Each corner the answer file gives has a mark found within a few pixels.
-  ASSERT_EQ(card["location"].size(), 4u);
-  for (const Json::Value& point : card["location"]) {
-    cv::Point2f given(point[0].asFloat(), point[1].asFloat());
-    double nearest = 1e9;
-    for (const cv::Point2f& mark : found) nearest = std::min(nearest, cv::norm(mark - given));
-    EXPECT_LT(nearest, 6.0) << given;
+    std::vector<cv::Point2f> found;
+    RecognitionContext context;
+    ASSERT_EQ(FindCornerMarks(found, context, grey), 0);
+    ASSERT_EQ(found.size(), 4u);
+    // Each corner the answer file gives has a mark found within a few pixels.
+    ASSERT_EQ(card["location"].size(), 4u);
+    for (const Json::Value& point : card["location"]) {
+      cv::Point2f given(point[0].asFloat(), point[1].asFloat());
+      double nearest = 1e9;
+      for (const cv::Point2f& mark : found) nearest = std::min(nearest, cv::norm(mark - given));
+      EXPECT_LT(nearest, 6.0) << given;
+    }
   }
 }
 

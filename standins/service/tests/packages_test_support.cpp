@@ -56,7 +56,11 @@ std::map<std::string, std::string> Unpack(const std::string& bytes) {
       if (result == kZipMore || result == kZipOk) data.append(buffer, read);
     }
     EXPECT_EQ(result, kZipOk) << entry.strName;
-    files[entry.strName] = data;
+    // Names as they lie below the package's one top folder.
+    const std::size_t slash = entry.strName.find('/');
+    EXPECT_NE(slash, std::string::npos) << entry.strName << " lies outside a top folder";
+    if (slash == std::string::npos) continue;
+    files[entry.strName.substr(slash + 1)] = data;
   }
   ZipClose(zip);
   return files;
