@@ -52,6 +52,9 @@ inline DoWorkRecord CardRecord(const std::string& doWorkId, std::int32_t classId
 }
 
 inline std::string LogPath() { return testenv::Root() + "/logs/user.txt"; }
+// What the user log gained since the mark.
+inline std::size_t LogMark() { return testenv::ReadFile(LogPath()).size(); }
+inline std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }
 
 // The teacher signed in online, the exam database open where the program
 // opens it, the user log open once for the process.
@@ -74,10 +77,6 @@ class SignedInTeacherTest : public testing::Test {
     static const bool opened = UserLog().Open(LogPath());
     ASSERT_TRUE(opened);
   }
-
-  // What the user log gained since the mark.
-  static std::size_t LogMark() { return testenv::ReadFile(LogPath()).size(); }
-  static std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }
 };
 
 }  // namespace cardtest

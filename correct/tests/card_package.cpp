@@ -5,7 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "correct/work_folders.h"
-#include "shell/helpers_path.h"
+#include "platform/win/shell_folders.h"
 #include "standins/service/packages_store.h"
 #include "testing/test_env.h"
 #include "vezezevora/marksight.h"
@@ -83,7 +83,7 @@ std::string JpegBytes(int width, int height) {
 std::string WriteCardPackage(std::int32_t teacherId, const DoWorkRecord& record, const std::vector<CardScan>& scans,
                              bool unpacked) {
   const std::string folder = GetStudentWorkFolder(teacherId, record);
-  if (folder.empty() || !MakeFolders(folder)) return {};
+  if (folder.empty() || !win::MakeFolders(folder)) return {};
   Json::Value head(Json::objectValue);
   head["moduleId"] = record.nModuleId;
   head["workLong"] = 900;
@@ -112,7 +112,7 @@ std::string WriteCardPackage(std::int32_t teacherId, const DoWorkRecord& record,
   files.emplace_back("Res/userAnswer.json", JsonText(answers));
   if (!standin::WriteZipArchive(folder + "/Res.zip", files)) return {};
   if (unpacked) {
-    MakeFolders(folder + "/Res/media");
+    win::MakeFolders(folder + "/Res/media");
     for (const auto& [name, bytes] : files) testenv::WriteFile(folder + "/" + name, bytes);
   }
   return folder;

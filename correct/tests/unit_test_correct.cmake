@@ -11,12 +11,11 @@ brelo_add_test(unit_test_correct_test
 brelo_embed_brand(unit_test_correct_test)
 add_dependencies(unit_test_correct_test standin-service)
 
-if(TARGET cardgen AND TARGET marksight)
-  brelo_add_test(unit_test_correct_cards_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/unit_test_correct_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
-    LIBS ${CARD_CORRECT_TEST_LIBS} cardgen
-    ENVIRONMENT MARKSIGHT_INSPECTION=off
-    TIMEOUT 300)
-  brelo_embed_brand(unit_test_correct_cards_test)
-  add_dependencies(unit_test_correct_cards_test standin-service marksight)
-endif()
+# cardgen and marksight are vezezevora's targets, made after this folder.
+brelo_add_test(unit_test_correct_cards_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/unit_test_correct_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
+  LIBS ${CARD_CORRECT_TEST_LIBS} cardgen
+  ENVIRONMENT MARKSIGHT_INSPECTION=off
+  TIMEOUT 300)
+brelo_embed_brand(unit_test_correct_cards_test)
+add_dependencies(unit_test_correct_cards_test standin-service marksight)

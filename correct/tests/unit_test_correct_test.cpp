@@ -25,6 +25,7 @@
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_data_paths.h"
+#include "platform/win/shell_folders.h"
 #include "userdata/answer_item_db.h"
 
 namespace {
@@ -261,23 +262,25 @@ TEST_P(CorrectionResults, GiveTheirCodeStateAndLogLine) {
     case ResultCase::kUnpacked: ASSERT_EQ(cardtest::WriteCardPackage(Teacher(), record, scans), folder); break;
     case ResultCase::kNone: break;
     case ResultCase::kEmptyZip:
-      ASSERT_TRUE(MakeFolders(folder));
+      ASSERT_TRUE(win::MakeFolders(folder));
       testenv::WriteFile(folder + "/Res.zip", "");
       break;
     case ResultCase::kBrokenZip:
-      ASSERT_TRUE(MakeFolders(folder));
+      ASSERT_TRUE(win::MakeFolders(folder));
       testenv::WriteFile(folder + "/Res.zip", "PK\x03\x04 not really an archive");
       break;
   }
-  QueuePaper();
+  // The stand-in refuses a paper it does not know; a canned paper would be
+  // given to any paper asked for.
+  if (record.nCodeId != kUnknownPaper) QueuePaper();
   ScriptedRecognition recognition(c.script, c.noRecognizer);
-  const std::size_t mark = cardtest::SignedInTeacherTest::LogMark();
+  const std::size_t mark = cardtest::LogMark();
 
   Outcome outcome;
   outcome.code = CorrectUnitTest(&record);
   outcome.record = record;
   outcome.folder = folder;
-  outcome.log = cardtest::SignedInTeacherTest::LogSince(mark);
+  outcome.log = cardtest::LogSince(mark);
   outcome.recognitions = recognition.counters().recognitions.load();
 
   EXPECT_EQ(outcome.code, c.code);
@@ -367,13 +370,13 @@ TEST_F(CardCorrection, CropNamesThatLeaveTheWorkFolderAreNotMoved) {
   ScriptedRead written = WrittenSide();
   written.crops = {{"../outside.jpg", {10, 10}}, {"ok_2.jpg", {100, 80}}};
   ScriptedRecognition recognition({{"a.jpg", SideA("5")}, {"b.jpg", written}});
-  const std::size_t mark = cardtest::SignedInTeacherTest::LogMark();
+  const std::size_t mark = cardtest::LogMark();
   ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
   const std::string parent = folder.substr(0, folder.find_last_of('/'));
   EXPECT_TRUE(IsFile(parent + "/outside.jpg")) << "left where it was";
   EXPECT_FALSE(IsFile(folder + "/B.jpg"));
   EXPECT_EQ(ImageSize(folder + "/C.jpg"), cv::Size(100, 80));
-  EXPECT_NE(cardtest::SignedInTeacherTest::LogSince(mark).find("答题卡截图名称无效:../outside.jpg"), std::string::npos);
+  EXPECT_NE(cardtest::LogSince(mark).find("答题卡截图名称无效:../outside.jpg"), std::string::npos);
 }
 
 // ---- Picture C -------------------------------------------------------------------
@@ -512,9 +515,9 @@ TEST_F(CardCorrection, ACheckedCardTakesTheServicesScoresAndDrawingOnce) {
 TEST_F(CardCorrection, AFailedDrawingDownloadLeavesNoPathAndSaysSo) {
   DoWorkRecord record = cardtest::CardRecord("dw-t");
   const std::string folder = cardtest::WriteCardPackage(Teacher(), record, Scans(1));
-  const std::size_t mark = cardtest::SignedInTeacherTest::LogMark();
+  const std::size_t mark = cardtest::LogMark();
   EXPECT_EQ(DownloadDoodleImage(record, "http://" + service_.address() + "/doodles/missing.png"), "");
-  EXPECT_NE(cardtest::SignedInTeacherTest::LogSince(mark).find(":单元测试:dw-t:涂鸦图片下载失败\r\n"),
+  EXPECT_NE(cardtest::LogSince(mark).find(":单元测试:dw-t:涂鸦图片下载失败\r\n"),
             std::string::npos);
   EXPECT_FALSE(IsFile(folder + "/Doodle.png"));
   EXPECT_FALSE(IsFile(folder + "/Doodle.pngtemp"));
