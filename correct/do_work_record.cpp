@@ -45,7 +45,9 @@ bool ParseText(const std::string& text, Json::Value& root) {
   }
 }
 
-void KeepAnswerPage(const std::string& path, const std::string& descrip) {
+}  // namespace
+
+void KeepUnitTestAnswerPage(const std::string& path, const std::string& descrip) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode) || info.st_size >= kAnswerPageMinSize) return;
@@ -54,6 +56,8 @@ void KeepAnswerPage(const std::string& path, const std::string& descrip) {
   // A page that cannot be written is left out: the record reads all the same.
   (void)win::WriteFileAtomically(path, std::string("\xFF\xFE", 2) + utf16.value_or(std::string()));
 }
+
+namespace {
 
 template <typename Result>
 void WriteResult(const Result& result, Json::Value& out, const std::string& workRoot) {
@@ -207,6 +211,6 @@ bool DoWorkRecord::FromJson(const std::string& text, std::int32_t teacherId, con
   *this = std::move(read);
 
   if (nModuleId == kModuleUnitTest)
-    KeepAnswerPage(GetVezezeVoraHtmlPath(teacherId, nClassID, nCodeId), scorrectresult.strDescrip);
+    KeepUnitTestAnswerPage(GetVezezeVoraHtmlPath(teacherId, nClassID, nCodeId), scorrectresult.strDescrip);
   return true;
 }

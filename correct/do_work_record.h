@@ -110,5 +110,11 @@ struct DoWorkRecord {
   bool operator==(const DoWorkRecord&) const = default;
 };
 
+// A unit test's answer page ("answer_CardC.html") at path: when missing or
+// shorter than 3 bytes it is replaced atomically by the UTF-16LE text of
+// descrip after a byte-order mark; a longer file is left alone. A page that
+// cannot be written is skipped without error.
+void KeepUnitTestAnswerPage(const std::string& path, const std::string& descrip);
+
 // The per-type member's JSON key for a module; empty for a module without one.
 const char* WorkResultKey(std::int32_t moduleId);

@@ -46,3 +46,16 @@ void ClearGlobalIdObjectMap() {
   }
   // The objects are deleted here, outside the lock.
 }
+
+int LookupCachedReferAnswers(std::int32_t codeId, sReferAnswer_DanYuanCeShi& answers) {
+  std::shared_ptr<const UnitTestCorrectResult> cached = FindGlobalIdObject(codeId);
+  if (!cached) return 0;
+  answers = cached->ReferAnswer;
+  return 1;
+}
+
+void CacheReferAnswers(std::int32_t codeId, const sReferAnswer_DanYuanCeShi& answers) {
+  auto entry = std::make_unique<UnitTestCorrectResult>();
+  entry->ReferAnswer = answers;
+  PutGlobalIdObject(codeId, std::move(entry));
+}

@@ -16,3 +16,11 @@ std::shared_ptr<const UnitTestCorrectResult> FindGlobalIdObject(std::int32_t cod
 std::size_t GlobalIdObjectCount();
 // Deletes every kept object and empties the cache.
 void ClearGlobalIdObjectMap();
+
+// The paper's reference answers as the corrections and the marking pages
+// use the cache: kept in the ReferAnswer of the entry.
+// Copies the cached answers of codeId into answers: 1, or 0 (answers left
+// as they were) when none are cached.
+int LookupCachedReferAnswers(std::int32_t codeId, sReferAnswer_DanYuanCeShi& answers);
+// Caches a copy of answers under codeId, replacing an older copy.
+void CacheReferAnswers(std::int32_t codeId, const sReferAnswer_DanYuanCeShi& answers);

@@ -1,0 +1,82 @@
+// What the answer-card correction's tests share: paper questions and unit-test
+// records made in one line, and a signed-in teacher (user object) whose
+// "AnswerItemV3.db" and user log live in the test's private folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "correct/do_work_record.h"
+#include "correct/unit_test_result.h"
+#include "shell/log_file.h"
+#include "shell/project_module_controller.h"
+#include "testing/test_env.h"
+#include "userdata/user_obj.h"
+
+namespace cardtest {
+
+inline constexpr std::int32_t kStudent = 4321;
+inline constexpr std::int32_t kClass = 52011;
+inline constexpr std::int32_t kCode = 7001;
+
+// Knowledge points "kp-<version>" and shown number "s-<version>".
+inline PaperQuestionItem Question(const std::string& version, std::int32_t sid, std::int32_t qtype, float score,
+                                  std::vector<std::string> answers) {
+  PaperQuestionItem item;
+  item.nSid = sid;
+  item.nQtype = qtype;
+  item.nScore = score;
+  item.nIsObjective = qtype < 3 || qtype == 701 ? 1 : 0;
+  item.strVersionId = version;
+  item.strKnowledgePoints = "kp-" + version;
+  item.strShowId = "s-" + version;
+  item.vtAnswer = std::move(answers);
+  return item;
+}
+
+// A unit-test submission as the collection hands it over.
+inline DoWorkRecord CardRecord(const std::string& doWorkId, std::int32_t classId = kClass,
+                               std::int32_t codeId = kCode) {
+  DoWorkRecord record;
+  record.nModuleId = kModuleUnitTest;
+  record.eWorkType = kWorkTypeUnitTest;
+  record.nClassID = classId;
+  record.nCodeId = codeId;
+  record.strDoWorkId = doWorkId;
+  record.strDoWorkPackageUrl = "http://files.example/unittest/" + doWorkId + "/Res.zip";
+  record.strResourceName = "Unit 1 自测";
+  return record;
+}
+
+inline std::string LogPath() { return testenv::Root() + "/logs/user.txt"; }
+// What the user log gained since the mark.
+inline std::size_t LogMark() { return testenv::ReadFile(LogPath()).size(); }
+inline std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }
+
+// The teacher signed in online, the exam database open where the program
+// opens it, the user log open once for the process.
+class SignedInTeacherTest : public testing::Test {
+ protected:
+  static constexpr std::int32_t kTeacher = 80001;
+
+  void SetUp() override { SignIn(kTeacher); }
+
+  static void SignIn(std::int32_t teacherId) {
+    if (CProjectModuleController::GetInstance()->projectname.empty()) {
+      CProjectModuleController::GetInstance()->projectname = "Brelo";
+    }
+    sUserInfo info;
+    info.userId = teacherId;
+    GetUserObj().SetUserInfo(info);
+    GetUserObj().SetOfflineFlag(0);
+    GetUserObj().OpenAnswerItemDb();
+    ASSERT_TRUE(GetUserObj().GetAnswerItemDb().db.IsOpen());
+    static const bool opened = UserLog().Open(LogPath());
+    ASSERT_TRUE(opened);
+  }
+};
+
+}  // namespace cardtest
