@@ -7,3 +7,12 @@ brelo_add_test(correct_mng_test
   TIMEOUT 180)
 brelo_embed_brand(correct_mng_test)
 add_dependencies(correct_mng_test standin-service)
+
+# Card submissions on one pool thread and on processors + 1, and the
+# manager's own cost per record (correct/bench).
+brelo_add_bench(correct_mng_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/correct/bench/correct_mng_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/correct_mng_pass.cpp
+  LIBS brelo_correct brelo_standin_service_testing marksight cardgen)
+if(TARGET correct_mng_bench)
+  brelo_embed_brand(correct_mng_bench)
+endif()
