@@ -210,74 +210,87 @@ TEST_F(CorrectMngTest, AnEmptyListEndsAtOnceWithoutProgress) {
   EXPECT_EQ(correction.Count(), 0u);
 }
 
-// Holds every download's notice back until it has arrived, inside the
-// window between the download's start and the storing of its id.
+// What the notices of the next test did; it outlives the manager, whose
+// destruction waits for a notice in progress.
+struct NoticeLog {
+  void Add(std::set<std::int64_t>& ids, std::int64_t id) {
+    {
+      std::lock_guard lock(mutex);
+      ids.insert(id);
+    }
+    changed.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::set<std::int64_t> arrived;
+  std::set<std::int64_t> handled;
+  int early = 0;      // notices that arrived before the id was stored
+  int overtaken = 0;  // of those, notices handled before the id was stored
+};
+
+// Holds every download back, between its start and the storing of its id,
+// until its notice has arrived.
 class EarlyNoticeManager : public ZCorrectMng {
  public:
-  using ZCorrectMng::ZCorrectMng;
+  EarlyNoticeManager(Correction correct, NoticeLog& log) : ZCorrectMng(std::move(correct)), log_(log) {}
 
   void OnDownLoadFinish(std::int64_t id) override {
-    Arrived(id);
+    log_.Add(log_.arrived, id);
     ZCorrectMng::OnDownLoadFinish(id);
-    Handled(id);
+    log_.Add(log_.handled, id);
   }
   void OnDownLoadFail(std::int64_t id) override {
-    Arrived(id);
+    log_.Add(log_.arrived, id);
     ZCorrectMng::OnDownLoadFail(id);
-    Handled(id);
+    log_.Add(log_.handled, id);
   }
-
-  int early = 0;       // notices that arrived before the id was stored
-  int overtaken = 0;   // of those, notices handled before the id was stored
 
  protected:
   void OnDownStarted(std::int64_t id) override {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::seconds(30), [&] { return arrived_.count(id) > 0; })) return;
-    ++early;
+    std::unique_lock lock(log_.mutex);
+    if (!log_.changed.wait_for(lock, std::chrono::seconds(30), [&] { return log_.arrived.count(id) > 0; })) return;
+    ++log_.early;
     // A notice that did not wait for the id would be through in far less.
-    if (changed_.wait_for(lock, std::chrono::milliseconds(500), [&] { return handled_.count(id) > 0; })) ++overtaken;
+    if (log_.changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return log_.handled.count(id) > 0; })) {
+      ++log_.overtaken;
+    }
   }
 
  private:
-  void Arrived(std::int64_t id) {
-    {
-      std::lock_guard lock(mutex_);
-      arrived_.insert(id);
-    }
-    changed_.notify_all();
-  }
-  void Handled(std::int64_t id) {
-    {
-      std::lock_guard lock(mutex_);
-      handled_.insert(id);
-    }
-    changed_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::set<std::int64_t> arrived_;
-  std::set<std::int64_t> handled_;
+  NoticeLog& log_;
 };
 
 TEST_F(CorrectMngTest, ADownloadEndingBeforeItsIdIsStoredStillYieldsItsResult) {
-  std::vector<DoWorkRecord> records = Submissions(2);
-  ASSERT_GE(records.size(), 2u);
-  records.resize(2);
-  // One finishes, one fails, each before the manager has stored its id.
-  ASSERT_TRUE(service_.QueueCannedAnswer(ServedPath(records[1]), 404, "no such package", "text/plain"));
-  RecordingCorrection correction;
-  EarlyNoticeManager manager(correction.Function());
-  PassOutcome pass = DrivePass(manager, records);
-  EXPECT_EQ(manager.early, 2);
-  EXPECT_EQ(manager.overtaken, 0);
-  EXPECT_FALSE(pass.timedOut);
-  EXPECT_EQ(pass.end, 0);
-  EXPECT_EQ(pass.delivered.size(), 2u);
-  EXPECT_EQ(records[0].nCorrectCode, kCorrectOk);
-  EXPECT_EQ(correction.Of(records[0]).package, Served(records[0]));
-  EXPECT_EQ(records[1].nCorrectCode, kCorrectPackageMissing);
+  std::vector<DoWorkRecord> submissions = Submissions(2);
+  ASSERT_GE(submissions.size(), 2u);
+  // One pass each, as the one notice thread waits for the stored id: one
+  // download finishes, one fails, both before the manager stored its id.
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed" : "finished");
+    std::vector<DoWorkRecord> records{submissions[fails ? 1 : 0]};
+    if (fails) {
+      ASSERT_TRUE(service_.QueueCannedAnswer(ServedPath(records[0]), 404, "no such package", "text/plain"));
+    }
+    RecordingCorrection correction;
+    NoticeLog log;
+    EarlyNoticeManager manager(correction.Function(), log);
+    PassOptions options;
+    options.watchdog = std::chrono::seconds(40);
+    PassOutcome pass = DrivePass(manager, records, options);
+    {
+      std::lock_guard lock(log.mutex);
+      EXPECT_EQ(log.early, 1);
+      EXPECT_EQ(log.overtaken, 0);
+    }
+    EXPECT_FALSE(pass.timedOut);
+    EXPECT_EQ(pass.end, 0);
+    EXPECT_EQ(pass.delivered, std::vector<DoWorkRecord*>{&records[0]});
+    EXPECT_EQ(records[0].nCorrectCode, fails ? kCorrectPackageMissing : kCorrectOk);
+    if (!fails) {
+      EXPECT_EQ(correction.Of(records[0]).package, Served(records[0]));
+    }
+  }
 }
 
 TEST_F(CorrectMngTest, StopMidPassEndsTheWaitAndTheDestructorReturns) {
