@@ -1,17 +1,21 @@
 // Speed of a correction pass through the manager.
 //
-//   BM_CardPass/<threads>: 45 card submissions whose packages lie on disk,
-//     each read through libmarksight's recognition object (made, pointed
-//     at the submission's folder, reading the scanned A side, released), on
-//     one pool thread and on processors + 1. Goal: the speed-up of the
-//     second over the first (printed at the end) at least 0.7 x cores.
+//   BM_CardPass/<threads>: 45 unit-test submissions whose packages lie on
+//     disk, corrected by the answer-card correction (unpacking, the card
+//     library's reading, objective scoring, exam rows, progress file), on
+//     one pool thread and on processors + 1. Every pass starts from the
+//     bare packages and fresh records; the paper's reference answers are in
+//     the cache, as after the first correction of a pass. Goal: the
+//     speed-up of the second over the first (printed at the end) at least
+//     0.7 x cores.
 //   BM_ManagerOverhead: what the manager costs a record with a correction
 //     that only stores its code (packages on disk, nothing downloaded):
 //     the time of a whole pass divided by its records. Goal: at most 0.5 ms.
 //
 // The cards are drawn by the test card generator: versions 1 and 3 in
-// turn, 200 dpi, each with its own seed, so its own answers and number.
+// turn, 200 dpi JPEG, each with its own seed, so its own answers and number.
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 #include <time.h>
 
 #include <chrono>
@@ -27,12 +31,14 @@
 #include "correct/do_work_record.h"
 #include "correct/tests/correct_mng_pass.h"
 #include "correct/work_folders.h"
+#include "correct/refer_answer_cache.h"
+#include "correct/unit_test_correct.h"
 #include "shell/helpers_path.h"
+#include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "userdata/user_obj.h"
-#include "vezezevora/marksight.h"
-#include "vezezevora/tests/cardgen/card_files.h"
+#include "standins/service/packages_store.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace {
@@ -40,63 +46,114 @@ namespace {
 constexpr std::int32_t kTeacher = 700001;
 constexpr int kCards = 45;
 constexpr int kOverheadRecords = 400;
-constexpr char kCardName[] = "A.png";
+constexpr std::int32_t kClass = 52011;
+constexpr std::int32_t kCode = 7001;
 
 std::string FolderOf(const DoWorkRecord& record) { return GetStudentWorkFolder(kTeacher, record); }
 
-// Unit-test submissions of one class and paper, each with a package on disk.
+// Unit-test submissions of one class and paper.
 std::vector<DoWorkRecord> MakeSubmissions(int count, const std::string& prefix) {
   std::vector<DoWorkRecord> records(count);
   for (int i = 0; i < count; ++i) {
     DoWorkRecord& record = records[i];
     record.nModuleId = kModuleUnitTest;
     record.eWorkType = kWorkTypeUnitTest;
-    record.nClassID = 52011;
-    record.nCodeId = 9;
-    record.nUserId = 2000000 + i;
+    record.nClassID = kClass;
+    record.nCodeId = kCode;
     record.strDoWorkId = prefix + std::to_string(i);
     record.strDoWorkPackageUrl = "http://download.brelo.example/dowork/" + record.strDoWorkId + "/Res.zip";
-    CreateDirectories(FolderOf(record));
-    std::FILE* package = std::fopen((FolderOf(record) + "/Res.zip").c_str(), "wb");
-    if (package) {
-      std::fputs("package", package);
-      std::fclose(package);
-    }
+    record.strResourceName = "Unit 3 自测";
   }
   return records;
 }
 
-// The scanned A sides, one per card submission; false when one could not
-// be drawn.
-bool DrawCards(const std::vector<DoWorkRecord>& records) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    cardgen::CardRequest request;
-    request.version = i % 2 == 0 ? "1" : "3";
-    request.dpi = 200;
-    request.seed = 100 + i;
-    std::string error;
-    std::optional<cardgen::GeneratedCard> card = cardgen::GenerateCard(request, &error);
-    if (!card || !cardgen::WriteCardFiles(*card, FolderOf(records[i]) + "/" + kCardName, &error)) {
-      std::fprintf(stderr, "card %zu: %s\n", i, error.c_str());
-      return false;
-    }
+bool WriteText(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// A bare package of a trivial correction: "Res.zip" with some bytes.
+bool PlaceLightPackages(const std::vector<DoWorkRecord>& records) {
+  for (const DoWorkRecord& record : records) {
+    if (!CreateDirectories(FolderOf(record)) || !WriteText(FolderOf(record) + "/Res.zip", "package")) return false;
   }
   return true;
 }
 
-// The card reading of a unit-test correction: one recognition object per
-// correction, crops written into the submission's folder.
-int ReadCard(DoWorkRecord* record) {
-  CVezezeVoraI* reader = CreateAnswerCdObject();
-  if (!reader) return record->nCorrectCode = kCorrectNoRecognizer;
-  const std::string folder = FolderOf(*record);
-  reader->SetWorkDir(folder.c_str(), 0);
-  CardResultRecord result;
-  std::string answerCode;
-  int read = reader->Recognize((folder + "/" + kCardName).c_str(), std::vector<cv::Point2f>(4, cv::Point2f(0, 0)),
-                               &result, &answerCode);
-  ReleaseAnswerCdObject(reader);
-  return record->nCorrectCode = read == 0 && !answerCode.empty() ? kCorrectOk : kCorrectCardNumberUnread;
+std::string JsonText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+// The package a student's app uploads for a card: the scanned A side under
+// Res/media with its corner marks, "main.json" and the answer file.
+bool PlaceCardPackage(const DoWorkRecord& record, std::size_t index) {
+  cardgen::CardRequest request;
+  request.version = index % 2 == 0 ? "1" : "3";
+  request.dpi = 200;
+  request.seed = 100 + index;
+  request.format = cardgen::ImageFormat::kJpeg;
+  std::string error;
+  std::optional<cardgen::GeneratedCard> card = cardgen::GenerateCard(request, &error);
+  if (!card) {
+    std::fprintf(stderr, "card %zu: %s\n", index, error.c_str());
+    return false;
+  }
+  Json::Value head(Json::objectValue);
+  head["moduleId"] = record.nModuleId;
+  head["versionId"] = "v-bench-paper";
+  head["resourceName"] = record.strResourceName;
+  head["userAnswer"] = "userAnswer.json";
+  head["refAnswer"] = "";
+  Json::Value scan(Json::objectValue);
+  scan["content"] = "media/a.jpg";
+  scan["location"] = Json::Value(Json::arrayValue);
+  for (const cv::Point2d& corner : card->truth.corners) {
+    Json::Value point(Json::arrayValue);
+    point.append(corner.x);
+    point.append(corner.y);
+    scan["location"].append(point);
+  }
+  Json::Value answers(Json::arrayValue);
+  answers.append(scan);
+  std::vector<standin::PackageFile> files = {
+      {"Res/media/a.jpg", std::string(card->bytes.begin(), card->bytes.end())},
+      {"Res/main.json", JsonText(head)},
+      {"Res/userAnswer.json", JsonText(answers)},
+  };
+  return CreateDirectories(FolderOf(record)) && standin::WriteZipArchive(FolderOf(record) + "/Res.zip", files);
+}
+
+// The paper: ten single-choice questions and one with two options, as the
+// card rows number them, kept where the correction looks first.
+void CachePaper() {
+  sReferAnswer_DanYuanCeShi paper;
+  paper.strVersionId = "v-bench-paper";
+  for (int sid = 1; sid <= 11; ++sid) {
+    PaperQuestionItem item;
+    item.nSid = sid;
+    item.nQtype = sid == 11 ? 2 : 1;
+    item.nIsObjective = 1;
+    item.nScore = 2;
+    item.strVersionId = "q" + std::to_string(sid);
+    item.strShowId = std::to_string(sid);
+    item.vtAnswer = {sid == 11 ? "BD" : std::string(1, static_cast<char>('A' + sid % 4))};
+    paper.AnswersObj.push_back(item);
+  }
+  CacheReferAnswers(kCode, paper);
+}
+
+// Everything a correction left in the submission's folder goes, but the package.
+void KeepOnlyPackages(const std::vector<DoWorkRecord>& records) {
+  for (const DoWorkRecord& record : records) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(record), ignored)) {
+      if (entry.path().filename() != "Res.zip") std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
 }
 
 // Wall milliseconds of one item over the passes of a run.
@@ -122,8 +179,8 @@ correct_test::PassOutcome TimedPass(double& seconds, double& cpuSeconds, ZCorrec
   return pass;
 }
 
-std::vector<DoWorkRecord>& CardSubmissions() {
-  static std::vector<DoWorkRecord> records = MakeSubmissions(kCards, "card-");
+const std::vector<DoWorkRecord>& CardSubmissions() {
+  static const std::vector<DoWorkRecord> records = MakeSubmissions(kCards, "card-");
   return records;
 }
 
@@ -131,12 +188,16 @@ std::map<std::size_t, double> cardPassSeconds;
 
 void BM_CardPass(benchmark::State& state) {
   const std::size_t threads = static_cast<std::size_t>(state.range(0));
-  std::vector<DoWorkRecord>& records = CardSubmissions();
+  std::vector<DoWorkRecord> records;
   int read = 0;
   double seconds = 0;
   double cpuSeconds = 0;
   for (auto _ : state) {
-    ZCorrectMng manager(&ReadCard);
+    state.PauseTiming();
+    KeepOnlyPackages(CardSubmissions());
+    records = CardSubmissions();
+    state.ResumeTiming();
+    ZCorrectMng manager(&CorrectUnitTest);
     correct_test::PassOptions options;
     options.poolThreads = threads;
     correct_test::PassOutcome pass = TimedPass(seconds, cpuSeconds, manager, records, options);
@@ -157,6 +218,11 @@ void BM_CardPass(benchmark::State& state) {
 
 void BM_ManagerOverhead(benchmark::State& state) {
   static std::vector<DoWorkRecord> records = MakeSubmissions(kOverheadRecords, "light-");
+  static const bool placed = PlaceLightPackages(records);
+  if (!placed) {
+    state.SkipWithError("no packages");
+    return;
+  }
   auto storeCode = [](DoWorkRecord* record) { return record->nCorrectCode = kCorrectOk; };
   double seconds = 0;
   double cpuSeconds = 0;
@@ -203,7 +269,13 @@ int main(int argc, char** argv) {
   sUserInfo teacher;
   teacher.userId = kTeacher;
   GetUserObj().SetUserInfo(teacher);
-  if (!DrawCards(CardSubmissions())) return 1;
+  GetUserObj().SetOfflineFlag(0);
+  GetUserObj().OpenAnswerItemDb();
+  UserLog().Open(root + "/user-log.txt");
+  CachePaper();
+  for (std::size_t i = 0; i < CardSubmissions().size(); ++i) {
+    if (!PlaceCardPackage(CardSubmissions()[i], i)) return 1;
+  }
 
   benchmark::Initialize(&argc, argv);
   SpeedUpReporter reporter;

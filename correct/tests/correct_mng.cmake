@@ -12,7 +12,7 @@ add_dependencies(correct_mng_test standin-service)
 # manager's own cost per record (correct/bench).
 brelo_add_bench(correct_mng_bench
   SOURCES ${CMAKE_SOURCE_DIR}/correct/bench/correct_mng_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/correct_mng_pass.cpp
-  LIBS brelo_correct brelo_standin_service_testing marksight cardgen)
+  LIBS brelo_correct brelo_standin_service brelo_standin_service_testing cardgen)
 if(TARGET correct_mng_bench)
   brelo_embed_brand(correct_mng_bench)
 endif()
