@@ -197,7 +197,8 @@ void BM_CardPass(benchmark::State& state) {
     KeepOnlyPackages(CardSubmissions());
     records = CardSubmissions();
     state.ResumeTiming();
-    ZCorrectMng manager(&CorrectUnitTest);
+    // Stores the code as the dispatch by work type does.
+    ZCorrectMng manager([](DoWorkRecord* record) { return record->nCorrectCode = CorrectUnitTest(record); });
     correct_test::PassOptions options;
     options.poolThreads = threads;
     correct_test::PassOutcome pass = TimedPass(seconds, cpuSeconds, manager, records, options);

@@ -24,6 +24,7 @@
 #include "correct/correct_mng.h"
 #include "correct/do_work_record.h"
 #include "correct/tests/correct_mng_pass.h"
+#include "correct/unit_test_correct.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_path.h"
@@ -478,6 +479,49 @@ TEST_F(CorrectMngRefusalTest, RecordsWithoutAddressFolderOrAKeyOfTheirOwnAreRefu
   EXPECT_EQ(pass.delivered.size(), 2u);
   EXPECT_EQ(correction.Count(), 2u);
   EXPECT_EQ(records[0].nCorrectCode, kCorrectPackageMissing);
+}
+
+// The answer-card correction itself behind the manager: unit-test
+// submissions of a class as the service lists them, their packages the
+// stand-in's scanned cards, the paper's answers from the service.
+TEST_F(CorrectMngTest, AUnitTestPassWithTheCardCorrection) {
+  auto rows = Standin("SELECT class_id, code_id FROM unit_test_submissions GROUP BY class_id, code_id"
+                      " ORDER BY COUNT(*) DESC, class_id, code_id LIMIT 1");
+  ASSERT_EQ(rows.size(), 1u);
+  std::vector<DoWorkRecord> records;
+  ASSERT_EQ(client_->GetStudentUnitTestWorks(std::stoi(rows[0][0]), std::stoi(rows[0][1]), records), 1);
+  // Hand-ins the teacher has not checked: a checked one takes its stored
+  // correction from the service even without its package.
+  std::erase_if(records, [](const DoWorkRecord& r) { return r.nWorkStatus == kWorkStatusChecked; });
+  ASSERT_GE(records.size(), 4u);
+  records.resize(4);
+  GetUserObj().OpenAnswerItemDb();
+  // 0: its package is there already; 1: downloaded; 2: the service answers
+  // 404; 3: an address that cannot be downloaded; then 1 again.
+  PlacePackage(records[0], Served(records[0]));
+  ASSERT_TRUE(service_.QueueCannedAnswer(ServedPath(records[2]), 404, "no such package", "text/plain"));
+  records[3].strDoWorkPackageUrl = "ftp://" + std::string(kDownloadHost) + ServedPath(records[3]);
+  records.push_back(records[1]);
+
+  // Stores the code as the dispatch by work type does.
+  ZCorrectMng manager([](DoWorkRecord* record) { return record->nCorrectCode = CorrectUnitTest(record); });
+  PassOutcome pass = DrivePass(manager, records);
+  EXPECT_FALSE(pass.timedOut);
+  EXPECT_EQ(pass.added, (std::vector<int>{1, 1, 1, 1, 0}));
+  EXPECT_EQ(pass.delivered.size(), 4u);
+  const struct {
+    int code;
+    int resources;
+  } expects[] = {{kCorrectOk, kResReceived},
+                 {kCorrectOk, kResReceived},
+                 {kCorrectPackageMissing, kResNotReceived},
+                 {kCorrectPackageMissing, kResNotReceived}};
+  for (std::size_t i = 0; i < std::size(expects); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].nCorrectCode, expects[i].code);
+    EXPECT_EQ(records[i].nResRecvStatu, expects[i].resources);
+  }
+  EXPECT_NE(records[1].nUserId, 0) << "the student number was read from the card";
 }
 
 }  // namespace
