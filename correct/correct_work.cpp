@@ -1,0 +1,26 @@
+// The dispatch by work type.
+#include "correct/correct_work.h"
+
+#include "correct/correct_codes.h"
+#include "correct/do_work_record.h"
+
+int CorrectUnitTest(DoWorkRecord* record);
+int CorrectListenSpeak(DoWorkRecord* record);
+int CorrectFollowRead(DoWorkRecord* record);
+int CorrectOnlineAnswer(DoWorkRecord* record);
+int CorrectVideoExplain(DoWorkRecord* record);
+
+int CorrectWork(DoWorkRecord* record) {
+  if (!record) return kCorrectRecordUnusable;
+  int code = kCorrectNotHandled;
+  switch (record->nModuleId) {
+    case kModuleUnitTest: code = CorrectUnitTest(record); break;
+    case kModuleListenSpeak: code = CorrectListenSpeak(record); break;
+    case kModuleFollowRead: code = CorrectFollowRead(record); break;
+    case kModuleOnlineAnswer: code = CorrectOnlineAnswer(record); break;
+    case kModuleVideoExplain: code = CorrectVideoExplain(record); break;
+    default: break;
+  }
+  record->nCorrectCode = code;
+  return code;
+}
