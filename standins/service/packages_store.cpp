@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "standins/service/demo_media.h"
 #include "standins/service/unit_test_cards.h"
@@ -344,6 +345,10 @@ std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std:
   }
   std::string folder = dataFolder + "/packages/" + doWorkId;
   std::string path = folder + "/Res.zip";
+  // One package is made at a time: libgsf registers its types on first use
+  // without a lock, and the first requests of a pass arrive together.
+  static std::mutex makingLock;
+  std::lock_guard<std::mutex> making(makingLock);
   std::error_code fsError;
   if (std::filesystem::is_regular_file(path, fsError)) return path;
   std::vector<PackageFile> files = PackageFiles(*source);
