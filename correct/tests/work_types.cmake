@@ -16,6 +16,11 @@ brelo_add_test(ref_media_test
   LIBS brelo_correct brelo_http_test_servers
   LABELS parsers)
 
+brelo_add_test(check_files_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/check_files_test.cpp
+  LIBS brelo_correct brelo_http_test_servers
+  LABELS parsers)
+
 brelo_add_fuzzer(ref_media_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ref_media_fuzzer.cpp
   LIBS brelo_correct)
