@@ -21,6 +21,13 @@ brelo_add_test(check_files_test
   LIBS brelo_correct brelo_http_test_servers
   LABELS parsers)
 
+brelo_add_test(work_correct_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/work_correct_test.cpp
+  LIBS brelo_correct brelo_standin_service brelo_standin_service_testing
+  LABELS parsers processes threads)
+brelo_embed_brand(work_correct_test)
+add_dependencies(work_correct_test standin-service)
+
 brelo_add_fuzzer(ref_media_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ref_media_fuzzer.cpp
   LIBS brelo_correct)
