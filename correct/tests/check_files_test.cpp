@@ -129,6 +129,26 @@ TEST_F(CheckFilesTest, OnlineAnswerFileUsesThePreparedCopy) {
   EXPECT_EQ(testenv::ReadFile(temp), R"({"n":2})");
 }
 
+TEST_F(CheckFilesTest, VideoExplainFileByteForByte) {
+  std::vector<DoWorkRecord> records = {Record(kModuleVideoExplain, "e1", 41)};
+  VideoExplainContent& content = records[0].AnswersContentOfVideoExplan;
+  content.scores.mapContentItem["a"] = {"a", 1, 2, {}};
+  content.scores.mapContentItem["b"] = {"b", 0, 1, {}};
+  const std::string version = MakeVersionFolder(records[0], R"(["http://h/m/q.mp3"])");
+
+  const std::string path = WriteVideoExplainCheckFile("e1", records, "视频");
+  ASSERT_EQ(path, DocumentsProject() + "/VideoExplanation.json");
+  EXPECT_EQ(testenv::ReadFile(path),
+            R"([{"ResourceName":"Unit 1 \"Hello\"","ballowmarking":1,"bcurrentcheckitem":1,"checkedresource":"视频",)"
+            R"("doworkid":"e1","mediadir":")" + content.strMediaDir + R"(","refanswerjsonfile":")" + version +
+                R"(/TempRefAnswer.json","score":"50","useranswerjsonfile":")" + content.strUserAnswersJsonFile +
+                R"(","userid":41,"username":"学生41"}])");
+  EXPECT_EQ(testenv::ReadFile(version + "/TempRefAnswer.json"), R"([")" + std::string("file://") + version +
+                                                                     R"(/Res/q.mp3"])");
+  EXPECT_FLOAT_EQ(content.scores.fActualScore, 0.5f);
+  EXPECT_EQ(content.strRefAnswerJsonFile, version + "/refAnswer.json");
+}
+
 TEST_F(CheckFilesTest, VideoScoreIsTheMasteredPercentage) {
   struct Case {
     int mastered;
