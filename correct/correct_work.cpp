@@ -3,12 +3,8 @@
 
 #include "correct/correct_codes.h"
 #include "correct/do_work_record.h"
-
-int CorrectUnitTest(DoWorkRecord* record);
-int CorrectListenSpeak(DoWorkRecord* record);
-int CorrectFollowRead(DoWorkRecord* record);
-int CorrectOnlineAnswer(DoWorkRecord* record);
-int CorrectVideoExplain(DoWorkRecord* record);
+#include "correct/unit_test_correct.h"
+#include "correct/work_correct.h"
 
 int CorrectWork(DoWorkRecord* record) {
   if (!record) return kCorrectRecordUnusable;

@@ -1,10 +1,6 @@
 # Tests of the correction of listening-speaking, follow-read, online-answer
 # and video work, their check files, reference media and result JSON.
 
-# The correctors call the web service client, the user object and the
-# download library; static libraries may link in a cycle.
-target_link_libraries(brelo_correct PUBLIC brelo_service brelo_userdata brelo_transferd)
-
 brelo_add_test(correct_result_json_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/correct_result_json_test.cpp
   LIBS brelo_correct
