@@ -13,6 +13,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 #include "shell/helpers_data_paths.h"
+#include "shell/json_document.h"
 #include "shell/project_module_controller.h"
 
 using correct_json::Reader;
@@ -32,17 +33,9 @@ std::string WriteCompact(const Json::Value& value) {
 }
 
 bool ParseText(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  // The reader throws, rather than reports, nesting beyond its depth limit.
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-  } catch (const Json::Exception&) {
-    return false;
-  }
+  std::optional<Json::Value> parsed = ParseJsonDocument(text);
+  if (parsed) root = std::move(*parsed);
+  return parsed.has_value();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
 #include "shell/helpers_text.h"
+#include "shell/json_document.h"
 #include "shell/launchers.h"
 #include "shell/log_file.h"
 #include "userdata/user_obj.h"
@@ -159,14 +160,7 @@ std::string WorkVersionMutexName(const DoWorkRecord& record) {
 int IsValidJsonFile(const std::string& path) {
   std::optional<std::string> bytes = ReadWholeFile(path);
   if (!bytes) return 0;
-  const std::string text = StripUtf8Bom(*bytes);
-  Json::CharReaderBuilder builder;
-  Json::CharReaderBuilder::strictMode(&builder.settings_);
-  builder["rejectDupKeys"] = false;
-  builder["strictRoot"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  return reader->parse(text.data(), text.data() + text.size(), &value, nullptr) ? 1 : 0;
+  return ParseJsonDocument(StripUtf8Bom(*bytes)) ? 1 : 0;
 }
 
 void PrepareSharedRefAnswer(const DoWorkRecord& record) {

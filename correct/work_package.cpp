@@ -29,6 +29,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 #include "shell/helpers_path.h"
+#include "shell/json_document.h"
 #include "shell/log_file.h"
 #include "shell/unzip.h"
 
@@ -75,18 +76,7 @@ std::optional<Json::Value> ReadJsonFile(const std::string& path) {
   std::string_view text = win::SkipUtf8Bom(*bytes);
   // The correcting program ends the answer files it rewrites with NULs.
   while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
-  } catch (const Json::Exception&) {
-    return std::nullopt;  // nesting beyond the reader's limit
-  }
-  return root;
+  return ParseJsonDocument(text);
 }
 
 // --- names taken from the package ----------------------------------------------

@@ -1,5 +1,6 @@
 // The brand record's reader (jsoncpp through checked accessors) and the
 // folders derived from it.
+#include "shell/json_document.h"
 #include "shell/project_module_controller.h"
 
 #include <json/json.h>
@@ -44,20 +45,6 @@ std::optional<std::string> DecodeRecord(std::string_view bytes) {
   return win::GbkToUtf8(bytes);
 }
 
-std::optional<Json::Value> ParseJsonText(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  return root;
-}
 
 const Json::Value* Member(const Json::Value& root, const char* key) {
   if (!root.isObject()) return nullptr;
@@ -133,7 +120,7 @@ bool CProjectModuleController::ParseJson(const char* text) {
   if (!text) return false;
   std::optional<std::string> decoded = DecodeRecord(text);
   if (!decoded) return false;
-  std::optional<Json::Value> root = ParseJsonText(*decoded);
+  std::optional<Json::Value> root = ParseJsonDocument(*decoded);
   if (!root) return false;
 
   brandid = IntMember(*root, "brandid");

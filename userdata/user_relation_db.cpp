@@ -1,6 +1,7 @@
 // The relation cache on the SQLite wrapper. Keys and texts are bound as
 // statement values; the table layouts are those of the files already on
 // users' disks, so their column texts stay exactly as they are.
+#include "shell/json_document.h"
 #include "userdata/user_relation_db.h"
 
 #include <json/json.h>
@@ -114,19 +115,6 @@ std::optional<std::vector<std::string>> ParseUserIdList(std::string list) {
   }
 }
 
-std::optional<Json::Value> ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  try {
-    // The reader throws on nesting deeper than its limit.
-    if (reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return value;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
-}
 
 std::string WriteCompact(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
@@ -150,7 +138,7 @@ void AppendStoredServices(const std::vector<std::string>& ids, Json::Value& answ
                                      params)))
     return;
   while (stmt.Step() == ZSqlite3_StmtObj::kRow) {
-    if (std::optional<Json::Value> element = ParseJson(stmt.Column_Text(0))) answer["data"].append(*element);
+    if (std::optional<Json::Value> element = ParseJsonDocument(stmt.Column_Text(0))) answer["data"].append(*element);
   }
 }
 

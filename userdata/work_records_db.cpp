@@ -3,6 +3,7 @@
 // already on users' disks, so their column texts stay exactly as they are.
 // Rows are written with named columns, because the migration appends columns
 // to older tables and leaves their order different from a new file's.
+#include "shell/json_document.h"
 #include "userdata/work_records_db.h"
 
 #include <json/json.h>
@@ -144,25 +145,12 @@ constexpr AddedColumn kAddedColumns[] = {
 
 std::string Table(const char* name) { return ZDbObj::QuoteIdentifier(name); }
 
-std::optional<Json::Value> ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  try {
-    // The reader throws on nesting deeper than its limit.
-    if (reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return value;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
-}
 
 // A stored text worth listing: one JSON document that holds an object or
 // array somewhere (bare numbers and texts are what broken rows hold).
 std::optional<Json::Value> ParseListedJson(const std::string& text) {
   if (text.find('{') == std::string::npos) return std::nullopt;
-  return ParseJson(text);
+  return ParseJsonDocument(text);
 }
 
 std::string WriteCompact(const Json::Value& value) {

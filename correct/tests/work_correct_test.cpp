@@ -350,7 +350,9 @@ TEST(WorkCorrectPureTest, JsonFileValidity) {
                {"cut short", R"({"a":)", 0},
                {"trailing text", R"({} x)", 0},
                {"two values", R"({}{})", 0},
-               {"a comment", "// c\n{}", 0}};
+               {"a comment", "// c\n{}", 0},
+               // The reader throws past its depth limit; a pool thread must not.
+               {"nesting past the reader's limit", std::string(100000, '['), 0}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
