@@ -392,6 +392,15 @@ TEST_F(CorrectionsTest, APublishedHomeworkIsHandedInCorrectedAndReadBack) {
   ListenSpeakItemScore readBack;
   ASSERT_EQ(client_->GetListenWorkCorrectContents(work.strDoWorkId, readBack), 1);
   EXPECT_EQ(ItemsOf(readBack), ItemsOf(sent));
+
+  // Listed again, the corrected hand-in reads as checked, the others not.
+  EXPECT_NE(work.nWorkStatus, kWorkStatusChecked);
+  std::vector<DoWorkRecord> listed;
+  ASSERT_EQ(client_->GetStudentSubmitWorks(workId, listed), 1);
+  ASSERT_EQ(listed.size(), handedIn.size());
+  for (const DoWorkRecord& again : listed) {
+    EXPECT_EQ(again.nWorkStatus == kWorkStatusChecked, again.strDoWorkId == work.strDoWorkId) << again.strDoWorkId;
+  }
 }
 
 TEST_F(CorrectionsTest, TheServiceRefusesCorrectionsOfWorkThatIsNotTheTeachers) {

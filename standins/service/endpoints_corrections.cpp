@@ -3,7 +3,8 @@
 // listening-speaking, online answer) stored as they were posted, and the
 // stored corrections read back. A teacher corrects only submissions of the
 // homework and unit tests they gave; a submission not yet corrected reads
-// back as an empty list.
+// back as an empty list. A stored correction marks its submission checked
+// (work status 4), as the lists then show it.
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ namespace {
 constexpr std::int64_t kAnswerCardModule = 5;
 constexpr std::int64_t kListenSpeakModule = 15;
 constexpr std::int64_t kOnlineAnswerModule = 124;
+// The work status of a submission whose correction the service holds.
+constexpr std::int64_t kCheckedStatus = 4;
 
 // The submission's teacher: who published the homework or gave the unit test.
 std::optional<std::int64_t> TeacherOfSubmission(StandinStore& store, const std::string& doWorkId) {
@@ -103,9 +106,16 @@ void StoreCorrection(Call& call, std::int64_t moduleId) {
     RefuseCorrection(call, kNotFoundCode, "作业不存在");
     return;
   }
-  if (!call.store().Execute("INSERT OR REPLACE INTO correction_results VALUES (?,?,?,?,?)",
-                            {doWorkId, moduleId, call.userId(), CompactJsonText((*body)["correctContents"]),
-                             static_cast<std::int64_t>(std::time(nullptr))})) {
+  StandinStore& store = call.store();
+  StandinStore::Transaction transaction(store);
+  if (!store.Execute("INSERT OR REPLACE INTO correction_results VALUES (?,?,?,?,?)",
+                     {doWorkId, moduleId, call.userId(), CompactJsonText((*body)["correctContents"]),
+                      static_cast<std::int64_t>(std::time(nullptr))}) ||
+      !store.Execute("UPDATE homework_submissions SET work_status = ? WHERE do_work_id = ?",
+                     {kCheckedStatus, doWorkId}) ||
+      !store.Execute("UPDATE unit_test_submissions SET work_status = ? WHERE do_work_id = ?",
+                     {kCheckedStatus, doWorkId}) ||
+      !transaction.Commit()) {
     RefuseCorrection(call, kBadParameterCode, "批阅结果保存失败");
     return;
   }
