@@ -32,6 +32,7 @@
 #include "correct/ref_media.h"
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/card_package.h"
+#include "correct/tests/standin_card_test.h"
 #include "correct/tests/correct_mng_pass.h"
 #include "correct/work_correct.h"
 #include "correct/work_folders.h"
@@ -76,20 +77,8 @@ Json::Value ParseJson(const std::string& text) {
 // The item version ids of a package the stand-in makes for a version.
 std::string FirstItemVersion(const DoWorkRecord& record) { return record.strVersionId + "-1"; }
 
-class CorrectPassTest : public service_test::SignedInWorkTest {
+class CorrectPassTest : public cardtest::StandinCardTest {
  protected:
-  void SetUp() override {
-    SignedInWorkTest::SetUp();
-    if (HasFatalFailure()) return;
-    service_test::OpenServiceLogs();
-    GetUserObj().OpenAnswerItemDb();
-    ASSERT_TRUE(GetUserObj().GetAnswerItemDb().db.IsOpen());
-    ClearGlobalIdObjectMap();
-  }
-  void TearDown() override {
-    ClearGlobalIdObjectMap();
-    SignedInWorkTest::TearDown();
-  }
 
   // Every hand-in of the homework the teacher published, page by page as
   // the collection reads them.

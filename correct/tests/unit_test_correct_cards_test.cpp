@@ -21,6 +21,7 @@
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/card_correct_support.h"
 #include "correct/tests/card_package.h"
+#include "correct/tests/standin_card_test.h"
 #include "correct/unit_test_correct.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
@@ -29,42 +30,12 @@
 
 namespace {
 
-constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_paper_answers";
+using cardtest::kPaperAnswersPath;
 
-struct PaperQuestion {
-  int sid;
-  int qtype;
-  double score;
-  std::vector<std::string> answers;
-};
+using cardtest::PaperQuestion;
 
 std::string PaperAnswersBody(const std::vector<PaperQuestion>& questions) {
-  Json::Value data(Json::objectValue);
-  data["versionId"] = "v-card-paper";
-  data["resourceName"] = "Unit 2 自测";
-  data["resourceType"] = "单元测试";
-  data["codeId"] = "7001";
-  data["cardTypeId"] = "1";
-  data["answers"] = Json::Value(Json::arrayValue);
-  for (const PaperQuestion& q : questions) {
-    Json::Value item(Json::objectValue);
-    item["sid"] = q.sid;
-    item["qtype"] = q.qtype;
-    item["score"] = q.score;
-    item["IsObjective"] = q.qtype < 3 || q.qtype == 701 ? 1 : 0;
-    item["versionId"] = "q" + std::to_string(q.sid);
-    item["knowledgePoints"] = "kp";
-    item["showId"] = std::to_string(q.sid);
-    item["answer"] = Json::Value(Json::arrayValue);
-    for (const std::string& answer : q.answers) item["answer"].append(answer);
-    data["answers"].append(item);
-  }
-  Json::Value body(Json::objectValue);
-  body["ret"] = 0;
-  body["errcode"] = 0;
-  body["msg"] = "success";
-  body["data"] = data;
-  return Json::writeString(Json::StreamWriterBuilder(), body);
+  return cardtest::PaperAnswersBody("Unit 2 自测", questions);
 }
 
 cardgen::GeneratedCard Generate(const std::string& version, std::uint64_t seed, const std::string& code,
@@ -133,17 +104,7 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
-class CardsEndToEnd : public service_test::SignedInWorkTest {
- protected:
-  void SetUp() override {
-    SignedInWorkTest::SetUp();
-    if (HasFatalFailure()) return;
-    service_test::OpenServiceLogs();
-    GetUserObj().OpenAnswerItemDb();
-    ClearGlobalIdObjectMap();
-  }
-  static std::int32_t Teacher() { return standin::demo::kTeacherUserId; }
-};
+class CardsEndToEnd : public cardtest::StandinCardTest {};
 
 TEST_F(CardsEndToEnd, AVersion1SideAndAWrittenSideGiveTheTruthsNumberScoreAndBothPictures) {
   const cardgen::GeneratedCard sideA =

@@ -22,6 +22,7 @@
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/card_correct_support.h"
 #include "correct/tests/card_package.h"
+#include "correct/tests/standin_card_test.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_data_paths.h"
@@ -34,7 +35,7 @@ using cardtest::CardScan;
 using cardtest::ScriptedRead;
 using cardtest::ScriptedRecognition;
 
-constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_paper_answers";
+using cardtest::kPaperAnswersPath;
 constexpr char kCardResultPath[] = "/v1/vestrawork/examination/work_correct_contents";
 constexpr char kDoodlePath[] = "/doodles/dw-t.png";
 constexpr std::int32_t kUnknownPaper = 999999;  // no paper of the stand-in
@@ -43,35 +44,8 @@ constexpr std::int32_t kNoChange = -7;          // nResRecvStatu before the corr
 // The paper of the scripted cases: two objective questions, a subjective
 // one and the written expression.
 std::string PaperAnswersBody() {
-  Json::Value data(Json::objectValue);
-  data["versionId"] = "v-paper";
-  data["resourceName"] = "Unit 1 自测";
-  data["resourceType"] = "单元测试";
-  data["codeId"] = "7001";
-  data["cardTypeId"] = "1";
-  const struct {
-    int sid, qtype;
-    double score;
-    std::vector<std::string> answers;
-  } questions[] = {{1, 1, 2, {"A"}}, {2, 1, 3, {"B"}}, {3, 3, 5, {"I am", "I'm"}}, {4, 6, 15, {"My family is big."}}};
-  for (const auto& q : questions) {
-    Json::Value item(Json::objectValue);
-    item["sid"] = q.sid;
-    item["qtype"] = q.qtype;
-    item["score"] = q.score;
-    item["IsObjective"] = q.qtype < 3 ? 1 : 0;
-    item["versionId"] = "q" + std::to_string(q.sid);
-    item["knowledgePoints"] = "";
-    item["showId"] = std::to_string(q.sid);
-    for (const std::string& answer : q.answers) item["answer"].append(answer);
-    data["answers"].append(item);
-  }
-  Json::Value body(Json::objectValue);
-  body["ret"] = 0;
-  body["errcode"] = 0;
-  body["msg"] = "success";
-  body["data"] = data;
-  return Json::writeString(Json::StreamWriterBuilder(), body);
+  return cardtest::PaperAnswersBody("Unit 1 自测", {{1, 1, 2, {"A"}}, {2, 1, 3, {"B"}}, {3, 3, 5, {"I am", "I'm"}},
+                                                  {4, 6, 15, {"My family is big."}}});
 }
 
 bool IsFile(const std::string& path) {
@@ -104,18 +78,8 @@ ScriptedRead WrittenSide(cv::Size upper = {600, 300}, cv::Size lower = {600, 500
   return read;
 }
 
-class CardCorrection : public service_test::SignedInWorkTest {
+class CardCorrection : public cardtest::StandinCardTest {
  protected:
-  void SetUp() override {
-    SignedInWorkTest::SetUp();
-    if (HasFatalFailure()) return;
-    service_test::OpenServiceLogs();
-    GetUserObj().OpenAnswerItemDb();
-    ClearGlobalIdObjectMap();
-  }
-
-  static std::int32_t Teacher() { return standin::demo::kTeacherUserId; }
-
   std::vector<CardScan> Scans(int count) {
     std::vector<CardScan> scans;
     for (int k = 0; k < count; ++k) {

@@ -26,6 +26,7 @@
 #include "correct/correct_codes.h"
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/card_package.h"
+#include "correct/tests/standin_card_test.h"
 #include "correct/unit_test_correct.h"
 #include "correct/work_folders.h"
 #include "correct/work_package.h"
@@ -39,7 +40,7 @@ namespace {
 namespace demo = standin::demo;
 
 constexpr std::int32_t kClassId = demo::kClasses[0].classId;
-constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_paper_answers";
+using cardtest::kPaperAnswersPath;
 constexpr char kCorrectionsPath[] = "/v1/vestrawork/examination/work_correct_contents";
 
 // Option numbers (1 = A) as the letters a reference answer lists.
@@ -80,20 +81,8 @@ struct HandIn {
   Json::Value truth;
 };
 
-class StandinCards : public service_test::SignedInWorkTest {
+class StandinCards : public cardtest::StandinCardTest {
  protected:
-  void SetUp() override {
-    SignedInWorkTest::SetUp();
-    if (HasFatalFailure()) return;
-    service_test::OpenServiceLogs();
-    GetUserObj().OpenAnswerItemDb();
-    ASSERT_TRUE(GetUserObj().GetAnswerItemDb().db.IsOpen());
-    ClearGlobalIdObjectMap();
-  }
-  void TearDown() override {
-    ClearGlobalIdObjectMap();
-    SignedInWorkTest::TearDown();
-  }
 
   static std::int32_t Teacher() { return demo::kTeacherUserId; }
 
