@@ -16,12 +16,12 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "standins/service/tests/demo_teacher_test.h"
 #include "testing/test_env.h"
 
 namespace {
 
 namespace demo = standin::demo;
-using standin::testing::StandinServiceProcess;
 
 constexpr char kToolsHost[] = "tools.brelo.example";
 constexpr char kWordsPath[] = "/v1/tools/followread_words";
@@ -51,27 +51,13 @@ bool HasChinese(const std::string& text) {
   return false;
 }
 
-class ToolsEndpointsTest : public ::testing::Test {
+class ToolsEndpointsTest : public DemoTeacherTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    authQuery_ = service_.AuthQueryFor("demo", demo::kTeacherPassword);
-    ASSERT_FALSE(authQuery_.empty());
-  }
-
-  httplib::Result Get(const std::string& host, const std::string& target) const {
-    httplib::Client client("127.0.0.1", service_.port());
-    return client.Get(target.c_str(), httplib::Headers{{"Host", host}});
-  }
-
   // The address the main program opens: path, authentication query, version.
   httplib::Result Ask(const std::string& path, const std::string& versionId) const {
     return Get(kToolsHost, path + "?" + authQuery_ + "&versionid=" + versionId);
   }
 
-  StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, false}};
-  std::string authQuery_;
 };
 
 TEST_F(ToolsEndpointsTest, EachKindListsItsItemsUnderUniqueIds) {

@@ -19,6 +19,7 @@
 #include "standins/service/demo_assets.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "standins/service/tests/demo_teacher_test.h"
 #include "standins/service/tests/packages_test_support.h"
 #include "standins/service/unit_test_cards.h"
 #include "testing/test_env.h"
@@ -28,25 +29,12 @@ namespace {
 namespace demo = standin::demo;
 using packages_test::ParseJson;
 using packages_test::Rows;
-using standin::testing::StandinServiceProcess;
 
 constexpr char kWorkHost[] = "work.brelo.example";
 constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_paper_answers";
 
-class UnitTestCardsTest : public ::testing::Test {
+class UnitTestCardsTest : public DemoTeacherTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    authQuery_ = service_.AuthQueryFor("demo", demo::kTeacherPassword);
-    ASSERT_FALSE(authQuery_.empty());
-  }
-
-  httplib::Result Get(const std::string& host, const std::string& target) const {
-    httplib::Client client("127.0.0.1", service_.port());
-    return client.Get(target.c_str(), httplib::Headers{{"Host", host}});
-  }
-
   // The reference answers of a unit test, read by the web client's reader.
   bool PaperAnswers(long long codeId, ReferAnswerRecord& record) const {
     httplib::Result result = Get(kWorkHost, std::string(kPaperAnswersPath) + "?codeId=" + std::to_string(codeId) +
@@ -54,8 +42,6 @@ class UnitTestCardsTest : public ::testing::Test {
     return result && result->status == 200 && webapi::ReadPaperAnswersAnswer(result->body, record);
   }
 
-  StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, false}};
-  std::string authQuery_;
 };
 
 TEST_F(UnitTestCardsTest, EachUnitTestHasAnAnswerCardPaperOfItsOwn) {
