@@ -74,6 +74,18 @@ CButtonUI* Button(const std::string& name, const std::string& text, int width, D
   return button;
 }
 
+// A row of inputs behind a bold caption, the captions of all rows aligned.
+CHorizontalLayoutUI* FieldRow(const std::string& caption) {
+  auto* row = new CHorizontalLayoutUI;
+  row->SetFixedHeight(40);
+  row->SetChildPadding(8);
+  row->SetInset({0, 4, 0, 4});
+  CLabelUI* label = Label("", caption, kFontBold, kText);
+  label->SetFixedWidth(36);
+  row->Add(label);
+  return row;
+}
+
 CVerticalLayoutUI* Panel(int width) {
   auto* panel = new CVerticalLayoutUI;
   if (width) panel->SetFixedWidth(width);
@@ -204,13 +216,7 @@ CControlUI* GradewellWindow::BuildTree() {
   playStatus->SetFixedHeight(22);
   detail->Add(playStatus);
 
-  auto* marking = new CHorizontalLayoutUI;
-  marking->SetFixedHeight(40);
-  marking->SetChildPadding(8);
-  marking->SetInset({0, 4, 0, 4});
-  CLabelUI* scoreLabel = Label("", "得分", kFontBold, kText);
-  scoreLabel->SetFixedWidth(36);
-  marking->Add(scoreLabel);
+  CHorizontalLayoutUI* marking = FieldRow("得分");
   auto* edit = new CEditUI;
   edit->SetName("scoreEdit");
   edit->SetFixedWidth(90);
@@ -224,13 +230,7 @@ CControlUI* GradewellWindow::BuildTree() {
   marking->Add(edit);
   marking->Add(Button("saveScoreBtn", "保存分数", 88, kGreen, kWhite));
   detail->Add(marking);
-  auto* assessRow = new CHorizontalLayoutUI;
-  assessRow->SetFixedHeight(40);
-  assessRow->SetChildPadding(8);
-  assessRow->SetInset({0, 4, 0, 4});
-  CLabelUI* assessLabel = Label("", "评价", kFontBold, kText);
-  assessLabel->SetFixedWidth(36);
-  assessRow->Add(assessLabel);
+  CHorizontalLayoutUI* assessRow = FieldRow("评价");
   for (int i = 0; i < 4; ++i) {
     auto* option = new COptionUI;
     option->SetName("assess" + std::to_string(i + 1));
