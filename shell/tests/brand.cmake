@@ -29,7 +29,7 @@ target_compile_definitions(brand_embedded_test PRIVATE
   BRAND_RECORD_FILE="${CMAKE_SOURCE_DIR}/shell/brand/ProjectController.json")
 
 # The reader's sources are compiled into the fuzzer for its coverage.
-set(BRAND_CONFIG_SOURCES project_module_controller.cpp helpers_path.cpp usb_storage.cpp)
+set(BRAND_CONFIG_SOURCES project_module_controller.cpp json_document.cpp helpers_path.cpp usb_storage.cpp)
 list(TRANSFORM BRAND_CONFIG_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/shell/)
 brelo_add_fuzzer(brand_config_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brand_config_fuzzer.cpp ${BRAND_CONFIG_SOURCES}
