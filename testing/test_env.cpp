@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <climits>
+#include <cstdlib>
 
 namespace testenv {
 
@@ -50,6 +51,12 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> ChildSanitizerEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  if (!asan) return {};
+  return {{"ASAN_OPTIONS", std::string(asan) + ":fast_unwind_on_malloc=0"}};
 }
 
 }  // namespace testenv

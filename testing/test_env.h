@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testenv {
@@ -24,5 +25,11 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Whole file content; empty when the file cannot be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// Variables for a program of ours that a test starts: under the address
+// sanitizer the child's leak report decides its exit code, and the
+// suppressions of the libraries' own leaks match only whole allocating
+// stacks, so the child unwinds slowly. Empty without the sanitizer.
+std::vector<std::pair<std::string, std::string>> ChildSanitizerEnvironment();
 
 }  // namespace testenv

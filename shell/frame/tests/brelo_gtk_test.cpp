@@ -60,11 +60,7 @@ class BreloRun {
     const int out = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     win::StartOptions options;
     if (!script.empty()) options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath_);
-    // Under the address sanitizer the program's leak report decides its
-    // exit code; the suppressions of the libraries' own leaks match only
-    // whole allocating stacks.
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-      options.environment.emplace_back("ASAN_OPTIONS", std::string(asan) + ":fast_unwind_on_malloc=0");
+    for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
     options.stdOutput = out;
     options.stdError = out;
     process_ = win::Process::Start({BRELO_PROGRAM}, options);

@@ -119,6 +119,7 @@ class GradewellProcess : public ::testing::Test {
     EXPECT_NE(frame, nullptr);
     win::StartOptions options;
     options.environment = {{"BRELO_GRADEWELL_LOG", logPath_}, {"BRELO_AUDIO_SINK", "fakesink"}};
+    for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
     win::Process process = win::Process::Start(
         {testenv::ExecutableDir() + "/../../bin/vuRaduviv/gradewell", "paramfile=" + check, "projname=Brelo",
          "correcttype=" + std::to_string(correctType), "--script", dir_ + "/script.txt"},
@@ -211,6 +212,7 @@ TEST_F(GradewellProcess, ABrokenCheckFileStillOpensTheWindowAndSaysWhy) {
   testenv::WriteFile(dir_ + "/OnlineAnswer.json", "[{\"userid\":\"x\"}]");
   win::StartOptions options;
   options.environment = {{"BRELO_GRADEWELL_LOG", logPath_}};
+  for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
   win::Process process = win::Process::Start({testenv::ExecutableDir() + "/../../bin/vuRaduviv/gradewell",
                                               "paramfile=" + dir_ + "/OnlineAnswer.json", "projname=Brelo",
                                               "correcttype=0", "--script", dir_ + "/script.txt"},
