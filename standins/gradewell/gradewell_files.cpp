@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <set>
 
@@ -30,11 +31,14 @@ bool ParseJson(std::string_view text, Json::Value& root, std::string& error) {
   builder["rejectDupKeys"] = false;  // writers differ; the last value counts
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string why;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &why)) {
-    error = "不是有效的JSON";
-    return false;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(text.data(), text.data() + text.size(), &root, &why);
+  } catch (const std::exception&) {
+    // The reader throws, rather than reports, nesting beyond its limit.
   }
-  return true;
+  if (!parsed) error = "不是有效的JSON";
+  return parsed;
 }
 
 // Checked accessors: a member of another type than wanted is an error

@@ -131,6 +131,7 @@ TEST(GradewellAnswerFile, TableOfWriteBacksAndBrokenFiles) {
       {R"([{"assess":1.5}])", false, 0},
       {"[", false, 0},
       {"", false, 0},
+      {std::string(100000, '['), false, 0},  // nesting past the reader's limit
   };
   for (const Case& c : cases) {
     std::vector<AnswerItem> items{AnswerItem()};
