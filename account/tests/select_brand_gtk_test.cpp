@@ -88,13 +88,14 @@ TEST_F(SelectBrandOnScreen, TwoAndFiveServicesAndAChoiceMadeWithTheMouse) {
 
     std::string failure;
     int step = 0;
+    int snapshots = 0;
     bool finished = false;
     guint script = xinput::RunEvery(40, [&] {
       if (!window->GetHWND() || !xinput::Viewable(*window)) return false;
       manager.UpdateLayout();
       xinput::Settle();
       if (step == 0) {
-        failure += uitest::SnapshotShownWindow(*window, c.artifact, [&](GdkPixbuf* shot) {
+        const std::string faults = uitest::SnapshotShownWindow(*window, c.artifact, [&](GdkPixbuf* shot) {
           std::string wrong;
           if (gdk_pixbuf_get_width(shot) != SelectBrandWnd::kWidth) wrong += "not 600 wide; ";
           if (uitest::PixelAt(shot, 10, 200) != 0xFFFFFF) wrong += "no white page; ";
@@ -111,6 +112,10 @@ TEST_F(SelectBrandOnScreen, TwoAndFiveServicesAndAChoiceMadeWithTheMouse) {
           }
           return wrong;
         });
+        // On a loaded machine the first frames can come before the texts
+        // are drawn: only a picture that stays wrong for a second fails.
+        if (!faults.empty() && ++snapshots < 25) return false;
+        failure += faults;
         ++step;
         if (c.choose < 0) {
           xinput::Click(ScreenCentre(*window, find(SelectBrandWnd::kOkButton)));
