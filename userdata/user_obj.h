@@ -40,6 +40,7 @@
 #include "userdata/school_obj.h"
 #include "userdata/system_setting.h"
 #include "userdata/user_info.h"
+#include "userdata/work_details.h"
 
 class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
  public:
@@ -281,6 +282,27 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // error text. Nothing is stored here; the caller keeps the comment.
   std::string SubmitComment(const std::string& doWorkIds, const std::string& comment);
 
+  // ---- Collected-work details (user_obj_details.cpp) --------------------
+  ZWorkDetails& WorkDetails() { return workDetails_; }
+  // Merges under the details' lock (the rules in merge_rules.h), then sends
+  // the service the reports of the unit-test rule, with no lock held.
+  void MergeWorkDetails(const std::string& workId, const std::vector<DoWorkRecord>& records);
+  void MergeUnitTestDetails(std::int32_t classId, std::int32_t codeId, const std::vector<DoWorkRecord>& records);
+  int GetWorkDetails(const std::string& workId, const std::string& versionId, std::vector<DoWorkRecord>& out);
+  int GetUnitTestDetails(std::int32_t classId, std::int32_t codeId, std::vector<DoWorkRecord>& out);
+  void UpdateWorkDetail(const DoWorkRecord& record);
+  int GetPublishWorkRecord(const std::string& workId, PublishedWorkRecord& out) const;
+  // A page of the teacher's published homework (the vector emptied first);
+  // on 1 each record is kept under the work id of every class it lists.
+  int GetPublishWorkRecords(std::vector<PublishedWorkRecord>& records, std::int32_t page, std::int32_t& pageCount);
+
+  // ---- Collection: jobs 101 to 103 (user_obj_recv.cpp) ------------------
+
+  // ---- Correction drive and re-correction (user_obj_correct.cpp) --------
+
+  // ---- Local delete: jobs 104 and 105 (user_obj_delete.cpp) -------------
+
+
  private:
   static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);
   void LogDroppedJob(const CReqPack& job);
@@ -297,6 +319,12 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::vector<ZSchoolObj> schools_;
   // Takes the service-state announcements for the classes.
   std::unique_ptr<ZMsgObj> serviceStateReceiver_;
+
+  ZWorkDetails workDetails_;
+
+  // Collection state (user_obj_recv.cpp).
+
+  // Delete tasks (user_obj_delete.cpp).
 
   std::mutex workMembersLock_;
   std::map<std::string, std::vector<WorkMemberRecord>> workMembers_;

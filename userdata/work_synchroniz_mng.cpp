@@ -1,5 +1,8 @@
 #include "userdata/work_synchroniz_mng.h"
 
+#include <algorithm>
+#include <ctime>
+
 std::string ZWorkSynchronizMng::GetTargetDrive() const {
   std::lock_guard guard(lock_);
   return targetDrive_;
@@ -20,27 +23,105 @@ bool ZWorkSynchronizMng::HasWaitingRequests() const {
   return !waiting_.empty();
 }
 
-void ZWorkSynchronizMng::AddTask(std::int32_t state) {
+void ZWorkSynchronizMng::AddPulledWork(const sWorkSyncInfo& task) {
+  if (task.strFolder.empty()) return;
   std::lock_guard guard(lock_);
-  taskStates_.push_back(state);
+  if (tasks_.count(task.strFolder)) return;
+  sWorkSyncInfo added = task;
+  added.tAdded = static_cast<std::int64_t>(std::time(nullptr));
+  tasks_.emplace(added.strFolder, added);
 }
 
-std::vector<std::int32_t> ZWorkSynchronizMng::GetTaskStates() const {
+std::int32_t ZWorkSynchronizMng::GetWorkCopyState(const std::string& workId, sWorkSyncInfo& out) const {
   std::lock_guard guard(lock_);
-  return taskStates_;
+  for (const auto& [folder, task] : tasks_) {
+    if (task.strWorkId == workId) {
+      out = task;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::int32_t ZWorkSynchronizMng::GetUnitTestCopyState(std::int32_t classId, std::int32_t codeId,
+                                                      sWorkSyncInfo& out) const {
+  std::lock_guard guard(lock_);
+  for (const auto& [folder, task] : tasks_) {
+    if (task.nClassID == classId && task.nCodeID == codeId) {
+      out = task;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ZWorkSynchronizMng::RemovePulledWork(const std::string& workId) {
+  std::lock_guard guard(lock_);
+  auto found = std::find_if(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
+    return entry.second.strWorkId == workId;
+  });
+  if (found != tasks_.end()) tasks_.erase(found);
+}
+
+void ZWorkSynchronizMng::RemovePulledUnitTest(std::int32_t classId, std::int32_t codeId) {
+  std::lock_guard guard(lock_);
+  auto found = std::find_if(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
+    return entry.second.nClassID == classId && entry.second.nCodeID == codeId;
+  });
+  if (found != tasks_.end()) tasks_.erase(found);
+}
+
+bool ZWorkSynchronizMng::FindCopyTask(const std::string& folder, sWorkSyncInfo& out) const {
+  std::lock_guard guard(lock_);
+  auto found = tasks_.find(folder);
+  if (found == tasks_.end()) return false;
+  out = found->second;
+  return true;
+}
+
+void ZWorkSynchronizMng::GetCopyTasks(std::vector<sWorkSyncInfo>& out) const {
+  out.clear();
+  {
+    std::lock_guard guard(lock_);
+    for (const auto& [folder, task] : tasks_) out.push_back(task);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const sWorkSyncInfo& a, const sWorkSyncInfo& b) { return a.tAdded > b.tAdded; });
+}
+
+bool ZWorkSynchronizMng::SetTaskState(const std::string& folder, std::int32_t state) {
+  std::lock_guard guard(lock_);
+  auto found = tasks_.find(folder);
+  if (found == tasks_.end()) return false;
+  found->second.nState = state;
+  return true;
+}
+
+namespace {
+bool IsFinished(std::int32_t state) {
+  return state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed;
+}
+}  // namespace
+
+std::int32_t ZWorkSynchronizMng::CancelCopy(const std::string& folder) {
+  std::lock_guard guard(lock_);
+  auto found = tasks_.find(folder);
+  if (found == tasks_.end()) return 0;
+  if (!IsFinished(found->second.nState)) found->second.nState = kTaskWaiting;
+  return 1;
+}
+
+std::int32_t ZWorkSynchronizMng::CancelAllCopies() {
+  std::lock_guard guard(lock_);
+  for (auto& [folder, task] : tasks_) {
+    if (!IsFinished(task.nState)) task.nState = kTaskWaiting;
+  }
+  return 1;
 }
 
 std::int32_t ZWorkSynchronizMng::GetTaskCount() const {
   std::lock_guard guard(lock_);
-  return static_cast<std::int32_t>(taskStates_.size());
-}
-
-int ZWorkSynchronizMng::ResetPendingTasks() {
-  std::lock_guard guard(lock_);
-  for (std::int32_t& state : taskStates_) {
-    if (state != kTaskDone && state != kTaskFailed) state = kTaskWaiting;
-  }
-  return 1;
+  return static_cast<std::int32_t>(tasks_.size());
 }
 
 std::int32_t ZWorkSynchronizMng::GetCopyStarted() const {

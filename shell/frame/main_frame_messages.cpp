@@ -154,7 +154,7 @@ void ZMainFrame::SelectPage(int index) {
         option->Selected(false);
       return;
     }
-    GetWorkSynchronizMng().ResetPendingTasks();
+    GetWorkSynchronizMng().CancelAllCopies();
   }
   auto* tabs = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(kPageTabsName));
   if (!tabs) return;

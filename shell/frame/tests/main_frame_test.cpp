@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,13 @@
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {
+
+// A collected homework registered for copying, not copied yet.
+void AddCopyTask(const std::string& folder) {
+  sWorkSyncInfo task;
+  task.strFolder = folder;
+  GetWorkSynchronizMng().AddPulledWork(task);
+}
 
 using toolkit::testing::WindowDriver;
 
@@ -183,20 +193,34 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
 TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
   ZWorkSynchronizMng& copier = GetWorkSynchronizMng();
   copier.PostRequest(CReqPack(1, 0, 0));
-  copier.AddTask(1);
-  copier.AddTask(ZWorkSynchronizMng::kTaskDone);
-  copier.AddTask(2);
+  const std::vector<std::pair<std::string, std::int32_t>> tasks = {
+      {"/data/a", ZWorkSynchronizMng::kTaskQueued},
+      {"/data/b", ZWorkSynchronizMng::kTaskDone},
+      {"/data/c", ZWorkSynchronizMng::kTaskCopying}};
+  for (const auto& [folder, state] : tasks) {
+    sWorkSyncInfo task;
+    task.strFolder = folder;
+    copier.AddPulledWork(task);
+    copier.SetTaskState(folder, state);
+  }
+  auto states = [&copier] {
+    std::vector<sWorkSyncInfo> all;
+    copier.GetCopyTasks(all);
+    std::map<std::string, std::int32_t> byFolder;
+    for (const sWorkSyncInfo& task : all) byFolder[task.strFolder] = task.nState;
+    return byFolder;
+  };
 
   frame->leaveCopyingAnswer = IDCANCEL;
   frame->SelectPage(2);
   EXPECT_EQ(frame->GetCurrentPage(), 0);
   EXPECT_FALSE(IsOptionSelected(2));
-  EXPECT_EQ(copier.GetTaskStates(), (std::vector<std::int32_t>{1, 3, 2}));
+  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{{"/data/a", 1}, {"/data/b", 3}, {"/data/c", 2}}));
 
   frame->leaveCopyingAnswer = IDOK;
   frame->SelectPage(2);
   EXPECT_EQ(frame->GetCurrentPage(), 2);
-  EXPECT_EQ(copier.GetTaskStates(), (std::vector<std::int32_t>{0, 3, 0}));
+  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{{"/data/a", 0}, {"/data/b", 3}, {"/data/c", 0}}));
   EXPECT_EQ(std::count(frame->calls.begin(), frame->calls.end(), "leavecopying"), 2);
 }
 
@@ -303,7 +327,7 @@ TEST_F(MainFrameTest, HelpMenuChoicesRunTheirCommands) {
 
 TEST_F(MainFrameTest, ExitWithoutCopyPromptClosesAtOnce) {
   GetWorkSynchronizMng().SetTargetDrive("/media/usb");
-  GetWorkSynchronizMng().AddTask(0);
+  AddCopyTask("/data/work");
   sSystemSetting setting = GetUserObj().GetSystemSetting();
   setting.workCopyNotice = 0;
   GetUserObj().SetSystemSetting(setting);
@@ -316,7 +340,7 @@ TEST_F(MainFrameTest, ExitWithoutCopyPromptClosesAtOnce) {
 
 TEST_F(MainFrameTest, ExitAsksToCopyAndStaysOnTheCopyPageWhenTheTeacherWantsIt) {
   GetWorkSynchronizMng().SetTargetDrive("/media/usb");
-  GetWorkSynchronizMng().AddTask(0);
+  AddCopyTask("/data/work");
   frame->copyAnswer = 1;
   frame->ExitProgram();
   driver->Pump();
@@ -334,7 +358,7 @@ TEST_F(MainFrameTest, ExitAsksToCopyAndStaysOnTheCopyPageWhenTheTeacherWantsIt) 
 
 TEST_F(MainFrameTest, ExitEndsWhenTheTeacherDeclinesTheCopy) {
   GetWorkSynchronizMng().SetTargetDrive("/media/usb");
-  GetWorkSynchronizMng().AddTask(0);
+  AddCopyTask("/data/work");
   frame->copyAnswer = 2;
   frame->ExitProgram();
   driver->Pump();

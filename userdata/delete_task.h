@@ -1,0 +1,34 @@
+// DeleteTask: one local deletion of a collected homework's or unit test's
+// folder, listed by the user object while it waits, runs and after it
+// ended, until the page that started it clears it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct DeleteTask {
+  static constexpr std::int32_t kStateWaiting = 0;
+  static constexpr std::int32_t kStateDeleting = 1;
+  static constexpr std::int32_t kStateDone = 2;
+  static constexpr std::int32_t kStateCancelled = 3;
+
+  // Every record takes the next task id, also the empty ones pages make to
+  // receive copies; ids start at 1981 and are shared by the whole process.
+  DeleteTask() : nTaskId(NextTaskId()) {}
+
+  std::string strWorkId;      // published homework
+  std::int32_t nClassID = 0;  // unit test
+  std::int32_t nCodeID = 0;   // unit test
+  std::int32_t nState = kStateWaiting;
+  std::string strFolder;  // the folder to delete, also the task's key
+  std::int32_t nTag = 0;  // published homework: the page's tag
+  std::int32_t nTaskId;
+  std::int32_t bCancel = 0;
+
+ private:
+  static std::int32_t NextTaskId() {
+    static std::atomic<std::int32_t> next{1981};
+    return next.fetch_add(1);
+  }
+};
