@@ -299,6 +299,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // ---- Collection: jobs 101 to 103 (user_obj_recv.cpp) ------------------
 
   // ---- Correction drive and re-correction (user_obj_correct.cpp) --------
+  // Stores the record's correction result in the table of its work type
+  // (the key is the work id of a published homework; the other kinds make
+  // their own). True when the row was stored; nothing for another type.
+  bool SaveCorrectResult(const DoWorkRecord& record, const std::string& key);
 
   // ---- Local delete: jobs 104 and 105 (user_obj_delete.cpp) -------------
 
