@@ -151,28 +151,22 @@ std::int32_t DecimalValue(const std::string& text) {
 
 // --- the answer files of each work type ----------------------------------------
 
-void ReadAnswers(Reader& fields, AnswerContentItem<AnswerTextItem>& item) {
-  if (const Json::Value* answers = fields.Array("answers")) {
-    for (const Json::Value& entry : *answers) {
-      Reader answer(entry, kNoWorkRoot);
-      AnswerTextItem text;
-      text.nAnswerType = answer.Int("answerType");
-      text.strScontent = answer.Text("content");
-      if (!answer.ok() || !entry.isObject()) fields.Fail();
-      item.vtAnswersItem.push_back(std::move(text));
-    }
-  }
+// The marks an online answer carries beside its text.
+void ReadAnswerMarks(Reader&, AnswerTextItem&) {}
+void ReadAnswerMarks(Reader& answer, OnlineAnswerTextItem& text) {
+  text.nAssess = answer.Int("assess");
+  text.nScore = answer.Float("score");
 }
 
-void ReadAnswers(Reader& fields, AnswerContentItem<OnlineAnswerTextItem>& item) {
+template <typename Answer>
+void ReadAnswers(Reader& fields, AnswerContentItem<Answer>& item) {
   if (const Json::Value* answers = fields.Array("answers")) {
     for (const Json::Value& entry : *answers) {
       Reader answer(entry, kNoWorkRoot);
-      OnlineAnswerTextItem text;
+      Answer text;
       text.strScontent = answer.Text("content");
       text.nAnswerType = answer.Int("answerType");
-      text.nAssess = answer.Int("assess");
-      text.nScore = answer.Float("score");
+      ReadAnswerMarks(answer, text);
       if (!answer.ok() || !entry.isObject()) fields.Fail();
       item.vtAnswersItem.push_back(std::move(text));
     }
