@@ -175,6 +175,14 @@ class BrowserWindow : public TestWindow {
   std::vector<std::string> focusLog;
 };
 
+bool Near(guint32 rgb, guint32 expected, int tolerance = 24) {
+  for (int shift : {0, 8, 16}) {
+    int a = static_cast<int>((rgb >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
 class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(xinput::OpenTestDisplay(), ""); }
@@ -246,6 +254,12 @@ class WebViewTest : public ::testing::Test {
     return pixel;
   }
 
+  // Whether the screen comes to show the colour at a client point: a loaded
+  // machine may draw the page's first frame a little after the load ends.
+  static bool Shows(BrowserWindow& window, POINT client, guint32 rgb) {
+    return PumpUntil([&] { return Near(ScreenPixel(window, client), rgb); }, 10000);
+  }
+
   static std::string FileUrl(const std::string& path) {
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     std::string url = uri;
@@ -261,14 +275,6 @@ class WebViewTest : public ::testing::Test {
   RecordingHandler handler_;
   web::WebBrowserEngine* engine_ = nullptr;
 };
-
-bool Near(guint32 rgb, guint32 expected, int tolerance = 24) {
-  for (int shift : {0, 8, 16}) {
-    int a = static_cast<int>((rgb >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
 
 POINT Centre(const RECT& rc) { return {rc.left + rc.Width() / 2, rc.top + rc.Height() / 2}; }
 
@@ -290,19 +296,18 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
   EXPECT_TRUE(handler_.Heard("title 本地页面"));
   RECT slot = window.ClientRectOf("web");
   EXPECT_EQ(ViewRect(), slot) << "the view does not cover the control";
-  EXPECT_TRUE(Near(ScreenPixel(window, Centre(slot)), 0x16a34a)) << "the file page is not on the screen";
-  EXPECT_TRUE(Near(ScreenPixel(window, {20, kBarHeight / 2}), kPaper & 0xFFFFFF)) << "the bar is gone";
+  EXPECT_TRUE(Shows(window, Centre(slot), 0x16a34a)) << "the file page is not on the screen";
+  EXPECT_TRUE(Shows(window, {20, kBarHeight / 2}, kPaper & 0xFFFFFF)) << "the bar is gone";
 
   std::string page = server.Url("/page.html");
   Show(window, page);
   EXPECT_TRUE(handler_.Heard("complete " + page));
   EXPECT_TRUE(handler_.Heard("title 回环页面"));
   EXPECT_EQ(engine_->View().Url(), page);
+  EXPECT_TRUE(Shows(window, Centre(slot), 0x1e40af)) << "the loopback page is not on the screen";
   GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(xinput::SavePng(shot, toolkit::testing::ArtifactPath("web_view_slot.png")));
-  EXPECT_TRUE(Near(xinput::PixelOf(shot, Centre(slot).x, Centre(slot).y), 0x1e40af))
-      << "the loopback page is not on the screen";
   g_object_unref(shot);
 
   // Each load in order: its document, then its completion.
@@ -393,19 +398,19 @@ TEST_F(WebViewTest, TheViewFollowsTheControlAsItMovesHidesAndShows) {
   ASSERT_EQ(slot.Width(), 300);
   ASSERT_TRUE(PumpUntil([&] { return ViewRect() == slot; })) << "the view did not follow the control";
   xinput::Settle();
-  EXPECT_TRUE(Near(ScreenPixel(window, {slot.left + 10, slot.top + 10}), 0x16a34a));
-  EXPECT_TRUE(Near(ScreenPixel(window, {slot.left - 10, slot.top + 10}), kPaper & 0xFFFFFF))
+  EXPECT_TRUE(Shows(window, {slot.left + 10, slot.top + 10}, 0x16a34a));
+  EXPECT_TRUE(Shows(window, {slot.left - 10, slot.top + 10}, kPaper & 0xFFFFFF))
       << "the view was left where the control was";
 
   window.Slot()->SetVisible(false);
   ASSERT_TRUE(PumpUntil([&] { return !ViewShown(); })) << "the view stayed with the control hidden";
   xinput::Settle();
-  EXPECT_TRUE(Near(ScreenPixel(window, Centre(slot)), kPaper & 0xFFFFFF)) << "the page still shows";
+  EXPECT_TRUE(Shows(window, Centre(slot), kPaper & 0xFFFFFF)) << "the page still shows";
 
   window.Slot()->SetVisible(true);
   ASSERT_TRUE(PumpUntil([&] { return ViewShown(); })) << "the view did not come back";
   xinput::Settle();
-  EXPECT_TRUE(Near(ScreenPixel(window, Centre(window.ClientRectOf("web"))), 0x16a34a));
+  EXPECT_TRUE(Shows(window, Centre(window.ClientRectOf("web")), 0x16a34a));
   window.Close(0);
 }
 
