@@ -13,7 +13,6 @@
 // with the first query and is stopped by the program's shutdown.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
