@@ -18,6 +18,7 @@
 #include "shell/msg_store.h"
 #include "shell/project_module_controller.h"
 #include "ui/z_layout_helpers.h"
+#include "userdata/new_work_query_agent.h"
 #include "userdata/synchronous_data_page.h"
 #include "userdata/user_obj.h"
 
@@ -264,6 +265,7 @@ void ZMainFrame::InitWindow() {
   win::SetProp(hwnd, config->instanceMark, config->hprop);
   RegisterUsbNotify(hwnd);
   GetUserObj().AddRegisteredWindow(hwnd);
+  GetNewWorkQueryAgent().SetMainWindow(hwnd);
   SetupTrayIcon();
 
   const bool restricted = IsRestrictedMode();

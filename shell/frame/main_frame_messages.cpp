@@ -22,6 +22,7 @@
 #include "shell/usb_storage.h"
 #include "ui/blocking_call.h"
 #include "ui/message_box.h"
+#include "userdata/new_work_query_agent.h"
 #include "userdata/synchronous_data_page.h"
 #include "userdata/synchronous_prompt_wnd.h"
 #include "userdata/user_obj.h"
@@ -73,8 +74,7 @@ LRESULT ZMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (!IsRestrictedMode()) CheckFirstClass();
       return 0;
     case kMsgNewWorkResult:
-      // The new-work agent and its listening pages come with the checking
-      // pages; until then its results have nobody to go to.
+      DispatchNewWorkResult(wParam, 0, lParam);
       return 0;
     case kMsgStoredMessage:
       return ZMsgObj::DispatchMsg(lParam, wParam);

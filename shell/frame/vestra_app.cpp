@@ -23,6 +23,7 @@
 #include "ui/net_img_down_load_center.h"
 #include "ui/shadow_window.h"
 #include "userdata/class_cache.h"
+#include "userdata/new_work_query_agent.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
@@ -173,6 +174,7 @@ void ShutdownSharedObjects() {
   user.KillUnreadMsgTimer();
   user.StopWorkThread();
   StopServerStateQueryAgent();
+  StopNewWorkQueryAgent();
   ZNetImgDownLoadCenter::Get().Term();
   user.DeleteClassObjects();
   ClearClassCache();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/toolkit/offscreen_host.h"
@@ -26,6 +27,7 @@
 #include "shell/frame/msg_mailer_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
+#include "userdata/new_work_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -271,6 +273,23 @@ TEST_F(MainFrameTest, UnreadCountRisesOnlyWithAHigherCount) {
   }
   EXPECT_NE(button->GetNormalImage().find("source='0,52,32,78'"), std::string::npos);
   EXPECT_NE(button->GetNormalImage(), plainImage);
+}
+
+TEST_F(MainFrameTest, ANewWorkCountReachesTheRegisteredListeners) {
+  struct Listener : INewWorkQueryNotify {
+    Listener() { RegisterNewWorkNotify(this); }
+    ~Listener() override { UnRegisterNewWorkNotify(this); }
+    void OnNewWorkQueryResult(std::uint32_t low, std::uint32_t high, std::int32_t count) override {
+      calls.push_back({low, high, count});
+    }
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>> calls;
+  } listener;
+  EXPECT_EQ(GetNewWorkQueryAgent().GetMainWindow(), hwnd) << "the agent posts its counts to the frame";
+  win::PostMessage(hwnd, ZMainFrame::kMsgNewWorkResult, 1001, 6);
+  GetNewWorkQueryAgent().PostResult(1002, 0, 0);
+  driver->Pump();
+  EXPECT_EQ(listener.calls, (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>>{
+                                {1001, 0, 6}, {1002, 0, 0}}));
 }
 
 TEST_F(MainFrameTest, CloseAndMinimiseHideToTheTrayAndItsClickShowsAgain) {
