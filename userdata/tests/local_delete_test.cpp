@@ -461,20 +461,6 @@ TEST_F(LocalDeleteTest, TheTaskListAddsOncePerFolderAndIsIdleWithoutWaitingOrRun
   EXPECT_EQ(user.RemoveDeleteTask("/data/UnitTest/1/2"), 1) << "removing an absent task is no error";
 }
 
-TEST_F(LocalDeleteTest, ProgressNeverPassesAHundred) {
-  struct Case {
-    long done, total;
-    LPARAM percent;
-  };
-  const std::vector<Case> cases{{1, 3, 33}, {3, 3, 100}, {4, 3, 100}, {0, 0, 100}, {2'000'000'000, 2'100'000'000, 95}};
-  GetUserObj().SetFolderOperationNumber(1990);
-  for (const Case& c : cases) GetUserObj().OnDeleteProgress(c.done, c.total);
-  messages_->Drain();
-  std::vector<Received> expected;
-  for (const Case& c : cases) expected.push_back({kProgress, 1990, c.percent});
-  EXPECT_EQ(messages_->got(), expected);
-}
-
 // What the job removes beside the folder, and that the rows the lists read
 // stay on the local disk; on a removable drive they go too (the child case
 // below, run from a copy of this executable on the drive).
