@@ -87,13 +87,23 @@ class WorkerGate {
       entered_ = true;
       changed_.notify_all();
       changed_.wait(lock, [this] { return open_; });
+      left_ = true;
+      changed_.notify_all();
       return false;
     });
     EXPECT_TRUE(GetUserObj().PostJob(CReqPack(ZUserObj::kJobQueryUnreadMsgCount, 0, 0)));
     std::unique_lock lock(mutex_);
     EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return entered_; }));
   }
-  ~WorkerGate() { Open(); }
+  // Waits until the worker has left the hook, which lives in this object.
+  ~WorkerGate() {
+    Open();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return left_ || !entered_; });
+    }
+    GetUserObj().SetUnreadMsgCountQuery({});
+  }
   WorkerGate(const WorkerGate&) = delete;
   WorkerGate& operator=(const WorkerGate&) = delete;
 
@@ -108,6 +118,7 @@ class WorkerGate {
   std::condition_variable changed_;
   bool entered_ = false;
   bool open_ = false;
+  bool left_ = false;
 };
 
 // A window of the test's thread registered with the user object that keeps
