@@ -203,11 +203,11 @@ bool ZUserObj::DoQueryUnreadMsgCount() {
 void ZUserObj::OnDeleteProgress(long deletedCount, long totalCount) {
   // A folder with nothing to count is done; files that arrived after the
   // count would take the share past 100.
-  const std::int64_t percent =
-      totalCount > 0
-          ? std::clamp<std::int64_t>(static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount),
-                                     0, 100)
-          : 100;
+  std::int64_t percent = 100;
+  if (totalCount > 0) {
+    const std::int64_t share = static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount);
+    percent = std::clamp<std::int64_t>(share, 0, 100);
+  }
   PostToWindows(kMsgFolderDeleteProgress, static_cast<WPARAM>(GetFolderOperationNumber()),
                 static_cast<LPARAM>(percent));
 }

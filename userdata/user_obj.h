@@ -377,7 +377,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Collection state (user_obj_recv.cpp).
 
   // Delete tasks (user_obj_delete.cpp).
-  // Re-entrant, as the list's operations take it for their whole call.
+  // Re-entrant: a job's first step holds it across two of the list's calls.
   ZCriticalSection deleteTasksLock_;
   std::map<std::string, DeleteTask> deleteTasks_;
   // The frame of jobs 104 and 105: false when the folder's task is gone or
