@@ -97,6 +97,12 @@ void ZUserObj::OnPackFinish(CReqPack* job) {
       DoLogin(account, password, job->strText1);
       return;
     }
+    case kJobDeleteLocalMyJob:
+      DoDeleteLocalMyJob(job->strText1);
+      return;
+    case kJobDeleteLocalUnitTest:
+      DoDeleteLocalUnitTest(static_cast<std::int32_t>(job->nId), static_cast<std::int32_t>(job->nValue1));
+      return;
     case kJobQueryUnreadMsgCount:
       DoQueryUnreadMsgCount();
       return;
@@ -195,9 +201,13 @@ bool ZUserObj::DoQueryUnreadMsgCount() {
 // ---- Folder deletion progress -------------------------------------------------
 
 void ZUserObj::OnDeleteProgress(long deletedCount, long totalCount) {
-  // A folder with nothing to count is done.
-  const std::int64_t percent =
-      totalCount > 0 ? static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount) : 100;
+  // A folder with nothing to count is done; files that arrived after the
+  // count would take the share past 100.
+  std::int64_t percent = 100;
+  if (totalCount > 0) {
+    const std::int64_t share = static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount);
+    percent = std::clamp<std::int64_t>(share, 0, 100);
+  }
   PostToWindows(kMsgFolderDeleteProgress, static_cast<WPARAM>(GetFolderOperationNumber()),
                 static_cast<LPARAM>(percent));
 }

@@ -35,7 +35,9 @@
 #include "shell/helpers_path.h"
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
+#include "userdata/auto_lock.h"
 #include "userdata/class_obj.h"
+#include "userdata/delete_task.h"
 #include "userdata/locked_db_obj.h"
 #include "userdata/school_obj.h"
 #include "userdata/system_setting.h"
@@ -305,6 +307,52 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   bool SaveCorrectResult(const DoWorkRecord& record, const std::string& key);
 
   // ---- Local delete: jobs 104 and 105 (user_obj_delete.cpp) -------------
+  // The checking pages delete the local copy of a collected homework or unit
+  // test on the worker: its folder (1130 after each file), its copy task,
+  // its details and its correction results (from a removable drive its
+  // cached rows too), then 1131; both carry the task id as wParam. A task
+  // stays listed until the page finishes it; a new start of a listed folder
+  // runs the job again without a new task. A work id that would leave its
+  // folder starts nothing: false, and a line in the user log.
+  bool StartDeleteLocalMyJob(const std::string& workId, std::int32_t tag);
+  bool StartDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
+  // Cancels a task that has not begun (one that runs ends all the same);
+  // 1 when the folder has a task, else 0.
+  int CancelDeleteLocalMyJob(const std::string& workId);
+  int CancelDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
+  // 1 with a copy of the folder's task, else 0.
+  int GetDeleteLocalMyJobState(const std::string& workId, DeleteTask& out);
+  int GetDeleteLocalUnitTestState(std::int32_t classId, std::int32_t codeId, DeleteTask& out);
+  // Forgets the folder's task; 1.
+  int FinishDeleteLocalMyJob(const std::string& workId);
+  int FinishDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
+
+  // The delete-task list, keyed by folder; one lock for every call. A
+  // folder that has a task keeps it unchanged; an empty folder gets none.
+  void AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag);
+  void AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId);
+  // Sets the cancel flag and state 3; 1 when the folder has a task.
+  int CancelDeleteTask(const std::string& folder);
+  int SetDeleteTaskState(const std::string& folder, std::int32_t state);
+  int GetDeleteTask(const std::string& folder, DeleteTask& out);
+  // The first task in folder order with that id (the wParam of 1130 and
+  // 1131); 1 with a copy, else 0.
+  int GetDeleteTaskByOwner(std::int32_t taskId, DeleteTask& out);
+  int RemoveDeleteTask(const std::string& folder);
+  // 1 when no task waits or runs (the copy to a USB disk asks first).
+  int IsDeleteIdle();
+
+  // Jobs 104 and 105, on the worker. A task that is missing or cancelled
+  // when the job begins makes it do nothing and post nothing; otherwise it
+  // ends in state 2 with 1131, whatever could not be deleted.
+  void DoDeleteLocalMyJob(const std::string& workId);
+  void DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
+
+  // The teacher recalls a published work: DelWork at the service, then the
+  // local folder, its copy task, the details of every resource of the
+  // published record, its rows and the record. 0 changes nothing (the
+  // service refused, no client, or a work id that would leave its folder).
+  int DeleteMyFixUpJob(const std::string& workId);
 
 
  private:
@@ -329,6 +377,14 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Collection state (user_obj_recv.cpp).
 
   // Delete tasks (user_obj_delete.cpp).
+  // Re-entrant: a job's first step holds it across two of the list's calls.
+  ZCriticalSection deleteTasksLock_;
+  std::map<std::string, DeleteTask> deleteTasks_;
+  // The frame of jobs 104 and 105: false when the folder's task is gone or
+  // cancelled; else state 1, its id as the folder-operation number, and
+  // the folder deleted. The end sets state 2 and posts 1131.
+  bool BeginDeleteJob(const std::string& folder, std::int32_t& taskId);
+  void EndDeleteJob(const std::string& folder, std::int32_t taskId);
 
   std::mutex workMembersLock_;
   std::map<std::string, std::vector<WorkMemberRecord>> workMembers_;

@@ -24,11 +24,15 @@ bool ZWorkSynchronizMng::HasWaitingRequests() const {
 }
 
 void ZWorkSynchronizMng::AddPulledWork(const sWorkSyncInfo& task) {
+  AddPulledWork(task, static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+void ZWorkSynchronizMng::AddPulledWork(const sWorkSyncInfo& task, std::int64_t now) {
   if (task.strFolder.empty()) return;
   std::lock_guard guard(lock_);
   if (tasks_.count(task.strFolder)) return;
   sWorkSyncInfo added = task;
-  added.tAdded = static_cast<std::int64_t>(std::time(nullptr));
+  added.tAdded = now;
   tasks_.emplace(added.strFolder, added);
 }
 

@@ -53,10 +53,11 @@ class ZWorkSynchronizMng {
   bool HasWaitingRequests() const;
 
   // ---- Copy tasks -------------------------------------------------------
-  // Registers a collected folder (stamped with the current time); a folder
-  // that has a task already keeps it unchanged, and an empty folder is
-  // refused.
+  // Registers a collected folder (stamped with the current time, or with
+  // now in seconds since 1970); a folder that has a task already keeps it
+  // unchanged, and an empty folder is refused.
   void AddPulledWork(const sWorkSyncInfo& task);
+  void AddPulledWork(const sWorkSyncInfo& task, std::int64_t now);
   // The first task in folder order with that work id / class and code;
   // 1 with a copy, else 0.
   std::int32_t GetWorkCopyState(const std::string& workId, sWorkSyncInfo& out) const;

@@ -98,8 +98,7 @@ TEST(UserObjJobs, RunOneAtATimeOnOneWorkerInQueueOrderAndCodesWithoutHandlerAreL
   const std::string dropped = "任务队列:没有处理的任务代码:";
   EXPECT_EQ(UserLogLinesAfter(logPath, marker),
             (std::vector<std::string>{"query 1", dropped + "99", "query 2", dropped + "108", dropped + "101",
-                                      dropped + "102", "query 3", dropped + "103", dropped + "104", dropped + "105",
-                                      dropped + "107", "query 4"}));
+                                      dropped + "102", "query 3", dropped + "103", dropped + "107", "query 4"}));
 }
 
 TEST(UserObjWindows, PostsReachEveryRegisteredWindowThatStillExistsOnce) {
@@ -374,6 +373,7 @@ TEST(UserObjFolderDelete, ProgressPostsThePercentWithTheRunningOperationNumber) 
       {0, 1, 3, 33},     {1981, 3, 3, 100},  {1982, 0, 7, 0},
       {1983, 0, 0, 100},  // nothing to count is done
       {1984, 3'000'000'000L, 4'000'000'000L, 75},  // the product needs 64 bits
+      {1985, 4, 3, 100},  // files that came after the count stop at 100
   };
   for (const Case& c : cases) {
     ZUserObj user;

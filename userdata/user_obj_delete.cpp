@@ -1,0 +1,246 @@
+// Local delete of a collected homework or unit test (jobs 104 and 105), the
+// list of delete tasks the checking pages watch, and the recall of a
+// published work at the service with everything kept of it here.
+#include <algorithm>
+
+#include "service/web_api_obj.h"
+#include "shell/helpers_data_paths.h"
+#include "shell/helpers_path.h"
+#include "shell/log_file.h"
+#include "shell/project_module_controller.h"
+#include "userdata/user_obj.h"
+#include "userdata/work_records_db.h"
+#include "userdata/work_synchroniz_mng.h"
+
+namespace {
+
+std::string MyJobFolder(std::int32_t userId, const std::string& workId) {
+  return GetHomeworkFolder(userId, 1, workId);
+}
+
+// The publishing batch of a work: the published record's when the online
+// page cached one, else the one stored with the work's row, so the batch
+// row goes with its last work either way.
+std::int32_t BatchOfWork(const std::string& workId, const PublishedWorkRecord* record) {
+  if (record && record->batchId != 0) return record->batchId;
+  return LoadMyFixUpJob(workId).batchId;
+}
+
+// Forgets the details of every resource of the work's published record and
+// the record itself.
+void RemoveWorkDetailsAndRecord(ZWorkDetails& details, const std::string& workId) {
+  PublishedWorkRecord record;
+  if (details.GetPublishWorkRecord(workId, record)) {
+    for (const WorkInfo4& content : record.workContents) details.RemoveWorkDetails(workId, content.versionId);
+  }
+  details.RemovePublishWorkRecord(workId);
+}
+
+}  // namespace
+
+// ---- Page operations ------------------------------------------------------------
+
+bool ZUserObj::StartDeleteLocalMyJob(const std::string& workId, std::int32_t tag) {
+  const std::string folder = MyJobFolder(GetUserId(), workId);
+  if (folder.empty()) {
+    UserLog().WriteLog("删除本地作业:作业ID不能作为文件夹名:" + workId);
+    return false;
+  }
+  AddDeleteTask(folder, workId, tag);
+  return PostJob(CReqPack(kJobDeleteLocalMyJob, 0, 0, workId));
+}
+
+bool ZUserObj::StartDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
+  const std::string folder = GetUnitTestFolder(GetUserId(), classId, codeId);
+  if (folder.empty()) {
+    UserLog().WriteLog("删除本地单元测试:没有文件夹:" + std::to_string(classId) + "_" + std::to_string(codeId));
+    return false;
+  }
+  AddDeleteTask(folder, classId, codeId);
+  return PostJob(CReqPack(kJobDeleteLocalUnitTest, classId, codeId));
+}
+
+int ZUserObj::CancelDeleteLocalMyJob(const std::string& workId) {
+  return CancelDeleteTask(MyJobFolder(GetUserId(), workId));
+}
+
+int ZUserObj::CancelDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
+  return CancelDeleteTask(GetUnitTestFolder(GetUserId(), classId, codeId));
+}
+
+int ZUserObj::GetDeleteLocalMyJobState(const std::string& workId, DeleteTask& out) {
+  return GetDeleteTask(MyJobFolder(GetUserId(), workId), out);
+}
+
+int ZUserObj::GetDeleteLocalUnitTestState(std::int32_t classId, std::int32_t codeId, DeleteTask& out) {
+  return GetDeleteTask(GetUnitTestFolder(GetUserId(), classId, codeId), out);
+}
+
+int ZUserObj::FinishDeleteLocalMyJob(const std::string& workId) {
+  return RemoveDeleteTask(MyJobFolder(GetUserId(), workId));
+}
+
+int ZUserObj::FinishDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
+  return RemoveDeleteTask(GetUnitTestFolder(GetUserId(), classId, codeId));
+}
+
+// ---- The delete-task list -----------------------------------------------------------
+
+void ZUserObj::AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag) {
+  if (folder.empty()) return;
+  ZAutoLock lock(&deleteTasksLock_);
+  if (deleteTasks_.count(folder)) return;
+  DeleteTask task;
+  task.strWorkId = workId;
+  task.nTag = tag;
+  task.strFolder = folder;
+  deleteTasks_.emplace(folder, task);
+}
+
+void ZUserObj::AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId) {
+  if (folder.empty()) return;
+  ZAutoLock lock(&deleteTasksLock_);
+  if (deleteTasks_.count(folder)) return;
+  DeleteTask task;
+  task.nClassID = classId;
+  task.nCodeID = codeId;
+  task.strFolder = folder;
+  deleteTasks_.emplace(folder, task);
+}
+
+int ZUserObj::CancelDeleteTask(const std::string& folder) {
+  ZAutoLock lock(&deleteTasksLock_);
+  auto found = deleteTasks_.find(folder);
+  if (found == deleteTasks_.end()) return 0;
+  found->second.bCancel = 1;
+  found->second.nState = DeleteTask::kStateCancelled;
+  return 1;
+}
+
+int ZUserObj::SetDeleteTaskState(const std::string& folder, std::int32_t state) {
+  ZAutoLock lock(&deleteTasksLock_);
+  auto found = deleteTasks_.find(folder);
+  if (found == deleteTasks_.end()) return 0;
+  found->second.nState = state;
+  return 1;
+}
+
+int ZUserObj::GetDeleteTask(const std::string& folder, DeleteTask& out) {
+  ZAutoLock lock(&deleteTasksLock_);
+  auto found = deleteTasks_.find(folder);
+  if (found == deleteTasks_.end()) return 0;
+  out = found->second;
+  return 1;
+}
+
+int ZUserObj::GetDeleteTaskByOwner(std::int32_t taskId, DeleteTask& out) {
+  ZAutoLock lock(&deleteTasksLock_);
+  auto found = std::find_if(deleteTasks_.begin(), deleteTasks_.end(),
+                            [&](const auto& entry) { return entry.second.nTaskId == taskId; });
+  if (found == deleteTasks_.end()) return 0;
+  out = found->second;
+  return 1;
+}
+
+int ZUserObj::RemoveDeleteTask(const std::string& folder) {
+  ZAutoLock lock(&deleteTasksLock_);
+  deleteTasks_.erase(folder);
+  return 1;
+}
+
+int ZUserObj::IsDeleteIdle() {
+  ZAutoLock lock(&deleteTasksLock_);
+  const bool busy = std::any_of(deleteTasks_.begin(), deleteTasks_.end(), [](const auto& entry) {
+    return entry.second.nState == DeleteTask::kStateWaiting || entry.second.nState == DeleteTask::kStateDeleting;
+  });
+  return busy ? 0 : 1;
+}
+
+// ---- Jobs 104 and 105 -------------------------------------------------------------------
+
+bool ZUserObj::BeginDeleteJob(const std::string& folder, std::int32_t& taskId) {
+  if (folder.empty()) return false;
+  DeleteTask task;
+  {
+    // One step, so a cancel lands either before the job (nothing happens)
+    // or after it began (the job ends all the same).
+    ZAutoLock lock(&deleteTasksLock_);
+    if (!GetDeleteTask(folder, task) || task.bCancel) return false;
+    SetDeleteTaskState(folder, DeleteTask::kStateDeleting);
+  }
+  taskId = task.nTaskId;
+  SetFolderOperationNumber(taskId);
+  // A folder that is missing, or files that stay, do not stop the job.
+  DeleteFolder(folder, this);
+  return true;
+}
+
+void ZUserObj::EndDeleteJob(const std::string& folder, std::int32_t taskId) {
+  SetDeleteTaskState(folder, DeleteTask::kStateDone);
+  PostToWindows(kMsgLocalDeleteDone, static_cast<WPARAM>(taskId), 0);
+}
+
+void ZUserObj::DoDeleteLocalMyJob(const std::string& workId) {
+  const std::string folder = MyJobFolder(GetUserId(), workId);
+  std::int32_t taskId = 0;
+  if (!BeginDeleteJob(folder, taskId)) return;
+
+  GetWorkSynchronizMng().RemovePulledWork(workId);
+  RemoveWorkDetailsAndRecord(workDetails_, workId);
+  // The rows stay on the local disk, where the lists read them; the
+  // program on a USB disk holds only the rows of what was copied.
+  if (IsRunFromRemovableDisk()) {
+    ::DeleteMyFixUpJob(workId, BatchOfWork(workId, nullptr));
+    DeleteWorkMembers(workId);
+    DeleteStudentSubmitWorks(workId);
+  }
+  DeleteMyFixUpJobCorrectResults(workId);
+
+  EndDeleteJob(folder, taskId);
+}
+
+void ZUserObj::DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
+  const std::string folder = GetUnitTestFolder(GetUserId(), classId, codeId);
+  std::int32_t taskId = 0;
+  if (!BeginDeleteJob(folder, taskId)) return;
+
+  GetWorkSynchronizMng().RemovePulledUnitTest(classId, codeId);
+  workDetails_.RemoveUnitTestDetails(classId, codeId);
+  if (IsRunFromRemovableDisk()) {
+    DeleteUnitTestJob(MakeCodeClassKey(codeId, classId));
+    DeleteUnitTestSubmitWorks(classId, codeId);
+    DeleteUnitTestReferAnswers(codeId);
+  }
+  DeleteUnitTestCorrectResults(codeId, classId);
+
+  EndDeleteJob(folder, taskId);
+}
+
+// ---- Recalling a published work -----------------------------------------------------------
+
+int ZUserObj::DeleteMyFixUpJob(const std::string& workId) {
+  const std::string folder = MyJobFolder(GetUserId(), workId);
+  if (folder.empty()) {
+    // Checked before the service is asked: a recall must not be done
+    // there and left half done here.
+    UserLog().WriteLog("撤回作业:作业ID不能作为文件夹名:" + workId);
+    return 0;
+  }
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (!client || client->DelWork(workId) != 1) return 0;
+
+  DeleteFolder(folder, this);
+  GetWorkSynchronizMng().RemovePulledWork(workId);
+
+  PublishedWorkRecord record;
+  const bool cached = workDetails_.GetPublishWorkRecord(workId, record) != 0;
+  if (cached) {
+    for (const WorkInfo4& content : record.workContents) workDetails_.RemoveWorkDetails(workId, content.versionId);
+  }
+  ::DeleteMyFixUpJob(workId, BatchOfWork(workId, cached ? &record : nullptr));
+  DeleteWorkMembers(workId);
+  DeleteStudentSubmitWorks(workId);
+  DeleteMyFixUpJobCorrectResults(workId);
+  workDetails_.RemovePublishWorkRecord(workId);
+  return 1;
+}
