@@ -10,8 +10,12 @@ namespace {
 
 bool Exists(const std::string& path) { return !path.empty() && HasArchiveAttribute(path); }
 
-// The files of modules 15, 123 and 124, which share one content layout.
-bool FileMissingHere(const std::string& mine, const std::string& theirs) { return !Exists(mine) && Exists(theirs); }
+// Whether the copy in the list lacks a file the incoming one has. The same
+// path cannot be both, which spares a collection that meets its own
+// submissions again two file looks per record.
+bool FileMissingHere(const std::string& mine, const std::string& theirs) {
+  return mine != theirs && !Exists(mine) && Exists(theirs);
+}
 
 void ExcludeCard(const DoWorkRecord& record, const std::string& logLine, const char* reason,
                  DetailMergeContext& context) {
@@ -147,18 +151,30 @@ void DetailRecordList::Append(const DoWorkRecord& record) {
   Index(records_->size() - 1);
 }
 
-void DetailRecordList::Replace(DoWorkRecord& target, const DoWorkRecord& record) {
+void DetailRecordList::Append(DoWorkRecord&& record) {
+  records_->push_back(std::move(record));
+  Index(records_->size() - 1);
+}
+
+template <typename Record>
+void DetailRecordList::ReplaceWith(DoWorkRecord& target, Record&& record) {
   const std::size_t position = static_cast<std::size_t>(&target - records_->data());
   const bool sameKeys = target.strDoWorkId == record.strDoWorkId && target.nUserId == record.nUserId &&
                         target.strVersionId == record.strVersionId && target.nClassID == record.nClassID &&
                         target.nCodeId == record.nCodeId;
   if (sameKeys) {
-    target = record;
+    target = std::forward<Record>(record);
     return;
   }
   Unindex(position);
-  target = record;
+  target = std::forward<Record>(record);
   Index(position);
+}
+
+void DetailRecordList::Replace(DoWorkRecord& target, const DoWorkRecord& record) { ReplaceWith(target, record); }
+
+void DetailRecordList::Replace(DoWorkRecord& target, DoWorkRecord&& record) {
+  ReplaceWith(target, std::move(record));
 }
 
 // ---- The rules -------------------------------------------------------------
@@ -176,8 +192,8 @@ void MergeFollowReadRecord(const DoWorkRecord& record, DetailRecordList& list) {
     other->nSubmitCount = submits;
     return;
   }
-  if (!Exists(same->AnswersContentOfTongBuGenDu.strMainJsonFile) &&
-      Exists(record.AnswersContentOfTongBuGenDu.strMainJsonFile)) {
+  if (FileMissingHere(same->AnswersContentOfTongBuGenDu.strMainJsonFile,
+                      record.AnswersContentOfTongBuGenDu.strMainJsonFile)) {
     list.Replace(*same, record);
     return;
   }
@@ -194,8 +210,8 @@ void MergeListeningRecord(const DoWorkRecord& record, DetailRecordList& list) {
     return;
   }
   same->strCommentContent = record.strCommentContent;
-  if (!Exists(same->AnswersContentOfTingShuoMoKao.strMainJsonFile) &&
-      Exists(record.AnswersContentOfTingShuoMoKao.strMainJsonFile))
+  if (FileMissingHere(same->AnswersContentOfTingShuoMoKao.strMainJsonFile,
+                      record.AnswersContentOfTingShuoMoKao.strMainJsonFile))
     list.Replace(*same, record);
 }
 
@@ -207,12 +223,12 @@ void MergeOnlineAnswerRecord(const DoWorkRecord& record, DetailRecordList& list)
   MergeContentRecord(record, list, &DoWorkRecord::AnswersContentOfOnlineAnswer);
 }
 
-void MergeUnitTestRecord(const DoWorkRecord& record, DetailRecordList& list, DetailMergeContext& context) {
+void MergeUnitTestRecord(DoWorkRecord record, DetailRecordList& list, DetailMergeContext& context) {
   const std::string& picA = record.scorrectresult.strPicALocalPath;
   if (DoWorkRecord* same = list.FindByDoWorkId(record.strDoWorkId)) {
     same->strCommentContent = record.strCommentContent;
     if (!IsCardFileValid(same->scorrectresult) && IsCardFileValid(record.scorrectresult))
-      list.Replace(*same, record);
+      list.Replace(*same, std::move(record));
     return;
   }
   if (record.nUserId == 0) {
@@ -236,24 +252,23 @@ void MergeUnitTestRecord(const DoWorkRecord& record, DetailRecordList& list, Det
                 "答题卡B面图片无法识别", context);
     return;
   }
-  DoWorkRecord named = record;
-  named.strUserName = student.userName;
-  DoWorkRecord* earlier = list.FindByUserClassCode(named.nUserId, named.nClassID, named.nCodeId);
+  record.strUserName = std::move(student.userName);
+  DoWorkRecord* earlier = list.FindByUserClassCode(record.nUserId, record.nClassID, record.nCodeId);
   if (!earlier) {
     if (!context.offline)
       context.reports.push_back(
-          {MergeServiceReport::kWorkUser, named.strDoWorkId, {}, named.nUserId, named.strUserName});
-    list.Append(named);
+          {MergeServiceReport::kWorkUser, record.strDoWorkId, {}, record.nUserId, record.strUserName});
+    list.Append(std::move(record));
     return;
   }
-  if (named.nSubmitDate > earlier->nSubmitDate) {
-    UserLog().WriteLog("单元测试--将作业:" + named.strDoWorkId + " 资源:" + picA + " 覆盖 作业:" +
+  if (record.nSubmitDate > earlier->nSubmitDate) {
+    UserLog().WriteLog("单元测试--将作业:" + record.strDoWorkId + " 资源:" + picA + " 覆盖 作业:" +
                        earlier->strDoWorkId + " 资源:" + earlier->scorrectresult.strPicALocalPath);
-    list.Replace(*earlier, named);
+    list.Replace(*earlier, std::move(record));
     return;
   }
-  UserLog().WriteLog("单元测试--排除重复的作业:" + named.strDoWorkId + "  UserID:" + std::to_string(named.nUserId) +
-                     " Name:" + named.strUserName + "  资源:" + picA);
+  UserLog().WriteLog("单元测试--排除重复的作业:" + record.strDoWorkId + "  UserID:" + std::to_string(record.nUserId) +
+                     " Name:" + record.strUserName + "  资源:" + picA);
 }
 
 void MergeDetailRecord(const DoWorkRecord& record, DetailRecordList& list, DetailMergeContext& context) {
@@ -265,6 +280,13 @@ void MergeDetailRecord(const DoWorkRecord& record, DetailRecordList& list, Detai
     case kModuleOnlineAnswer: MergeOnlineAnswerRecord(record, list); return;
     default: return;
   }
+}
+
+void MergeDetailRecord(DoWorkRecord&& record, DetailRecordList& list, DetailMergeContext& context) {
+  if (record.nModuleId == kModuleUnitTest)
+    MergeUnitTestRecord(std::move(record), list, context);
+  else
+    MergeDetailRecord(static_cast<const DoWorkRecord&>(record), list, context);
 }
 
 void MergeDetailRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list,

@@ -59,8 +59,10 @@ class DetailRecordList {
   DoWorkRecord* FindByUserAndVersion(std::int32_t userId, const std::string& versionId);
   DoWorkRecord* FindByUserClassCode(std::int32_t userId, std::int32_t classId, std::int32_t codeId);
   void Append(const DoWorkRecord& record);
-  // Overwrites target, one of the list's records, by a copy of record.
+  void Append(DoWorkRecord&& record);
+  // Overwrites target, one of the list's records, by record.
   void Replace(DoWorkRecord& target, const DoWorkRecord& record);
+  void Replace(DoWorkRecord& target, DoWorkRecord&& record);
 
   const std::vector<DoWorkRecord>& records() const { return *records_; }
 
@@ -84,6 +86,8 @@ class DetailRecordList {
     std::size_t operator()(const UserClassCode& key) const;
   };
 
+  template <typename Record>
+  void ReplaceWith(DoWorkRecord& target, Record&& record);
   void Index(std::size_t position);
   void Unindex(std::size_t position);
   DoWorkRecord* First(const Positions* positions);
@@ -96,15 +100,18 @@ class DetailRecordList {
 
 // The rule of the record's module (5, 10, 15, 123, 124); a record of any
 // other module is dropped. The vector form indexes the list for this one
-// record; a batch keeps one DetailRecordList per entry instead.
+// record; a batch keeps one DetailRecordList per entry instead. A record
+// handed over as an rvalue is moved into the list when a rule keeps it.
 void MergeDetailRecord(const DoWorkRecord& record, DetailRecordList& list, DetailMergeContext& context);
+void MergeDetailRecord(DoWorkRecord&& record, DetailRecordList& list, DetailMergeContext& context);
 void MergeDetailRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list, DetailMergeContext& context);
 
 void MergeFollowReadRecord(const DoWorkRecord& record, DetailRecordList& list);
 void MergeListeningRecord(const DoWorkRecord& record, DetailRecordList& list);
 void MergeVideoRecord(const DoWorkRecord& record, DetailRecordList& list);
 void MergeOnlineAnswerRecord(const DoWorkRecord& record, DetailRecordList& list);
-void MergeUnitTestRecord(const DoWorkRecord& record, DetailRecordList& list, DetailMergeContext& context);
+// The card kept is the record given, with the member's name.
+void MergeUnitTestRecord(DoWorkRecord record, DetailRecordList& list, DetailMergeContext& context);
 
 // The first record with that do-work id (exact), with that user and version
 // id, with that user, class and paper; null when none. Linear: for single

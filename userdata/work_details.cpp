@@ -45,12 +45,13 @@ void ZWorkDetails::MergeWorkDetails(const std::string& workId, const std::vector
 void ZWorkDetails::MergeUnitTestDetails(std::int32_t classId, std::int32_t codeId,
                                         const std::vector<DoWorkRecord>& records, DetailMergeContext& context) {
   ZAutoLock lock(&detailsLock_);
-  DetailRecordList list(FindOrAddDetailEntry(MakeUnitTestDetailKey(classId, codeId)).records);
-  DoWorkRecord inClass;
+  std::vector<DoWorkRecord>& entry = FindOrAddDetailEntry(MakeUnitTestDetailKey(classId, codeId)).records;
+  entry.reserve(entry.size() + records.size());
+  DetailRecordList list(entry);
   for (const DoWorkRecord& record : records) {
-    inClass = record;
+    DoWorkRecord inClass = record;
     inClass.nClassID = classId;
-    MergeDetailRecord(inClass, list, context);
+    MergeDetailRecord(std::move(inClass), list, context);
   }
 }
 
