@@ -8,37 +8,12 @@
 
 namespace {
 
-Json::Value AnswerJson(const AnswerTextItem& answer) {
-  Json::Value out(Json::objectValue);
-  out["content"] = answer.strScontent;
-  out["answerType"] = answer.nAnswerType;
-  return out;
-}
-
-Json::Value AnswerJson(const OnlineAnswerTextItem& answer) {
-  Json::Value out(Json::objectValue);
-  out["content"] = answer.strScontent;
-  out["answerType"] = answer.nAnswerType;
-  out["assess"] = answer.nAssess;
-  out["score"] = static_cast<double>(answer.nScore);
-  return out;
-}
-
-template <typename Answer>
-std::string ResultJson(const ContentItemScore<AnswerContentItem<Answer>>& scores) {
+// The submission bodies write the same items; only the empty map differs.
+template <typename Scores>
+std::string ResultJson(const Scores& scores) {
   // An empty map never makes the array: the readers expect null then.
-  Json::Value list;
-  for (const auto& [key, item] : scores.mapContentItem) {
-    Json::Value out(Json::objectValue);
-    out["versionId"] = item.strVersionID;
-    out["score"] = webapi::RoundedToCents(item.nScore);
-    out["assess"] = item.nAssess;
-    Json::Value answers(Json::arrayValue);
-    for (const Answer& answer : item.vtAnswersItem) answers.append(AnswerJson(answer));
-    out["answers"] = std::move(answers);
-    list.append(std::move(out));
-  }
-  return webapi::CompactJson(list);
+  if (scores.mapContentItem.empty()) return webapi::CompactJson(Json::Value());
+  return webapi::CompactJson(webapi::ContentItemsJson(scores));
 }
 
 template <typename Item>

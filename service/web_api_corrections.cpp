@@ -111,22 +111,8 @@ bool ReadContentMap(std::string_view answer, ContentItemScore<Item>& scores) {
 
 Json::Value Real(float value) { return Json::Value(static_cast<double>(value)); }
 
-Json::Value AnswerJson(const AnswerTextItem& entry) {
-  Json::Value out(Json::objectValue);
-  out["content"] = entry.strScontent;
-  out["answerType"] = entry.nAnswerType;
-  return out;
-}
-
-Json::Value AnswerJson(const OnlineAnswerTextItem& entry) {
-  Json::Value out = AnswerJson(AnswerTextItem{entry.strScontent, entry.nAnswerType});
-  out["assess"] = entry.nAssess;
-  out["score"] = Real(entry.nScore);
-  return out;
-}
-
 template <typename Answer>
-Json::Value ContentItemsJson(const std::map<std::string, AnswerContentItem<Answer>>& items) {
+Json::Value ContentItemsJsonOf(const std::map<std::string, AnswerContentItem<Answer>>& items) {
   Json::Value list(Json::arrayValue);
   for (const auto& [versionId, item] : items) {
     Json::Value out(Json::objectValue);
@@ -168,6 +154,24 @@ int PostCorrection(const std::string& url, const SubmissionTexts& texts, const s
 }
 
 }  // namespace
+
+Json::Value AnswerJson(const AnswerTextItem& entry) {
+  Json::Value out(Json::objectValue);
+  out["content"] = entry.strScontent;
+  out["answerType"] = entry.nAnswerType;
+  return out;
+}
+
+Json::Value AnswerJson(const OnlineAnswerTextItem& entry) {
+  Json::Value out = AnswerJson(AnswerTextItem{entry.strScontent, entry.nAnswerType});
+  out["assess"] = entry.nAssess;
+  out["score"] = Real(entry.nScore);
+  return out;
+}
+
+Json::Value ContentItemsJson(const ListenSpeakItemScore& scores) { return ContentItemsJsonOf(scores.mapContentItem); }
+
+Json::Value ContentItemsJson(const OnlineAnswerItemScore& scores) { return ContentItemsJsonOf(scores.mapContentItem); }
 
 double RoundedToCents(float score) {
   // Printed and read back in the C locale's form whatever the process
@@ -246,7 +250,7 @@ std::string ListenSpeakCorrectBody(const ListenSpeakItemScore& scores) {
   body["submitUserId"] = scores.nSubmitUserID;
   body["codeId"] = scores.nCodeID;
   body["actualScore"] = Real(scores.fActualScore);
-  body["correctContents"] = ContentItemsJson(scores.mapContentItem);
+  body["correctContents"] = ContentItemsJson(scores);
   return CompactJson(body);
 }
 
@@ -254,7 +258,7 @@ std::string OnlineAnswerCorrectBody(const OnlineAnswerItemScore& scores) {
   Json::Value body(Json::objectValue);
   body["doWorkId"] = scores.strDoWorkID;
   body["actualScore"] = Real(scores.fActualScore);
-  body["correctContents"] = ContentItemsJson(scores.mapContentItem);
+  body["correctContents"] = ContentItemsJson(scores);
   return CompactJson(body);
 }
 

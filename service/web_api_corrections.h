@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <json/value.h>
+
 #include "service/correction_records.h"
 
 namespace webapi {
@@ -31,6 +33,15 @@ bool ReadWorkCorrectContentsAnswer(std::string_view answer, WorkCorrectResult& r
 // element reads.
 bool ReadListenCorrectContentsAnswer(std::string_view answer, ListenSpeakItemScore& scores);
 bool ReadWorkAnswersAnswer(std::string_view answer, OnlineAnswerItemScore& scores);
+
+// The writers the bodies share with the correction-result JSON
+// (correct/correct_result_json.h): one answer of an item, and the items of
+// a content in key order, each with its "score" to cents and its answers
+// (an empty map gives an empty array).
+Json::Value AnswerJson(const AnswerTextItem& entry);
+Json::Value AnswerJson(const OnlineAnswerTextItem& entry);
+Json::Value ContentItemsJson(const ListenSpeakItemScore& scores);
+Json::Value ContentItemsJson(const OnlineAnswerItemScore& scores);
 
 // The bodies of the three correction submissions.
 std::string UnitTestCorrectBody(const WorkCorrectResult& result);

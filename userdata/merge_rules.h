@@ -8,11 +8,16 @@
 // caller once the details' lock is released.
 //
 // A file "exists" here when its status can be read (HasArchiveAttribute).
+//
+// Sections: the context and its reports; DetailRecordList, the list a batch
+// of merges works on; the rules; the plain lookups over a vector.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "correct/do_work_record.h"
@@ -36,18 +41,81 @@ struct DetailMergeContext {
   std::vector<MergeServiceReport> reports;
 };
 
+// A detail entry's records with the three lookups of the rules answered
+// from indexes, so that merging a batch of n records into a list of m costs
+// O(n + m) instead of O(n·m). Every answer is the linear lookup's: the
+// first record in list order that matches. Records change their keys only
+// through Replace and are added only through Append; other fields may be
+// changed through the pointers handed out, which stay valid until the next
+// Append. The list must outlive this object and not change behind it.
+class DetailRecordList {
+ public:
+  explicit DetailRecordList(std::vector<DoWorkRecord>& records);
+  DetailRecordList(const DetailRecordList&) = delete;
+  DetailRecordList& operator=(const DetailRecordList&) = delete;
+  DetailRecordList(DetailRecordList&&) = default;
+
+  DoWorkRecord* FindByDoWorkId(const std::string& doWorkId);
+  DoWorkRecord* FindByUserAndVersion(std::int32_t userId, const std::string& versionId);
+  DoWorkRecord* FindByUserClassCode(std::int32_t userId, std::int32_t classId, std::int32_t codeId);
+  void Append(const DoWorkRecord& record);
+  void Append(DoWorkRecord&& record);
+  // Overwrites target, one of the list's records, by record.
+  void Replace(DoWorkRecord& target, const DoWorkRecord& record);
+  void Replace(DoWorkRecord& target, DoWorkRecord&& record);
+
+  const std::vector<DoWorkRecord>& records() const { return *records_; }
+
+ private:
+  // Positions of the records with one key, ascending: the first is the
+  // answer.
+  using Positions = std::vector<std::size_t>;
+  struct UserVersion {
+    std::int32_t userId;
+    std::string versionId;
+    bool operator==(const UserVersion&) const = default;
+  };
+  struct UserClassCode {
+    std::int32_t userId;
+    std::int32_t classId;
+    std::int32_t codeId;
+    bool operator==(const UserClassCode&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const UserVersion& key) const;
+    std::size_t operator()(const UserClassCode& key) const;
+  };
+
+  template <typename Record>
+  void ReplaceWith(DoWorkRecord& target, Record&& record);
+  void Index(std::size_t position);
+  void Unindex(std::size_t position);
+  DoWorkRecord* First(const Positions* positions);
+
+  std::vector<DoWorkRecord>* records_;
+  std::unordered_map<std::string, Positions> byDoWorkId_;
+  std::unordered_map<UserVersion, Positions, KeyHash> byUserVersion_;
+  std::unordered_map<UserClassCode, Positions, KeyHash> byUserClassCode_;
+};
+
 // The rule of the record's module (5, 10, 15, 123, 124); a record of any
-// other module is dropped.
+// other module is dropped. The vector form indexes the list for this one
+// record; a batch keeps one DetailRecordList per entry instead. A record
+// handed over as an rvalue is moved into the list when a rule keeps it.
+void MergeDetailRecord(const DoWorkRecord& record, DetailRecordList& list, DetailMergeContext& context);
+void MergeDetailRecord(DoWorkRecord&& record, DetailRecordList& list, DetailMergeContext& context);
 void MergeDetailRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list, DetailMergeContext& context);
 
-void MergeFollowReadRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list);
-void MergeListeningRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list);
-void MergeVideoRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list);
-void MergeOnlineAnswerRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list);
-void MergeUnitTestRecord(const DoWorkRecord& record, std::vector<DoWorkRecord>& list, DetailMergeContext& context);
+void MergeFollowReadRecord(const DoWorkRecord& record, DetailRecordList& list);
+void MergeListeningRecord(const DoWorkRecord& record, DetailRecordList& list);
+void MergeVideoRecord(const DoWorkRecord& record, DetailRecordList& list);
+void MergeOnlineAnswerRecord(const DoWorkRecord& record, DetailRecordList& list);
+// The card kept is the record given, with the member's name.
+void MergeUnitTestRecord(DoWorkRecord record, DetailRecordList& list, DetailMergeContext& context);
 
 // The first record with that do-work id (exact), with that user and version
-// id, with that user, class and paper; null when none.
+// id, with that user, class and paper; null when none. Linear: for single
+// look-ups outside a merge.
 DoWorkRecord* FindRecordByDoWorkId(std::vector<DoWorkRecord>& list, const std::string& doWorkId);
 DoWorkRecord* FindRecordByUserAndVersion(std::vector<DoWorkRecord>& list, std::int32_t userId,
                                          const std::string& versionId);

@@ -25,21 +25,33 @@ void ZWorkDetails::ForEachWorkEntry(const std::string& workId, Visit visit) {
     visit(entry->second);
 }
 
+// Each entry a batch touches is indexed once for the whole batch: the
+// rules' look-ups would otherwise scan the list for every record.
 void ZWorkDetails::MergeWorkDetails(const std::string& workId, const std::vector<DoWorkRecord>& records,
                                     DetailMergeContext& context) {
   ZAutoLock lock(&detailsLock_);
-  for (const DoWorkRecord& record : records)
-    MergeDetailRecord(record, FindOrAddDetailEntry(MakeWorkDetailKey(workId, record.GetVersionId())).records,
-                      context);
+  std::map<std::string, DetailRecordList> lists;
+  for (const DoWorkRecord& record : records) {
+    std::string key = MakeWorkDetailKey(workId, record.strVersionId);
+    auto list = lists.find(key);
+    if (list == lists.end()) {
+      WorkDetailEntry& entry = FindOrAddDetailEntry(key);
+      list = lists.emplace(std::move(key), DetailRecordList(entry.records)).first;
+    }
+    MergeDetailRecord(record, list->second, context);
+  }
 }
 
 void ZWorkDetails::MergeUnitTestDetails(std::int32_t classId, std::int32_t codeId,
                                         const std::vector<DoWorkRecord>& records, DetailMergeContext& context) {
   ZAutoLock lock(&detailsLock_);
-  WorkDetailEntry& entry = FindOrAddDetailEntry(MakeUnitTestDetailKey(classId, codeId));
-  for (DoWorkRecord record : records) {
-    record.nClassID = classId;
-    MergeDetailRecord(record, entry.records, context);
+  std::vector<DoWorkRecord>& entry = FindOrAddDetailEntry(MakeUnitTestDetailKey(classId, codeId)).records;
+  entry.reserve(entry.size() + records.size());
+  DetailRecordList list(entry);
+  for (const DoWorkRecord& record : records) {
+    DoWorkRecord inClass = record;
+    inClass.nClassID = classId;
+    MergeDetailRecord(std::move(inClass), list, context);
   }
 }
 
@@ -95,6 +107,14 @@ void ZWorkDetails::RemoveUnitTestDetails(std::int32_t classId, std::int32_t code
 void ZWorkDetails::ClearDetails() {
   ZAutoLock lock(&detailsLock_);
   details_.clear();
+}
+
+std::vector<std::string> ZWorkDetails::DetailKeys() {
+  ZAutoLock lock(&detailsLock_);
+  std::vector<std::string> keys;
+  keys.reserve(details_.size());
+  for (const auto& [key, entry] : details_) keys.push_back(key);
+  return keys;
 }
 
 void ZWorkDetails::StorePublishWorkRecords(const std::vector<PublishedWorkRecord>& records) {

@@ -54,6 +54,8 @@ class ZWorkDetails {
   void RemoveWorkDetails(const std::string& workId, const std::string& versionId);
   void RemoveUnitTestDetails(std::int32_t classId, std::int32_t codeId);
   void ClearDetails();
+  // The keys of the entries, in order (empty entries included).
+  std::vector<std::string> DetailKeys();
 
   // Published works: stored under the work id of each receiving class.
   void StorePublishWorkRecords(const std::vector<PublishedWorkRecord>& records);
