@@ -9,3 +9,12 @@ brelo_add_test(collection_test
   LIBS brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
   LABELS threads parsers)
 brelo_embed_brand(collection_test)
+
+brelo_add_test(collection_standin_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/collection_standin_test.cpp
+  LIBS brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
+  LABELS processes parsers
+  TIMEOUT 300
+  CHILD_CASES "CollectionChild.*")
+brelo_embed_brand(collection_standin_test)
+add_dependencies(collection_standin_test standin-service)
