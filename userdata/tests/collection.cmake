@@ -18,3 +18,11 @@ brelo_add_test(collection_standin_test
   CHILD_CASES "CollectionChild.*")
 brelo_embed_brand(collection_standin_test)
 add_dependencies(collection_standin_test standin-service)
+
+brelo_add_bench(collection_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/collection_bench.cpp
+  LIBS brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing)
+if(TARGET collection_bench)
+  brelo_embed_brand(collection_bench)
+  add_dependencies(collection_bench standin-service)
+endif()
