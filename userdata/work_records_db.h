@@ -20,6 +20,11 @@
 // Saves report success for callers that care; deletes answer 1 whatever
 // happened, as their callers expect.
 //
+// Each save, load and delete of correction results is one statement that
+// opens no transaction of its own: a caller that holds the section and has
+// a ZDbTransaction open on the connection makes several of them one change
+// (a collection replacing a work's stored results).
+//
 // Sections: opening; published works; unit tests; self-study and papers.
 #pragma once
 

@@ -96,9 +96,14 @@ TEST(UserObjJobs, RunOneAtATimeOnOneWorkerInQueueOrderAndCodesWithoutHandlerAreL
     EXPECT_NE(id, std::this_thread::get_id());
   }
   const std::string dropped = "任务队列:没有处理的任务代码:";
+  // The collection jobs (101 to 103) run and find no collection of their
+  // key; the delete jobs (104, 105) find no task and do nothing.
   EXPECT_EQ(UserLogLinesAfter(logPath, marker),
-            (std::vector<std::string>{"query 1", dropped + "99", "query 2", dropped + "108", dropped + "101",
-                                      dropped + "102", "query 3", dropped + "103", dropped + "107", "query 4"}));
+            (std::vector<std::string>{"query 1", dropped + "99", "query 2", dropped + "108",
+                                      "-----------------开始收取作业:WorkID=",
+                                      "-----------------开始收取单元测试作业:ClassID=0  CodeID=0", "query 3",
+                                      "-----------------开始收取自主练习作业:ClassID=0  lpstrCid=  lpstrPackageID=0",
+                                      dropped + "107", "query 4"}));
 }
 
 TEST(UserObjWindows, PostsReachEveryRegisteredWindowThatStillExistsOnce) {
