@@ -97,6 +97,15 @@ void ZUserObj::OnPackFinish(CReqPack* job) {
       DoLogin(account, password, job->strText1);
       return;
     }
+    case kJobRecvMyFixUpJob:
+      DoRecvMyFixUpJob(job->strText1);
+      return;
+    case kJobRecvUnitTest:
+      DoRecvUnitTest(static_cast<std::int32_t>(job->nId), static_cast<std::int32_t>(job->nValue1));
+      return;
+    case kJobRecvAutoLearning:
+      DoRecvAutoLearning(static_cast<std::int32_t>(job->nId), job->strText1, static_cast<std::int32_t>(job->nValue1));
+      return;
     case kJobQueryUnreadMsgCount:
       DoQueryUnreadMsgCount();
       return;

@@ -37,6 +37,7 @@
 #include "shell/ztimer.h"
 #include "userdata/class_obj.h"
 #include "userdata/locked_db_obj.h"
+#include "userdata/recv_detail.h"
 #include "userdata/school_obj.h"
 #include "userdata/system_setting.h"
 #include "userdata/user_info.h"
@@ -297,12 +298,64 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   int GetPublishWorkRecords(std::vector<PublishedWorkRecord>& records, std::int32_t page, std::int32_t& pageCount);
 
   // ---- Collection: jobs 101 to 103 (user_obj_recv.cpp) ------------------
+  // The receive map holds one RecvDetail per collection (keys: the work id,
+  // MakeRecvDetailKey, the self-study key). One lock guards it: the worker
+  // changes fields under it and pages only ever get copies.
+  //
+  // Start a collection (UI thread): a new record, or one that ended (state
+  // 2 or 3) reset with its task id and tag kept, queues the job; a record
+  // waiting or collecting is left alone.
+  void StartRecvMyFixUpJob(const std::string& workId, std::int32_t tag);
+  void StartRecvUnitTest(std::int32_t classId, std::int32_t codeId);
+  void StartRecvAutoLearning(std::int32_t classId, std::int32_t packageId, const std::string& cid);
+  // Marks the homework's collection stopped and posts 1128 with lParam 0.
+  void StopRecvMyFixUpJob(const std::string& workId);
+  // Copies of a record: 1 found, 0 absent.
+  int GetRecvState(const std::string& workId, RecvDetail& out) const;
+  int GetRecvDetail(const std::string& key, RecvDetail& out) const;
+  int GetUnitTestRecvDetail(std::int32_t classId, std::int32_t codeId, RecvDetail& out) const;
+  // The first record in key order with that task id (wParam of 1127/1128).
+  int FindRecvDetailByOwner(std::int32_t taskId, RecvDetail& out) const;
+  // Jobs 101 to 103 on the worker: 1 handled, 0 not run (no web client, or
+  // no record for the key).
+  int DoRecvMyFixUpJob(const std::string& workId);
+  int DoRecvUnitTest(std::int32_t classId, std::int32_t codeId);
+  int DoRecvAutoLearning(std::int32_t classId, const std::string& cid, std::int32_t packageId);
+  // Tells the service which submissions of the work were collected.
+  void NotifyWorkChecked(const std::string& workId, const std::vector<DoWorkRecord>& records);
+  // Hands the copy manager the collected folder of a published homework
+  // (needs its record in the published-work cache) or of a unit test.
+  void RegisterPulledWork(const std::string& workId);
+  void RegisterPulledUnitTest(std::int32_t classId, std::int32_t codeId);
+  // Tests only: called on the worker after each result stored while a
+  // collection replaces its stored results, with the number stored so far.
+  using ResultSaveHook = std::function<void(std::size_t saved)>;
+  void SetResultSaveHookForTesting(ResultSaveHook hook);
 
   // ---- Correction drive and re-correction (user_obj_correct.cpp) --------
   // Stores the record's correction result in the table of its work type
   // (the key is the work id of a published homework; the other kinds make
   // their own). True when the row was stored; nothing for another type.
   bool SaveCorrectResult(const DoWorkRecord& record, const std::string& key);
+  // Corrects a collection's records in place through a correction manager
+  // of its own, posting 1127 (wParam the task id, lParam the percent of the
+  // accepted records done) after each. 0 when all came back (also for none),
+  // 1 when stopped by the exit flag or the teacher, or when no record of the
+  // receive map has the task id.
+  int CorrectRecvWork(std::vector<DoWorkRecord>& records, std::int32_t taskId);
+  // Corrects each record on the calling thread; no downloads.
+  void CorrectOneDetail(std::vector<DoWorkRecord>& records);
+  // Rebuild a homework's collected-work details from the stored results,
+  // when it has none in memory; on the calling page's thread.
+  void RecorrectMyFixUpJob(const std::string& workId);
+  void RecorrectUnitTest(std::int32_t classId, std::int32_t codeId);
+  void RecorrectAutoLearning(const std::string& key);
+  // RecorrectAutoLearning, then the number of details of the key.
+  int RecorrectAutoLearningByKey(const std::string& key);
+  // Tests only: the correction each record gets instead of CorrectWork
+  // (null restores it).
+  using Correction = std::function<int(DoWorkRecord*)>;
+  void SetCorrectionForTesting(Correction correction);
 
   // ---- Local delete: jobs 104 and 105 (user_obj_delete.cpp) -------------
 
@@ -327,6 +380,22 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   ZWorkDetails workDetails_;
 
   // Collection state (user_obj_recv.cpp).
+  struct RecvJob;
+  // Queues the job unless the key's record is waiting or collecting.
+  void StartRecv(const std::string& key, const RecvDetail& fresh, std::int32_t tag, const CReqPack& job);
+  int RunRecvJob(const RecvJob& job);
+  // Applies change to the record with the task id under the lock; false
+  // when there is none.
+  bool ChangeRecvDetail(std::int32_t taskId, const std::function<void(RecvDetail&)>& change);
+  // Deletes the stored results of the collection and stores details in one
+  // transaction; false (the old results kept) when any step failed.
+  bool ReplaceStoredResults(const RecvJob& job, const std::vector<DoWorkRecord>& details);
+  Correction GetCorrection() const;
+
+  mutable std::mutex recvLock_;
+  std::map<std::string, RecvDetail> recvDetails_;
+  ResultSaveHook resultSaveHook_;
+  Correction correction_;
 
   // Delete tasks (user_obj_delete.cpp).
 
