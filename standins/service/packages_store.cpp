@@ -414,6 +414,9 @@ bool SetCardFault(StandinStore& store, const std::string& dataFolder, const std:
 
 std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std::string& dataFolder,
                                                  const std::string& doWorkId, std::string* error) {
+  // The source is read under the lock too, so a defect set meanwhile is
+  // either in the package or drops it.
+  std::lock_guard<std::mutex> making(PackageMakingLock());
   std::optional<PackageSource> source = IsPlainId(doWorkId) ? FindPackageSource(store, doWorkId) : std::nullopt;
   if (!source) {
     *error = "no such submission";
@@ -421,7 +424,6 @@ std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std:
   }
   std::string folder = PackageFolder(dataFolder, doWorkId);
   std::string path = folder + "/Res.zip";
-  std::lock_guard<std::mutex> making(PackageMakingLock());
   std::error_code fsError;
   if (std::filesystem::is_regular_file(path, fsError)) return path;
   std::vector<PackageFile> files = PackageFiles(*source);

@@ -6,7 +6,8 @@
 // student outside the class, a side B that does not read. Each is logged
 // with its own text, reported to the service once with its reason, kept
 // out of the details and the stored results, while every good card stays
-// and its student is reported to the service once.
+// and its student is reported to the service once. Collected again offline,
+// the spoilt cards are left out and logged again, and nothing is reported.
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -80,6 +81,7 @@ class CollectUnitTest : public ::testing::Test {
   void TearDown() override {
     GetUserObj().RemoveRegisteredWindow(window_.hwnd);
     GetUserObj().StopWorkThread();
+    GetUserObj().SetOfflineFlag(0);
   }
 
   std::vector<userdata_test::Received> Got(UINT msg, std::int32_t taskId) const {
@@ -105,7 +107,7 @@ class CollectUnitTest : public ::testing::Test {
   std::string logPath_;
 };
 
-TEST_F(CollectUnitTest, SpoiltCardsAreLoggedReportedAndLeftOutWhileGoodCardsStay) {
+TEST_F(CollectUnitTest, SpoiltCardsAreLeftOutAndReportedOnlineOnlyLoggedOffline) {
   std::vector<DoWorkRecord> listed;
   ASSERT_EQ(ZWebApiObj::GetInstance()->GetStudentUnitTestWorks(kClassId, kCodeId, listed), 1);
   ASSERT_GE(listed.size(), 6u);
@@ -174,33 +176,41 @@ TEST_F(CollectUnitTest, SpoiltCardsAreLoggedReportedAndLeftOutWhileGoodCardsStay
   EXPECT_EQ(endings[0].lParam, static_cast<LPARAM>((goodIds.size() << 16) | static_cast<std::size_t>(notReceived)));
 
   // The stored results are the details: none for a spoilt card.
-  std::set<std::string> storedIds;
-  for (const CorrectResultRow& row : LoadUnitTestCorrectResults(kCodeId, kClassId)) {
-    DoWorkRecord stored;
-    ASSERT_TRUE(stored.FromJson(row.json, kTeacher));
-    storedIds.insert(stored.strDoWorkId);
-  }
-  EXPECT_EQ(storedIds, goodIds);
-  for (const auto& [id, defect] : defectOf) EXPECT_EQ(LoadUnitTestCorrectResult(id), "") << defect;
+  auto expectStoredAreTheGoodOnes = [&] {
+    std::set<std::string> storedIds;
+    for (const CorrectResultRow& row : LoadUnitTestCorrectResults(kCodeId, kClassId)) {
+      DoWorkRecord stored;
+      ASSERT_TRUE(stored.FromJson(row.json, kTeacher));
+      storedIds.insert(stored.strDoWorkId);
+    }
+    EXPECT_EQ(storedIds, goodIds);
+    for (const auto& [id, defect] : defectOf) EXPECT_EQ(LoadUnitTestCorrectResult(id), "") << defect;
+  };
+  expectStoredAreTheGoodOnes();
 
-  // Each exclusion logged once, with the picture it names.
-  const std::string log = testenv::ReadFile(logPath_).substr(logMark);
+  // Each exclusion logged once a collection, with the picture it names.
   const std::string noNumber = listed[0].strDoWorkId;
   const std::string nonMember = listed[1].strDoWorkId;
   const std::string unreadableB = listed[2].strDoWorkId;
-  EXPECT_EQ(CountLines(log, "单元测试--排除无法识别的作业--DoWorkID=" + noNumber + "  资源:" + Scan(listed[0], false)),
-            1u);
-  EXPECT_EQ(CountLines(log, "单元测试--排除非班级成员的的作业--DoWorkID=" + nonMember + "  ClassID:" +
-                                std::to_string(kClassId) + "  UserID:" + std::to_string(kOutsider) +
-                                "  资源:" + Scan(listed[1], false)),
-            1u);
-  EXPECT_EQ(CountLines(log, "单元测试--答题卡B面识别不出--DoWorkID=" + unreadableB + "  资源:" + Scan(listed[2], true)),
-            1u);
-  EXPECT_EQ(CountText(log, "单元测试--排除"), 2u) << "no good card is left out";
-  EXPECT_EQ(CountText(log, "单元测试--答题卡B面识别不出"), 1u);
-  EXPECT_EQ(CountLines(log, "-----------------结束收取单元测试作业:ClassID=" + std::to_string(kClassId) +
-                                "  CodeID=" + std::to_string(kCodeId)),
-            1u);
+  auto expectExclusionsLogged = [&](std::size_t since) {
+    const std::string log = testenv::ReadFile(logPath_).substr(since);
+    EXPECT_EQ(
+        CountLines(log, "单元测试--排除无法识别的作业--DoWorkID=" + noNumber + "  资源:" + Scan(listed[0], false)),
+        1u);
+    EXPECT_EQ(CountLines(log, "单元测试--排除非班级成员的的作业--DoWorkID=" + nonMember + "  ClassID:" +
+                                  std::to_string(kClassId) + "  UserID:" + std::to_string(kOutsider) +
+                                  "  资源:" + Scan(listed[1], false)),
+              1u);
+    EXPECT_EQ(
+        CountLines(log, "单元测试--答题卡B面识别不出--DoWorkID=" + unreadableB + "  资源:" + Scan(listed[2], true)),
+        1u);
+    EXPECT_EQ(CountText(log, "单元测试--排除"), 2u) << "no good card is left out";
+    EXPECT_EQ(CountText(log, "单元测试--答题卡B面识别不出"), 1u);
+    EXPECT_EQ(CountLines(log, "-----------------结束收取单元测试作业:ClassID=" + std::to_string(kClassId) +
+                                  "  CodeID=" + std::to_string(kCodeId)),
+              1u);
+  };
+  expectExclusionsLogged(logMark);
 
   // The service told of each spoilt card once, with its reason.
   const std::map<std::string, std::string> expectedReasons{{noNumber, "答题卡学生ID未填涂或图片无法识别"},
@@ -235,6 +245,25 @@ TEST_F(CollectUnitTest, SpoiltCardsAreLoggedReportedAndLeftOutWhileGoodCardsStay
   std::map<std::string, int> once;
   for (const std::string& id : goodIds) once[id] = 1;
   EXPECT_EQ(userReports, once);
+
+  // Offline the list comes from the cache and the cards from the packages
+  // on disk: the same cards are left out and logged, nothing is reported.
+  GetUserObj().SetOfflineFlag(1);
+  ASSERT_TRUE(service_.ForgetRequests());
+  const std::size_t offlineMark = testenv::ReadFile(logPath_).size();
+  GetUserObj().StartRecvUnitTest(kClassId, kCodeId);
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return Got(ZUserObj::kMsgRecvStopped, started.nTaskId).size() == 2; }, std::chrono::seconds(240)));
+  details.clear();
+  GetUserObj().GetUnitTestDetails(kClassId, kCodeId, details);
+  detailIds.clear();
+  for (const DoWorkRecord& detail : details) detailIds.insert(detail.strDoWorkId);
+  EXPECT_EQ(detailIds, goodIds);
+  EXPECT_EQ(details.size(), goodIds.size());
+  expectStoredAreTheGoodOnes();
+  expectExclusionsLogged(offlineMark);
+  EXPECT_TRUE(service_.RequestsTo(kStatusPath).empty());
+  EXPECT_TRUE(service_.RequestsTo(kUserInfoPath).empty());
 }
 
 }  // namespace
