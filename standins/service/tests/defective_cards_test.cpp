@@ -93,8 +93,8 @@ TEST(CardFaults, ABlankScanIsPaperGreyAndSeeded) {
 
 class DefectiveCards : public cardtest::StandinCardTest {
  protected:
-  // The hand-ins of the class's first unit test with side A first (so the
-  // blank side B is the second scan) and, apart, one with side B first.
+  // The first count hand-ins of the class's first unit test whose package
+  // has side B first (or side A first), as the web client lists them.
   std::vector<DoWorkRecord> HandIns(bool sideBFirst, std::size_t count) {
     std::vector<DoWorkRecord> works;
     EXPECT_EQ(client_->GetStudentUnitTestWorks(kClassId, demo::kFirstUnitTestCodeId, works), 1);
@@ -170,6 +170,8 @@ TEST_F(DefectiveCards, TheControlRefusesWhatItCannotSpoil) {
 // Each defect, its package made after a clean one was downloaded, read by
 // the program's correction with the card library.
 TEST_F(DefectiveCards, EachPackageReadsAsItsDefectPromises) {
+  // The blank side B comes first in its package: its failed read is the
+  // provisional side A until the real one is read.
   std::vector<DoWorkRecord> handIns = HandIns(false, 2);
   std::vector<DoWorkRecord> bFirst = HandIns(true, 1);
   ASSERT_FALSE(HasFailure());
