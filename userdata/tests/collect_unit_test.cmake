@@ -6,6 +6,6 @@ brelo_add_test(collect_unit_test_test
   LIBS brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   LABELS processes
-  TIMEOUT 600)
+  TIMEOUT 300)
 brelo_embed_brand(collect_unit_test_test)
 add_dependencies(collect_unit_test_test standin-service marksight)
