@@ -81,12 +81,21 @@ Json::Value CardItem(const std::string& image, const cardgen::GeneratedCard& car
 // A unit test hands in both sides of the scanned answer card (unit_test_cards.h).
 std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
   std::string error;
-  std::optional<cardgen::GeneratedCard> sideA = cardgen::GenerateCard(SideARequest(source.userId), &error);
-  std::optional<cardgen::GeneratedCard> sideB = cardgen::GenerateCard(SideBRequest(source.userId), &error);
+  std::optional<cardgen::GeneratedCard> sideA =
+      cardgen::GenerateCard(SideARequest(source.userId, source.cardFault), &error);
+  const cardgen::CardRequest sideBRequest = SideBRequest(source.userId);
+  std::optional<cardgen::GeneratedCard> sideB = cardgen::GenerateCard(sideBRequest, &error);
   if (!sideA || !sideB) return {};
+  if (source.cardFault.defect == CardDefect::kUnreadableSideB) {
+    // The sheet went through the scanner face down: a blank page where side
+    // B should be, its corners where the app marked them.
+    const std::string blank = BlankScanJpeg(sideB->truth.imageWidth, sideB->truth.imageHeight, sideBRequest.seed);
+    if (blank.empty()) return {};
+    sideB->bytes.assign(blank.begin(), blank.end());
+  }
   std::vector<std::pair<std::string, const cardgen::GeneratedCard*>> sides{{"media/card1.jpg", &*sideA},
                                                                             {"media/card2.jpg", &*sideB}};
-  if (CardTruthOf(source.userId).sideBFirst) {
+  if (CardTruthOf(source.userId, source.cardFault).sideBFirst) {
     sides[0].second = &*sideB;
     sides[1].second = &*sideA;
   }
@@ -320,35 +329,101 @@ std::optional<PackageSource> FindPackageSource(StandinStore& store, const std::s
   }
   if (std::optional<SqlRow> row = store.QueryOne(
           "SELECT s.user_id, s.submit_date, s.work_long, s.actual_score, '', CAST(s.code_id AS TEXT),"
-          " 5, r.version_id, r.resource_name, r.parent_version_id, r.resource_type"
+          " 5, r.version_id, r.resource_name, r.parent_version_id, r.resource_type, s.class_id,"
+          " COALESCE(d.defect, ''), COALESCE(d.student_id, 0)"
           " FROM unit_test_submissions s JOIN unit_tests t ON t.code_id = s.code_id AND t.class_id = s.class_id"
-          " JOIN chapter_resources r ON r.resource_id = t.resource_id WHERE s.do_work_id = ?",
+          " JOIN chapter_resources r ON r.resource_id = t.resource_id"
+          " LEFT JOIN card_defects d ON d.do_work_id = s.do_work_id WHERE s.do_work_id = ?",
           {doWorkId})) {
     FillFromResource(*row, source);
     source.moduleId = kUnitTestModule;
+    source.classId = row->Int(11);
+    // A name this build does not know leaves the card as it is.
+    source.cardFault.defect = CardDefectByName(row->Text(12)).value_or(CardDefect::kNone);
+    source.cardFault.studentId = row->Int(13);
     return source;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std::string& dataFolder,
-                                                 const std::string& doWorkId, std::string* error) {
-  // The id becomes a folder name: only what our ids are made of.
+namespace {
+
+// One package is made at a time: libgsf registers its types on first use
+// without a lock, and the first requests of a pass arrive together. A
+// package is dropped under the same lock, never while it is being made.
+std::mutex& PackageMakingLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The id becomes a folder name: only what our ids are made of.
+bool IsPlainId(const std::string& doWorkId) {
   bool plain = !doWorkId.empty() && doWorkId.size() <= 64;
   for (char c : doWorkId) {
     plain = plain && (c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'));
   }
-  std::optional<PackageSource> source = plain ? FindPackageSource(store, doWorkId) : std::nullopt;
+  return plain;
+}
+
+std::string PackageFolder(const std::string& dataFolder, const std::string& doWorkId) {
+  return dataFolder + "/packages/" + doWorkId;
+}
+
+constexpr std::int64_t kLargestStudentNumber = 999999999;
+
+}  // namespace
+
+bool SetCardFault(StandinStore& store, const std::string& dataFolder, const std::string& doWorkId,
+                  const CardFault& fault, std::string* error) {
+  std::optional<PackageSource> source = IsPlainId(doWorkId) ? FindPackageSource(store, doWorkId) : std::nullopt;
+  if (!source || source->moduleId != kUnitTestModule) {
+    *error = "no unit-test hand-in " + doWorkId;
+    return false;
+  }
+  if (fault.defect == CardDefect::kNonMember) {
+    if (fault.studentId <= 0 || fault.studentId > kLargestStudentNumber) {
+      *error = "a student number has one to nine digits";
+      return false;
+    }
+    if (store.QueryOne("SELECT 1 FROM class_members WHERE class_id = ? AND user_id = ?",
+                       {source->classId, fault.studentId})) {
+      *error = "student " + std::to_string(fault.studentId) + " is a member of class " +
+               std::to_string(source->classId);
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> making(PackageMakingLock());
+  const bool stored =
+      fault.defect == CardDefect::kNone
+          ? store.Execute("DELETE FROM card_defects WHERE do_work_id = ?", {doWorkId})
+          : store.Execute("INSERT OR REPLACE INTO card_defects VALUES (?,?,?)",
+                          {doWorkId, std::string(CardDefectName(fault.defect)),
+                           fault.defect == CardDefect::kNonMember ? fault.studentId : std::int64_t{0}});
+  if (!stored) {
+    *error = "cannot store the defect";
+    return false;
+  }
+  std::error_code fsError;
+  std::filesystem::remove(PackageFolder(dataFolder, doWorkId) + "/Res.zip", fsError);
+  if (fsError) {
+    *error = "cannot drop the package made before: " + fsError.message();
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std::string& dataFolder,
+                                                 const std::string& doWorkId, std::string* error) {
+  // The source is read under the lock too, so a defect set meanwhile is
+  // either in the package or drops it.
+  std::lock_guard<std::mutex> making(PackageMakingLock());
+  std::optional<PackageSource> source = IsPlainId(doWorkId) ? FindPackageSource(store, doWorkId) : std::nullopt;
   if (!source) {
     *error = "no such submission";
     return std::nullopt;
   }
-  std::string folder = dataFolder + "/packages/" + doWorkId;
+  std::string folder = PackageFolder(dataFolder, doWorkId);
   std::string path = folder + "/Res.zip";
-  // One package is made at a time: libgsf registers its types on first use
-  // without a lock, and the first requests of a pass arrive together.
-  static std::mutex makingLock;
-  std::lock_guard<std::mutex> making(makingLock);
   std::error_code fsError;
   if (std::filesystem::is_regular_file(path, fsError)) return path;
   std::vector<PackageFile> files = PackageFiles(*source);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standins/service/standin_store.h"
+#include "standins/service/unit_test_cards.h"
 
 namespace standin {
 
@@ -32,6 +33,8 @@ struct PackageSource {
   std::string resourceName;
   std::string parentVersionId;
   std::string resourceType;
+  std::int64_t classId = 0;  // unit tests only
+  CardFault cardFault;       // unit tests only: how a test spoilt the card
 };
 
 // The submission behind a do-work id: published homework, self-study work
@@ -53,6 +56,14 @@ bool WriteZipArchive(const std::string& path, const std::vector<PackageFile>& fi
 // nothing for an unknown do-work id or a failed write (*error says which).
 std::optional<std::string> SubmissionPackagePath(StandinStore& store, const std::string& dataFolder,
                                                  const std::string& doWorkId, std::string* error);
+
+// Makes the card of a unit-test hand-in defective as fault says (kNone
+// mends it) and drops its package if made, so the next download makes it
+// again. A non-member's number must be nine digits at most and not a
+// member's of the hand-in's class. False with *error for an unknown
+// hand-in, a refused student or a failed write.
+bool SetCardFault(StandinStore& store, const std::string& dataFolder, const std::string& doWorkId,
+                  const CardFault& fault, std::string* error);
 
 // The folder of the store's database file (the data folder).
 std::string DataFolderOf(StandinStore& store);

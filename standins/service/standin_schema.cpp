@@ -197,6 +197,11 @@ CREATE TABLE IF NOT EXISTS submission_rejections (
 CREATE TABLE IF NOT EXISTS correction_results (
   do_work_id TEXT NOT NULL, module_id INTEGER NOT NULL, teacher_id INTEGER NOT NULL,
   contents_json TEXT NOT NULL, corrected_at INTEGER NOT NULL, PRIMARY KEY(do_work_id, module_id));
+-- Unit-test hand-ins whose answer card a test spoilt through the control
+-- endpoint (unit_test_cards.h: the defect's name, and for "non-member" the
+-- student whose number the card holds); their packages are made so.
+CREATE TABLE IF NOT EXISTS card_defects (
+  do_work_id TEXT PRIMARY KEY, defect TEXT NOT NULL, student_id INTEGER NOT NULL);
 )sql";
 
 }  // namespace

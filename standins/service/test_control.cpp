@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "standins/service/demo_data.h"
 #include "standins/service/packages_store.h"
 #include "standins/service/standin_call.h"
 #include "standins/service/unit_test_cards.h"
@@ -182,11 +183,44 @@ void TestControl::TellCardTruth(const httplib::Request& request, httplib::Respon
     AnswerControl(response, 404, "no unit-test hand-in " + doWorkId);
     return;
   }
-  Json::Value body = CardTruthJson(CardTruthOf(source->userId));
+  Json::Value body = CardTruthJson(CardTruthOf(source->userId, source->cardFault));
   body["doWorkId"] = doWorkId;
   body["userId"] = Json::Int64(source->userId);
   response.status = 200;
   response.set_content(CompactJsonText(body), "application/json");
+}
+
+void TestControl::MakeCardDefective(const httplib::Request& request, httplib::Response& response,
+                                    StandinStore& store) {
+  const std::string doWorkId = request.get_param_value("doWorkId");
+  std::optional<CardDefect> defect = CardDefectByName(request.get_param_value("defect"));
+  if (!defect) {
+    AnswerControl(response, 400, "defect is one of no-number, non-member, unreadable-b and none");
+    return;
+  }
+  CardFault fault{*defect, 0};
+  if (fault.defect == CardDefect::kNonMember) {
+    fault.studentId = demo::kUnclassedStudentUserIds[0];
+    if (request.has_param("studentId")) {
+      const std::string text = request.get_param_value("studentId");
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fault.studentId);
+      if (error != std::errc() || end != text.data() + text.size()) {
+        AnswerControl(response, 400, "studentId is a number");
+        return;
+      }
+    }
+  }
+  std::optional<PackageSource> source = FindPackageSource(store, doWorkId);
+  if (!source || source->moduleId != 5) {
+    AnswerControl(response, 404, "no unit-test hand-in " + doWorkId);
+    return;
+  }
+  std::string error;
+  if (!SetCardFault(store, DataFolderOf(store), doWorkId, fault, &error)) {
+    AnswerControl(response, 400, error);
+    return;
+  }
+  AnswerControl(response, 200, CardDefectName(fault.defect));
 }
 
 void TestControl::Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
@@ -204,6 +238,8 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     AnswerControl(response, 405, "control commands other than requests, sms-codes, card-truth and held are POSTed");
   } else if (command == "canned") {
     AddCanned(request, response);
+  } else if (command == "defective-card") {
+    MakeCardDefective(request, response, store);
   } else if (command == "hold") {
     ArmHold(request.get_param_value("path"), response);
   } else if (command == "release") {

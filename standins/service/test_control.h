@@ -17,7 +17,23 @@
 //     generator drew it (unit_test_cards.h), for comparing readings and
 //     scores with:
 //       GET /__control/card-truth?doWorkId=D -> {"doWorkId","userId","studentNumber",
-//           "sideAVersion","sideBFirst","answers","sevenOfFive","objectiveScore"}
+//           "sideAVersion","sideBFirst","answers","sevenOfFive","objectiveScore",
+//           "defect","sideBReadable"}
+//   - spoils the answer card of a unit-test hand-in, so that the teacher's
+//     program meets a card it must leave out of the collection; the
+//     hand-in's package is made again with the defect when it is next
+//     downloaded (one already downloaded is the client's to drop):
+//       POST /__control/defective-card?doWorkId=D&defect=X[&studentId=S]
+//     where X is
+//       no-number     the answer-code grid left blank, so the number reads 0
+//       non-member    the grid holds student S's number (default: the first
+//                     demo student in no class); S must not be in the class
+//       unreadable-b  side B scanned as a blank sheet: no reader finds its
+//                     version mark or its written-answer areas
+//       none          the card as drawn for the student again
+//     The answers on side A stay the hand-in's own. card-truth tells the
+//     defect ("studentNumber" is empty for no-number). 404 for what is not a
+//     unit-test hand-in, 400 for an unknown defect or a refused student.
 //   - holds the next request for a path until the test releases it, to see
 //     what the client does while a call is on its way (the request is
 //     recorded and its answer chosen on arrival: a canned answer queued
@@ -85,6 +101,7 @@ class TestControl {
   void ListRequests(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
   static void TellCardTruth(const httplib::Request& request, httplib::Response& response, StandinStore& store);
+  static void MakeCardDefective(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
   // Enough for any one test; older requests are dropped first.
   static constexpr std::size_t kRecordedLimit = 1000;

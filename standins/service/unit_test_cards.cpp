@@ -1,7 +1,11 @@
 // The demo unit tests' paper and answer cards; see unit_test_cards.h.
 #include "standins/service/unit_test_cards.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "standins/service/demo_assets.h"
 
@@ -89,11 +93,43 @@ Json::Value UnitTestPaper(const std::string& paperVersionId, const std::string& 
   return paper;
 }
 
-UnitTestCardTruth CardTruthOf(std::int64_t userId) {
-  UnitTestCardTruth truth;
+const char* CardDefectName(CardDefect defect) {
+  switch (defect) {
+    case CardDefect::kNoNumber:
+      return "no-number";
+    case CardDefect::kNonMember:
+      return "non-member";
+    case CardDefect::kUnreadableSideB:
+      return "unreadable-b";
+    case CardDefect::kNone:
+      break;
+  }
+  return "none";
+}
+
+std::optional<CardDefect> CardDefectByName(const std::string& name) {
+  for (CardDefect defect :
+       {CardDefect::kNone, CardDefect::kNoNumber, CardDefect::kNonMember, CardDefect::kUnreadableSideB}) {
+    if (name == CardDefectName(defect)) return defect;
+  }
+  return std::nullopt;
+}
+
+std::string StudentNumberOf(std::int64_t userId) {
   std::string digits = std::to_string(std::llabs(userId));
   if (digits.size() > kStudentDigits) digits = digits.substr(digits.size() - kStudentDigits);
-  truth.studentNumber = std::string(kStudentDigits - digits.size(), '0') + digits;
+  return std::string(kStudentDigits - digits.size(), '0') + digits;
+}
+
+UnitTestCardTruth CardTruthOf(std::int64_t userId, const CardFault& fault) {
+  UnitTestCardTruth truth;
+  truth.defect = fault.defect;
+  // The answers stay the hand-in's own whatever the fault: only the number
+  // or side B is spoilt.
+  truth.studentNumber = fault.defect == CardDefect::kNoNumber    ? std::string()
+                        : fault.defect == CardDefect::kNonMember ? StudentNumberOf(fault.studentId)
+                                                                 : StudentNumberOf(userId);
+  truth.sideBReadable = fault.defect != CardDefect::kUnreadableSideB;
   truth.sideAVersion = userId % 2 == 0 ? "1" : "3";
   truth.sideBFirst = userId % 3 == 0;
   for (int q = 1; q <= kObjectiveQuestions; ++q) {
@@ -117,15 +153,15 @@ UnitTestCardTruth CardTruthOf(std::int64_t userId) {
   return truth;
 }
 
-cardgen::CardRequest SideARequest(std::int64_t userId) {
-  const UnitTestCardTruth truth = CardTruthOf(userId);
+cardgen::CardRequest SideARequest(std::int64_t userId, const CardFault& fault) {
+  const UnitTestCardTruth truth = CardTruthOf(userId, fault);
   cardgen::CardRequest request;
   request.version = truth.sideAVersion;
   request.family = truth.sideAVersion == "1" ? "B" : "C";
   request.dpi = 150;
   request.seed = static_cast<std::uint64_t>(userId) * 7919 + 17;
   request.format = cardgen::ImageFormat::kJpeg;
-  request.answerCode = truth.studentNumber;
+  request.answerCode = truth.studentNumber;  // empty: every column left blank
   request.answers = truth.answers;
   if (!truth.sevenOfFive.empty()) request.sevenOfFiveAnswers = truth.sevenOfFive;
   request.degrade.skewDegrees = static_cast<double>(userId % 5) / 4.0 - 0.5;
@@ -142,6 +178,15 @@ cardgen::CardRequest SideBRequest(std::int64_t userId) {
   request.degrade.skewDegrees = static_cast<double>(userId % 3) / 4.0 - 0.25;
   request.degrade.noiseSigma = 2;
   return request;
+}
+
+std::string BlankScanJpeg(int width, int height, std::uint64_t seed) {
+  cv::Mat sheet(std::max(height, 1), std::max(width, 1), CV_8UC1);
+  cv::RNG random(seed);
+  random.fill(sheet, cv::RNG::NORMAL, cv::Scalar(232), cv::Scalar(2));
+  std::vector<uchar> bytes;
+  if (!cv::imencode(".jpg", sheet, bytes, {cv::IMWRITE_JPEG_QUALITY, 90})) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string DoodleUrl(const std::string& doWorkId) {
@@ -191,6 +236,8 @@ Json::Value CardTruthJson(const UnitTestCardTruth& truth) {
   json["answers"] = marks(truth.answers);
   json["sevenOfFive"] = marks(truth.sevenOfFive);
   json["objectiveScore"] = truth.objectiveScore;
+  json["defect"] = CardDefectName(truth.defect);
+  json["sideBReadable"] = truth.sideBReadable;
   return json;
 }
 

@@ -13,6 +13,10 @@
 // with the seven-of-five block) for odd ones. Side B is a version "2" card
 // with handwriting in its two written-answer areas, which the reader cuts
 // out. Every third student scanned side B first.
+//
+// A test may make a hand-in's card defective (CardFault): the answer-code
+// grid left blank, the number of a student who is not in the class, or a
+// side B scanned blank, so that no reader finds its written-answer areas.
 #pragma once
 
 #include <json/json.h>
@@ -37,9 +41,22 @@ Json::Value UnitTestPaper(const std::string& paperVersionId, const std::string& 
 // The card type id the reference answers name: the demo template's id.
 std::string UnitTestCardTypeId();
 
+// How a hand-in's card is spoilt, if at all.
+enum class CardDefect { kNone, kNoNumber, kNonMember, kUnreadableSideB };
+
+// "none", "no-number", "non-member", "unreadable-b".
+const char* CardDefectName(CardDefect defect);
+std::optional<CardDefect> CardDefectByName(const std::string& name);
+
+struct CardFault {
+  CardDefect defect = CardDefect::kNone;
+  // kNonMember: the student whose number the grid holds instead.
+  std::int64_t studentId = 0;
+};
+
 // What the student marked and where each side lies in the package.
 struct UnitTestCardTruth {
-  std::string studentNumber;  // nine digits, as the answer-code grid holds them
+  std::string studentNumber;  // nine digits, as the answer-code grid holds them; empty when left blank
   std::string sideAVersion;   // "1" or "3"
   bool sideBFirst = false;    // the written-answer side is the first image
   // Question number -> marked options (1 = A ...), for the twenty questions.
@@ -50,9 +67,14 @@ struct UnitTestCardTruth {
   // blank whose marked options are exactly its reference answers scores in
   // full; a version "1" card has no seven-of-five rows to score.
   double objectiveScore = 0;
+  CardDefect defect = CardDefect::kNone;
+  bool sideBReadable = true;  // false: side B is a blank scan
 };
 
-UnitTestCardTruth CardTruthOf(std::int64_t userId);
+// The nine digits of a student number for a user id.
+std::string StudentNumberOf(std::int64_t userId);
+
+UnitTestCardTruth CardTruthOf(std::int64_t userId, const CardFault& fault = {});
 
 // The address of the doodle a stored card correction names, on the
 // download host: "/doodle/<do-work id>.png".
@@ -67,12 +89,17 @@ Json::Value StoredCardCorrection(const std::string& paperVersionId, const std::s
                                  std::int64_t userId);
 
 // The generator's requests for side A and side B of the student's card.
-cardgen::CardRequest SideARequest(std::int64_t userId);
+cardgen::CardRequest SideARequest(std::int64_t userId, const CardFault& fault = {});
 cardgen::CardRequest SideBRequest(std::int64_t userId);
+
+// A blank sheet scanned as side B is: paper grey with the scanner's noise,
+// JPEG bytes of the size given, the same for the same seed.
+std::string BlankScanJpeg(int width, int height, std::uint64_t seed);
 
 // The truth as JSON for tests of other folders: "studentNumber",
 // "sideAVersion", "sideBFirst", "answers" {"<question>": [options]},
-// "sevenOfFive" {"<blank>": [options]}, "objectiveScore".
+// "sevenOfFive" {"<blank>": [options]}, "objectiveScore", "defect" (a
+// CardDefectName), "sideBReadable".
 Json::Value CardTruthJson(const UnitTestCardTruth& truth);
 
 }  // namespace standin

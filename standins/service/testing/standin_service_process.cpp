@@ -289,4 +289,12 @@ Json::Value StandinServiceProcess::CardTruth(std::string_view doWorkId) {
   return root;
 }
 
+bool StandinServiceProcess::MakeCardDefective(std::string_view doWorkId, std::string_view defect,
+                                              long long studentId) {
+  std::vector<std::pair<std::string, std::string>> params{{"doWorkId", std::string(doWorkId)},
+                                                          {"defect", std::string(defect)}};
+  if (studentId != 0) params.emplace_back("studentId", std::to_string(studentId));
+  return Control("POST", "defective-card", params).has_value();
+}
+
 }  // namespace standin::testing

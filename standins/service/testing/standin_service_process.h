@@ -77,6 +77,10 @@ class StandinServiceProcess {
   // What the answer card of a unit-test hand-in holds (test_control.h's
   // card-truth); a null value for an unknown hand-in.
   Json::Value CardTruth(std::string_view doWorkId);
+  // Spoils the hand-in's answer card (test_control.h's defective-card:
+  // "no-number", "non-member", "unreadable-b", or "none" to mend it);
+  // studentId 0 leaves the non-member to the service. False when refused.
+  bool MakeCardDefective(std::string_view doWorkId, std::string_view defect, long long studentId = 0);
 
   // Signs the account in at the token endpoint with the brand's client (the
   // brand configuration loaded first) and gives the web client's
