@@ -1,8 +1,11 @@
 # The main frame on the offscreen host with the rendered skin and the
 # shipped brand record; the windows it opens are answered by the tests.
+# No service runs here: its calls go to a closed port and fail at once,
+# instead of waiting on a name server that a loaded machine answers slowly.
 brelo_add_test(frame_main_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_frame_test.cpp
-  LIBS brelo_frame brelo_toolkit_testing brelo_skin_files)
+  LIBS brelo_frame brelo_toolkit_testing brelo_skin_files
+  ENVIRONMENT BRELO_SERVICE_ADDRESS=127.0.0.1:1)
 brelo_embed_brand(frame_main_test)
 
 # Start-up and shutdown pieces without a display: the restart's wait for the

@@ -28,6 +28,7 @@
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -109,6 +110,11 @@ class MainFrameTest : public ::testing::Test {
     if (win::IsWindow(hwnd)) win::DestroyWindow(hwnd);  // the frame deletes itself
     ResetClassWindowOpeners();
     ResetUserInfoWindowOpeners();
+    // The frame's start set workers going; none may outlive the test into
+    // the process's exit, where the objects it uses are destroyed.
+    GetUserObj().StopWorkThread();
+    StopServerStateQueryAgent();
+    StopNewWorkQueryAgent();
   }
 
   CControlUI* Find(const std::string& name) { return frame->GetPaintManager().FindControl(name); }
