@@ -21,6 +21,7 @@
 #include "correct/do_work_record.h"
 #include "service/json_text.h"
 #include "service/tests/canned_answer_table.h"
+#include "standins/service/testing/demo_publish.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_corrections.h"
 #include "userdata/work_records_db.h"
@@ -342,33 +343,9 @@ TEST_F(CorrectionsTest, DemoSubmissionsAreCorrectedAndReadBackIntact) {
 // corrected, and the correction read back.
 TEST_F(CorrectionsTest, APublishedHomeworkIsHandedInCorrectedAndReadBack) {
   const demo::DemoClass& target = demo::kClasses[1];
-  Json::Value body(Json::objectValue);
-  body["brandId"] = 556353970;
-  body["workName"] = "Unit 6 听说 & 复习#2";
-  body["workType"] = demo::kSubscribedServiceId;
-  body["completeDate"] = Json::Int64(std::time(nullptr) + 2 * 24 * 3600);
-  body["workMessageType"] = 1;
-  body["workMessage"] = "";
-  body["subjectId"] = 3;
-  body["sourceType"] = "100115";
-  body["publishType"] = 1;
-  Json::Value receiver(Json::objectValue);
-  receiver["key"] = std::to_string(target.classId);
-  receiver["value"] = target.name;
-  body["classList"].append(receiver);
-  Json::Value content(Json::objectValue);
-  content["packageId"] = "3058";
-  content["cId"] = "30586";
-  content["moduleId"] = 15;
-  content["parentVersionId"] = "v3058";
-  content["resourceName"] = "Unit 6 听说训练";
-  content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
-  content["versionId"] = "v3058-61";
-  content["checkedResource"] = "";
-  content["requirementContent"] = "{\"readtimes\":2,\"speekingtype\":1}";
-  body["contents"].append(content);
+  const std::string body = standin::testing::DemoPublishBody({"Unit 6 听说 & 复习#2", {target}});
   std::string message;
-  ASSERT_TRUE(client_->PublishWork(webapi::CompactJson(body), message)) << message;
+  ASSERT_TRUE(client_->PublishWork(body, message)) << message;
 
   std::vector<PublishedWorkRecord> published;
   std::int32_t pageCount = 0;

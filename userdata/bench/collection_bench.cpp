@@ -15,6 +15,7 @@
 #include "service/json_text.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
+#include "standins/service/testing/demo_publish.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "userdata/user_obj.h"
@@ -43,35 +44,13 @@ std::string Prepare() {
   TokenRecord token;
   if (client.RequestToken(demo::kTeacherAccount, demo::kTeacherPassword, token) != "success") return "no sign-in";
 
-  Json::Value body(Json::objectValue);
-  body["brandId"] = 556353970;
-  body["workName"] = "Unit 6 听说";
-  body["workType"] = demo::kSubscribedServiceId;
-  body["completeDate"] = Json::Int64(std::time(nullptr) + 2 * 24 * 3600);
-  body["workMessageType"] = 1;
-  body["workMessage"] = "";
-  body["subjectId"] = 3;
-  body["sourceType"] = "100115";
-  body["publishType"] = 1;
-  Json::Value receiver(Json::objectValue);
-  receiver["key"] = std::to_string(demo::kClasses[1].classId);
-  receiver["value"] = demo::kClasses[1].name;
-  body["classList"].append(receiver);
-  for (int unit = 1; unit <= 2; ++unit) {
-    Json::Value content(Json::objectValue);
-    content["packageId"] = "3058";
-    content["cId"] = "3058" + std::to_string(unit);
-    content["moduleId"] = 15;
-    content["parentVersionId"] = "v3058";
-    content["resourceName"] = "Unit " + std::to_string(unit) + " 听说训练";
-    content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
-    content["versionId"] = "v3058-6" + std::to_string(unit);
-    content["checkedResource"] = "";
-    content["requirementContent"] = "{\"readtimes\":2,\"speekingtype\":1}";
-    body["contents"].append(content);
-  }
+  standin::testing::DemoPublishOptions options{"Unit 6 听说", {demo::kClasses[1]}, {}, 0};
+  for (int unit = 1; unit <= 2; ++unit)
+    options.units.push_back({"3058" + std::to_string(unit), "v3058-6" + std::to_string(unit),
+                             "Unit " + std::to_string(unit) + " 听说训练", 2});
+  const std::string body = standin::testing::DemoPublishBody(options);
   std::string message;
-  if (!client.PublishWork(webapi::CompactJson(body), message)) return "not published: " + message;
+  if (!client.PublishWork(body, message)) return "not published: " + message;
   std::vector<PublishedWorkRecord> published;
   std::int32_t pageCount = 0;
   if (GetUserObj().GetPublishWorkRecords(published, 1, pageCount) != 1 || published.empty() ||

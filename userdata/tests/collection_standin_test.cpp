@@ -20,6 +20,7 @@
 
 #include "service/json_text.h"
 #include "shell/helpers_data_paths.h"
+#include "standins/service/testing/demo_publish.h"
 #include "userdata/tests/collection_test_support.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -81,33 +82,9 @@ class CollectionStandinTest : public service_test::SignedInWorkTest {
   // the user object (so its record is in the published-work cache) and
   // handed in by demo students; its work id.
   std::string PublishedAndHandedIn() {
-    Json::Value body(Json::objectValue);
-    body["brandId"] = 556353970;
-    body["workName"] = "Unit 6 听说 & 复习";
-    body["workType"] = demo::kSubscribedServiceId;
-    body["completeDate"] = Json::Int64(std::time(nullptr) + 2 * 24 * 3600);
-    body["workMessageType"] = 1;
-    body["workMessage"] = "";
-    body["subjectId"] = 3;
-    body["sourceType"] = "100115";
-    body["publishType"] = 1;
-    Json::Value receiver(Json::objectValue);
-    receiver["key"] = std::to_string(demo::kClasses[0].classId);
-    receiver["value"] = demo::kClasses[0].name;
-    body["classList"].append(receiver);
-    Json::Value content(Json::objectValue);
-    content["packageId"] = "3058";
-    content["cId"] = "30586";
-    content["moduleId"] = 15;
-    content["parentVersionId"] = "v3058";
-    content["resourceName"] = "Unit 6 听说训练";
-    content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
-    content["versionId"] = "v3058-61";
-    content["checkedResource"] = "";
-    content["requirementContent"] = "{\"readtimes\":2,\"speekingtype\":1}";
-    body["contents"].append(content);
+    const std::string body = standin::testing::DemoPublishBody({"Unit 6 听说 & 复习", {demo::kClasses[0]}});
     std::string message;
-    EXPECT_TRUE(client_->PublishWork(webapi::CompactJson(body), message)) << message;
+    EXPECT_TRUE(client_->PublishWork(body, message)) << message;
 
     std::vector<PublishedWorkRecord> published;
     std::int32_t pageCount = 0;

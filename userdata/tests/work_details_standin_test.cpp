@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "service/json_text.h"
+#include "standins/service/testing/demo_publish.h"
 #include "userdata/tests/user_obj_login_support.h"
 #include "userdata/work_records_db.h"
 
@@ -18,34 +19,8 @@ namespace demo = standin::demo;
 
 // A homework as the assignment wizard publishes it, to the given classes.
 std::string PublishBody(const std::string& workName, const std::vector<demo::DemoClass>& classes) {
-  Json::Value body(Json::objectValue);
-  body["brandId"] = 556353970;
-  body["workName"] = workName;
-  body["workType"] = demo::kSubscribedServiceId;
-  body["completeDate"] = Json::Int64(1893456000);  // 2030-01-01
-  body["workMessageType"] = 1;
-  body["workMessage"] = "";
-  body["subjectId"] = 3;
-  body["sourceType"] = "100115";
-  body["publishType"] = 1;
-  for (const demo::DemoClass& target : classes) {
-    Json::Value item(Json::objectValue);
-    item["key"] = std::to_string(target.classId);
-    item["value"] = target.name;
-    body["classList"].append(item);
-  }
-  Json::Value content(Json::objectValue);
-  content["packageId"] = "3058";
-  content["cId"] = "30585";
-  content["moduleId"] = 15;
-  content["parentVersionId"] = "v3058";
-  content["resourceName"] = "Unit 5 听说训练";
-  content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
-  content["versionId"] = "v3058-51";
-  content["checkedResource"] = "";
-  content["requirementContent"] = "{\"readtimes\":1,\"speekingtype\":1}";
-  body["contents"].append(content);
-  return webapi::CompactJson(body);
+  return standin::testing::DemoPublishBody(
+      {workName, classes, {{"30585", "v3058-51", "Unit 5 听说训练", 1}}, 1893456000});  // due 2030-01-01
 }
 
 class PublishedWorksTest : public ::testing::Test {
