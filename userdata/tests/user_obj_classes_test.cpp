@@ -54,12 +54,8 @@ class ClassesTest : public ::testing::Test {
   void SetUp() override {
     signin_test::LoadLinkedBrand();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    client_ = &signin_test::FreshClient();
-    TokenRecord token;
-    ASSERT_EQ(client_->RequestToken(demo::kTeacherAccount, demo::kTeacherPassword, token), "success");
-    sUserInfo info;
-    info.userId = demo::kTeacherUserId;
-    GetUserObj().SetUserInfo(info);
+    client_ = signin_test::DemoTeacherClient();
+    ASSERT_NE(client_, nullptr);
     ASSERT_TRUE(OpenUserRelationDb(demo::kTeacherUserId));
     GetUserObj().DeleteClassObjects();
     GetUserObj().DeleteSchoolObjects();

@@ -29,6 +29,21 @@ inline ZWebApiObj& FreshClient() {
   return *ZWebApiObj::GetInstance();
 }
 
+// A fresh client holding the demo teacher's token, and the teacher as the
+// user object's signed-in user; null (with a failure) when the grant fails.
+inline ZWebApiObj* DemoTeacherClient() {
+  ZWebApiObj& client = FreshClient();
+  TokenRecord token;
+  const std::string granted =
+      client.RequestToken(standin::demo::kTeacherAccount, standin::demo::kTeacherPassword, token);
+  EXPECT_EQ(granted, "success");
+  if (granted != "success") return nullptr;
+  sUserInfo info;
+  info.userId = standin::demo::kTeacherUserId;
+  GetUserObj().SetUserInfo(info);
+  return &client;
+}
+
 // The outcome of one sign-in as the registered window saw it.
 struct Outcome {
   UINT msg = 0;
