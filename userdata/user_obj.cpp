@@ -77,6 +77,8 @@ void ZUserObj::StopWorkThread() {
   // The service-state queries of the classes are the user object's
   // background work too; the next query starts that worker again.
   StopServerStateQueryAgent();
+  // So does the score upload's worker; its next task starts it again.
+  uploadMgr_.StopWorkThread();
 }
 
 bool ZUserObj::PostJob(const CReqPack& job) { return jobQueue_.StartWorkThread() && jobQueue_.PostReqPack(job); }

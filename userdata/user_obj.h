@@ -42,6 +42,7 @@
 #include "userdata/recv_detail.h"
 #include "userdata/school_obj.h"
 #include "userdata/system_setting.h"
+#include "userdata/upload_socre_synchroniz_mgr.h"
 #include "userdata/user_info.h"
 #include "userdata/work_details.h"
 
@@ -407,6 +408,24 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // service refused, no client, or a work id that would leave its folder).
   int DeleteMyFixUpJob(const std::string& workId);
 
+  // ---- Score upload (upload_socre_synchroniz_mgr.cpp, score_upload.cpp) --
+  // The checking pages queue corrections with the manager; its worker runs
+  // the routine of the record's work type on its own copy of the record.
+  CUploadSocreSynchronizMgr& UploadSocreSynchronizMgr() { return uploadMgr_; }
+  // Each takes the record to change in place: 0 no record or another work
+  // type, 3 uploaded (or held by the service already: nWorkStatus 4, no
+  // request), 4 failed. On success the record is checked (nWorkStatus 4)
+  // and stored into the details; the answer card's result is saved too.
+  int UploadMyFixUpJobScore(DoWorkRecord* record);    // module 5
+  int UploadListenSpeakScore(DoWorkRecord* record);   // module 15
+  int UploadVideoWorkScore(DoWorkRecord* record);     // module 123: no operation yet, always 4
+  int UploadOnlineAnswerScore(DoWorkRecord* record);  // module 124
+  // Uploads a card's image for the student to the image server: its
+  // address, or empty (also when the wait for the transfer timed out,
+  // which timedOut tells).
+  std::string UploadDoodleImage(std::int32_t studentId, const std::string& localPath);
+  std::string UploadDoodleImage(std::int32_t studentId, const std::string& localPath, bool& timedOut);
+
 
  private:
   static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);
@@ -484,6 +503,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // UI thread only.
   ZTimer unreadMsgTimer_;
   bool unreadPeriodSet_ = false;
+
+  // Score upload. Last, so its worker ends before the members it uses go.
+  int FinishContentUpload(DoWorkRecord* record, bool accepted);
+  CUploadSocreSynchronizMgr uploadMgr_{*this};
 };
 
 // The process-wide user object.

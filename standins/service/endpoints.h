@@ -25,6 +25,7 @@ void AddAdviserImageEndpoints(EndpointTable& table);
 void AddMessageImageEndpoints(EndpointTable& table);
 void AddAvatarUploadEndpoints(EndpointTable& table);
 void AddToolsEndpoints(EndpointTable& table);
+void AddScoreImageEndpoints(EndpointTable& table);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);
@@ -46,6 +47,7 @@ inline void AddAllEndpoints(EndpointTable& table) {
   AddMessageImageEndpoints(table);
   AddAvatarUploadEndpoints(table);
   AddToolsEndpoints(table);
+  AddScoreImageEndpoints(table);
 }
 
 }  // namespace standin

@@ -84,6 +84,7 @@ void StandinServer::Serve(const httplib::Request& request, httplib::Response& re
     // request waits belong to the requests after it.
     std::optional<CannedAnswer> canned = control_.TakeCanned(request.path);
     control_.WaitIfHeld(request.path);
+    control_.DelayIfAsked(request.path);
     if (canned) {
       response.status = canned->status;
       response.set_content(canned->body, canned->contentType);

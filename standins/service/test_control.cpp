@@ -85,6 +85,40 @@ void TestControl::ReleaseAll() {
   released_.notify_all();
 }
 
+void TestControl::DelayIfAsked(const std::string& path) {
+  std::unique_lock hold(lock_);
+  std::chrono::milliseconds delay{0};
+  std::size_t matched = 0;
+  for (const auto& [prefix, ms] : delays_) {
+    if (path.starts_with(prefix) && prefix.size() >= matched) {
+      matched = prefix.size();
+      delay = ms;
+    }
+  }
+  if (shutDown_ || delay.count() <= 0) return;
+  released_.wait_for(hold, delay, [&] { return shutDown_; });
+}
+
+void TestControl::SetDelay(const httplib::Request& request, httplib::Response& response) {
+  const std::string prefix = request.get_param_value("prefix");
+  const std::string text = request.get_param_value("ms");
+  long long ms = -1;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  const long long limit = std::chrono::duration_cast<std::chrono::milliseconds>(kHoldLimit).count();
+  if (prefix.empty() || error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > limit) {
+    AnswerControl(response, 400, "delay needs a prefix and ms from 0 to " + std::to_string(limit));
+    return;
+  }
+  {
+    std::lock_guard hold(lock_);
+    if (ms == 0)
+      delays_.erase(prefix);
+    else
+      delays_[prefix] = std::chrono::milliseconds(ms);
+  }
+  AnswerControl(response, 200, ms == 0 ? "not delayed" : "delayed");
+}
+
 void TestControl::ArmHold(const std::string& path, httplib::Response& response) {
   if (path.empty()) {
     AnswerControl(response, 400, "hold needs a path");
@@ -242,6 +276,8 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     MakeCardDefective(request, response, store);
   } else if (command == "hold") {
     ArmHold(request.get_param_value("path"), response);
+  } else if (command == "delay") {
+    SetDelay(request, response);
   } else if (command == "release") {
     ReleaseHeld(request.get_param_value("path"), response);
   } else if (command == "expire-tokens") {

@@ -47,6 +47,12 @@
 //     and no lock: requests for other paths go on being answered. After
 //     kHoldLimit it goes on by itself, and Stop releases every one, so a
 //     test that forgets to release cannot wedge the server.
+//   - slows every request whose path begins with a prefix, to see uploads
+//     (the image server's "/pelio/im/") take their time without a test
+//     having to release each one:
+//       POST /__control/delay?prefix=P&ms=N   (ms=0 ends it; at most kHoldLimit)
+//     Each such request is recorded, then answered N ms later; requests for
+//     other paths are not slowed. Stop cuts the waits short.
 #pragma once
 
 #include <httplib.h>
@@ -85,6 +91,9 @@ class TestControl {
   void WaitIfHeld(const std::string& path);
   // Lets every held request go and refuses new holds (the server stops).
   void ReleaseAll();
+  // Waits the delay set for the longest prefix of the path, if any
+  // (returns early when the control is shut down).
+  void DelayIfAsked(const std::string& path);
   void Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
  private:
@@ -98,6 +107,7 @@ class TestControl {
   void ArmHold(const std::string& path, httplib::Response& response);
   void CountHeld(const std::string& path, httplib::Response& response);
   void ReleaseHeld(const std::string& path, httplib::Response& response);
+  void SetDelay(const httplib::Request& request, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
   static void TellCardTruth(const httplib::Request& request, httplib::Response& response, StandinStore& store);
@@ -110,6 +120,7 @@ class TestControl {
   std::map<std::string, std::deque<CannedAnswer>> canned_;
   std::deque<Json::Value> recorded_;
   std::map<std::string, Hold> holds_;
+  std::map<std::string, std::chrono::milliseconds> delays_;  // by path prefix
   std::condition_variable released_;
   bool shutDown_ = false;
 };

@@ -224,6 +224,11 @@ bool StandinServiceProcess::SetPassword(std::string_view account, std::string_vi
 
 bool StandinServiceProcess::ForgetRequests() { return Control("POST", "forget-requests", {}).has_value(); }
 
+bool StandinServiceProcess::DelayRequests(std::string_view prefix, std::chrono::milliseconds delay) {
+  return Control("POST", "delay", {{"prefix", std::string(prefix)}, {"ms", std::to_string(delay.count())}})
+      .has_value();
+}
+
 bool StandinServiceProcess::HoldNext(std::string_view path) {
   return Control("POST", "hold", {{"path", std::string(path)}}).has_value();
 }

@@ -70,6 +70,9 @@ class StandinServiceProcess {
                      std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Lets the held requests for the path go on and drops unused holds.
   bool Release(std::string_view path);
+  // Answers every later request whose path begins with the prefix after
+  // the delay (test_control.h's delay); a zero delay ends it.
+  bool DelayRequests(std::string_view prefix, std::chrono::milliseconds delay);
   // The newest unused SMS code sent to the phone for the template (1 binding,
   // 2 registration, 3 password reset); empty when there is none.
   std::string LatestSmsCode(std::string_view mobile, int templateId);
