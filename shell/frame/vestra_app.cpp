@@ -24,6 +24,7 @@
 #include "ui/shadow_window.h"
 #include "userdata/class_cache.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/score_upload.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
@@ -175,6 +176,7 @@ void ShutdownSharedObjects() {
   user.StopWorkThread();
   StopServerStateQueryAgent();
   StopNewWorkQueryAgent();
+  ReleaseSharedUpLoader();
   ZNetImgDownLoadCenter::Get().Term();
   user.DeleteClassObjects();
   ClearClassCache();
