@@ -9,9 +9,13 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "userdata/server_state_query_agent.h"
+#include "userdata/work_synchroniz_mng.h"
 
 ZUserObj::ZUserObj() : serviceStateReceiver_(MakeServiceStateReceiver(*this)), unreadMsgTimer_(this) {
   jobQueue_.SetOwner(this);
+  // The copy manager is made before the process-wide user object is done,
+  // so it ends after it: the destructor below may still stop its worker.
+  GetWorkSynchronizMng();
 }
 
 ZUserObj::~ZUserObj() {
@@ -74,6 +78,8 @@ bool ZUserObj::StartWorkThread() { return jobQueue_.StartWorkThread(); }
 
 void ZUserObj::StopWorkThread() {
   jobQueue_.StopWorkThread();
+  // The copy to a removable drive is background work of the teacher's too.
+  GetWorkSynchronizMng().StopWorkThread();
   // The service-state queries of the classes are the user object's
   // background work too; the next query starts that worker again.
   StopServerStateQueryAgent();

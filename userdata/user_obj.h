@@ -125,6 +125,11 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // code without a handler is written to the user log and dropped.
   void OnPackFinish(CReqPack* job) override;
 
+  // ---- Copy to a removable drive -----------------------------------------
+  // The first USB disk with removable media: its mount point into drive and
+  // 1 (written to the user log), or 0 with drive unchanged.
+  std::int32_t OnUDiskArrived(std::string& drive);
+
   // ---- Registered windows -----------------------------------------------
   // Only the main frame and the sign-in window register, each for as long
   // as its window lives. Adding a window twice keeps one entry.

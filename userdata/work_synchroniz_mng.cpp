@@ -1,7 +1,81 @@
 #include "userdata/work_synchroniz_mng.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
+
+#include "shell/helpers_path.h"
+#include "shell/log_file.h"
+#include "shell/project_module_controller.h"
+#include "shell/usb_storage.h"
+#include "userdata/answer_item_db.h"
+#include "userdata/auto_lock.h"
+#include "userdata/setting_db.h"
+#include "userdata/user_obj.h"
+#include "userdata/user_relation_db.h"
+#include "userdata/work_records_db.h"
+
+namespace {
+
+// Set once the program folder was copied in this run; never reset.
+std::atomic<std::int32_t> g_programCopied{0};
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string ProjectName() { return CProjectModuleController::GetInstance()->projectname; }
+
+// A drive is known when its text is set and its folder is there: a drive
+// pulled out must not turn into a folder of the fixed disk.
+bool IsDriveReady(const std::string& drive) { return !drive.empty() && IsDirectoryExist(drive); }
+
+std::int32_t MakeFolder(const std::string& folder) {
+  errno = 0;
+  if (CreateDirectories(folder)) return 0;
+  const std::int32_t error = CopyErrorFromErrno(errno);
+  return error ? error : kCopyErrorPathNotFound;
+}
+
+// A whole, consistent copy of one database into target, through a
+// temporary name. The user object's connection serves under its lock when
+// it is open; otherwise the file is read through a connection of our own,
+// whose reads SQLite keeps apart from other writers.
+std::int32_t CopyDatabase(ZLockedDbObj* shared, const std::string& source, const std::string& target) {
+  const bool useShared = shared && shared->db.IsOpen();
+  if (!useShared && !PathFileExist(source)) return kCopyErrorFileNotFound;
+  const std::string temporary = MakeTemporaryBeside(target);
+  if (temporary.empty()) return CopyErrorFromErrno(errno);
+  std::string status;
+  if (useShared) {
+    ZAutoLock lock(&shared->section);
+    status = shared->db.BackupTo(temporary);
+  } else {
+    ZDbObj own;
+    const int opened = own.Open(source);
+    status = opened == 0 ? own.BackupTo(temporary) : "ERROR: " + own.LastError();
+  }
+  if (!ZDbObj::IsOk(status)) {
+    ::unlink(temporary.c_str());
+    UserLog().WriteLog("拷贝数据库失败:" + source + " " + status);
+    return EIO;
+  }
+  return ReplaceWithTemporary(temporary, target);
+}
+
+}  // namespace
+
+ZWorkSynchronizMng::ZWorkSynchronizMng() { copyQueue_.SetOwner(this); }
+
+ZWorkSynchronizMng::~ZWorkSynchronizMng() {
+  copyQueue_.StopWorkThread();
+  std::lock_guard guard(listenerLock_);
+  listeners_.clear();
+}
 
 std::string ZWorkSynchronizMng::GetTargetDrive() const {
   std::lock_guard guard(lock_);
@@ -13,14 +87,263 @@ void ZWorkSynchronizMng::SetTargetDrive(const std::string& drive) {
   targetDrive_ = drive;
 }
 
-void ZWorkSynchronizMng::PostRequest(const CReqPack& request) {
+void ZWorkSynchronizMng::SetProgramFolder(const std::string& folder) {
   std::lock_guard guard(lock_);
-  waiting_.push_back(request);
+  programFolder_ = folder;
 }
 
-bool ZWorkSynchronizMng::HasWaitingRequests() const {
+void ZWorkSynchronizMng::SetUserId(std::int32_t userId) {
   std::lock_guard guard(lock_);
-  return !waiting_.empty();
+  userId_ = userId;
+}
+
+std::string ZWorkSynchronizMng::ProgramFolder() const {
+  std::lock_guard guard(lock_);
+  return programFolder_.empty() ? GetModuleDirectory() : programFolder_;
+}
+
+std::int32_t ZWorkSynchronizMng::UserId() const {
+  {
+    std::lock_guard guard(lock_);
+    if (userId_ != 0) return userId_;
+  }
+  return GetUserObj().GetUserId();
+}
+
+std::int32_t ZWorkSynchronizMng::GetProgramCopied() { return g_programCopied.load(); }
+void ZWorkSynchronizMng::ResetProgramCopiedForTest() { g_programCopied.store(0); }
+
+std::string ZWorkSynchronizMng::DriveAppFolder(const std::string& drive) {
+  return WithoutTrailingSlash(drive) + "/" + ProjectName() + "/App";
+}
+
+std::string ZWorkSynchronizMng::DriveDataFolder(const std::string& drive, std::int32_t userId) {
+  return WithoutTrailingSlash(drive) + "/" + ProjectName() + "/Data/" + std::to_string(userId);
+}
+
+bool ZWorkSynchronizMng::IsOnDrive(const std::string& path, const std::string& drive) {
+  const std::string root = WithoutTrailingSlash(drive);
+  if (root.empty() || path.empty()) return false;
+  if (root == "/") return path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// ---- Copy requests ---------------------------------------------------------
+
+std::int32_t ZWorkSynchronizMng::StartCopy(const std::string& folder) {
+  if (!copyQueue_.StartWorkThread()) {
+    UserLog().WriteLog("拷贝线程无法启动");
+    return 0;
+  }
+  std::lock_guard guard(lock_);
+  auto found = tasks_.find(folder);
+  if (found == tasks_.end()) return 0;
+  if (found->second.nState == kTaskQueued) return 1;
+  const std::int32_t before = found->second.nState;
+  found->second.nState = kTaskQueued;
+  ++pendingRequests_;
+  if (!copyQueue_.PostReqPack(CReqPack(kReqCopy, 0, 0, folder))) {
+    --pendingRequests_;
+    found->second.nState = before;
+    return 0;
+  }
+  copyStarted_ = 1;
+  return 1;
+}
+
+bool ZWorkSynchronizMng::HasWaitingRequests() const { return pendingRequests_.load() > 0; }
+
+void ZWorkSynchronizMng::StopWorkThread() { copyQueue_.StopWorkThread(); }
+
+void ZWorkSynchronizMng::OnPackFinish(CReqPack* pack) {
+  if (!pack) return;
+  HandlePack(*pack);
+  if (pack->nType == kReqCopy) --pendingRequests_;
+}
+
+void ZWorkSynchronizMng::HandlePack(const CReqPack& pack) {
+  if (pack.nType != kReqCopy) return;
+  const std::string folder = pack.strText1;
+  stageText_ = kStageApplication;
+  CopyApplication();
+  const std::int32_t databases = CopyUserDatabases();
+
+  sWorkSyncInfo task;
+  bool queued = false;
+  {
+    std::lock_guard guard(lock_);
+    auto found = tasks_.find(folder);
+    if (found == tasks_.end()) return;  // removed meanwhile: nothing to tell
+    if (found->second.nState == kTaskQueued) {
+      found->second.nState = kTaskCopying;
+      task = found->second;
+      queued = true;
+    }
+  }
+  currentFolder_ = folder;
+  stageText_ = kStageWorkData;
+  if (queued) {
+    const std::int32_t result = CopyWorkFolders(task.strFolder);
+    // The rows follow only a homework whose files went to the drive.
+    bool present = false;
+    {
+      std::lock_guard guard(lock_);
+      present = tasks_.count(folder) != 0;
+    }
+    if (present && result != kTaskWaiting) CopyWorkRecordsDb(task);
+    {
+      std::lock_guard guard(lock_);
+      auto found = tasks_.find(folder);
+      if (found != tasks_.end()) found->second.nState = result;
+    }
+    NotifyWorkState(folder, result, 0);
+  } else {
+    // Cancelled while it waited: the state stays as it is, and the page
+    // hears "not copied", or "failed" when the databases were missing.
+    const bool missing = databases == kCopyErrorFileNotFound || databases == kCopyErrorPathNotFound;
+    NotifyWorkState(folder, missing ? kTaskFailed : kTaskWaiting, 0);
+  }
+  currentFolder_.clear();
+}
+
+// ---- The copy's steps ----------------------------------------------------------
+
+void ZWorkSynchronizMng::CopyApplication() {
+  if (g_programCopied.load() == 1) return;
+  const std::string drive = GetTargetDrive();
+  if (!IsDriveReady(drive)) return;
+  const std::string program = ProgramFolder();
+  if (IsOnDrive(program, drive)) return;
+  const std::int32_t result = CopyFolder(DriveAppFolder(drive), program, this);
+  if (result != 0) UserLog().WriteLog("拷贝应用程序出错:" + std::to_string(result));
+  g_programCopied.store(1);
+}
+
+std::int32_t ZWorkSynchronizMng::CopyUserDatabases() {
+  const std::string drive = GetTargetDrive();
+  if (!IsDriveReady(drive) || IsOnDrive(ProgramFolder(), drive)) return -1;
+  const std::int32_t userId = UserId();
+  const std::string source = CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(userId);
+  const std::string target = DriveDataFolder(drive, userId);
+  if (const std::int32_t error = MakeFolder(target)) return error;
+  struct Database {
+    const char* name;
+    ZLockedDbObj* shared;
+  };
+  const Database databases[] = {{kAnswerItemDbFileName, &GetUserObj().GetAnswerItemDb()},
+                                {"userrelation.db", &UserRelationDb()},
+                                {"Upload.db", nullptr}};
+  std::int32_t result = 0;
+  for (const Database& database : databases) {
+    const std::string name = std::string("/") + database.name;
+    if (const std::int32_t error = CopyDatabase(database.shared, source + name, target + name)) result = error;
+  }
+  return result;
+}
+
+std::int32_t ZWorkSynchronizMng::CopyWorkFolders(const std::string& folder) {
+  const std::string drive = GetTargetDrive();
+  if (folder.empty() || !IsDriveReady(drive) || IsOnDrive(folder, drive)) return kTaskWaiting;
+  const std::string destination = WithoutTrailingSlash(drive) + StripWorkRoot(folder);
+  const std::int32_t result = CopyFolder(destination, folder, this);
+  if (result == kCopyErrorFileNotFound || result == kCopyErrorPathNotFound) return kTaskFailed;
+  if (result != 0) UserLog().WriteLog("拷贝作业数据出错:" + folder + " " + std::to_string(result));
+  return kTaskDone;
+}
+
+std::int32_t ZWorkSynchronizMng::CopyWorkRecordsDb(const sWorkSyncInfo& task) {
+  if (task.strFolder.empty()) return 0;
+  const std::string drive = GetTargetDrive();
+  if (!IsDriveReady(drive) || IsOnDrive(ProgramFolder(), drive)) return 1;
+  const std::string folder = DriveDataFolder(drive, UserId());
+  if (MakeFolder(folder) != 0) return 1;
+  const std::string path = folder + "/workrecords.db";
+  const std::string temporary = MakeTemporaryBeside(path);
+  if (temporary.empty()) return 1;
+  auto discard = [&temporary](const std::string& why) {
+    ::unlink(temporary.c_str());
+    UserLog().WriteLog("U盘作业记录未更新:" + why);
+    return 1;
+  };
+  // The drive's file is changed on a copy and put back whole, so a drive
+  // pulled out midway keeps the file of the last copy.
+  if (PathFileExist(path)) {
+    ZDbObj current;
+    if (current.Open(path) != 0) return discard(path + " " + current.LastError());
+    const std::string status = current.BackupTo(temporary);
+    if (!ZDbObj::IsOk(status)) return discard(status);
+  }
+  {
+    ZLockedDbObj drive;
+    if (!OpenWorkRecordsDbAt(drive, temporary)) return discard(drive.db.LastError());
+    const auto now = static_cast<std::int32_t>(std::time(nullptr));
+    if (task.nKind == kKindPublished) {
+      const std::string& workId = task.strWorkId;
+      JobCacheRecord work = LoadMyFixUpJob(workId);
+      if (!work.json.empty() || !work.workInfo.empty()) {
+        work.createTime = now;
+        SaveMyFixUpJob(drive, {{workId, work}});
+      }
+      SaveWorkMembers(drive, workId, LoadWorkMembers(workId));
+      SaveStudentSubmitWorks(drive, workId, LoadStudentSubmitWorks(workId));
+      for (const CorrectResultRow& row : LoadMyFixUpJobCorrectResults(workId))
+        SaveMyFixUpJobCorrectResult(drive, row.doWorkId, workId, row.versionKey, row.json, row.validate);
+    } else if (task.nKind == kKindUnitTest) {
+      const std::string key = MakeCodeClassKey(task.nCodeID, task.nClassID);
+      const std::string json = LoadUnitTestJob(key);
+      if (!json.empty()) {
+        JobCacheRecord test;
+        test.json = json;
+        test.createTime = now;
+        SaveUnitTestJob(drive, {{key, test}});
+      }
+      SaveUnitTestSubmitWorks(drive, task.nClassID, task.nCodeID,
+                              LoadUnitTestSubmitWorks(task.nClassID, task.nCodeID));
+      SaveUnitTestReferAnswers(drive, task.nCodeID, LoadUnitTestReferAnswers(task.nCodeID));
+      for (const CorrectResultRow& row : LoadUnitTestCorrectResults(task.nCodeID, task.nClassID))
+        SaveUnitTestCorrectResult(drive, row.doWorkId, task.nCodeID, task.nClassID, row.json, row.validate);
+    }
+    drive.db.Close();
+  }
+  if (ReplaceWithTemporary(temporary, path) != 0) UserLog().WriteLog("U盘作业记录未更新:" + path);
+  return 1;
+}
+
+std::int32_t ZWorkSynchronizMng::ProgressPercent(std::int32_t done, std::int32_t total) {
+  if (total <= 0) return 100;
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(done) * 100 / total);
+}
+
+void ZWorkSynchronizMng::OnFolderProgress(std::int32_t done, std::int32_t total) {
+  const std::int32_t percent = ProgressPercent(done, total);
+  if (stageText_ == kStageApplication)
+    NotifyProgress(percent);
+  else
+    NotifyWorkState(currentFolder_, kTaskCopying, percent);
+}
+
+// ---- Listeners ----------------------------------------------------------------
+
+void ZWorkSynchronizMng::RegisterNotify(WorkSynchronizNotify* listener) {
+  if (!listener) return;
+  std::lock_guard guard(listenerLock_);
+  listeners_.emplace(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(listener)), listener);
+}
+
+void ZWorkSynchronizMng::UnRegisterNotify(WorkSynchronizNotify* listener) {
+  if (!listener) return;
+  std::lock_guard guard(listenerLock_);
+  listeners_.erase(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(listener)));
+}
+
+void ZWorkSynchronizMng::NotifyProgress(std::int32_t percent) {
+  std::lock_guard guard(listenerLock_);
+  for (const auto& [key, listener] : listeners_) listener->OnSyncProgress(percent);
+}
+
+void ZWorkSynchronizMng::NotifyWorkState(const std::string& folder, std::int32_t state, std::int32_t percent) {
+  std::lock_guard guard(listenerLock_);
+  for (const auto& [key, listener] : listeners_) listener->OnWorkCopyState(std::string(folder), state, percent);
 }
 
 void ZWorkSynchronizMng::AddPulledWork(const sWorkSyncInfo& task) {
@@ -136,6 +459,14 @@ std::int32_t ZWorkSynchronizMng::GetCopyStarted() const {
 void ZWorkSynchronizMng::SetCopyStarted(std::int32_t started) {
   std::lock_guard guard(lock_);
   copyStarted_ = started;
+}
+
+std::int32_t ZUserObj::OnUDiskArrived(std::string& drive) {
+  std::string found;
+  if (!FindUsbDrive(found)) return 0;
+  drive = found;
+  UserLog().WriteLog("检测到U盘插入:" + found);
+  return 1;
 }
 
 ZWorkSynchronizMng& GetWorkSynchronizMng() {

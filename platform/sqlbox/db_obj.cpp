@@ -83,6 +83,43 @@ int ZDbObj::Open(const std::string& path, const std::string& key) {
   return SQLITE_OK;
 }
 
+std::string ZDbObj::BackupTo(const std::string& path) {
+  if (!db_) return Fail("the database is not open");
+  if (path.empty() || path.find('\0') != std::string::npos) return Fail("invalid database path");
+  sqlite3* target = nullptr;
+  int result = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (result != SQLITE_OK) {
+    std::string message = target ? sqlite3_errmsg(target) : sqlite3_errstr(result);
+    sqlite3_close_v2(target);
+    return Fail(message);
+  }
+  sqlite3_busy_timeout(target, kBusyTimeoutMs);
+  sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main");
+  if (!backup) {
+    std::string message = sqlite3_errmsg(target);
+    sqlite3_close_v2(target);
+    return Fail(message);
+  }
+  // One step copies every page under one read lock; a writer of another
+  // connection holding the file makes the step busy, so it is tried again
+  // for as long as a statement would wait.
+  int waitedMs = 0;
+  do {
+    result = sqlite3_backup_step(backup, -1);
+    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) {
+      if (waitedMs >= kBusyTimeoutMs) break;
+      sqlite3_sleep(10);
+      waitedMs += 10;
+    }
+  } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
+  const int finished = sqlite3_backup_finish(backup);
+  if (result == SQLITE_DONE) result = finished;
+  std::string message = result == SQLITE_OK ? std::string() : std::string(sqlite3_errstr(result));
+  if (sqlite3_close_v2(target) != SQLITE_OK && message.empty()) message = "the copy could not be closed";
+  if (!message.empty()) return Fail(message);
+  return kOk;
+}
+
 void ZDbObj::Close() {
   // close_v2 defers the close until the last statement is finalized, so a
   // statement object outliving its connection stays safe.

@@ -79,6 +79,14 @@ class ZDbObj {
   std::string Rollback();
   bool InTransaction() const;
 
+  // Writes a whole copy of the open database into the file at path
+  // (created, or overwritten when it is a database), through SQLite's online
+  // backup, so the copy is consistent while other connections write: the
+  // copy waits for their locks as statements do. The caller holds the
+  // connection's lock. kOk or an error; the file may be half-written after
+  // an error, so callers give a temporary name and rename on success.
+  std::string BackupTo(const std::string& path);
+
   std::int64_t LastInsertRowId() const;
   int Changes() const;  // rows changed by the last statement
 

@@ -371,7 +371,7 @@ void ZMainFrame::OnUsbArrived(const std::string&) {
   ZWorkSynchronizMng& copier = GetWorkSynchronizMng();
   if (IsRemovableDrive(GetModuleDirectory()) || !copier.GetTargetDrive().empty()) return;
   std::string drive;
-  if (FindUsbDrive(drive)) copier.SetTargetDrive(drive);
+  if (GetUserObj().OnUDiskArrived(drive)) copier.SetTargetDrive(drive);
 }
 
 void ZMainFrame::OnUsbRemoved(const std::string& drive) {

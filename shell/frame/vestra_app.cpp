@@ -18,7 +18,6 @@
 #include "shell/launchers.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
-#include "shell/usb_storage.h"
 #include "ui/address_control.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/shadow_window.h"
@@ -126,7 +125,7 @@ bool CVestraUIApp::InitInstance() {
   GetWorkRoot();
   if (!IsRunFromRemovableDisk()) {
     std::string drive;
-    if (FindUsbDrive(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
+    if (GetUserObj().OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
   if (toolkit_gtk::InstallGtkHost()) {

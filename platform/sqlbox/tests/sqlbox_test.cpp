@@ -330,3 +330,59 @@ TEST(SqlboxOpen, ADamagedTableGivesAnErrorWhileItsRowsAreRead) {
 }
 
 }  // namespace
+
+TEST_F(Sqlbox, ABackupHoldsEveryCommittedRowAndReplacesWhatTheTargetHeld) {
+  for (int id = 1; id <= 300; ++id) ASSERT_TRUE(ZDbObj::IsOk(db.InsertValue("Items", {id, kQuoted + std::to_string(id)})));
+  const std::string target = NewDbPath("copy.db");
+  {
+    ZDbObj old;
+    ASSERT_EQ(old.Open(target), 0);
+    ASSERT_TRUE(ZDbObj::IsOk(old.CreateTable("Stale", "K INT")));
+  }
+  ASSERT_TRUE(ZDbObj::IsOk(db.BackupTo(target))) << db.LastError();
+  // Rows written after the copy are not in it.
+  ASSERT_TRUE(ZDbObj::IsOk(db.InsertValue("Items", {301, "later"})));
+  ZDbObj copy;
+  ASSERT_EQ(copy.Open(target), 0);
+  EXPECT_EQ(Names(copy).size(), 300u);
+  EXPECT_EQ(Names(copy).back(), kQuoted + "300");
+  EXPECT_EQ(copy.IsExistTable("Stale"), 0);
+  ZSqlite3_StmtObj check;
+  ASSERT_TRUE(ZDbObj::IsOk(copy.Select("PRAGMA integrity_check", check)));
+  ASSERT_EQ(check.Step(), ZSqlite3_StmtObj::kRow);
+  EXPECT_EQ(check.Column_Text(0), "ok");
+}
+
+TEST_F(Sqlbox, ABackupTakenWhileAnotherConnectionWritesHoldsTheLastCommittedState) {
+  ASSERT_TRUE(ZDbObj::IsOk(db.InsertValue("Items", {1, "one"})));
+  ZDbObj writer;
+  ASSERT_EQ(writer.Open(path), 0);
+  const std::string target = NewDbPath("copy.db");
+  {
+    ZDbTransaction open(writer);
+    ASSERT_TRUE(open.IsActive());
+    ASSERT_TRUE(ZDbObj::IsOk(writer.InsertValue("Items", {7, "seven"})));
+    ASSERT_TRUE(ZDbObj::IsOk(db.BackupTo(target))) << db.LastError();
+    EXPECT_TRUE(ZDbObj::IsOk(open.Commit()));
+  }
+  ZDbObj copy;
+  ASSERT_EQ(copy.Open(target), 0);
+  EXPECT_EQ(Names(copy), std::vector<std::string>{"one"});
+  EXPECT_EQ(Names(db), (std::vector<std::string>{"one", "seven"}));
+}
+
+TEST(SqlboxBackup, NeedsAnOpenDatabaseAndATargetThatCanHoldOne) {
+  const std::string folder = testenv::MakeTempDir("folder");
+  ZDbObj closed;
+  EXPECT_FALSE(ZDbObj::IsOk(closed.BackupTo(folder + "/x.db")));
+  EXPECT_FALSE(PathExists(folder + "/x.db"));
+
+  ZDbObj db;
+  ASSERT_EQ(db.Open(folder + "/source.db"), 0);
+  ASSERT_TRUE(ZDbObj::IsOk(db.CreateTable("T", "K INT")));
+  const std::string text = folder + "/text.db";
+  testenv::WriteFile(text, std::string(8192, '\xAB'));
+  for (const std::string& target : {folder, folder + "/missing/x.db", text, std::string()}) {
+    EXPECT_FALSE(ZDbObj::IsOk(db.BackupTo(target))) << target;
+  }
+}

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <utility>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -198,9 +201,44 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
   EXPECT_TRUE(IsOptionSelected(2));
 }
 
+// A copy listener that holds the copy worker inside its last call until
+// released, so that a copy request stays running while the frame asks.
+class HoldingCopyListener : public WorkSynchronizNotify {
+ public:
+  void OnSyncProgress(std::int32_t) override {}
+  void OnWorkCopyState(const std::string&, std::int32_t, std::int32_t percent) override {
+    if (percent != 0) return;
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
 TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
   ZWorkSynchronizMng& copier = GetWorkSynchronizMng();
-  copier.PostRequest(CReqPack(1, 0, 0));
+  EXPECT_FALSE(copier.HasWaitingRequests());
+  HoldingCopyListener holder;
+  copier.RegisterNotify(&holder);
+  AddCopyTask("/data/held");
+  ASSERT_EQ(copier.StartCopy("/data/held"), 1);
+  ASSERT_TRUE(holder.WaitEntered());
+  ASSERT_TRUE(copier.HasWaitingRequests());
   const std::vector<std::pair<std::string, std::int32_t>> tasks = {
       {"/data/a", ZWorkSynchronizMng::kTaskQueued},
       {"/data/b", ZWorkSynchronizMng::kTaskDone},
@@ -219,16 +257,28 @@ TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
     return byFolder;
   };
 
+  // Without a drive the held copy wrote nothing and left its task "not copied".
   frame->leaveCopyingAnswer = IDCANCEL;
   frame->SelectPage(2);
   EXPECT_EQ(frame->GetCurrentPage(), 0);
   EXPECT_FALSE(IsOptionSelected(2));
-  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{{"/data/a", 1}, {"/data/b", 3}, {"/data/c", 2}}));
+  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{
+                          {"/data/a", 1}, {"/data/b", 3}, {"/data/c", 2}, {"/data/held", 0}}));
 
   frame->leaveCopyingAnswer = IDOK;
   frame->SelectPage(2);
   EXPECT_EQ(frame->GetCurrentPage(), 2);
-  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{{"/data/a", 0}, {"/data/b", 3}, {"/data/c", 0}}));
+  EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{
+                          {"/data/a", 0}, {"/data/b", 3}, {"/data/c", 0}, {"/data/held", 0}}));
+  EXPECT_EQ(std::count(frame->calls.begin(), frame->calls.end(), "leavecopying"), 2);
+
+  // Once the copy ends nothing waits, and a page change asks nothing.
+  holder.Release();
+  copier.StopWorkThread();
+  copier.UnRegisterNotify(&holder);
+  EXPECT_FALSE(copier.HasWaitingRequests());
+  frame->SelectPage(1);
+  EXPECT_EQ(frame->GetCurrentPage(), 1);
   EXPECT_EQ(std::count(frame->calls.begin(), frame->calls.end(), "leavecopying"), 2);
 }
 
