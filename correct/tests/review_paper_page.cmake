@@ -1,0 +1,12 @@
+# The answer-card marking page is a page of the main frame: the correction
+# engine links the program's controls.
+target_link_libraries(brelo_correct PUBLIC brelo_ui)
+
+# The page on the offscreen host with the rendered skin, over real work
+# folders, a real work-records database and a template database read by the
+# built card library.
+brelo_add_test(review_paper_page_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_test.cpp
+  LIBS brelo_correct brelo_sqlbox brelo_toolkit_testing brelo_skin_files
+  ENVIRONMENT MARKSIGHT_INSPECTION=off)
+brelo_embed_brand(review_paper_page_test)
