@@ -162,6 +162,7 @@ CReviewPaperPage::CReviewPaperPage() : m_sResourcePath(CPaintManagerUI::GetResou
   expand->SetFixedWidth(50);
   expand->SetFixedHeight(32);
   expand->SetNormalImage(ReviewImage("homework/resolutionexpend_bk.png"));
+  expand->SetToolTip("分辨率提示");
   expand->SetVisible(false);
   Add(expand);
   Add(BuildKeyboardHelp());
@@ -250,10 +251,10 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   m_pStudentList->SetName(kStudentList);
   m_pStudentList->GetHeader()->SetVisible(false);
   m_pStudentList->EnableScrollBar(true, false);
-  m_pStudentList->SetAttribute("vscrollbarstyle", "width=\"15\"");
-  m_pStudentList->SetAttribute("alternatebk", "true");
-  m_pStudentList->SetAttribute("itembkimage", ReviewImage("homework/listitem_bk.png"));
-  m_pStudentList->SetAttribute("itemselectedimage", ReviewImage("homework/review_listitem_select_bk.png"));
+  m_pStudentList->SetAttribute("itemaltbk", "true");
+  m_pStudentList->SetAttribute("itembkimage", ReviewImage("homework/listitem_bk.png", "corner='0,0,0,1'"));
+  m_pStudentList->SetAttribute("itemselectedimage",
+                               ReviewImage("homework/review_listitem_select_bk.png", "corner='4,0,1,0'"));
   panel->Add(m_pStudentList);
   return panel;
 }
@@ -288,7 +289,10 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   shrink->SetName(kResolutionShrink);
   shrink->SetFixedWidth(50);
   shrink->SetFixedHeight(32);
-  shrink->SetNormalImage(ReviewImage("homework/resolutioncancel.png"));
+  shrink->SetNormalImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 0));
+  shrink->SetHotImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 1));
+  shrink->SetPushedImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 2));
+  shrink->SetToolTip("收起");
   tipBar->Add(shrink);
   const SystemSettingInfo settings = GetUserObj().GetSystemSetting();
   tipBar->SetVisible(settings.screenWidth < 1920 || settings.screenHeight < 1080);

@@ -6,7 +6,9 @@ target_link_libraries(brelo_correct PUBLIC brelo_ui)
 # folders, a real work-records database and a template database read by the
 # built card library.
 brelo_add_test(review_paper_page_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_test.cpp ${CMAKE_CURRENT_LIST_DIR}/review_page_skin_test.cpp
   LIBS brelo_correct brelo_sqlbox brelo_toolkit_testing brelo_skin_files
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 brelo_embed_brand(review_paper_page_test)
+# The skin test reads the pages' sources for the pictures they name.
+target_compile_definitions(review_paper_page_test PRIVATE CORRECT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
