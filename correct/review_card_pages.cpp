@@ -41,9 +41,17 @@ COptionUI* MakeSpriteOption(const char* name, const std::string& file, int width
   option->SetFixedHeight(height);
   const int sw = sliceWidth > 0 ? sliceWidth : width;
   const int sh = sliceHeight > 0 ? sliceHeight : height;
-  option->SetNormalImage(ReviewSprite(file, sw, sh, 0));
-  option->SetHotImage(ReviewSprite(file, sw, sh, 1));
-  option->SetSelectedImage(ReviewSprite(file, sw, sh, 2));
+  // A slice smaller than the option is a button face: stretched with its
+  // corners kept, and selected in the accent colour.
+  const int corner = sw < width || sh < height ? 5 : 0;
+  option->SetNormalImage(ReviewSprite(file, sw, sh, 0, corner));
+  option->SetHotImage(ReviewSprite(file, sw, sh, 1, corner));
+  if (corner > 0) {
+    option->SetSelectedImage(ReviewSprite("App/SysButton/btn_bkg_3.png", 50, 25, 0, 5));
+    option->SetSelectedTextColor(0xffffffff);
+  } else {
+    option->SetSelectedImage(ReviewSprite(file, sw, sh, 2));
+  }
   return option;
 }
 
@@ -106,7 +114,7 @@ CSubjectiveItemPage::CSubjectiveItemPage() {
   bar->SetFixedHeight(50);
   bar->SetBkImage(ReviewImage("homework/marktype.png"));
   bar->SetInset({20, 8, 20, 8});
-  bar->Add(MakeLabel("批改方式：", 80));
+  bar->Add(MakeLabel("批改方式：", 80, 34));
   COptionUI* right = MakeSpriteOption(kRightOption, "homework/marktype_right.png", 34, 34);
   right->SetGroup(kMarkTypeGroup);
   right->Selected(true);
@@ -302,17 +310,19 @@ CWriteExpressionPage::CWriteExpressionPage() {
   marks->SetText("评分标准");
   bar->Add(marks);
   AddFixedWidthSpace(bar, 10);
-  bar->Add(MakeLabel("满分：", 65));
-  CLabelUI* fullMark = MakeLabel("", 70);
+  bar->Add(MakeLabel("满分：", 65, 40));
+  CLabelUI* fullMark = MakeLabel("", 70, 40);
   fullMark->SetName(kFullMarkLabel);
   bar->Add(fullMark);
-  bar->Add(MakeLabel("得分：", 65));
+  bar->Add(MakeLabel("得分：", 65, 40));
   auto* edit = new CRichEditUI;
   edit->SetName(kScoreEdit);
   edit->SetFixedWidth(100);
   edit->SetFixedHeight(40);
   edit->SetTag(reinterpret_cast<UINT_PTR>(this));
   edit->SetBkImage(ReviewImage("homework/edit_bk2.png", "corner='5,5,5,5'"));
+  edit->SetInset({8, 10, 8, 8});
+  edit->SetAttribute("align", "center");
   bar->Add(edit);
   AddFixedWidthSpace(bar, 10);
   auto* confirm = new CButtonUI;
@@ -334,7 +344,7 @@ CWriteExpressionPage::CWriteExpressionPage() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(50);
   header->SetBkImage(ReviewImage("homework/listheader.png"));
-  CLabelUI* title = MakeLabel("参考答案", 0);
+  CLabelUI* title = MakeLabel("参考答案", 0, 50);
   title->SetTextPadding({20, 0, 0, 0});
   header->Add(title);
   reference_box->Add(header);

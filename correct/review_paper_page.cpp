@@ -75,6 +75,13 @@ void PlaceFloat(CControlUI* control, const RECT& rc, const RECT& parent) {
   control->SetPos(rc);
 }
 
+// The list's expand/shrink button: normal slice on top, hot and pushed below.
+void SetToggleImages(CButtonUI* toggle, const char* file) {
+  toggle->SetNormalImage(ReviewImage(file, "source='0,0,32,93'"));
+  toggle->SetHotImage(ReviewImage(file, "source='0,93,32,186'"));
+  toggle->SetPushedImage(ReviewImage(file, "source='0,93,32,186'"));
+}
+
 // The process-wide handler the reference-answer browser gets.
 CWebBrowserEventHandler& DefaultBrowserHandler() {
   static CWebBrowserEventHandler handler;
@@ -137,10 +144,11 @@ CReviewPaperStuElement::CReviewPaperStuElement() {
   AddFlexibleSpace(checkColumn);
   Add(checkColumn);
   space(5);
-  m_pName = MakeLabel("", 120);
+  m_pName = MakeLabel("", 120, 50);
   Add(m_pName);
   AddFlexibleSpace(this);
-  m_pScore = MakeLabel("", 55);
+  m_pScore = MakeLabel("", 55, 50);
+  m_pScore->SetTextColor(0xffffffff);
   m_pScore->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   m_pScore->SetBkImage(ReviewImage("App/SysButton/btn_bkg.png", "source='0,0,25,25' corner='5,5,5,5' dest='0,12,55,38'"));
   Add(m_pScore);
@@ -191,7 +199,7 @@ CControlUI* CReviewPaperPage::BuildTitleBar() {
   bar->SetFixedHeight(50);
   bar->SetBkColor(kTitleGreen);
   AddFixedWidthSpace(bar, 35);
-  CLabelUI* title = MakeLabel("");
+  CLabelUI* title = MakeLabel("", 0, 50);
   title->SetName(kTitleLabel);
   title->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   title->SetTextColor(kWhite);
@@ -225,11 +233,13 @@ CControlUI* CReviewPaperPage::BuildBody() {
   toggle->SetName(kExpandShrinkButton);
   toggle->SetFixedWidth(32);
   toggle->SetFixedHeight(93);
+  toggle->SetToolTip("学生列表");
   column->Add(toggle);
   AddFlexibleSpace(column);
   body->Add(column);
   AddFixedWidthSpace(body, 20);
   body->Add(BuildMainColumn());
+  SetToggleImages(toggle, "homework/reviewlist_shrink.png");
   AddFixedWidthSpace(body, 20);
   return body;
 }
@@ -243,7 +253,7 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
   AddFixedWidthSpace(header, 15);
-  CLabelUI* title = MakeLabel("学生列表", 80);
+  CLabelUI* title = MakeLabel("学生列表", 80, 40);
   title->SetFont(2);
   header->Add(title);
   panel->Add(header);
@@ -266,7 +276,7 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   tipBar->SetFixedHeight(40);
   tipBar->SetBkImage(ReviewImage("homework/resolutiontip_bk.png", "corner='4,4,4,4'"));
   AddFixedWidthSpace(tipBar, 15);
-  CLabelUI* tip = MakeLabel(kResolutionTipText, 480);
+  CLabelUI* tip = MakeLabel(kResolutionTipText, 480, 40);
   tip->SetName(kResolutionTip);
   tip->SetToolTip(kResolutionTipText);
   tip->SetTextColor(0xffff8a00);
@@ -285,6 +295,9 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   AddFlexibleSpace(setColumn);
   tipBar->Add(setColumn);
   AddFlexibleSpace(tipBar);
+  auto* shrinkColumn = new ZVerticalBox;
+  shrinkColumn->SetFixedWidth(50);
+  AddFlexibleSpace(shrinkColumn);
   auto* shrink = new CButtonUI;
   shrink->SetName(kResolutionShrink);
   shrink->SetFixedWidth(50);
@@ -293,7 +306,9 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   shrink->SetHotImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 1));
   shrink->SetPushedImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 2));
   shrink->SetToolTip("收起");
-  tipBar->Add(shrink);
+  shrinkColumn->Add(shrink);
+  AddFlexibleSpace(shrinkColumn);
+  tipBar->Add(shrinkColumn);
   const SystemSettingInfo settings = GetUserObj().GetSystemSetting();
   tipBar->SetVisible(settings.screenWidth < 1920 || settings.screenHeight < 1080);
   main->Add(tipBar);
@@ -500,6 +515,7 @@ void CReviewPaperPage::SelectStudent(const std::string& doWorkId) {
       name->SetToolTip(record.strUserName);
     }
     if (auto* picture = Find(kCard1Image)) picture->SetBkImage("file='" + result.strPicALocalPath + "'");
+    LayOutNow();
     PlaceCard1();
     if (auto* display = Find<CImageDisplayUI>(kCard2Display)) {
       // Mode 1 again for every student, without touching the student's marks.
@@ -529,6 +545,17 @@ void CReviewPaperPage::SelectStudent(const std::string& doWorkId) {
   } else if (card2) {
     card2->Selected(true);
   }
+}
+
+void CReviewPaperPage::LayOutNow() {
+  if (m_pManager) m_pManager->UpdateLayout();
+}
+
+void CReviewPaperPage::SetPos(RECT rc, bool needInvalidate) {
+  const bool moved = !(rc == GetPos());
+  ZVerticalBox::SetPos(rc, needInvalidate);
+  // The cards follow the window's size once the toolkit has laid them out.
+  if (moved && m_bLoaded) StartTimer(m_refitTimer);
 }
 
 void CReviewPaperPage::PlaceCard1() {
@@ -561,11 +588,7 @@ void CReviewPaperPage::ToggleStudentList() {
   auto* panel = Find(kListPanel);
   auto* toggle = Find<CButtonUI>(kExpandShrinkButton);
   if (panel && panel->IsVisible()) {
-    if (toggle) {
-      toggle->SetNormalImage(ReviewImage("homework/reviewlist_expend.png", "source='0,0,32,93'"));
-      toggle->SetHotImage(ReviewImage("homework/reviewlist_expend.png", "source='0,93,32,186'"));
-      toggle->SetPushedImage(ReviewImage("homework/reviewlist_expend.png", "source='0,93,32,186'"));
-    }
+    if (toggle) SetToggleImages(toggle, "homework/reviewlist_expend.png");
     panel->SetVisible(false);
   } else {
     ShowStudentList();
@@ -574,11 +597,7 @@ void CReviewPaperPage::ToggleStudentList() {
 }
 
 void CReviewPaperPage::ShowStudentList() {
-  if (auto* toggle = Find<CButtonUI>(kExpandShrinkButton)) {
-    toggle->SetNormalImage(ReviewImage("homework/reviewlist_shrink.png", "source='0,0,32,93'"));
-    toggle->SetHotImage(ReviewImage("homework/reviewlist_shrink.png", "source='0,93,32,186'"));
-    toggle->SetPushedImage(ReviewImage("homework/reviewlist_shrink.png", "source='0,93,32,186'"));
-  }
+  if (auto* toggle = Find<CButtonUI>(kExpandShrinkButton)) SetToggleImages(toggle, "homework/reviewlist_shrink.png");
   if (auto* panel = Find(kListPanel)) panel->SetVisible(true);
 }
 
@@ -869,6 +888,7 @@ void CReviewPaperPage::RunSelectionTimerNow() {
 void CReviewPaperPage::SelectedTimerWork() {
   if (m_pStudentList) m_pStudentList->SelectItem(m_nCurrentIndex, false);
   if (auto* card2 = Find<COptionUI>(kCard2Option)) card2->Selected(true);
+  LayOutNow();
   auto* display = Find<CImageDisplayUI>(kCard2Display);
   if (!Find(kCardTabs) || !display || !m_pCurrent) return;
   sCardLayout layout;
@@ -879,6 +899,7 @@ void CReviewPaperPage::SelectedTimerWork() {
 
 void CReviewPaperPage::RefitWork() {
   if (!m_pCurrent) return;
+  LayOutNow();
   PlaceCard1();
   if (auto* display = Find<CImageDisplayUI>(kCard2Display)) display->UpdateLayout();
 }

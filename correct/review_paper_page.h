@@ -89,6 +89,7 @@ class CReviewPaperPage : public ZVerticalBox, public INotifyUI, public IMessageF
 
   std::string GetClass() const override { return "CReviewPaperPage"; }
   void DoInit() override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
   void Notify(TNotifyUI& msg) override;
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   void OnTimer(UINT_PTR timerId, DWORD tickTime) override;
@@ -137,6 +138,8 @@ class CReviewPaperPage : public ZVerticalBox, public INotifyUI, public IMessageF
   void StartTimer(ZTimer& timer);
   void SelectedTimerWork();
   void RefitWork();
+  // Lays out what changed, so positions read next are the ones shown.
+  void LayOutNow();
   void PlaceCard1();
   void ShowCardScores(int type);
   void ShowCard3Score();

@@ -20,6 +20,7 @@
 #include "correct/work_folders.h"
 #include "platform/sqlbox/db_obj.h"
 #include "platform/toolkit/web_browser.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -143,6 +144,7 @@ class ReviewPaperPageTest : public ::testing::Test {
     GetUserObj().GetUnitTestDetails(kClass, kCode, kept);
     ASSERT_EQ(kept.size(), 3u);
 
+    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
     window_ = std::make_unique<TestWindow>([this](CPaintManagerUI& pm) {
       ZBaseDialog::AddStandardFonts(pm);
       page_ = new CReviewPaperPage;
@@ -497,6 +499,40 @@ TEST_F(ReviewPaperPageTest, ChooserBuildsNothingForAnOddFullMark) {
   Find(kScoreEdit)->SetText("120");
   page_->ConfirmWriteExpressionScore();
   EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 120.0f);
+}
+
+// The three cards as the teacher sees them, kept for a person to look at:
+// card 2 with its bands, card 3 with the chooser open, card 3 with the
+// reference answers. The chooser and the box cover the drawing board.
+TEST_F(ReviewPaperPageTest, RendersTheCardsWithChooserAndReferenceBox) {
+  Open("DW-2");
+  ASSERT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("review-page-card2.png")));
+  Find<COptionUI>(CReviewPaperPage::kCard3Option)->Selected(true);
+  driver_->Render();
+  auto* board = Find<DrawHandleCtrl>(kCard3Board)->GetBoard();
+  const RECT boardRect = board->GetPos();
+  const POINT middle{(boardRect.left + boardRect.right) / 2, boardRect.bottom - 60};
+  const DWORD boardPixel = driver_->PixelAt(middle);
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  driver_->Render();
+  ASSERT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("review-page-card3-chooser.png")));
+  auto* chooser = Find(kChooser);
+  ASSERT_TRUE(chooser->IsVisible());
+  const RECT chooserRect = chooser->GetPos();
+  EXPECT_EQ(chooserRect.bottom, Find(kCard3TopBox)->GetPos().bottom);
+  EXPECT_EQ(chooserRect.bottom - chooserRect.top, 515);
+  EXPECT_NE(driver_->PixelAt(middle), boardPixel);
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  EXPECT_FALSE(chooser->IsVisible());
+  EXPECT_TRUE(driver_->Click(kReferenceOption));
+  driver_->Render();
+  ASSERT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("review-page-card3-reference.png")));
+  auto* box = Find(kReferenceBox);
+  ASSERT_TRUE(box->IsVisible());
+  const RECT top = Find(kCard3TopBox)->GetPos();
+  EXPECT_EQ(box->GetPos(), (RECT{top.left + 10, top.top + 10, top.right - 10, top.bottom - 10}));
+  EXPECT_TRUE(driver_->Click(kReferenceOption));
+  EXPECT_FALSE(box->IsVisible());
 }
 
 TEST(FitImageRect, CentresAndScalesByWholePercent) {
