@@ -1,5 +1,7 @@
 #include "correct/review_paper_page.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "correct/card_layout.h"
 #include "correct/review_card_pages.h"
 #include "correct/work_folders.h"
-#include "platform/toolkit/image_cache.h"
 #include "platform/toolkit/web_browser.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/project_module_controller.h"
@@ -60,12 +61,13 @@ CLabelUI* FloatLabel(const char* name, const std::string& text, int x, int y, in
   return label;
 }
 
-// The picture's size, 0 x 0 when it cannot be read.
+// The picture's size from its header, 0 x 0 when it cannot be read: a
+// scan is decoded only where it is drawn.
 SIZE PictureSize(const std::string& path) {
-  if (path.empty()) return {};
-  toolkit::ImagePtr image = toolkit::ImageCache::Get().Load(path, std::nullopt, 1.0);
-  if (!image) return {};
-  return {image->Width(), image->Height()};
+  int width = 0;
+  int height = 0;
+  if (path.empty() || !gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return {};
+  return {width, height};
 }
 
 void PlaceFloat(CControlUI* control, const RECT& rc, const RECT& parent) {

@@ -12,3 +12,8 @@ brelo_add_test(review_paper_page_test
 brelo_embed_brand(review_paper_page_test)
 # The skin test reads the pages' sources for the pictures they name.
 target_compile_definitions(review_paper_page_test PRIVATE CORRECT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+
+# Moving to the next student with card 2 painted (correct/bench).
+brelo_add_bench(review_paper_page_bench
+  SOURCES ${CMAKE_SOURCE_DIR}/correct/bench/review_paper_page_bench.cpp
+  LIBS brelo_correct brelo_skin_files)
