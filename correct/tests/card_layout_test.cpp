@@ -8,6 +8,8 @@
 
 #include "correct/refer_answer_cache.h"
 #include "platform/sqlbox/db_obj.h"
+#include "standins/service/demo_assets.h"
+#include "standins/service/unit_test_cards.h"
 #include "testing/test_env.h"
 #include "vezezevora/marksight.h"
 
@@ -165,6 +167,33 @@ TEST_F(CardLayoutTest, UnitTestsOfOneCardTypeShareOneRead) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.questions.size(), 2u);
   EXPECT_EQ(counter_.created, 1);
+}
+
+// The demo unit tests name a template of the demo database whose two bands
+// lie one below the other inside picture B, one per subjective question.
+TEST_F(CardLayoutTest, DemoUnitTestCardHasABandPerSubjectiveQuestion) {
+  const std::string path = testenv::MakeTempDir("demo") + "/mksd.db";
+  testenv::WriteFile(path, standin::demo::CardDatabaseBytes());
+  SetCardLayoutDbPath(path);
+  const Json::Value paper = standin::UnitTestPaper("v-paper", "Unit 1");
+  int subjective = 0;
+  for (const Json::Value& question : paper["questions"]) {
+    subjective += question["isObjective"].asInt() == 0 && question["qtype"].asInt() == 3;
+  }
+  sCardLayout layout;
+  ASSERT_EQ(LoadCardLayout(standin::UnitTestCardTypeId(), layout), kCardLayoutFound);
+  EXPECT_EQ(layout.anchor, (RECT{0, 0, 533, 317}));
+  ASSERT_EQ(static_cast<int>(layout.questions.size()), subjective);
+  for (size_t i = 0; i < layout.questions.size(); ++i) {
+    const RECT& band = layout.questions[i];
+    EXPECT_EQ(band.Height(), kCardQuestionBandHeight);
+    EXPECT_TRUE(band.left >= 0 && band.right <= layout.anchor.right && band.top >= 0 &&
+                band.bottom <= layout.anchor.bottom)
+        << i;
+    if (i > 0) {
+      EXPECT_GE(band.top, layout.questions[i - 1].bottom) << i;
+    }
+  }
 }
 
 }  // namespace
