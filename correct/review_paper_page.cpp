@@ -84,6 +84,20 @@ void SetToggleImages(CButtonUI* toggle, const char* file) {
   toggle->SetPushedImage(ReviewImage(file, "source='0,93,32,186'"));
 }
 
+ReviewBrowserEngineMaker& EngineMaker() {
+  static ReviewBrowserEngineMaker maker;
+  return maker;
+}
+
+// The browser takes addresses: a page on disk as a file URL, percent-encoded.
+std::string FileUrl(const std::string& path) {
+  gchar* uri = path.empty() ? nullptr : g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) return {};
+  std::string url = uri;
+  g_free(uri);
+  return url;
+}
+
 // The process-wide handler the reference-answer browser gets.
 CWebBrowserEventHandler& DefaultBrowserHandler() {
   static CWebBrowserEventHandler handler;
@@ -91,6 +105,8 @@ CWebBrowserEventHandler& DefaultBrowserHandler() {
 }
 
 }  // namespace
+
+void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker) { EngineMaker() = std::move(maker); }
 
 // ---- geometry and scores ----------------------------------------------------------
 
@@ -193,6 +209,10 @@ void CReviewPaperPage::DoInit() {
     m_pManager->AddNotifier(this);
     m_pManager->AddMessageFilter(this);
     m_bRegistered = true;
+    auto* browser = Find<CWebBrowserUI>(kReferenceBrowser);
+    if (browser && !browser->GetEngine() && EngineMaker()) {
+      if (IWebBrowserEngine* engine = EngineMaker()(*browser)) browser->SetEngine(engine);
+    }
   }
 }
 
@@ -536,7 +556,7 @@ void CReviewPaperPage::SelectStudent(const std::string& doWorkId) {
     }
     if (auto* browser = Find<CWebBrowserUI>(kReferenceBrowser)) {
       browser->SetWebBrowserEventHandler(&DefaultBrowserHandler());
-      browser->Navigate2(GetVezezeVoraHtmlPath(GetUserObj().GetUserId(), record.nClassID, record.nCodeId));
+      browser->Navigate2(FileUrl(GetVezezeVoraHtmlPath(GetUserObj().GetUserId(), record.nClassID, record.nCodeId)));
     }
     if (auto* fullMark = Find<CLabelUI>(kFullMarkLabel)) fullMark->SetText(Format1(result.nScoreValueOfPicC));
     if (auto* edit = Find(kScoreEdit)) edit->SetText(Format1(result.nScoreOfPicC));

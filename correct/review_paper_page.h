@@ -25,6 +25,15 @@
 
 class CImageDisplayUI;
 class CWebBrowserEventHandler;
+class CWebBrowserUI;
+class IWebBrowserEngine;
+
+// What gives the page's reference-answer browser its view: the program
+// registers the web engine at start-up where windows are real (the GTK
+// host); without one the browser keeps the address it was sent to. Called
+// once per page when the page joins its window; null leaves the slot empty.
+using ReviewBrowserEngineMaker = std::function<IWebBrowserEngine*(CWebBrowserUI& slot)>;
+void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker);
 
 // Where a picture of width x height goes in area: centred, scaled by a
 // whole percentage so that it fits (100 when it fits already).

@@ -17,3 +17,17 @@ target_compile_definitions(review_paper_page_test PRIVATE CORRECT_SOURCE_DIR="${
 brelo_add_bench(review_paper_page_bench
   SOURCES ${CMAKE_SOURCE_DIR}/correct/bench/review_paper_page_bench.cpp
   LIBS brelo_correct brelo_skin_files)
+
+# The page in the GTK host with a real web view for the reference answers,
+# photographed on the X display (Xvfb in CI).
+if(TARGET brelo_toolkit_gtk AND TARGET brelo_web)
+  pkg_check_modules(REVIEW_GTK_TEST_DEPS REQUIRED IMPORTED_TARGET xtst x11)
+  brelo_add_test(review_paper_page_gtk_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_gtk_test.cpp
+            ${CMAKE_SOURCE_DIR}/platform/toolkit/gtk/tests/x_input.cpp
+    LIBS brelo_correct brelo_sqlbox brelo_toolkit_gtk brelo_web brelo_skin_files PkgConfig::REVIEW_GTK_TEST_DEPS
+    ENVIRONMENT MARKSIGHT_INSPECTION=off
+    RESOURCE_LOCK x_display
+    TIMEOUT 180)
+  brelo_embed_brand(review_paper_page_gtk_test)
+endif()
