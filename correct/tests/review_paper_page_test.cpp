@@ -208,6 +208,57 @@ TEST_F(ReviewPaperPageTest, OpensTheChosenStudentOnCard2) {
   EXPECT_EQ(Text(CReviewPaperPage::kCardScore), "3.0分");
 }
 
+// The keyboard help covers the page on opening until "知道了" turns the
+// setting off; after that it stays away.
+TEST_F(ReviewPaperPageTest, KeyboardHelpShowsWhileTheSettingIsOn) {
+  auto* help = Find(CReviewPaperPage::kKeyboardHelp);
+  EXPECT_FALSE(help->IsVisible());
+  ASSERT_EQ(GetUserObj().GetSystemSetting().keyboardMsgNotice, 1);
+  page_->LoadStudents("DW-1", records_);
+  EXPECT_TRUE(help->IsVisible());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click(CReviewPaperPage::kKeyboardHelpKnow));
+  EXPECT_FALSE(help->IsVisible());
+  EXPECT_EQ(GetUserObj().GetSystemSetting().keyboardMsgNotice, 0);
+  page_->ResetPage();
+  page_->LoadStudents("DW-1", records_);
+  EXPECT_FALSE(help->IsVisible());
+}
+
+// The list panel and the resolution tip fold away and come back; folding
+// the list refits the cards once the toolkit has laid them out.
+TEST_F(ReviewPaperPageTest, ListAndResolutionTipFoldAway) {
+  Open("DW-1");
+  auto* panel = Find(CReviewPaperPage::kListPanel);
+  const RECT card1Before = Find(kCard1Box)->GetPos();
+  EXPECT_TRUE(driver_->Click(CReviewPaperPage::kExpandShrinkButton));
+  EXPECT_FALSE(panel->IsVisible());
+  EXPECT_TRUE(page_->IsRefitTimerRunning());
+  driver_->Render();
+  clock_.Advance(CReviewPaperPage::kLayoutDelayMs);
+  EXPECT_FALSE(page_->IsRefitTimerRunning());
+  // The card area grew leftwards by the list's width: card 1 is centred in
+  // it again.
+  const RECT card1After = Find(kCard1Box)->GetPos();
+  EXPECT_LT(card1After.left + card1After.right, card1Before.left + card1Before.right);
+  const RECT tabs = Find(CReviewPaperPage::kCardTabs)->GetPos();
+  EXPECT_NEAR((card1After.left + card1After.right) / 2, (tabs.left + tabs.right) / 2, 1);
+  EXPECT_TRUE(driver_->Click(CReviewPaperPage::kExpandShrinkButton));
+  EXPECT_TRUE(panel->IsVisible());
+
+  auto* bar = Find(CReviewPaperPage::kResolutionBar);
+  auto* expand = Find(CReviewPaperPage::kResolutionExpand);
+  ASSERT_TRUE(bar->IsVisible());  // the settings record knows no screen of 1920 x 1080
+  EXPECT_FALSE(expand->IsVisible());
+  EXPECT_TRUE(driver_->Click(CReviewPaperPage::kResolutionShrink));
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_TRUE(expand->IsVisible());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click(CReviewPaperPage::kResolutionExpand));
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_FALSE(expand->IsVisible());
+}
+
 TEST_F(ReviewPaperPageTest, UnknownStudentOpensTheFirstRow) {
   Open("DW-9");
   ASSERT_NE(page_->GetCurrentRecord(), nullptr);
