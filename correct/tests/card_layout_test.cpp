@@ -182,7 +182,7 @@ TEST_F(CardLayoutTest, DemoUnitTestCardHasABandPerSubjectiveQuestion) {
   }
   sCardLayout layout;
   ASSERT_EQ(LoadCardLayout(standin::UnitTestCardTypeId(), layout), kCardLayoutFound);
-  EXPECT_EQ(layout.anchor, (RECT{0, 0, 533, 317}));
+  EXPECT_EQ(layout.anchor, (RECT{0, 0, 1066, 634}));
   ASSERT_EQ(static_cast<int>(layout.questions.size()), subjective);
   for (size_t i = 0; i < layout.questions.size(); ++i) {
     const RECT& band = layout.questions[i];

@@ -31,3 +31,14 @@ if(TARGET brelo_toolkit_gtk AND TARGET brelo_web)
     TIMEOUT 180)
   brelo_embed_brand(review_paper_page_gtk_test)
 endif()
+
+# The page on a unit test collected from the stand-in and read by the built
+# card library (plain build only: the collection reads real scans).
+brelo_add_test(review_paper_page_cards_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_cards_test.cpp
+  LIBS brelo_correct brelo_userdata brelo_service brelo_standin_service brelo_standin_service_testing
+       brelo_toolkit_testing brelo_skin_files
+  ENVIRONMENT MARKSIGHT_INSPECTION=off
+  TIMEOUT 300)
+brelo_embed_brand(review_paper_page_cards_test)
+add_dependencies(review_paper_page_cards_test standin-service marksight)

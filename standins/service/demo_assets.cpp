@@ -42,14 +42,16 @@ constexpr std::array<DemoTemplate, 3> kTemplates{{
 // The demo unit tests' written-answer side as the reader crops picture B:
 // the area above the version row, narrowed to two thirds of the card's
 // height, so 533 card units wide and 317 high (the row's centre at 325,
-// 14 high). Its frame "TASK 1" spans 16..517 narrowed and its ruled lines
-// 124..292; the paper's two subjective questions share it, the first on
-// the upper half of the lines, the second on the lower half. Each top line
-// [x, y, w, h] marks the 75-unit band whose lower edge is y + 2h.
+// 14 high), kept here at twice that (1066 x 634 template pixels) so that
+// the marking page shows the scan at a readable size. Its frame "TASK 1"
+// spans 32..1034 and 168..612 and its ruled lines 248..584; the paper's
+// two subjective questions share it, the first on the upper half of the
+// lines, the second on the lower half. Each top line [x, y, w, h] marks the
+// 75-pixel band whose lower edge is y + 2h, the last lines of its half.
 constexpr char kWrittenCardGeometry[] =
-    ",\"verbar\":[0,317,0,0],\"topbox\":[16,84,501,222],\"btbox\":[16,342,501,428]"
-    ",\"toplines\":[[16,120,501,40],[16,216,501,40]],\"btlines\":[[16,382,501,40]]"
-    ",\"anchor\":[0,0,533,0]}";
+    ",\"verbar\":[0,634,0,0],\"topbox\":[32,168,1002,444],\"btbox\":[32,684,1002,856]"
+    ",\"toplines\":[[32,250,1002,75],[32,442,1002,75]],\"btlines\":[[32,764,1002,80]]"
+    ",\"anchor\":[0,0,1066,0]}";
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {
