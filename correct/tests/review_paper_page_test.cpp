@@ -296,6 +296,13 @@ TEST_F(ReviewPaperPageTest, CheckedStudentAndRemovableDriveDisableMarking) {
   Find(kScoreEdit)->SetText("9");
   driver_->Key(VK_SPACE);
   EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 3.0f);
+  // His chooser shows the scores without reacting to the mouse.
+  Find<COptionUI>(kScoreMarksOption)->Selected(true);
+  auto* chooser = Find<CCard3FloatPage>(kChooser);
+  EXPECT_FALSE(chooser->RowScores().empty());
+  EXPECT_FALSE(chooser->IsEnabledForMouse());
+  EXPECT_FALSE(Find("ui_ctrl_option_cardfloatpage_score9")->IsMouseEnabled());
+  Find<COptionUI>(kScoreMarksOption)->Selected(false);
 
   list->SelectItem(1, false);
   driver_->Pump();
