@@ -74,8 +74,8 @@ CButtonUI* MakeTitleButton(const char* name, const char* file, const char* tip, 
 ZMainFrame* GetMainFramePointer() { return g_mainFrame; }
 void SetMainFramePointer(ZMainFrame* frame) { g_mainFrame = frame; }
 
-void ShowReviewPaperPage(const std::string& recordKey) {
-  if (g_mainFrame) g_mainFrame->ShowReviewPaperPage(recordKey);
+void ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records) {
+  if (g_mainFrame) g_mainFrame->ShowReviewPaperPage(doWorkId, records);
 }
 
 void CloseReviewPaperPage() {
@@ -296,11 +296,11 @@ void ZMainFrame::OnFinalMessage(HWND hWnd) {
   delete this;
 }
 
-void ZMainFrame::ShowReviewPaperPage(const std::string& recordKey) {
+void ZMainFrame::ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records) {
   if (!rootTabs_) return;
   rootTabs_->SelectItem(1);
   if (auto* review = dynamic_cast<CReviewPaperPage*>(m_PaintManager.FindControl(kReviewPageName)))
-    review->LoadStudents(recordKey);
+    review->LoadStudents(doWorkId, records);
   m_PaintManager.SetCaptionRect({0, 0, 0, 0});
   wasZoomed_ = win::IsZoomed(GetHWND());
   if (!wasZoomed_) SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);

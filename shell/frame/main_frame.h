@@ -18,9 +18,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/usb_detect.h"
 #include "ui/base_dialog.h"
+
+struct DoWorkRecord;
 
 class MsgMailerPage;
 
@@ -102,7 +105,7 @@ class ZMainFrame : public ZBaseDialog, public ZUsbDetect {
   bool IsNoticeShowing() const { return noticeShowing_; }
 
   // ---- the review page ----
-  void ShowReviewPaperPage(const std::string& recordKey);
+  void ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records);
   void CloseReviewPaperPage();
 
   MsgMailerPage* GetMailerPage() const { return mailerPage_; }
@@ -154,5 +157,5 @@ POINT PointerOrCorner(const RECT& window);
 ZMainFrame* GetMainFramePointer();
 void SetMainFramePointer(ZMainFrame* frame);
 // The review page, through the running frame; nothing without one.
-void ShowReviewPaperPage(const std::string& recordKey);
+void ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records);
 void CloseReviewPaperPage();

@@ -30,13 +30,28 @@ struct DemoTemplate {
   const char* blankCardName;  // the template id is the upper-case MD5 of it
   int lineWidth;
   int rowSpan;
+  bool writtenAnswerCard;  // the demo unit tests' card (kWrittenCardGeometry)
 };
 
 constexpr std::array<DemoTemplate, 3> kTemplates{{
-    {"demo-card-a4-20", 3, 42},
-    {"demo-card-a4-40", 3, 38},
-    {"demo-card-a3-60", 4, 36},
+    {"demo-card-a4-20", 3, 42, true},
+    {"demo-card-a4-40", 3, 38, false},
+    {"demo-card-a3-60", 4, 36, false},
 }};
+
+// The demo unit tests' written-answer side as the reader crops picture B:
+// the area above the version row, narrowed to two thirds of the card's
+// height, so 533 card units wide and 317 high (the row's centre at 325,
+// 14 high), kept here at twice that (1066 x 634 template pixels) so that
+// the marking page shows the scan at a readable size. Its frame "TASK 1"
+// spans 32..1034 and 168..612 and its ruled lines 248..584; the paper's
+// two subjective questions share it, the first on the upper half of the
+// lines, the second on the lower half. Each top line [x, y, w, h] marks the
+// 75-pixel band whose lower edge is y + 2h, the last lines of its half.
+constexpr char kWrittenCardGeometry[] =
+    ",\"verbar\":[0,634,0,0],\"topbox\":[32,168,1002,444],\"btbox\":[32,684,1002,856]"
+    ",\"toplines\":[[32,250,1002,75],[32,442,1002,75]],\"btlines\":[[32,764,1002,80]]"
+    ",\"anchor\":[0,0,1066,0]}";
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {
@@ -48,8 +63,9 @@ std::string UpperCase(std::string text) {
 std::string TemplateJson(const DemoTemplate& demo) {
   const std::string line = std::to_string(demo.lineWidth);
   const std::string span = std::to_string(demo.rowSpan);
-  return "{\"lwidth\":" + line + ",\"toprspan\":" + span + ",\"btrspan\":" + span +
-         ",\"verbar\":[40,300,12,900],\"topbox\":[80,120,1040,260],\"btbox\":[80,1400,1040,200]"
+  const std::string head = "{\"lwidth\":" + line + ",\"toprspan\":" + span + ",\"btrspan\":" + span;
+  if (demo.writtenAnswerCard) return head + kWrittenCardGeometry;
+  return head + ",\"verbar\":[40,300,12,900],\"topbox\":[80,120,1040,260],\"btbox\":[80,1400,1040,200]"
          ",\"toplines\":[[90,130,300,30],[90,172,300,30]],\"btlines\":[[90,1410,300,30]]"
          ",\"anchor\":[20,20,60,60]}";
 }

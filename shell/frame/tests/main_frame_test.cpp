@@ -477,7 +477,7 @@ TEST_F(MainFrameTest, SigningInAgainKeepsTheProgramGoing) {
 }
 
 TEST_F(MainFrameTest, ReviewPageFillsTheWindowAndRestoresItsState) {
-  ShowReviewPaperPage("1_2_key");
+  ShowReviewPaperPage("1_2_key", {});
   auto* root = dynamic_cast<CTabLayoutUI*>(frame->GetPaintManager().GetRoot());
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetCurSel(), 1);

@@ -1,0 +1,86 @@
+// What the marking page's tests share: a unit test of three students whose
+// card pictures lie in their work folders (drawn here, lines on paper
+// grey), and a template database with the card-2 bands of that unit test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "correct/do_work_record.h"
+#include "correct/work_folders.h"
+#include "platform/sqlbox/db_obj.h"
+#include "standins/service/demo_data.h"
+#include "testing/test_env.h"
+
+namespace review_test {
+
+inline constexpr std::int32_t kTeacher = standin::demo::kTeacherUserId;
+inline constexpr std::int32_t kClass = 11;
+inline constexpr std::int32_t kCode = 7001;
+inline constexpr char kCardType[] = "CARDTYPE1";
+
+inline void WritePicture(const std::string& path, int width, int height, double shade) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, shade, shade, shade);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+  cairo_set_line_width(cr, 3);
+  for (int y = 60; y < height; y += 60) {
+    cairo_move_to(cr, 40, y);
+    cairo_line_to(cr, width - 40, y);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+}
+
+inline DoWorkRecord Student(int i) {
+  DoWorkRecord record;
+  record.eWorkType = kWorkTypeUnitTest;
+  record.nModuleId = 5;
+  record.nClassID = kClass;
+  record.nCodeId = kCode;
+  record.nUserId = 100 + i;
+  record.nWorkStatus = 2;
+  record.strDoWorkId = "DW-" + std::to_string(i);
+  record.strUserName = "学生" + std::to_string(i);
+  record.strResourceName = "Unit 3 单元测试";
+  record.strDoWorkPackageUrl = "http://127.0.0.1:9/p/" + record.strDoWorkId + "/Res.zip";
+  UnitTestCorrectResult& result = record.scorrectresult;
+  result.nScoreOfPicA = 20.0f + static_cast<float>(i);
+  result.nScoreValueOfPicC = 12.0f;
+  result.nScoreOfPicC = 3.0f;
+  result.RationalClozes = {{1, 5.0f, "took", "21", 0.0f, 2}, {2, 5.0f, "went", "22", 5.0f, 1}};
+  const std::string folder = GetStudentWorkFolder(kTeacher, record);
+  std::filesystem::create_directories(folder);
+  result.strPicALocalPath = folder + "/A.png";
+  result.strPicBLocalPath = folder + "/B.png";
+  result.strPicCLocalPath = folder + "/C.png";
+  WritePicture(result.strPicALocalPath, 1200, 1700, 0.95);
+  WritePicture(result.strPicBLocalPath, 800, 500, 0.9);
+  WritePicture(result.strPicCLocalPath, 800, 450, 0.92);
+  return record;
+}
+
+inline std::string MakeCardDb() {
+  const std::string path = testenv::MakeTempDir("cards") + "/mksd.db";
+  ZDbObj db;
+  EXPECT_EQ(db.Open(path), 0);
+  EXPECT_TRUE(ZDbObj::IsOk(db.Execute("CREATE TABLE tb_vezezevora_json (id varchar(40) PRIMARY KEY, json text)")));
+  EXPECT_TRUE(ZDbObj::IsOk(db.Execute(
+      "INSERT INTO tb_vezezevora_json (id, json) VALUES (?, ?)",
+      {std::string(kCardType),
+       std::string(R"({"toprspan":40,"topbox":[0,0,800,500],"toplines":[[40,100,300,40],[40,250,300,40]],)"
+                   R"("anchor":[0,0,800,0],"verbar":[0,500,10,10]})")})));
+  db.Close();
+  return path;
+}
+
+}  // namespace review_test

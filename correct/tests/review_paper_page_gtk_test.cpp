@@ -1,0 +1,176 @@
+// The marking page in the GTK host on the X display the tests run with
+// (Xvfb in CI), its reference answers in a real web view: card 2 with its
+// bands, card 3 with the score chooser open, card 3 with the reference
+// answers. Each is photographed from the screen, checked for what a teacher
+// must see there and kept as review_page_*_gtk.png under
+// $BRELO_TEST_ARTIFACTS (default: beside this executable).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "correct/card_layout.h"
+#include "correct/refer_answer_cache.h"
+#include "correct/review_card_pages.h"
+#include "correct/review_paper_page.h"
+#include "correct/tests/review_page_support.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
+#include "platform/web/web_browser_engine.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "service/tests/service_test_support.h"
+#include "shell/helpers_data_paths.h"
+#include "ui/base_dialog.h"
+#include "ui/image_display_ui.h"
+#include "userdata/class_obj.h"
+#include "userdata/user_obj.h"
+#include "userdata/work_records_db.h"
+
+namespace {
+
+using namespace reviewnames;
+using namespace review_test;
+
+class PageWindow : public WindowImplBase {
+ public:
+  std::string GetWindowClassName() const override { return "ReviewPageGtkTestWindow"; }
+  void InitWindow() override {
+    ZBaseDialog::AddStandardFonts(m_PaintManager);
+    page = new CReviewPaperPage;
+    m_PaintManager.AttachDialog(page);
+  }
+  CPaintManagerUI& Manager() { return m_PaintManager; }
+  CReviewPaperPage* page = nullptr;
+};
+
+using xinput::PixelOf;
+
+// Pixels of the rectangle (window coordinates) much darker than white.
+int InkIn(GdkPixbuf* shot, RECT rc) {
+  int ink = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      if ((PixelOf(shot, x, y) & 0xff) < 0x90) ++ink;
+  return ink;
+}
+
+class ReviewPageOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
+    ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
+    service_test::LoadLinkedBrand();
+    if (HasFatalFailure()) return;
+    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    sUserInfo info;
+    info.userId = kTeacher;
+    GetUserObj().SetUserInfo(info);
+    GetUserObj().SetOfflineFlag(1);
+    ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
+    SetCardLayoutDbPath(MakeCardDb());
+    sReferAnswer_DanYuanCeShi answers;
+    answers.strCardTypeId = kCardType;
+    CacheReferAnswers(kCode, answers);
+    ClassRecord classRecord;
+    classRecord.classId = kClass;
+    auto classObj = std::make_unique<ZClassObj>(classRecord);
+    for (int i = 1; i <= 3; ++i) {
+      records_.push_back(Student(i));
+      ClassMemberRecord member;
+      member.userId = records_.back().nUserId;
+      member.userRole = 1;
+      classObj->AppendStudent(member);
+    }
+    GetUserObj().AddClassObj(std::move(classObj));
+    GetUserObj().MergeUnitTestDetails(kClass, kCode, records_);
+    // The unit test's answer page, as the correction leaves it.
+    testenv::WriteFile(GetVezezeVoraHtmlPath(kTeacher, kClass, kCode),
+                       "<html><head><meta charset='utf-8'><title>参考范文</title></head><body style='font-size:22px;padding:16px'>"
+                       "<h2>书面表达 参考范文</h2><p>Last Sunday my brother Tom and I got up at seven. "
+                       "We went to the park and flew a kite together. It was a happy day.</p></body></html>");
+    SetReviewBrowserEngineMaker([](CWebBrowserUI& slot) -> IWebBrowserEngine* {
+      engine_ = new web::WebBrowserEngine(slot);
+      return engine_;
+    });
+  }
+  void TearDown() override {
+    if (window_.GetHWND()) win::DestroyWindow(window_.GetHWND());
+    win::PumpMessages();
+    SetReviewBrowserEngineMaker({});
+    SetCardLayoutDbPath({});
+    ClearGlobalIdObjectMap();
+    CloseWorkRecordsDb();
+    toolkit::SetWindowHostFactory(nullptr);
+  }
+
+  template <typename T = CControlUI>
+  T* Find(const char* name) {
+    T* control = dynamic_cast<T*>(window_.Manager().FindControl(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  // Lets the screen catch up, photographs the window, keeps the picture.
+  GdkPixbuf* Photograph(const std::string& artifact) {
+    window_.Manager().Invalidate();
+    win::PumpMessagesUntil([] { return false; }, 300);
+    xinput::Settle();
+    GdkPixbuf* shot = xinput::Screenshot(window_.GetWindowRect());
+    EXPECT_NE(shot, nullptr);
+    if (shot) {
+      EXPECT_TRUE(xinput::SavePng(shot, toolkit::testing::ArtifactPath(artifact)));
+    }
+    return shot;
+  }
+
+  inline static web::WebBrowserEngine* engine_ = nullptr;
+  std::vector<DoWorkRecord> records_;
+  PageWindow window_;
+};
+
+TEST_F(ReviewPageOnScreen, TheThreeCardsWithChooserAndReferenceAnswers) {
+  ASSERT_TRUE(window_.Create(nullptr, "批改答题卡", WS_POPUP | WS_VISIBLE, 0, 0, 0, 1600, 1000));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return xinput::Viewable(window_); }, 10000)) << "the window never showed";
+  ASSERT_NE(engine_, nullptr) << "the reference browser got no view";
+  window_.page->LoadStudents("DW-2", records_);
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return window_.page->GetCurrentRecord() != nullptr; }, 5000));
+  if (auto* know = Find<CButtonUI>(CReviewPaperPage::kKeyboardHelpKnow); know && know->IsVisible()) know->Activate();
+
+  GdkPixbuf* card2 = Photograph("review_page_card2_gtk.png");
+  ASSERT_NE(card2, nullptr);
+  EXPECT_EQ(PixelOf(card2, 800, 10), 0x19b200u) << "no title bar";
+  auto* display = Find<CImageDisplayUI>(kCard2Display);
+  ASSERT_TRUE(display->HasImage());
+  const RECT shown = display->GetDisplayedRect();
+  EXPECT_GT(InkIn(card2, shown), 1000) << "no card-2 picture";
+  EXPECT_EQ(display->GetDisplayRegions().size(), 2u);
+  g_object_unref(card2);
+
+  Find<COptionUI>(CReviewPaperPage::kCard3Option)->Selected(true);
+  Find<COptionUI>(kScoreMarksOption)->Selected(true);
+  GdkPixbuf* chooser = Photograph("review_page_card3_chooser_gtk.png");
+  ASSERT_NE(chooser, nullptr);
+  const RECT rows = Find(kChooser)->GetPos();
+  EXPECT_GT(InkIn(chooser, {rows.left + 420, rows.top + 30, rows.left + 700, rows.top + 70}), 40) << "no scores";
+  EXPECT_GT(InkIn(chooser, {rows.left + 10, rows.top + 30, rows.left + 400, rows.top + 80}), 40) << "no bands";
+  g_object_unref(chooser);
+
+  Find<COptionUI>(kScoreMarksOption)->Selected(false);
+  Find<COptionUI>(kReferenceOption)->Selected(true);
+  ASSERT_TRUE(win::PumpMessagesUntil(
+      [] { return !engine_->View().IsLoading() && engine_->View().Title() == "参考范文"; }, 20000))
+      << "the answer page never showed: " << engine_->View().Url() << " " << engine_->View().Title();
+  GdkPixbuf* reference = Photograph("review_page_card3_reference_gtk.png");
+  ASSERT_NE(reference, nullptr);
+  const RECT box = Find(kReferenceBrowser)->GetPos();
+  EXPECT_GT(InkIn(reference, {box.left, box.top, box.right, box.top + 120}), 200) << "no reference answers";
+  g_object_unref(reference);
+}
+
+}  // namespace
