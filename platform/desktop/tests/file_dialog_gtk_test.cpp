@@ -61,14 +61,26 @@ class FileDialogGtkTest : public ::testing::Test {
   // selecting a file in it) has happened; the check waits for it.
   FileDialogResult ShowAndPressReturn(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& check,
                                       const std::function<bool(GtkWidget*)>& ready = nullptr) {
-    return ShowAndAct(
+    auto pressReturn = [] {
+      xinput::Key(GDK_KEY_Return, true);
+      xinput::Key(GDK_KEY_Return, false);
+    };
+    guint again = 0;
+    FileDialogResult result = ShowAndAct(
         request,
         [&](GtkWidget* chooser) {
           check(chooser);
-          xinput::Key(GDK_KEY_Return, true);
-          xinput::Key(GDK_KEY_Return, false);
+          pressReturn();
+          // A loaded machine may hand the key to the owner before the chooser
+          // holds the focus: pressed again while the chooser stays.
+          again = xinput::RunEvery(1000, [&] {
+            if (ShownChooser()) pressReturn();
+            return false;
+          });
         },
         ready);
+    if (again) g_source_remove(again);
+    return result;
   }
 
   FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act,
