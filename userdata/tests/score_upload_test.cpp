@@ -451,6 +451,9 @@ TEST_F(UploadMgrTest, ListenerMayCallTheManagerFromItsNotice) {
   DoWorkRecord record = Record("cb");
   mgr_.AddUploadTask(record);
   ASSERT_TRUE(back.WaitDone());
+  // The worker may still be leaving the last notice: joined before the
+  // listener on this stack goes.
+  mgr_.StopWorkThread();
   std::lock_guard hold(back.lock_);
   EXPECT_EQ(back.seen_, (std::vector<std::tuple<int, int, int>>{{2, 1, 2}, {3, 0, -1}}));
 }
