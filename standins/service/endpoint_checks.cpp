@@ -31,6 +31,16 @@ void RefuseMalformed(Call& call, std::string_view key) {
 
 }  // namespace
 
+std::optional<std::int64_t> DecimalOf(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::optional<std::int64_t> RequireIntParam(Call& call, std::string_view key) {
   if (!call.HasParam(key)) {
     RefuseMissing(call, key);

@@ -24,6 +24,9 @@ inline constexpr int kNoPermissionCode = 20003;
 // The change asked for is already in place (a member twice, a name taken).
 inline constexpr int kConflictCode = 20005;
 
+// The digits of a path segment as a number (at most 18 of them, nothing
+// else); nothing otherwise. Refuses nothing itself.
+std::optional<std::int64_t> DecimalOf(std::string_view text);
 // A decimal parameter; nothing, after refusing, when missing or not a number.
 std::optional<std::int64_t> RequireIntParam(Call& call, std::string_view key);
 // A parameter that must be there and not be empty.

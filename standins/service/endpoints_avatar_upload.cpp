@@ -36,16 +36,6 @@ std::optional<ImageKind> ImageKindOf(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> DecimalOf(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 void AnswerUpload(Call& call) {
   const std::string_view path = call.request().path;
   const std::optional<std::int64_t> userId = DecimalOf(path.substr(sizeof kUploadPrefix - 1));

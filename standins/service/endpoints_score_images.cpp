@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "shell/brand/deployment.h"
+#include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
 
 namespace standin {
@@ -21,16 +22,6 @@ constexpr char kImagesTable[] =
     "CREATE TABLE IF NOT EXISTS score_images (id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " student_id INTEGER NOT NULL, suffix TEXT NOT NULL, bytes BLOB NOT NULL)";
 constexpr std::size_t kMaxBytes = 10 * 1024 * 1024;
-
-std::optional<std::int64_t> DecimalOf(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 // Only what a file name may end in: the suffix goes into the served address.
 bool IsPlainSuffix(std::string_view suffix) {
