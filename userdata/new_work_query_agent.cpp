@@ -183,9 +183,13 @@ void ZNewWorkQueryAgent::AnswerCount(const std::string& key, std::int64_t reques
   // waits for the network.
   std::int32_t count = 0;
   if (!ask(count)) return;
+  // Stored before the post: whoever reads the count and asks again at once
+  // gets this entry, aged from the answer, not from some later moment.
+  {
+    std::lock_guard lock(countLock_);
+    countCache_[key] = WorkAddCountEntry{key, count, win::GetTickCount(), 1};
+  }
   PostResult(LowPart(requestId), HighPart(requestId), count);
-  std::lock_guard lock(countLock_);
-  countCache_[key] = WorkAddCountEntry{key, count, win::GetTickCount(), 1};
 }
 
 void ZNewWorkQueryAgent::AnswerSelfLearn(std::int32_t productId, std::int32_t classId, const std::string& lastDate,
