@@ -6,7 +6,6 @@
 // 1920 x 1080 window. Goal: at most 30 ms a student.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "correct/review_paper_page.h"
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/ui.h"
+#include "platform/toolkit/testing/ruled_picture.h"
 #include "ui/base_dialog.h"
 
 namespace {
@@ -33,19 +33,7 @@ class PageWindow : public WindowImplBase {
 };
 
 void WritePicture(const std::string& path, int width, int height, double shade) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, shade, shade, shade * 0.98);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.15, 0.15, 0.2);
-  for (int y = 40; y < height; y += 40) {
-    cairo_move_to(cr, 20, y);
-    cairo_line_to(cr, width - 20, y);
-  }
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
+  toolkit::testing::WriteRuledPicture(path, {width, height, shade});
 }
 
 std::vector<DoWorkRecord> MakeStudents(const std::string& folder, int count) {

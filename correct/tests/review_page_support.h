@@ -5,17 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "correct/card_layout.h"
 #include "correct/do_work_record.h"
+#include "correct/refer_answer_cache.h"
 #include "correct/work_folders.h"
 #include "platform/sqlbox/db_obj.h"
+#include "platform/toolkit/testing/ruled_picture.h"
 #include "standins/service/demo_data.h"
 #include "testing/test_env.h"
+#include "userdata/class_obj.h"
+#include "userdata/user_obj.h"
+#include "userdata/work_records_db.h"
 
 namespace review_test {
 
@@ -25,20 +32,7 @@ inline constexpr std::int32_t kCode = 7001;
 inline constexpr char kCardType[] = "CARDTYPE1";
 
 inline void WritePicture(const std::string& path, int width, int height, double shade) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, shade, shade, shade);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-  cairo_set_line_width(cr, 3);
-  for (int y = 60; y < height; y += 60) {
-    cairo_move_to(cr, 40, y);
-    cairo_line_to(cr, width - 40, y);
-  }
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-  cairo_surface_destroy(surface);
+  ASSERT_TRUE(toolkit::testing::WriteRuledPicture(path, {width, height, shade, 60, 40, 3})) << path;
 }
 
 inline DoWorkRecord Student(int i) {
@@ -81,6 +75,35 @@ inline std::string MakeCardDb() {
                    R"("anchor":[0,0,800,0],"verbar":[0,500,10,10]})")})));
   db.Close();
   return path;
+}
+
+// The teacher signed in offline with a unit test of three students
+// collected: the card template, the reference answers' card type, the
+// class with its members and the merged details. The records as made.
+inline void SeedCollectedUnitTest(std::vector<DoWorkRecord>& records) {
+  sUserInfo info;
+  info.userId = kTeacher;
+  GetUserObj().SetUserInfo(info);
+  GetUserObj().SetOfflineFlag(1);
+  ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
+  SetCardLayoutDbPath(MakeCardDb());
+  sReferAnswer_DanYuanCeShi answers;
+  answers.strCardTypeId = kCardType;
+  CacheReferAnswers(kCode, answers);
+  // The students are members of the class, so the detail map keeps them.
+  ClassRecord classRecord;
+  classRecord.classId = kClass;
+  auto classObj = std::make_unique<ZClassObj>(classRecord);
+  for (int i = 1; i <= 3; ++i) {
+    records.push_back(Student(i));
+    ClassMemberRecord member;
+    member.userId = records.back().nUserId;
+    member.userRole = 1;
+    member.userName = records.back().strUserName;
+    classObj->AppendStudent(member);
+  }
+  GetUserObj().AddClassObj(std::move(classObj));
+  GetUserObj().MergeUnitTestDetails(kClass, kCode, records);
 }
 
 }  // namespace review_test

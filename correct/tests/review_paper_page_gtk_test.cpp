@@ -50,14 +50,7 @@ class PageWindow : public WindowImplBase {
 
 using xinput::PixelOf;
 
-// Pixels of the rectangle (window coordinates) much darker than white.
-int InkIn(GdkPixbuf* shot, RECT rc) {
-  int ink = 0;
-  for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left; x < rc.right; ++x)
-      if ((PixelOf(shot, x, y) & 0xff) < 0x90) ++ink;
-  return ink;
-}
+using xinput::InkIn;
 
 class ReviewPageOnScreen : public ::testing::Test {
  protected:
@@ -68,27 +61,8 @@ class ReviewPageOnScreen : public ::testing::Test {
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-    sUserInfo info;
-    info.userId = kTeacher;
-    GetUserObj().SetUserInfo(info);
-    GetUserObj().SetOfflineFlag(1);
-    ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
-    SetCardLayoutDbPath(MakeCardDb());
-    sReferAnswer_DanYuanCeShi answers;
-    answers.strCardTypeId = kCardType;
-    CacheReferAnswers(kCode, answers);
-    ClassRecord classRecord;
-    classRecord.classId = kClass;
-    auto classObj = std::make_unique<ZClassObj>(classRecord);
-    for (int i = 1; i <= 3; ++i) {
-      records_.push_back(Student(i));
-      ClassMemberRecord member;
-      member.userId = records_.back().nUserId;
-      member.userRole = 1;
-      classObj->AppendStudent(member);
-    }
-    GetUserObj().AddClassObj(std::move(classObj));
-    GetUserObj().MergeUnitTestDetails(kClass, kCode, records_);
+    review_test::SeedCollectedUnitTest(records_);
+    if (HasFatalFailure()) return;
     // The unit test's answer page, as the correction leaves it.
     testenv::WriteFile(GetVezezeVoraHtmlPath(kTeacher, kClass, kCode),
                        "<html><head><meta charset='utf-8'><title>参考范文</title></head><body style='font-size:22px;padding:16px'>"
@@ -166,11 +140,16 @@ TEST_F(ReviewPageOnScreen, TheThreeCardsWithChooserAndReferenceAnswers) {
   ASSERT_TRUE(win::PumpMessagesUntil(
       [] { return !engine_->View().IsLoading() && engine_->View().Title() == "参考范文"; }, 20000))
       << "the answer page never showed: " << engine_->View().Url() << " " << engine_->View().Title();
-  GdkPixbuf* reference = Photograph("review_page_card3_reference_gtk.png");
-  ASSERT_NE(reference, nullptr);
-  const RECT box = Find(kReferenceBrowser)->GetPos();
-  EXPECT_GT(InkIn(reference, {box.left, box.top, box.right, box.top + 120}), 200) << "no reference answers";
-  g_object_unref(reference);
+  // A loaded page reaches the screen a little later on a busy machine.
+  int ink = 0;
+  for (int attempt = 0; attempt < 20 && ink <= 200; ++attempt) {
+    GdkPixbuf* reference = Photograph("review_page_card3_reference_gtk.png");
+    ASSERT_NE(reference, nullptr);
+    const RECT box = Find(kReferenceBrowser)->GetPos();  // laid out by now
+    ink = InkIn(reference, {box.left, box.top, box.right, box.top + 120});
+    g_object_unref(reference);
+  }
+  EXPECT_GT(ink, 200) << "no reference answers";
 }
 
 }  // namespace

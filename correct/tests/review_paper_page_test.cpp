@@ -60,29 +60,8 @@ class ReviewPaperPageTest : public ::testing::Test {
     }
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
-    sUserInfo info;
-    info.userId = kTeacher;
-    GetUserObj().SetUserInfo(info);
-    GetUserObj().SetOfflineFlag(1);
-    ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
-    SetCardLayoutDbPath(review_test::MakeCardDb());
-    sReferAnswer_DanYuanCeShi answers;
-    answers.strCardTypeId = review_test::kCardType;
-    CacheReferAnswers(kCode, answers);
-    // The students are members of the class, so the detail map keeps them.
-    ClassRecord classRecord;
-    classRecord.classId = kClass;
-    auto classObj = std::make_unique<ZClassObj>(classRecord);
-    for (int i = 1; i <= 3; ++i) {
-      records_.push_back(Student(i));
-      ClassMemberRecord member;
-      member.userId = records_.back().nUserId;
-      member.userRole = 1;
-      member.userName = records_.back().strUserName;
-      classObj->AppendStudent(member);
-    }
-    GetUserObj().AddClassObj(std::move(classObj));
-    GetUserObj().MergeUnitTestDetails(kClass, kCode, records_);
+    review_test::SeedCollectedUnitTest(records_);
+    if (HasFatalFailure()) return;
     std::vector<DoWorkRecord> kept;
     GetUserObj().GetUnitTestDetails(kClass, kCode, kept);
     ASSERT_EQ(kept.size(), 3u);

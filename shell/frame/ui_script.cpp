@@ -17,6 +17,9 @@
 #include "platform/toolkit/window_impl_base.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "shell/frame/main_frame.h"
+#include "userdata/recv_detail.h"
+#include "userdata/user_obj.h"
 
 namespace {
 
@@ -163,6 +166,35 @@ StepResult ChooseFile(const std::string& path) {
   return StepResult::kDone;
 }
 
+std::int32_t Number(const std::string& word) { return static_cast<std::int32_t>(std::atol(word.c_str())); }
+
+// Starts the collection on the step's first tick, then waits for its end;
+// a failed collection fails the step.
+StepResult CollectUnitTest(const UiScriptStep& step, long waitedMs) {
+  static const UiScriptStep* started = nullptr;
+  const std::int32_t classId = Number(step.words[0]);
+  const std::int32_t codeId = Number(step.words[1]);
+  ZUserObj& user = GetUserObj();
+  if (started != &step) {
+    started = &step;
+    user.StartRecvUnitTest(classId, codeId);
+  }
+  RecvDetail detail;
+  if (user.GetUnitTestRecvDetail(classId, codeId, detail) != 1) return StepResult::kFailed;
+  if (detail.nState == RecvDetail::kStateFailed) return StepResult::kFailed;
+  if (detail.nState == RecvDetail::kStateEnded) return StepResult::kDone;
+  const long limit = step.words.size() > 2 ? std::atol(step.words[2].c_str()) : kDefaultWaitMs;
+  return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
+}
+
+StepResult ReviewUnitTest(const UiScriptStep& step) {
+  std::vector<DoWorkRecord> details;
+  GetUserObj().GetUnitTestDetails(Number(step.words[0]), Number(step.words[1]), details);
+  if (details.empty() || !GetMainFramePointer()) return StepResult::kFailed;
+  ShowReviewPaperPage(details.front().strDoWorkId, details);
+  return StepResult::kDone;
+}
+
 // commit() marks the step as taken; steps that can open a modal loop call
 // it before they act, so the ticks inside that loop go on with the next.
 StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<void()>& commit) {
@@ -182,6 +214,8 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return SaveWindowPicture(gdk_get_default_root_window(), w[0]) ? StepResult::kDone : StepResult::kFailed;
   }
   if (step.verb == "filechooser") return ChooseFile(w[0]);
+  if (step.verb == "collect") return CollectUnitTest(step, waitedMs);
+  if (step.verb == "review") return ReviewUnitTest(step);
   HWND hwnd = FindLocalWindow(w[0]);
   if (step.verb == "wait") {
     const long limit = w.size() > 1 ? std::atol(w[1].c_str()) : kDefaultWaitMs;
@@ -229,6 +263,14 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   return StepResult::kDone;
 }
 
+// The time a step sets itself ("sleep", "wait", "collect"); -1 for the others.
+long OwnTimeMs(const UiScriptStep& step) {
+  if (step.verb == "sleep") return std::atol(step.words[0].c_str());
+  const std::size_t timeWord = step.verb == "wait" ? 1 : step.verb == "collect" ? 2 : 0;
+  if (timeWord == 0) return -1;
+  return step.words.size() > timeWord ? std::atol(step.words[timeWord].c_str()) : kDefaultWaitMs;
+}
+
 gboolean OnTick(gpointer data) {
   auto* runner = static_cast<Runner*>(data);
   // A step that opened a modal loop is still on the stack below this tick;
@@ -252,7 +294,10 @@ gboolean OnTick(gpointer data) {
     }
     runner->busy = false;
     if (result == StepResult::kWait) {
-      if (waited > kDefaultWaitMs + 30'000 || (step.verb != "wait" && step.verb != "sleep" && waited > kDefaultWaitMs))
+      // Steps with a time of their own fail by it; the margin only catches
+      // a step that never answers.
+      const long own = OwnTimeMs(step);
+      if (own < 0 ? waited > kDefaultWaitMs : waited > own + 30'000)
         result = StepResult::kFailed;
       else
         return G_SOURCE_CONTINUE;
@@ -286,7 +331,7 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
       {"wait", 1, 2, false},       {"click", 2, 2, false}, {"type", 3, 3, true},  {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
       {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false},
-      {"filechooser", 1, 1, true}};
+      {"filechooser", 1, 1, true}, {"collect", 2, 3, false},  {"review", 2, 2, false}};
   std::istringstream lines(text);
   std::string line;
   int number = 0;

@@ -18,6 +18,11 @@
 //                                    "brelo-ui: <label> <ms from start to that paint>"
 //   mark <label>                     prints "brelo-ui: <label> <ms since start>"
 //   memory                           prints "brelo-ui: VmHWM <kB>"
+//   collect <class id> <code id> [ms]  collects the class's unit test (as
+//                                    the checking page would) and waits
+//                                    until the collection has ended
+//   review <class id> <code id>      opens the marking page on the unit
+//                                    test's collected details
 //
 // A step that cannot be done in 30 s (or its own time) ends the script with
 // "brelo-ui: failed: <line>" on standard error and exit code 3.

@@ -4,9 +4,11 @@
 
 #include "account/login_dlg.h"
 #include "correct/refer_answer_cache.h"
+#include "correct/review_paper_page.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
+#include "platform/web/web_browser_engine.h"
 #include "platform/win/crash_dump.h"
 #include "platform/win/message.h"
 #include "platform/win/version_stamp.h"
@@ -131,6 +133,10 @@ bool CVestraUIApp::InitInstance() {
   if (toolkit_gtk::InstallGtkHost()) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
+    // The marking page's reference-answer box is a web view; offscreen
+    // hosts have no widgets to put one in.
+    SetReviewBrowserEngineMaker(
+        [](CWebBrowserUI& slot) -> IWebBrowserEngine* { return new web::WebBrowserEngine(slot); });
     StartUiScriptFromEnvironment();
   }
   const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";

@@ -3,7 +3,6 @@
 // and, as a bound, all of it). The goal is 8 ms a segment with its repaint.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "platform/toolkit/host_input.h"
 #include "platform/toolkit/offscreen_host.h"
+#include "platform/toolkit/testing/ruled_picture.h"
 #include "platform/toolkit/ui.h"
 #include "ui/draw_handle_ctrl.h"
 
@@ -29,21 +29,8 @@ class BoardWindow : public WindowImplBase {
 std::string WritePicture(int width, int height) {
   char folder[] = "/tmp/draw_board_bench.XXXXXX";
   if (!mkdtemp(folder)) return {};
-  std::string path = std::string(folder) + "/answer.png";
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.9, 0.9, 0.88);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-  for (int y = 40; y < height; y += 40) {
-    cairo_move_to(cr, 20, y);
-    cairo_line_to(cr, width - 20, y);
-  }
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
-  return path;
+  const std::string path = std::string(folder) + "/answer.png";
+  return toolkit::testing::WriteRuledPicture(path, {width, height}) ? path : std::string();
 }
 
 void BM_PenSegmentWithRepaint(benchmark::State& state) {

@@ -31,28 +31,20 @@ UnitTestCorrectResult SampleCard() {
   card.nScoreOfPicC = 8.5f;
   card.RationalClozes = {{21, 3.0f, "a,b", "21", 2.0f, 0}, {22, 2.0f, "c", "22", 1.5f, 0}};
   card.ReferAnswer.strCodeId = "12";
-  PaperQuestionItem objective;
-  objective.nSid = 1;
-  objective.nScore = 1.0f;
-  objective.strVersionId = "q1";
-  objective.strShowId = "1";
-  PaperQuestionItem cloze21 = objective;
-  cloze21.nSid = 21;
-  cloze21.nScore = 3.0f;
-  cloze21.nQtype = 3;
-  cloze21.strVersionId = "q21";
-  cloze21.strShowId = "21";
-  PaperQuestionItem cloze22 = cloze21;
-  cloze22.nSid = 22;
-  cloze22.nScore = 2.0f;
-  cloze22.strVersionId = "q22";
-  cloze22.strShowId = "22";
-  PaperQuestionItem writing = objective;
-  writing.nSid = 30;
-  writing.nScore = 15.0f;
-  writing.nQtype = 6;
-  writing.strVersionId = "q30";
-  writing.strShowId = "作文";
+  const auto question = [](std::int32_t sid, float score, std::int32_t qtype, const char* versionId,
+                           const char* showId) {
+    PaperQuestionItem item;
+    item.nSid = sid;
+    item.nScore = score;
+    item.nQtype = qtype;
+    item.strVersionId = versionId;
+    item.strShowId = showId;
+    return item;
+  };
+  const PaperQuestionItem objective = question(1, 1.0f, PaperQuestionItem{}.nQtype, "q1", "1");
+  const PaperQuestionItem cloze21 = question(21, 3.0f, 3, "q21", "21");
+  const PaperQuestionItem cloze22 = question(22, 2.0f, 3, "q22", "22");
+  const PaperQuestionItem writing = question(30, 15.0f, 6, "q30", "作文");
   card.ReferAnswer.AnswersObj = {objective, cloze21, cloze22, writing};
   return card;
 }

@@ -38,14 +38,7 @@ guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
   return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
 }
 
-// Pixels in the rectangle much darker than white: drawn text or glyphs.
-int InkIn(GdkPixbuf* shot, RECT rc) {
-  int ink = 0;
-  for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left; x < rc.right; ++x)
-      if ((PixelOf(shot, x, y) & 0xff) < 0x90) ++ink;
-  return ink;
-}
+using xinput::InkIn;
 
 class HelpWindowsOnScreen : public ::testing::Test {
  protected:

@@ -67,6 +67,14 @@ guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
   return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
 }
 
+int InkIn(GdkPixbuf* shot, RECT rc) {
+  int ink = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      if ((PixelOf(shot, x, y) & 0xff) < 0x90) ++ink;
+  return ink;
+}
+
 bool SavePng(GdkPixbuf* shot, const std::string& path) {
   std::string temporary = path + ".part";
   if (!gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr)) return false;

@@ -65,6 +65,9 @@ SIZE ScreenSize();
 GdkPixbuf* Screenshot(const RECT& rc);
 // 0xRRGGBB of the picture at (x, y).
 guint32 PixelOf(GdkPixbuf* shot, int x, int y);
+// Pixels of the rectangle whose blue channel is much darker than white:
+// drawn text or glyphs on a light ground.
+int InkIn(GdkPixbuf* shot, RECT rc);
 // Saves the picture as a PNG file whole or not at all.
 bool SavePng(GdkPixbuf* shot, const std::string& path);
 
