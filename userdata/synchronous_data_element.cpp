@@ -74,6 +74,8 @@ void CSynchronousDataElement::BuildRow() {
   AddFlexibleSpace(tickColumn);
   titleBar->Add(tickColumn);
   m_pTitle = MakeLabel("", 10, kStyleLine, kTextColor);
+  // Labels are as high as a line unless told: each gets its row's height.
+  m_pTitle->SetFixedHeight(40);
   titleBar->Add(m_pTitle);
   AddFixedWidthSpace(titleBar, 10);
   frame->Add(titleBar);
@@ -83,14 +85,18 @@ void CSynchronousDataElement::BuildRow() {
   // Column header.
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
-  header->Add(MakeLabel("作业内容", 2, kStyleCentred, kTextColor));
+  auto* content = MakeLabel("作业内容", 2, kStyleCentred, kTextColor);
+  content->SetFixedHeight(40);
+  header->Add(content);
   AddVLine(header, kFrameColor);
   auto* target = MakeLabel("布置对象", 2, kStyleCentred, kTextColor);
   target->SetFixedWidth(148);
+  target->SetFixedHeight(40);
   header->Add(target);
   AddVLine(header, kFrameColor);
   auto* operation = MakeLabel("操作", 2, kStyleCentred, kTextColor);
   operation->SetFixedWidth(200);
+  operation->SetFixedHeight(40);
   header->Add(operation);
   frame->Add(header);
   AddHLine(frame, kFrameColor);
@@ -114,10 +120,16 @@ void CSynchronousDataElement::BuildRow() {
   AddFlexibleSpace(contentColumn);
   m_pContentRow->Add(contentColumn);
   AddVLine(m_pContentRow, kFrameColor);
+  // The class stands centred in the row's height, as the content list does.
+  auto* classColumn = new ZVerticalBox;
+  classColumn->SetFixedWidth(148);
+  AddFlexibleSpace(classColumn);
   m_pClass = MakeLabel("", 3, kStyleCentred, kTextColor);
-  m_pClass->SetFixedWidth(148);
+  m_pClass->SetFixedHeight(30);
   m_pClass->SetTextPadding({10, 0, 10, 0});
-  m_pContentRow->Add(m_pClass);
+  classColumn->Add(m_pClass);
+  AddFlexibleSpace(classColumn);
+  m_pContentRow->Add(classColumn);
   AddVLine(m_pContentRow, kFrameColor);
   m_pContentRow->Add(BuildOperationColumn());
   frame->Add(m_pContentRow);
@@ -164,6 +176,7 @@ CControlUI* CSynchronousDataElement::BuildOperationColumn() {
   AddFixedWidthSpace(barRow, 3);
   m_pPercent = MakeLabel("0%", 1, kStyleVCentred, kPercentColor);
   m_pPercent->SetFixedWidth(35);
+  m_pPercent->SetFixedHeight(15);
   barRow->Add(m_pPercent);
   m_pProgressArea->Add(barRow);
   AddFixedHeightSpace(m_pProgressArea, 3);
@@ -173,10 +186,12 @@ CControlUI* CSynchronousDataElement::BuildOperationColumn() {
   AddFixedWidthSpace(stateRow, 4);
   m_pStateLabel = MakeLabel("", 1, kStyleVCentred, kStateColor);
   m_pStateLabel->SetFixedWidth(70);
+  m_pStateLabel->SetFixedHeight(18);
   stateRow->Add(m_pStateLabel);
   AddFlexibleSpace(stateRow);
   m_pCancel = MakeLinkButton(kCancelButton, "取消", 1);
   m_pCancel->SetFixedWidth(30);
+  m_pCancel->SetFixedHeight(18);
   stateRow->Add(m_pCancel);
   AddFixedWidthSpace(stateRow, 4);
   m_pProgressArea->Add(stateRow);

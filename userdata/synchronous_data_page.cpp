@@ -106,7 +106,9 @@ void ZSynchronousDataPage::BuildPage() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(68);
   AddFlexibleSpace(header);
-  header->Add(MakeLabel("拷贝到U盘", 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kGreen, 240));
+  auto* title = MakeLabel("拷贝到U盘", 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kGreen, 240);
+  title->SetFixedHeight(68);
+  header->Add(title);
   AddFlexibleSpace(header);
   root->Add(header);
   AddHLine(root, 0xffdbdddd);
@@ -118,8 +120,11 @@ void ZSynchronousDataPage::BuildPage() {
   auto* tip = new ZHorizontalBox;
   tip->SetName(kTipRow);
   tip->SetFixedHeight(30);
-  tip->Add(MakeLabel("请勾选需要拷贝的U盘作业数据", 3, kStyleLine, 0xff333333, 200));
+  auto* ask = MakeLabel("请勾选需要拷贝的U盘作业数据", 3, kStyleLine, 0xff333333, 200);
+  ask->SetFixedHeight(30);
+  tip->Add(ask);
   auto* only = MakeLabel("*仅支持拷贝已经拉取的作业数据", 1, kStyleLine, 0xff666666);
+  only->SetFixedHeight(30);
   tip->Add(only);
   AddFlexibleSpace(tip);
   auto* copyAll = new CButtonUI;

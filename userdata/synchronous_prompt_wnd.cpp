@@ -83,12 +83,17 @@ CControlUI* CSynchronousPromptWnd::BuildUI() {
   m_sResourcePath = CPaintManagerUI::GetResourcePath();
   auto* root = new ZVerticalBox;
   root->SetBkImage("file='" + m_sResourcePath + "synchronousdata/synchronousprompt_bk.png'");
+  // The progress page's background (the top of the same picture) repeats
+  // the frame's top and sides; its bottom line must stay clear of it.
+  root->SetInset({0, 0, 0, 1});
 
   auto* top = new ZHorizontalBox;
   top->SetName(kTopBar);
   top->SetFixedHeight(35);
   top->SetInset({5, 1, 3, 1});
-  top->Add(MakeLabel("  提示", 4, DT_VCENTER | DT_SINGLELINE, kGrey));
+  auto* caption = MakeLabel("  提示", 4, DT_VCENTER | DT_SINGLELINE, kGrey);
+  caption->SetFixedHeight(33);
+  top->Add(caption);
   AddFlexibleSpace(top);
   auto* close = new CButtonUI;
   close->SetName("btnClose");
@@ -168,6 +173,7 @@ CControlUI* CSynchronousPromptWnd::BuildNoticePage() {
   AddFixedWidthSpace(message, 20);
   auto* notice = MakeLabel("请插入U盘后再拷贝作业数据", 4, kStyleVCentred, kGrey);
   notice->SetFixedWidth(240);
+  notice->SetFixedHeight(60);
   message->Add(notice);
   AddFlexibleSpace(message);
 
@@ -201,6 +207,7 @@ CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
   auto* percent = MakeLabel("0%", 2, kStyleVCentred, 0xff19b200);
   percent->SetName(kPercent);
   percent->SetFixedWidth(35);
+  percent->SetFixedHeight(15);
   barRow->Add(percent);
   page->Add(barRow);
   AddFlexibleSpace(page);
