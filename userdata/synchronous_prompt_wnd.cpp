@@ -1,130 +1,293 @@
 #include "userdata/synchronous_prompt_wnd.h"
 
-#include "userdata/user_obj.h"
+#include <cstdio>
+
+#include "platform/win/window.h"
 #include "ui/z_layout_helpers.h"
+#include "ui/z_progress.h"
+#include "userdata/system_setting.h"
+#include "userdata/user_obj.h"
 
 namespace {
 
 constexpr DWORD kDialogStyle = 0x96C80000;
+constexpr DWORD kGrey = 0xff888888;
+constexpr UINT kStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
+constexpr UINT VK_F4 = 0x73;
+constexpr char kPrimaryImage[] = "App/SysButton/btn_bkg_3.png";
 
-std::string Image(const std::string& file, const char* source) {
-  return "file='" + CPaintManagerUI::GetResourcePath() + file + "' source='" + source + "' corner='5,5,5,5'";
+CLabelUI* MakeLabel(const std::string& text, int font, UINT style, DWORD color) {
+  auto* label = new CLabelUI;
+  label->SetText(text);
+  label->SetFont(font);
+  label->SetTextStyle(style);
+  label->SetTextColor(color);
+  return label;
 }
 
-CButtonUI* MakeButton(const char* name, const char* text, const char* file, DWORD textColor) {
+CButtonUI* MakePrimaryButton(const std::string& resourcePath, const char* text) {
   auto* button = new CButtonUI;
-  button->SetName(name);
+  button->SetName(CSynchronousPromptWnd::kConfirm);
   button->SetText(text);
   button->SetFixedWidth(100);
   button->SetFixedHeight(35);
   button->SetFont(3);
-  button->SetTextColor(textColor);
-  button->SetNormalImage(Image(file, "0,0,50,25"));
-  button->SetHotImage(Image(file, "0,25,50,50"));
-  button->SetPushedImage(Image(file, "0,50,50,75"));
+  button->SetTextColor(0xffffffff);
+  const std::string file = "file='" + resourcePath + kPrimaryImage + "' corner='5,5,5,5' source=";
+  button->SetNormalImage(file + "'0,0,50,25'");
+  button->SetHotImage(file + "'0,25,50,50'");
+  button->SetPushedImage(file + "'0,50,50,75'");
+  button->SetDisabledImage(file + "'0,75,50,100'");
   return button;
+}
+
+// The two boxes every question page has: the message row of height 60
+// centred in the upper box, the button row of height 35 in the lower one.
+CControlUI* MakeTwoBoxes(CContainerUI* messageRow, CContainerUI* buttonRow) {
+  auto* page = new ZVerticalBox;
+  auto* upper = new ZVerticalBox;
+  AddFlexibleSpace(upper);
+  messageRow->SetFixedHeight(60);
+  upper->Add(messageRow);
+  AddFlexibleSpace(upper);
+  page->Add(upper);
+  auto* lower = new ZVerticalBox;
+  lower->SetFixedHeight(75);
+  AddFlexibleSpace(lower);
+  buttonRow->SetFixedHeight(35);
+  lower->Add(buttonRow);
+  AddFlexibleSpace(lower);
+  page->Add(lower);
+  return page;
+}
+
+CControlUI* MakeIcon(const std::string& resourcePath, const char* file) {
+  auto* icon = new CControlUI;
+  icon->SetFixedWidth(60);
+  icon->SetFixedHeight(60);
+  icon->SetBkImage("file='" + resourcePath + file + "'");
+  return icon;
 }
 
 }  // namespace
 
-CSynchronousPromptWnd::CSynchronousPromptWnd(int) {}
+CSynchronousPromptWnd::CSynchronousPromptWnd(std::int32_t mode) : m_nMode(mode < 0 || mode > 2 ? 0 : mode) {}
 
 void CSynchronousPromptWnd::InitPaintManager() {
-  m_PaintManager.SetInitSize(420, 220);
+  m_PaintManager.SetInitSize(kWidth, kHeight);
+  m_PaintManager.SetMinInfo(kWidth, kHeight);
   AddStandardFonts(m_PaintManager);
 }
 
 CControlUI* CSynchronousPromptWnd::BuildUI() {
+  m_sResourcePath = CPaintManagerUI::GetResourcePath();
   auto* root = new ZVerticalBox;
-  root->SetBkColor(0xffffffff);
-  root->SetBorderSize(1);
-  root->SetBorderColor(0xffd0d0d0);
+  root->SetBkImage("file='" + m_sResourcePath + "synchronousdata/synchronousprompt_bk.png'");
+  // The progress page's background (the top of the same picture) repeats
+  // the frame's top and sides; its bottom line must stay clear of it.
+  root->SetInset({0, 0, 0, 1});
 
-  auto* title = new ZHorizontalBox;
-  title->SetFixedHeight(35);
-  title->SetInset({12, 1, 3, 1});
-  auto* caption = new CLabelUI;
-  caption->SetText("提示");
-  caption->SetFont(3);
-  caption->SetTextColor(0xff888888);
-  title->Add(caption);
+  auto* top = new ZHorizontalBox;
+  top->SetName(kTopBar);
+  top->SetFixedHeight(35);
+  top->SetInset({5, 1, 3, 1});
+  auto* caption = MakeLabel("  提示", 4, DT_VCENTER | DT_SINGLELINE, kGrey);
+  caption->SetFixedHeight(33);
+  top->Add(caption);
+  AddFlexibleSpace(top);
   auto* close = new CButtonUI;
   close->SetName("btnClose");
   close->SetFixedWidth(30);
   close->SetFixedHeight(30);
-  const std::string closeFile = CPaintManagerUI::GetResourcePath() + "App/SysButton/main_close.png";
-  close->SetNormalImage("file='" + closeFile + "' source='0,0,30,30'");
-  close->SetHotImage("file='" + closeFile + "' source='0,30,30,60'");
-  close->SetPushedImage("file='" + closeFile + "' source='0,60,30,90'");
-  title->Add(close);
-  root->Add(title);
+  const std::string closeFile = "file='" + m_sResourcePath + "App/SysButton/main_close.png' source=";
+  close->SetNormalImage(closeFile + "'0,0,30,30'");
+  close->SetHotImage(closeFile + "'0,30,30,60'");
+  close->SetPushedImage(closeFile + "'0,60,30,90'");
+  top->Add(close);
+  root->Add(top);
 
-  auto* question = new CLabelUI;
-  question->SetText("是否需要把作业数据拷贝到U盘？");
-  question->SetFont(4);
-  question->SetTextColor(0xff555555);
-  question->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  question->SetFixedHeight(70);
-  root->Add(question);
-
-  auto* choiceRow = new ZHorizontalBox;
-  choiceRow->SetFixedHeight(30);
-  AddFlexibleSpace(choiceRow);
-  auto* noMore = new CCheckBoxUI;
-  noMore->SetName("ui_ctrl_check_synchronousprompt_nomore");
-  noMore->SetText("不再提示");
-  noMore->SetFont(2);
-  noMore->SetTextColor(0xff888888);
-  noMore->SetFixedWidth(90);
-  noMore->SetSelectedTextColor(0xff19b200);
-  choiceRow->Add(noMore);
-  AddFlexibleSpace(choiceRow);
-  root->Add(choiceRow);
-
-  AddFlexibleSpace(root);
-  auto* buttons = new ZHorizontalBox;
-  buttons->SetFixedHeight(35);
-  AddFlexibleSpace(buttons);
-  buttons->Add(MakeButton("ui_ctrl_btn_synchronousprompt_copy", "拷贝", "App/SysButton/btn_bkg_3.png", 0xffffffff));
-  AddFixedWidthSpace(buttons, 10);
-  buttons->Add(MakeButton("ui_ctrl_btn_synchronousprompt_cancel", "不拷贝", "App/SysButton/btn_bkg_4.png", 0xff555555));
-  AddFlexibleSpace(buttons);
-  root->Add(buttons);
-  AddFixedHeightSpace(root, 25);
+  auto* tab = new CTabLayoutUI;
+  tab->SetName(kTab);
+  tab->Add(BuildQuestionPage());
+  tab->Add(BuildNoticePage());
+  tab->Add(BuildProgressPage());
+  root->Add(tab);
   return root;
 }
 
-void CSynchronousPromptWnd::SaveNoticeChoice() {
-  auto* noMore = dynamic_cast<CCheckBoxUI*>(m_PaintManager.FindControl("ui_ctrl_check_synchronousprompt_nomore"));
-  if (!noMore || !noMore->IsSelected()) return;
-  ZUserObj& user = GetUserObj();
-  sSystemSetting setting = user.GetSystemSetting();
-  setting.workCopyNotice = 0;
-  user.SetSystemSetting(setting);
-  user.SaveSystemSetting();
+CControlUI* CSynchronousPromptWnd::BuildQuestionPage() {
+  auto* message = new ZHorizontalBox;
+  AddFlexibleSpace(message);
+  message->Add(MakeIcon(m_sResourcePath, "synchronousdata/synchronousprompt_icon.png"));
+  AddFixedWidthSpace(message, 20);
+  auto* column = new ZVerticalBox;
+  column->SetFixedWidth(240);
+  AddFixedHeightSpace(column, 5);
+  auto* question = MakeLabel("是否需要把作业数据拷贝到U盘？", 4, kStyleVCentred, kGrey);
+  question->SetFixedHeight(25);
+  column->Add(question);
+  AddFixedHeightSpace(column, 5);
+  auto* tick = new CCheckBoxUI;
+  tick->SetName(kNoMoreTick);
+  tick->SetText("不再提示");
+  tick->SetFixedWidth(100);
+  tick->SetFixedHeight(20);
+  tick->SetTextStyle(DT_VCENTER | DT_SINGLELINE);
+  tick->SetFont(3);
+  tick->SetTextColor(0xff999999);
+  tick->SetTextPadding({20, 0, 0, 0});
+  const std::string check =
+      "file='" + m_sResourcePath + "synchronousdata/synchronousprompt_check.png' dest='2,2,18,18' source=";
+  tick->SetNormalImage(check + "'0,0,16,16'");
+  tick->SetSelectedImage(check + "'0,32,16,48'");
+  tick->SetDisabledImage(check + "'0,48,16,64'");
+  column->Add(tick);
+  message->Add(column);
+  AddFlexibleSpace(message);
+
+  auto* buttons = new ZHorizontalBox;
+  AddFlexibleSpace(buttons);
+  buttons->Add(MakePrimaryButton(m_sResourcePath, "立即拷贝"));
+  AddFixedWidthSpace(buttons, 10);
+  auto* cancel = new CButtonUI;
+  cancel->SetName(kCancel);
+  cancel->SetText("暂不拷贝");
+  cancel->SetFixedWidth(100);
+  cancel->SetFixedHeight(35);
+  cancel->SetFont(3);
+  cancel->SetTextColor(kGrey);
+  const std::string cancelFile =
+      "file='" + m_sResourcePath + "synchronousdata/synchronousprompt_cancel.png' corner='5,5,5,5' source=";
+  cancel->SetNormalImage(cancelFile + "'0,0,100,35'");
+  cancel->SetHotImage(cancelFile + "'0,35,100,70'");
+  cancel->SetPushedImage(cancelFile + "'0,35,100,70'");
+  buttons->Add(cancel);
+  AddFlexibleSpace(buttons);
+  return MakeTwoBoxes(message, buttons);
+}
+
+CControlUI* CSynchronousPromptWnd::BuildNoticePage() {
+  auto* message = new ZHorizontalBox;
+  AddFlexibleSpace(message);
+  message->Add(MakeIcon(m_sResourcePath, "synchronousdata/synchronousdata_icon_warning.png"));
+  AddFixedWidthSpace(message, 20);
+  auto* notice = MakeLabel("请插入U盘后再拷贝作业数据", 4, kStyleVCentred, kGrey);
+  notice->SetFixedWidth(240);
+  notice->SetFixedHeight(60);
+  message->Add(notice);
+  AddFlexibleSpace(message);
+
+  auto* buttons = new ZHorizontalBox;
+  AddFlexibleSpace(buttons);
+  buttons->Add(MakePrimaryButton(m_sResourcePath, "确定"));
+  AddFlexibleSpace(buttons);
+  return MakeTwoBoxes(message, buttons);
+}
+
+CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
+  auto* page = new ZVerticalBox;
+  page->SetBkImage("file='" + m_sResourcePath + "synchronousdata/synchronousprompt_bk.png' source='0,0,440,100'");
+  page->SetInset({20, 0, 20, 0});
+  AddFlexibleSpace(page);
+  auto* text = MakeLabel("正在拷贝最新版Vestra应用程序到您的U盘！", 4, kStyleVCentred, kGrey);
+  text->SetFixedHeight(25);
+  page->Add(text);
+  AddFixedHeightSpace(page, 10);
+  auto* barRow = new ZHorizontalBox;
+  barRow->SetFixedHeight(15);
+  auto* bar = new ZProgress;
+  bar->SetName(kProgress);
+  bar->SetRange(100);
+  bar->SetValue(0);
+  const std::string progressFile = "file='" + m_sResourcePath + ZProgress::kImage + "' corner='5,5,5,5' source=";
+  bar->GetBar()->SetBkImage(progressFile + "'0,0,30,15'");
+  bar->GetTrack()->SetBkImage(progressFile + "'0,15,30,30'");
+  barRow->Add(bar);
+  AddFixedWidthSpace(barRow, 3);
+  auto* percent = MakeLabel("0%", 2, kStyleVCentred, 0xff19b200);
+  percent->SetName(kPercent);
+  percent->SetFixedWidth(35);
+  percent->SetFixedHeight(15);
+  barRow->Add(percent);
+  page->Add(barRow);
+  AddFlexibleSpace(page);
+  return page;
+}
+
+void CSynchronousPromptWnd::InitWindow() {
+  m_PaintManager.SetCaptionRect({0, 0, 0, 35});
+  if (m_nMode == 2) {
+    if (CControlUI* top = m_PaintManager.FindControl(kTopBar)) top->SetVisible(false);
+  }
+  if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(kTab))) tab->SelectItem(m_nMode);
 }
 
 void CSynchronousPromptWnd::Notify(TNotifyUI& msg) {
   if (msg.sType == "click" && msg.pSender) {
     const std::string name = msg.pSender->GetName();
-    if (name == "ui_ctrl_btn_synchronousprompt_copy") {
-      SaveNoticeChoice();
-      Close(kCopy);
+    if (name == "btnClose" || name == kCancel) {
+      CloseWithResult(kNoCopy);
       return;
     }
-    if (name == "ui_ctrl_btn_synchronousprompt_cancel" || name == "btnClose") {
-      SaveNoticeChoice();
-      Close(kNoCopy);
+    if (name == kConfirm) {
+      CloseWithResult(kCopy);
       return;
     }
   }
   ZBaseDialog::Notify(msg);
 }
 
-UINT CSynchronousPromptWnd::Run(HWND parent) {
-  if (!GetHWND() && !Create(parent, "", kDialogStyle & ~WS_VISIBLE, 0)) return kNoCopy;
+LRESULT CSynchronousPromptWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT lRes; RouteThroughShadow(uMsg, wParam, lParam, lRes)) return lRes;
+  if (uMsg == WM_SYSKEYDOWN && wParam == VK_F4) {
+    CloseWithResult(kNoCopy);
+    return 0;
+  }
+  if (uMsg == kProgressMessage) ShowProgress(wParam);
+  return ZBaseDialog::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CSynchronousPromptWnd::ShowProgress(WPARAM percent) {
+  const std::uint32_t value = percent > 100 ? 100u : static_cast<std::uint32_t>(percent);
+  if (auto* bar = dynamic_cast<ZProgress*>(m_PaintManager.FindControl(kProgress))) bar->SetValue(value);
+  if (CControlUI* label = m_PaintManager.FindControl(kPercent)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(percent));
+    label->SetText(text);
+  }
+  if (percent >= 100) {
+    ShowWindow(false, false);
+    if (HWND shadow = m_Shadow.GetShadowHwnd()) win::ShowWindow(shadow, SW_HIDE);
+  }
+}
+
+void CSynchronousPromptWnd::CloseWithResult(std::int32_t result) {
+  auto* tick = dynamic_cast<CCheckBoxUI*>(m_PaintManager.FindControl(kNoMoreTick));
+  if (tick && tick->IsSelected()) {
+    ZUserObj& user = GetUserObj();
+    SystemSettingInfo setting = user.GetSystemSetting();
+    setting.workCopyNotice = 0;
+    user.SetSystemSetting(setting);
+    SetAutoRun(setting.autoRun);
+    user.SaveSystemSetting();
+  }
+  Close(static_cast<UINT>(result));
+}
+
+bool CSynchronousPromptWnd::CreateHidden(HWND parent) {
+  if (!GetHWND() && !Create(parent, "", kDialogStyle & ~WS_VISIBLE, 0)) return false;
   CenterWindow();
   AttachImageShadow(CPaintManagerUI::GetResourcePath() + "synchronousdata/synchronousprompt_shadowbk.png", 18);
+  return true;
+}
+
+void CSynchronousPromptWnd::ShowWithShadow() {
+  ShowWindow(true, false);
+  if (HWND shadow = m_Shadow.GetShadowHwnd()) win::ShowWindow(shadow, SW_SHOW);
+}
+
+UINT CSynchronousPromptWnd::Run(HWND parent) {
+  if (!CreateHidden(parent)) return kNoCopy;
   const UINT result = ShowModal();
   return result == kCopy ? kCopy : kNoCopy;
 }
