@@ -167,7 +167,7 @@ TEST_F(BreloOnScreen, SignsInAndShowsEveryPageThenASecondStartBringsItBackFromTh
 
   ASSERT_TRUE(first.WaitForMark("hidden", 90s)) << first.Output();
   BreloRun second("second", "");
-  EXPECT_EQ(second.WaitForExit(), 0);
+  EXPECT_EQ(second.WaitForExit(), 0) << "-1: still running after 30 s, or ended by a signal\n" << second.Output();
   ASSERT_TRUE(first.WaitForMark("shown-again", 30s)) << first.Output();
   EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
 
@@ -184,7 +184,7 @@ TEST_F(BreloOnScreen, ASecondStartAtTheSignInWindowBringsNothingAndQuits) {
                           "post ZLoginDlg 16 0 0\n");
   ASSERT_TRUE(first.WaitForMark("signin-window-shown")) << first.Output();
   BreloRun second("second", "");
-  EXPECT_EQ(second.WaitForExit(), 0);
+  EXPECT_EQ(second.WaitForExit(), 0) << "-1: still running after 30 s, or ended by a signal\n" << second.Output();
   ASSERT_TRUE(first.WaitForMark("still-there")) << first.Output();
   EXPECT_EQ(win::FindWindow("ZMainFrameBrelo", nullptr), nullptr);
   EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
