@@ -55,15 +55,6 @@ std::string ImageString(const std::string& resourcePath, const char* file, const
   return text;
 }
 
-CLabelUI* MakeLabel(const std::string& text, int font, UINT style, DWORD color) {
-  auto* label = new CLabelUI;
-  label->SetText(text);
-  label->SetFont(font);
-  label->SetTextStyle(style);
-  if (color) label->SetTextColor(color);
-  return label;
-}
-
 // A floating control at (x, y) of its container, of the given size.
 void PlaceFloating(CControlUI* control, int x, int y, int width, int height) {
   control->SetFloat(true);
@@ -97,7 +88,7 @@ CControlUI* CommentsWnd::BuildUI() {
   // Title row.
   auto* titleRow = new ZHorizontalBox;
   titleRow->SetFixedHeight(kTitleHeight);
-  CLabelUI* title = MakeLabel("点评", 4, DT_VCENTER | DT_SINGLELINE, 0);
+  CLabelUI* title = NewLabel("点评", 4, DT_VCENTER | DT_SINGLELINE, 0);
   title->SetName(kTitleName);
   title->SetTextPadding({20, 0, 0, 0});
   titleRow->Add(title);
@@ -123,10 +114,10 @@ CControlUI* CommentsWnd::BuildUI() {
   AddFixedHeightSpace(body, 10);
   auto* targetRow = new ZHorizontalBox;
   targetRow->SetFixedHeight(25);
-  CLabelUI* targetLabel = MakeLabel("对象：", 3, DT_VCENTER | DT_SINGLELINE, kLabelColor);
+  CLabelUI* targetLabel = NewLabel("对象：", 3, DT_VCENTER | DT_SINGLELINE, kLabelColor);
   targetLabel->SetFixedWidth(50);
   targetRow->Add(targetLabel);
-  CLabelUI* target = MakeLabel("", 3, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, 0);
+  CLabelUI* target = NewLabel("", 3, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, 0);
   target->SetName(kTargetName);
   targetRow->Add(target);
   body->Add(targetRow);
@@ -134,7 +125,7 @@ CControlUI* CommentsWnd::BuildUI() {
 
   auto* presetRow = new ZHorizontalBox;
   presetRow->SetFixedHeight(32);
-  CLabelUI* commentLabel = MakeLabel("评语：", 3, DT_VCENTER | DT_SINGLELINE, kLabelColor);
+  CLabelUI* commentLabel = NewLabel("评语：", 3, DT_VCENTER | DT_SINGLELINE, kLabelColor);
   commentLabel->SetFixedWidth(50);
   presetRow->Add(commentLabel);
   for (const Preset& preset : kPresets) {
@@ -153,7 +144,7 @@ CControlUI* CommentsWnd::BuildUI() {
   AddFlexibleSpace(presetRow);
   body->Add(presetRow);
 
-  CLabelUI* tip = MakeLabel("请输入您的评语", 3, DT_VCENTER | DT_SINGLELINE, kHintColor);
+  CLabelUI* tip = NewLabel("请输入您的评语", 3, DT_VCENTER | DT_SINGLELINE, kHintColor);
   tip->SetName(kContentTipName);
   PlaceFloating(tip, 25, 85, 150, 30);
   body->Add(tip);
@@ -170,7 +161,7 @@ CControlUI* CommentsWnd::BuildUI() {
   body->Add(edit);
   m_pContentEdit = edit;
 
-  CLabelUI* note = MakeLabel("您最多可输入300个字", 1, DT_RIGHT | DT_VCENTER, kHintColor);
+  CLabelUI* note = NewLabel("您最多可输入300个字", 1, DT_RIGHT | DT_VCENTER, kHintColor);
   PlaceFloating(note, 25, 175, 400, 18);
   body->Add(note);
   root->Add(body);

@@ -40,6 +40,16 @@ CControlUI* AddFixedHeightSpace(CContainerUI* layout, int height) {
   return AddTo(layout, space);
 }
 
+CLabelUI* NewLabel(const std::string& text, int font, UINT style, DWORD color, int width) {
+  auto* label = new CLabelUI;
+  label->SetText(text);
+  label->SetFont(font);
+  label->SetTextStyle(style);
+  if (color) label->SetTextColor(color);
+  if (width > 0) label->SetFixedWidth(width);
+  return label;
+}
+
 CControlUI* AddFlexibleSpace(CContainerUI* layout) {
   if (!layout) return nullptr;
   return AddTo(layout, new CControlUI);

@@ -6,6 +6,9 @@
 // controls with a background colour.
 #pragma once
 
+#include <string>
+
+#include "platform/toolkit/label.h"
 #include "platform/toolkit/layouts.h"
 
 class ZHorizontalBox : public CHorizontalLayoutUI {};
@@ -25,6 +28,10 @@ class ZVLine : public CControlUI {
  public:
   ZVLine(DWORD color, int topPadding = 0, int bottomPadding = 0);
 };
+
+// A label with its text, font index, DT_ text style and text colour (0
+// keeps the default colour); a width above 0 fixes it.
+CLabelUI* NewLabel(const std::string& text, int font, UINT style, DWORD color, int width = 0);
 
 // A plain control of fixed width (height) at the end of the layout.
 CControlUI* AddFixedWidthSpace(CContainerUI* layout, int width);

@@ -20,15 +20,6 @@ constexpr UINT kStyleCentred = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_SIN
 // Vertically centred with end ellipsis.
 constexpr UINT kStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
 
-CLabelUI* MakeLabel(const std::string& text, int font, UINT style, DWORD color) {
-  auto* label = new CLabelUI;
-  label->SetText(text);
-  label->SetFont(font);
-  label->SetTextStyle(style);
-  label->SetTextColor(color);
-  return label;
-}
-
 CButtonUI* MakeLinkButton(const char* name, const char* text, int font) {
   auto* button = new CButtonUI;
   button->SetName(name);
@@ -73,7 +64,7 @@ void CSynchronousDataElement::BuildRow() {
   tickColumn->Add(m_pCheck);
   AddFlexibleSpace(tickColumn);
   titleBar->Add(tickColumn);
-  m_pTitle = MakeLabel("", 10, kStyleLine, kTextColor);
+  m_pTitle = NewLabel("", 10, kStyleLine, kTextColor);
   // Labels are as high as a line unless told: each gets its row's height.
   m_pTitle->SetFixedHeight(40);
   titleBar->Add(m_pTitle);
@@ -85,16 +76,16 @@ void CSynchronousDataElement::BuildRow() {
   // Column header.
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
-  auto* content = MakeLabel("作业内容", 2, kStyleCentred, kTextColor);
+  auto* content = NewLabel("作业内容", 2, kStyleCentred, kTextColor);
   content->SetFixedHeight(40);
   header->Add(content);
   AddVLine(header, kFrameColor);
-  auto* target = MakeLabel("布置对象", 2, kStyleCentred, kTextColor);
+  auto* target = NewLabel("布置对象", 2, kStyleCentred, kTextColor);
   target->SetFixedWidth(148);
   target->SetFixedHeight(40);
   header->Add(target);
   AddVLine(header, kFrameColor);
-  auto* operation = MakeLabel("操作", 2, kStyleCentred, kTextColor);
+  auto* operation = NewLabel("操作", 2, kStyleCentred, kTextColor);
   operation->SetFixedWidth(200);
   operation->SetFixedHeight(40);
   header->Add(operation);
@@ -124,7 +115,7 @@ void CSynchronousDataElement::BuildRow() {
   auto* classColumn = new ZVerticalBox;
   classColumn->SetFixedWidth(148);
   AddFlexibleSpace(classColumn);
-  m_pClass = MakeLabel("", 3, kStyleCentred, kTextColor);
+  m_pClass = NewLabel("", 3, kStyleCentred, kTextColor);
   m_pClass->SetFixedHeight(30);
   m_pClass->SetTextPadding({10, 0, 10, 0});
   classColumn->Add(m_pClass);
@@ -174,7 +165,7 @@ CControlUI* CSynchronousDataElement::BuildOperationColumn() {
   m_pProgress->GetTrack()->SetBkImage(progressFile + "'0,15,30,30'");
   barRow->Add(m_pProgress);
   AddFixedWidthSpace(barRow, 3);
-  m_pPercent = MakeLabel("0%", 1, kStyleVCentred, kPercentColor);
+  m_pPercent = NewLabel("0%", 1, kStyleVCentred, kPercentColor);
   m_pPercent->SetFixedWidth(35);
   m_pPercent->SetFixedHeight(15);
   barRow->Add(m_pPercent);
@@ -184,7 +175,7 @@ CControlUI* CSynchronousDataElement::BuildOperationColumn() {
   stateRow->SetFixedHeight(18);
   stateRow->SetChildPadding(5);
   AddFixedWidthSpace(stateRow, 4);
-  m_pStateLabel = MakeLabel("", 1, kStyleVCentred, kStateColor);
+  m_pStateLabel = NewLabel("", 1, kStyleVCentred, kStateColor);
   m_pStateLabel->SetFixedWidth(70);
   m_pStateLabel->SetFixedHeight(18);
   stateRow->Add(m_pStateLabel);

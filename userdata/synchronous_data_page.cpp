@@ -41,16 +41,6 @@ SynchronousPageOpeners MakeDefaults() {
   return open;
 }
 
-CLabelUI* MakeLabel(const std::string& text, int font, UINT style, DWORD color, int width = 0) {
-  auto* label = new CLabelUI;
-  label->SetText(text);
-  label->SetFont(font);
-  label->SetTextStyle(style);
-  label->SetTextColor(color);
-  if (width > 0) label->SetFixedWidth(width);
-  return label;
-}
-
 }  // namespace
 
 SynchronousPageOpeners& GetSynchronousPageOpeners() {
@@ -106,7 +96,7 @@ void ZSynchronousDataPage::BuildPage() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(68);
   AddFlexibleSpace(header);
-  auto* title = MakeLabel("拷贝到U盘", 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kGreen, 240);
+  auto* title = NewLabel("拷贝到U盘", 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kGreen, 240);
   title->SetFixedHeight(68);
   header->Add(title);
   AddFlexibleSpace(header);
@@ -120,10 +110,10 @@ void ZSynchronousDataPage::BuildPage() {
   auto* tip = new ZHorizontalBox;
   tip->SetName(kTipRow);
   tip->SetFixedHeight(30);
-  auto* ask = MakeLabel("请勾选需要拷贝的U盘作业数据", 3, kStyleLine, 0xff333333, 200);
+  auto* ask = NewLabel("请勾选需要拷贝的U盘作业数据", 3, kStyleLine, 0xff333333, 200);
   ask->SetFixedHeight(30);
   tip->Add(ask);
-  auto* only = MakeLabel("*仅支持拷贝已经拉取的作业数据", 1, kStyleLine, 0xff666666);
+  auto* only = NewLabel("*仅支持拷贝已经拉取的作业数据", 1, kStyleLine, 0xff666666);
   only->SetFixedHeight(30);
   tip->Add(only);
   AddFlexibleSpace(tip);

@@ -16,15 +16,6 @@ constexpr UINT kStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
 constexpr UINT VK_F4 = 0x73;
 constexpr char kPrimaryImage[] = "App/SysButton/btn_bkg_3.png";
 
-CLabelUI* MakeLabel(const std::string& text, int font, UINT style, DWORD color) {
-  auto* label = new CLabelUI;
-  label->SetText(text);
-  label->SetFont(font);
-  label->SetTextStyle(style);
-  label->SetTextColor(color);
-  return label;
-}
-
 CButtonUI* MakePrimaryButton(const std::string& resourcePath, const char* text) {
   auto* button = new CButtonUI;
   button->SetName(CSynchronousPromptWnd::kConfirm);
@@ -91,7 +82,7 @@ CControlUI* CSynchronousPromptWnd::BuildUI() {
   top->SetName(kTopBar);
   top->SetFixedHeight(35);
   top->SetInset({5, 1, 3, 1});
-  auto* caption = MakeLabel("  提示", 4, DT_VCENTER | DT_SINGLELINE, kGrey);
+  auto* caption = NewLabel("  提示", 4, DT_VCENTER | DT_SINGLELINE, kGrey);
   caption->SetFixedHeight(33);
   top->Add(caption);
   AddFlexibleSpace(top);
@@ -123,7 +114,7 @@ CControlUI* CSynchronousPromptWnd::BuildQuestionPage() {
   auto* column = new ZVerticalBox;
   column->SetFixedWidth(240);
   AddFixedHeightSpace(column, 5);
-  auto* question = MakeLabel("是否需要把作业数据拷贝到U盘？", 4, kStyleVCentred, kGrey);
+  auto* question = NewLabel("是否需要把作业数据拷贝到U盘？", 4, kStyleVCentred, kGrey);
   question->SetFixedHeight(25);
   column->Add(question);
   AddFixedHeightSpace(column, 5);
@@ -171,7 +162,7 @@ CControlUI* CSynchronousPromptWnd::BuildNoticePage() {
   AddFlexibleSpace(message);
   message->Add(MakeIcon(m_sResourcePath, "synchronousdata/synchronousdata_icon_warning.png"));
   AddFixedWidthSpace(message, 20);
-  auto* notice = MakeLabel("请插入U盘后再拷贝作业数据", 4, kStyleVCentred, kGrey);
+  auto* notice = NewLabel("请插入U盘后再拷贝作业数据", 4, kStyleVCentred, kGrey);
   notice->SetFixedWidth(240);
   notice->SetFixedHeight(60);
   message->Add(notice);
@@ -189,7 +180,7 @@ CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
   page->SetBkImage("file='" + m_sResourcePath + "synchronousdata/synchronousprompt_bk.png' source='0,0,440,100'");
   page->SetInset({20, 0, 20, 0});
   AddFlexibleSpace(page);
-  auto* text = MakeLabel("正在拷贝最新版Vestra应用程序到您的U盘！", 4, kStyleVCentred, kGrey);
+  auto* text = NewLabel("正在拷贝最新版Vestra应用程序到您的U盘！", 4, kStyleVCentred, kGrey);
   text->SetFixedHeight(25);
   page->Add(text);
   AddFixedHeightSpace(page, 10);
@@ -204,7 +195,7 @@ CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
   bar->GetTrack()->SetBkImage(progressFile + "'0,15,30,30'");
   barRow->Add(bar);
   AddFixedWidthSpace(barRow, 3);
-  auto* percent = MakeLabel("0%", 2, kStyleVCentred, 0xff19b200);
+  auto* percent = NewLabel("0%", 2, kStyleVCentred, 0xff19b200);
   percent->SetName(kPercent);
   percent->SetFixedWidth(35);
   percent->SetFixedHeight(15);
