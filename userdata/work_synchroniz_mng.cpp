@@ -215,7 +215,12 @@ void ZWorkSynchronizMng::CopyApplication() {
   const std::string program = ProgramFolder();
   if (IsOnDrive(program, drive)) return;
   const std::int32_t result = CopyFolder(DriveAppFolder(drive), program, this);
-  if (result != 0) UserLog().WriteLog("拷贝应用程序出错:" + std::to_string(result));
+  if (result != 0) {
+    UserLog().WriteLog("拷贝应用程序出错:" + std::to_string(result));
+    // Listeners close their progress and free the main window at 100; a
+    // copy cut short would otherwise leave both in place.
+    NotifyProgress(100);
+  }
   g_programCopied.store(1);
 }
 

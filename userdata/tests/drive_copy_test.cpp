@@ -288,6 +288,16 @@ TEST_F(DriveCopy, TheDriveIsFoundAndHoldsTheProgramTheDatabasesAndTheHomework) {
   EXPECT_EQ(LeftoverTemporaries(drive), std::vector<std::string>{});
 }
 
+TEST_F(DriveCopy, AProgramCopyCutShortStillEndsItsProgressAt100) {
+  // A file where the program's folder goes: the copy fails at once.
+  Put(OnDrive("/App"), "not a folder");
+  mng.SetTargetDrive(drive);
+  CopyAndWait(workFolder);
+  EXPECT_EQ(recorder.Progress(), std::vector<std::int32_t>{100}) << "the pages' progress must close";
+  EXPECT_EQ(testenv::ReadFile(OnDrive("/App")), "not a folder");
+  EXPECT_EQ(StateOf(workFolder), Mng::kTaskDone) << "the homework is copied all the same";
+}
+
 TEST_F(DriveCopy, TheDrivesWorkRecordsHoldOnlyTheCopiedHomework) {
   mng.SetTargetDrive(drive);
   CopyAndWait(workFolder);
