@@ -209,10 +209,13 @@ void CReviewPaperPage::DoInit() {
     m_pManager->AddNotifier(this);
     m_pManager->AddMessageFilter(this);
     m_bRegistered = true;
-    auto* browser = Find<CWebBrowserUI>(kReferenceBrowser);
-    if (browser && !browser->GetEngine() && EngineMaker()) {
-      if (IWebBrowserEngine* engine = EngineMaker()(*browser)) browser->SetEngine(engine);
-    }
+  }
+}
+
+void CReviewPaperPage::AttachReferenceEngine() {
+  auto* browser = Find<CWebBrowserUI>(kReferenceBrowser);
+  if (browser && !browser->GetEngine() && EngineMaker()) {
+    if (IWebBrowserEngine* engine = EngineMaker()(*browser)) browser->SetEngine(engine);
   }
 }
 
@@ -775,6 +778,9 @@ void CReviewPaperPage::ShowReferenceBox(bool show) {
   RECT rc = top->GetPos();
   rc = {rc.left + 10, rc.top + 10, rc.right - 10, rc.bottom - 10};
   PlaceFloat(box, rc, page->GetPos());
+  // The web view, and the browser process behind it, only once a teacher
+  // asks for the reference answers; it loads the address kept meanwhile.
+  AttachReferenceEngine();
   box->SetVisible(true);
 }
 

@@ -31,7 +31,8 @@ class IWebBrowserEngine;
 // What gives the page's reference-answer browser its view: the program
 // registers the web engine at start-up where windows are real (the GTK
 // host); without one the browser keeps the address it was sent to. Called
-// once per page when the page joins its window; null leaves the slot empty.
+// once per page, when the reference answers are first shown; null leaves
+// the slot empty.
 using ReviewBrowserEngineMaker = std::function<IWebBrowserEngine*(CWebBrowserUI& slot)>;
 void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker);
 
@@ -153,6 +154,7 @@ class CReviewPaperPage : public ZVerticalBox, public INotifyUI, public IMessageF
   void ShowCardScores(int type);
   void ShowCard3Score();
   void ShowReferenceBox(bool show);
+  void AttachReferenceEngine();
   void ShowScoreChooser(bool show);
   void OpenResolutionChooser();
   void DismissKeyboardHelp();

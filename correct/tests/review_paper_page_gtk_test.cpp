@@ -77,6 +77,7 @@ class ReviewPageOnScreen : public ::testing::Test {
     if (window_.GetHWND()) win::DestroyWindow(window_.GetHWND());
     win::PumpMessages();
     SetReviewBrowserEngineMaker({});
+    engine_ = nullptr;
     SetCardLayoutDbPath({});
     ClearGlobalIdObjectMap();
     CloseWorkRecordsDb();
@@ -111,7 +112,6 @@ class ReviewPageOnScreen : public ::testing::Test {
 TEST_F(ReviewPageOnScreen, TheThreeCardsWithChooserAndReferenceAnswers) {
   ASSERT_TRUE(window_.Create(nullptr, "批改答题卡", WS_POPUP | WS_VISIBLE, 0, 0, 0, 1600, 1000));
   ASSERT_TRUE(win::PumpMessagesUntil([&] { return xinput::Viewable(window_); }, 10000)) << "the window never showed";
-  ASSERT_NE(engine_, nullptr) << "the reference browser got no view";
   window_.page->LoadStudents("DW-2", records_);
   ASSERT_TRUE(win::PumpMessagesUntil([&] { return window_.page->GetCurrentRecord() != nullptr; }, 5000));
   if (auto* know = Find<CButtonUI>(CReviewPaperPage::kKeyboardHelpKnow); know && know->IsVisible()) know->Activate();
@@ -136,7 +136,9 @@ TEST_F(ReviewPageOnScreen, TheThreeCardsWithChooserAndReferenceAnswers) {
   g_object_unref(chooser);
 
   Find<COptionUI>(kScoreMarksOption)->Selected(false);
+  EXPECT_EQ(engine_, nullptr) << "a web view before anyone asked for the reference answers";
   Find<COptionUI>(kReferenceOption)->Selected(true);
+  ASSERT_NE(engine_, nullptr) << "the reference browser got no view";
   ASSERT_TRUE(win::PumpMessagesUntil(
       [] { return !engine_->View().IsLoading() && engine_->View().Title() == "参考范文"; }, 20000))
       << "the answer page never showed: " << engine_->View().Url() << " " << engine_->View().Title();

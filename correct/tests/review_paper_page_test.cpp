@@ -50,6 +50,17 @@ using review_test::kTeacher;
 using review_test::Student;
 using review_test::WritePicture;
 
+// Stands in for the web view: keeps the addresses it was sent to.
+class LoadRecordingEngine : public IWebBrowserEngine {
+ public:
+  explicit LoadRecordingEngine(std::shared_ptr<std::vector<std::string>> loads) : loads_(std::move(loads)) {}
+  void Navigate(const std::string& url) override { loads_->push_back(url); }
+  void Place(const RECT&, bool) override {}
+
+ private:
+  std::shared_ptr<std::vector<std::string>> loads_;
+};
+
 class ReviewPaperPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,6 +93,7 @@ class ReviewPaperPageTest : public ::testing::Test {
     if (window_ && window_->GetHWND()) win::DestroyWindow(window_->GetHWND());
     driver_.reset();
     window_.reset();
+    SetReviewBrowserEngineMaker({});
     SetCardLayoutDbPath({});
     ClearGlobalIdObjectMap();
     CloseWorkRecordsDb();
@@ -506,6 +518,14 @@ TEST_F(ReviewPaperPageTest, RendersTheCardsWithChooserAndReferenceBox) {
   EXPECT_NE(driver_->PixelAt(middle), boardPixel);
   EXPECT_TRUE(driver_->Click(kScoreMarksOption));
   EXPECT_FALSE(chooser->IsVisible());
+  // The web view comes when the reference answers are first asked for, and
+  // loads the address the page kept for it.
+  int made = 0;
+  auto loads = std::make_shared<std::vector<std::string>>();
+  SetReviewBrowserEngineMaker([&made, loads](CWebBrowserUI&) -> IWebBrowserEngine* {
+    ++made;
+    return new LoadRecordingEngine(loads);
+  });
   EXPECT_TRUE(driver_->Click(kReferenceOption));
   driver_->Render();
   ASSERT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("review-page-card3-reference.png")));
@@ -513,8 +533,13 @@ TEST_F(ReviewPaperPageTest, RendersTheCardsWithChooserAndReferenceBox) {
   ASSERT_TRUE(box->IsVisible());
   const RECT top = Find(kCard3TopBox)->GetPos();
   EXPECT_EQ(box->GetPos(), (RECT{top.left + 10, top.top + 10, top.right - 10, top.bottom - 10}));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(*loads, std::vector<std::string>{"file://" + GetVezezeVoraHtmlPath(kTeacher, kClass, kCode)});
   EXPECT_TRUE(driver_->Click(kReferenceOption));
   EXPECT_FALSE(box->IsVisible());
+  EXPECT_TRUE(driver_->Click(kReferenceOption));
+  EXPECT_EQ(made, 1) << "one view for the page's life";
+  SetReviewBrowserEngineMaker({});
 }
 
 TEST(FitImageRect, CentresAndScalesByWholePercent) {
