@@ -27,25 +27,19 @@
 #include "userdata/synchronous_data_element.h"
 #include "userdata/synchronous_data_page.h"
 #include "userdata/synchronous_prompt_wnd.h"
+#include "userdata/tests/synchronous_page_support.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {
 
 using Mng = ZWorkSynchronizMng;
-constexpr std::int32_t kTeacher = 4321;
-constexpr char kWords[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
-constexpr char kText[] = "5d0c1e2a-0000-4000-8000-00000000beef";
+using synchronous_test::Item;
+using synchronous_test::kTeacher;
+using synchronous_test::kText;
+using synchronous_test::kWords;
 
 bool Bluish(unsigned rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 16) < 0x80; }
-
-WorkInfo4 Item(const std::string& name, const std::string& type, std::int32_t speaking) {
-  WorkInfo4 item;
-  item.resourceName = name;
-  item.resourceType = type;
-  item.speekingtype = speaking;
-  return item;
-}
 
 class SynchronousPageOnScreen : public ::testing::Test {
  protected:

@@ -30,6 +30,7 @@
 #include "userdata/synchronous_data_element.h"
 #include "userdata/synchronous_data_page.h"
 #include "userdata/synchronous_prompt_wnd.h"
+#include "userdata/tests/synchronous_page_support.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
@@ -39,10 +40,11 @@ namespace {
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 using Mng = ZWorkSynchronizMng;
+using synchronous_test::Item;
+using synchronous_test::kTeacher;
+using synchronous_test::kText;
+using synchronous_test::kWords;
 
-constexpr std::int32_t kTeacher = 4321;
-constexpr char kWords[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
-constexpr char kText[] = "5d0c1e2a-0000-4000-8000-00000000beef";
 constexpr UINT kVkF4 = 0x73;
 
 struct Opened {
@@ -56,14 +58,6 @@ struct Opened {
 void Put(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(EnsureParentFolder(path));
   testenv::WriteFile(path, bytes);
-}
-
-WorkInfo4 Item(const std::string& name, const std::string& type, std::int32_t speaking) {
-  WorkInfo4 item;
-  item.resourceName = name;
-  item.resourceType = type;
-  item.speekingtype = speaking;
-  return item;
 }
 
 TEST(FollowReadModuleTitle, NamesTheReadingModeByResourceTypeAndReadingType) {
