@@ -5,6 +5,7 @@
 #include "platform/toolkit/web_browser.h"
 #include "ui/draw_handle_ctrl.h"
 #include "ui/image_display_ui.h"
+#include "ui/skin_image.h"
 
 using namespace reviewnames;
 
@@ -44,42 +45,18 @@ COptionUI* MakeSpriteOption(const char* name, const std::string& file, int width
   // A slice smaller than the option is a button face: stretched with its
   // corners kept, and selected in the accent colour.
   const int corner = sw < width || sh < height ? 5 : 0;
-  option->SetNormalImage(ReviewSprite(file, sw, sh, 0, corner));
-  option->SetHotImage(ReviewSprite(file, sw, sh, 1, corner));
+  option->SetNormalImage(SkinSprite(file, sw, sh, 0, corner));
+  option->SetHotImage(SkinSprite(file, sw, sh, 1, corner));
   if (corner > 0) {
-    option->SetSelectedImage(ReviewSprite("App/SysButton/btn_bkg_3.png", 50, 25, 0, 5));
+    option->SetSelectedImage(SkinSprite("App/SysButton/btn_bkg_3.png", 50, 25, 0, 5));
     option->SetSelectedTextColor(0xffffffff);
   } else {
-    option->SetSelectedImage(ReviewSprite(file, sw, sh, 2));
+    option->SetSelectedImage(SkinSprite(file, sw, sh, 2));
   }
   return option;
 }
 
 }  // namespace
-
-std::string ReviewSprite(const std::string& file, int width, int height, int index, int corner) {
-  char extra[96];
-  if (corner > 0) {
-    std::snprintf(extra, sizeof extra, "source='0,%d,%d,%d' corner='%d,%d,%d,%d'", index * height, width,
-                  (index + 1) * height, corner, corner, corner, corner);
-  } else {
-    std::snprintf(extra, sizeof extra, "source='0,%d,%d,%d'", index * height, width, (index + 1) * height);
-  }
-  return ReviewImage(file, extra);
-}
-
-void SetButtonSprites(CButtonUI* button, const std::string& file) {
-  button->SetNormalImage(ReviewSprite(file, 50, 25, 0, 5));
-  button->SetHotImage(ReviewSprite(file, 50, 25, 1, 5));
-  button->SetPushedImage(ReviewSprite(file, 50, 25, 2, 5));
-  button->SetDisabledImage(ReviewSprite(file, 50, 25, 3, 5));
-}
-
-std::string ReviewImage(const std::string& file, const std::string& extra) {
-  std::string text = "file='" + CPaintManagerUI::GetResourcePath() + file + "'";
-  if (!extra.empty()) text += " " + extra;
-  return text;
-}
 
 // ---- card 1 -------------------------------------------------------------------
 
@@ -88,11 +65,11 @@ CObjectiveItemPage::CObjectiveItemPage() {
   auto* box = new ZHorizontalBox;
   box->SetName(kCard1Box);
   box->SetFloat(true);
-  box->SetBkImage(ReviewImage("homework/card2_bk.png", "corner='10,10,10,10'"));
+  box->SetBkImage(SkinImage("homework/card2_bk.png", "corner='10,10,10,10'"));
   box->SetInset({10, 10, 10, 10});
   auto* picture = new CControlUI;
   picture->SetName(kCard1Image);
-  picture->SetBkImage(ReviewImage("homework/group_default.png"));
+  picture->SetBkImage(SkinImage("homework/group_default.png"));
   box->Add(picture);
   Add(box);
 }
@@ -112,7 +89,7 @@ CSubjectiveItemPage::CSubjectiveItemPage() {
   SetName(kSubjectivePage);
   auto* bar = new ZHorizontalBox;
   bar->SetFixedHeight(50);
-  bar->SetBkImage(ReviewImage("homework/marktype.png"));
+  bar->SetBkImage(SkinImage("homework/marktype.png"));
   bar->SetInset({20, 8, 20, 8});
   bar->Add(MakeLabel("批改方式：", 80, 34));
   COptionUI* right = MakeSpriteOption(kRightOption, "homework/marktype_right.png", 34, 34);
@@ -142,7 +119,7 @@ CSubjectiveItemPage::CSubjectiveItemPage() {
   tip->SetReadOnly(true);
   tip->SetMultiLine(true);
   tip->SetWordWrap(true);
-  tip->SetBkImage(ReviewImage("homework/card2answer_bk.png", "corner='5,5,5,5'"));
+  tip->SetBkImage(SkinImage("homework/card2answer_bk.png", "corner='5,5,5,5'"));
   m_pDisplay->SetAnswerTip(tip);
   const std::string root = CPaintManagerUI::GetResourcePath();
   m_pDisplay->SetMarkImages(root + "homework/card2answer_check.png", root + "homework/card2answer_checkerr.png",
@@ -193,7 +170,7 @@ void CSubjectiveItemPage::Notify(TNotifyUI& msg) {
 CCard3FloatPage::CCard3FloatPage() {
   m_pBox = new CVerticalLayoutUI;
   m_pBox->SetName(kChooserBox);
-  m_pBox->SetBkImage(ReviewImage("homework/card3float_bk.png", "corner='410,5,5,5'"));
+  m_pBox->SetBkImage(SkinImage("homework/card3float_bk.png", "corner='410,5,5,5'"));
   ZVerticalBox::Add(m_pBox);
 }
 
@@ -299,7 +276,7 @@ CWriteExpressionPage::CWriteExpressionPage() {
 
   auto* bar = new ZHorizontalBox;
   bar->SetFixedHeight(66);
-  bar->SetBkImage(ReviewImage("homework/review_score_bk.png"));
+  bar->SetBkImage(SkinImage("homework/review_score_bk.png"));
   bar->SetInset({0, 13, 0, 13});
   AddFlexibleSpace(bar);
   COptionUI* reference = MakeSpriteOption(kReferenceOption, "App/SysButton/btn_bkg_2.png", 120, 40, 50, 25);
@@ -320,7 +297,7 @@ CWriteExpressionPage::CWriteExpressionPage() {
   edit->SetFixedWidth(100);
   edit->SetFixedHeight(40);
   edit->SetTag(reinterpret_cast<UINT_PTR>(this));
-  edit->SetBkImage(ReviewImage("homework/edit_bk2.png", "corner='5,5,5,5'"));
+  edit->SetBkImage(SkinImage("homework/edit_bk2.png", "corner='5,5,5,5'"));
   edit->SetInset({8, 10, 8, 8});
   edit->SetAttribute("align", "center");
   bar->Add(edit);
@@ -343,7 +320,7 @@ CWriteExpressionPage::CWriteExpressionPage() {
   reference_box->SetBkColor(0xffffffff);
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(50);
-  header->SetBkImage(ReviewImage("homework/listheader.png"));
+  header->SetBkImage(SkinImage("homework/listheader.png"));
   CLabelUI* title = MakeLabel("参考答案", 0, 50);
   title->SetTextPadding({20, 0, 0, 0});
   header->Add(title);

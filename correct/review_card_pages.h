@@ -51,14 +51,6 @@ inline constexpr char kScoreGroup[] = "group_option_cardfloatscore";
 inline constexpr char kCard3ScoreNotify[] = "card3floatscore";
 }  // namespace reviewnames
 
-// "file='<resource path><file>'" with the extra attributes given.
-std::string ReviewImage(const std::string& file, const std::string& extra = {});
-// Slice index of a sprite whose slices of width x height stack downwards,
-// with corner insets when corner > 0.
-std::string ReviewSprite(const std::string& file, int width, int height, int index, int corner = 0);
-// The four states (normal, hot, pushed, disabled) of a 50 x 25 button sprite.
-void SetButtonSprites(CButtonUI* button, const std::string& file);
-
 class CObjectiveItemPage : public ZVerticalBox, public INotifyUI {
  public:
   CObjectiveItemPage();

@@ -17,6 +17,7 @@
 #include "ui/image_display_ui.h"
 #include "ui/sel_screen_resolution_wnd.h"
 #include "ui/shadow_window.h"
+#include "ui/skin_image.h"
 #include "userdata/system_setting.h"
 #include "userdata/user_obj.h"
 
@@ -79,9 +80,9 @@ void PlaceFloat(CControlUI* control, const RECT& rc, const RECT& parent) {
 
 // The list's expand/shrink button: normal slice on top, hot and pushed below.
 void SetToggleImages(CButtonUI* toggle, const char* file) {
-  toggle->SetNormalImage(ReviewImage(file, "source='0,0,32,93'"));
-  toggle->SetHotImage(ReviewImage(file, "source='0,93,32,186'"));
-  toggle->SetPushedImage(ReviewImage(file, "source='0,93,32,186'"));
+  toggle->SetNormalImage(SkinImage(file, "source='0,0,32,93'"));
+  toggle->SetHotImage(SkinImage(file, "source='0,93,32,186'"));
+  toggle->SetPushedImage(SkinImage(file, "source='0,93,32,186'"));
 }
 
 ReviewBrowserEngineMaker& EngineMaker() {
@@ -156,7 +157,7 @@ CReviewPaperStuElement::CReviewPaperStuElement() {
   m_pCheck = new CControlUI;
   m_pCheck->SetFixedWidth(20);
   m_pCheck->SetFixedHeight(20);
-  m_pCheck->SetBkImage(ReviewImage("homework/check_element.png"));
+  m_pCheck->SetBkImage(SkinImage("homework/check_element.png"));
   m_pCheck->SetVisible(false);
   checkColumn->Add(m_pCheck);
   AddFlexibleSpace(checkColumn);
@@ -168,7 +169,7 @@ CReviewPaperStuElement::CReviewPaperStuElement() {
   m_pScore = MakeLabel("", 55, 50);
   m_pScore->SetTextColor(0xffffffff);
   m_pScore->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  m_pScore->SetBkImage(ReviewImage("App/SysButton/btn_bkg.png", "source='0,0,25,25' corner='5,5,5,5' dest='0,12,55,38'"));
+  m_pScore->SetBkImage(SkinImage("App/SysButton/btn_bkg.png", "source='0,0,25,25' corner='5,5,5,5' dest='0,12,55,38'"));
   Add(m_pScore);
   space(10);
 }
@@ -187,7 +188,7 @@ CReviewPaperPage::CReviewPaperPage() : m_sResourcePath(CPaintManagerUI::GetResou
   expand->SetFixedXY({-20, 50});
   expand->SetFixedWidth(50);
   expand->SetFixedHeight(32);
-  expand->SetNormalImage(ReviewImage("homework/resolutionexpend_bk.png"));
+  expand->SetNormalImage(SkinImage("homework/resolutionexpend_bk.png"));
   expand->SetToolTip("分辨率提示");
   expand->SetVisible(false);
   Add(expand);
@@ -237,9 +238,9 @@ CControlUI* CReviewPaperPage::BuildTitleBar() {
   close->SetName(kCloseButton);
   close->SetFixedWidth(35);
   close->SetFixedHeight(35);
-  close->SetNormalImage(ReviewImage("App/SysButton/btn_close.png"));
-  close->SetHotImage(ReviewImage("App/SysButton/btn_close_h.png"));
-  close->SetPushedImage(ReviewImage("App/SysButton/btn_close_h.png"));
+  close->SetNormalImage(SkinImage("App/SysButton/btn_close.png"));
+  close->SetHotImage(SkinImage("App/SysButton/btn_close_h.png"));
+  close->SetPushedImage(SkinImage("App/SysButton/btn_close_h.png"));
   close->SetToolTip("关闭");
   column->Add(close);
   AddFlexibleSpace(column);
@@ -273,7 +274,7 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   auto* panel = new ZVerticalBox;
   panel->SetName(kListPanel);
   panel->SetFixedWidth(240);
-  panel->SetBkImage(ReviewImage("homework/listcltr_bk.png", "corner='2,2,2,2'"));
+  panel->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='2,2,2,2'"));
   panel->SetInset({1, 0, 1, 1});
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
@@ -287,9 +288,9 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   m_pStudentList->GetHeader()->SetVisible(false);
   m_pStudentList->EnableScrollBar(true, false);
   m_pStudentList->SetAttribute("itemaltbk", "true");
-  m_pStudentList->SetAttribute("itembkimage", ReviewImage("homework/listitem_bk.png", "corner='0,0,0,1'"));
+  m_pStudentList->SetAttribute("itembkimage", SkinImage("homework/listitem_bk.png", "corner='0,0,0,1'"));
   m_pStudentList->SetAttribute("itemselectedimage",
-                               ReviewImage("homework/review_listitem_select_bk.png", "corner='4,0,1,0'"));
+                               SkinImage("homework/review_listitem_select_bk.png", "corner='4,0,1,0'"));
   panel->Add(m_pStudentList);
   return panel;
 }
@@ -299,7 +300,7 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   auto* tipBar = new ZHorizontalBox;
   tipBar->SetName(kResolutionBar);
   tipBar->SetFixedHeight(40);
-  tipBar->SetBkImage(ReviewImage("homework/resolutiontip_bk.png", "corner='4,4,4,4'"));
+  tipBar->SetBkImage(SkinImage("homework/resolutiontip_bk.png", "corner='4,4,4,4'"));
   AddFixedWidthSpace(tipBar, 15);
   CLabelUI* tip = MakeLabel(kResolutionTipText, 480, 40);
   tip->SetName(kResolutionTip);
@@ -327,9 +328,9 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   shrink->SetName(kResolutionShrink);
   shrink->SetFixedWidth(50);
   shrink->SetFixedHeight(32);
-  shrink->SetNormalImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 0));
-  shrink->SetHotImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 1));
-  shrink->SetPushedImage(ReviewSprite("homework/resolutiontip_shrink.png", 50, 32, 2));
+  shrink->SetNormalImage(SkinSprite("homework/resolutiontip_shrink.png", 50, 32, 0));
+  shrink->SetHotImage(SkinSprite("homework/resolutiontip_shrink.png", 50, 32, 1));
+  shrink->SetPushedImage(SkinSprite("homework/resolutiontip_shrink.png", 50, 32, 2));
   shrink->SetToolTip("收起");
   shrinkColumn->Add(shrink);
   AddFlexibleSpace(shrinkColumn);
@@ -365,9 +366,9 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
     option->SetGroup(kCardGroup);
     option->SetFixedWidth(160);
     option->SetFixedHeight(40);
-    option->SetNormalImage(ReviewSprite(each.image, 160, 40, 0));
-    option->SetHotImage(ReviewSprite(each.image, 160, 40, 1));
-    option->SetSelectedImage(ReviewSprite(each.image, 160, 40, 2));
+    option->SetNormalImage(SkinSprite(each.image, 160, 40, 0));
+    option->SetHotImage(SkinSprite(each.image, 160, 40, 1));
+    option->SetSelectedImage(SkinSprite(each.image, 160, 40, 2));
     option->SetSelectedTextColor(kWhite);
     options->Add(option);
   }
@@ -386,7 +387,7 @@ CControlUI* CReviewPaperPage::BuildScorePanel() {
   panel->SetFixedWidth(200);
   auto* totals = new CContainerUI;
   totals->SetFixedHeight(149);
-  totals->SetBkImage(ReviewImage("homework/review_totalscorebk.png"));
+  totals->SetBkImage(SkinImage("homework/review_totalscorebk.png"));
   CLabelUI* name = FloatLabel(kStudentName, "", 20, 8, 160, 30);
   name->SetTextColor(kWhite);
   name->SetFont(4);
@@ -395,7 +396,7 @@ CControlUI* CReviewPaperPage::BuildScorePanel() {
   caption->SetTextColor(kWhite);
   totals->Add(caption);
   CLabelUI* total = FloatLabel(kTotalScore, "", 40, 91, 120, 40);
-  total->SetBkImage(ReviewImage("homework/scoreborder_bk.png", "corner='4,4,4,4'"));
+  total->SetBkImage(SkinImage("homework/scoreborder_bk.png", "corner='4,4,4,4'"));
   total->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   total->SetTextColor(0xffff8a00);
   total->SetFont(4);
@@ -404,7 +405,7 @@ CControlUI* CReviewPaperPage::BuildScorePanel() {
   AddFixedHeightSpace(panel, 20);
   auto* current = new CContainerUI;
   current->SetFixedHeight(90);
-  current->SetBkImage(ReviewImage("homework/curscore_borderbk.png", "corner='4,4,4,4'"));
+  current->SetBkImage(SkinImage("homework/curscore_borderbk.png", "corner='4,4,4,4'"));
   current->Add(FloatLabel(kCardName, "", 20, 15, 160, 24));
   CLabelUI* cardScore = FloatLabel(kCardScore, "", 20, 40, 160, 36);
   cardScore->SetTextColor(0xff2ea121);
@@ -437,7 +438,7 @@ CControlUI* CReviewPaperPage::BuildKeyboardHelp() {
   overlay->SetFixedXY({0, 0});
   overlay->SetFixedWidth(1920);
   overlay->SetFixedHeight(1080);
-  overlay->SetBkImage(ReviewImage("homework/keyboard_mask.png"));
+  overlay->SetBkImage(SkinImage("homework/keyboard_mask.png"));
   overlay->SetVisible(false);
   AddFlexibleSpace(overlay);
   auto* row = new ZHorizontalBox;
@@ -446,7 +447,7 @@ CControlUI* CReviewPaperPage::BuildKeyboardHelp() {
   auto* column = new CContainerUI;
   column->SetFixedWidth(1223);
   auto* picture = new CControlUI;
-  picture->SetBkImage(ReviewImage("homework/keboard_desctip.png"));
+  picture->SetBkImage(SkinImage("homework/keboard_desctip.png"));
   column->Add(picture);
   auto* know = new CButtonUI;
   know->SetName(kKeyboardHelpKnow);

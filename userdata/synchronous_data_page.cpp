@@ -9,6 +9,7 @@
 #include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
 #include "ui/message_box.h"
+#include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
 #include "userdata/synchronous_prompt_wnd.h"
@@ -39,6 +40,16 @@ SynchronousPageOpeners MakeDefaults() {
     return prompt.Run(parent);
   };
   return open;
+}
+
+// A row of a copy task's content list, 30 pixels high.
+CListLabelElementUI* AddContentLabel(CListUI* contents, const std::string& text, const std::string& tooltip) {
+  auto* label = new CListLabelElementUI;
+  label->SetFixedHeight(30);
+  label->SetText(text);
+  label->SetToolTip(tooltip);
+  contents->Add(label);
+  return label;
 }
 
 }  // namespace
@@ -126,10 +137,9 @@ void ZSynchronousDataPage::BuildPage() {
   copyAll->SetPushedTextColor(0xffffffff);
   copyAll->SetFixedWidth(80);
   copyAll->SetFixedHeight(30);
-  const std::string copyImage = "file='" + m_sResourcePath + "synchronousdata/akey_copy.png' corner='5,5,5,5' source=";
-  copyAll->SetNormalImage(copyImage + "'0,0,80,30'");
-  copyAll->SetHotImage(copyImage + "'0,30,80,60'");
-  copyAll->SetPushedImage(copyImage + "'0,60,80,90'");
+  copyAll->SetNormalImage(SkinSprite("synchronousdata/akey_copy.png", 80, 30, 0, 5));
+  copyAll->SetHotImage(SkinSprite("synchronousdata/akey_copy.png", 80, 30, 1, 5));
+  copyAll->SetPushedImage(SkinSprite("synchronousdata/akey_copy.png", 80, 30, 2, 5));
   tip->Add(copyAll);
   tip->SetVisible(false);
   m_pTipRow = tip;
@@ -195,22 +205,13 @@ void ZSynchronousDataPage::FillTaskList() {
       if (GetUserObj().GetPublishWorkRecord(task.strWorkId, record)) {
         for (std::size_t k = 0; k < record.workContents.size(); ++k) {
           const WorkInfo4& item = record.workContents[k];
-          auto* label = new CListLabelElementUI;
-          label->SetFixedHeight(30);
-          label->SetText(GetFollowReadModuleTitle(item) + item.resourceName);
-          label->SetToolTip(item.resourceName);
-          label->SetTag(k);
-          contents->Add(label);
+          AddContentLabel(contents, GetFollowReadModuleTitle(item) + item.resourceName, item.resourceName)->SetTag(k);
           ++items;
         }
       }
       row->SetFixedHeight(130 + 30 * items);
     } else {
-      auto* label = new CListLabelElementUI;
-      label->SetFixedHeight(30);
-      label->SetText(task.strTitle);
-      label->SetToolTip(task.strTitle);
-      contents->Add(label);
+      AddContentLabel(contents, task.strTitle, task.strTitle);
       row->SetFixedHeight(160);
     }
     contents->SetFixedHeight(30 * items);

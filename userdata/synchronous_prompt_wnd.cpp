@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/win/window.h"
+#include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_progress.h"
 #include "userdata/system_setting.h"
@@ -16,7 +17,7 @@ constexpr UINT kStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
 constexpr UINT VK_F4 = 0x73;
 constexpr char kPrimaryImage[] = "App/SysButton/btn_bkg_3.png";
 
-CButtonUI* MakePrimaryButton(const std::string& resourcePath, const char* text) {
+CButtonUI* MakePrimaryButton(const char* text) {
   auto* button = new CButtonUI;
   button->SetName(CSynchronousPromptWnd::kConfirm);
   button->SetText(text);
@@ -24,11 +25,7 @@ CButtonUI* MakePrimaryButton(const std::string& resourcePath, const char* text) 
   button->SetFixedHeight(35);
   button->SetFont(3);
   button->SetTextColor(0xffffffff);
-  const std::string file = "file='" + resourcePath + kPrimaryImage + "' corner='5,5,5,5' source=";
-  button->SetNormalImage(file + "'0,0,50,25'");
-  button->SetHotImage(file + "'0,25,50,50'");
-  button->SetPushedImage(file + "'0,50,50,75'");
-  button->SetDisabledImage(file + "'0,75,50,100'");
+  SetButtonSprites(button, kPrimaryImage);
   return button;
 }
 
@@ -90,10 +87,9 @@ CControlUI* CSynchronousPromptWnd::BuildUI() {
   close->SetName("btnClose");
   close->SetFixedWidth(30);
   close->SetFixedHeight(30);
-  const std::string closeFile = "file='" + m_sResourcePath + "App/SysButton/main_close.png' source=";
-  close->SetNormalImage(closeFile + "'0,0,30,30'");
-  close->SetHotImage(closeFile + "'0,30,30,60'");
-  close->SetPushedImage(closeFile + "'0,60,30,90'");
+  close->SetNormalImage(SkinSprite("App/SysButton/main_close.png", 30, 30, 0));
+  close->SetHotImage(SkinSprite("App/SysButton/main_close.png", 30, 30, 1));
+  close->SetPushedImage(SkinSprite("App/SysButton/main_close.png", 30, 30, 2));
   top->Add(close);
   root->Add(top);
 
@@ -138,7 +134,7 @@ CControlUI* CSynchronousPromptWnd::BuildQuestionPage() {
 
   auto* buttons = new ZHorizontalBox;
   AddFlexibleSpace(buttons);
-  buttons->Add(MakePrimaryButton(m_sResourcePath, "立即拷贝"));
+  buttons->Add(MakePrimaryButton("立即拷贝"));
   AddFixedWidthSpace(buttons, 10);
   auto* cancel = new CButtonUI;
   cancel->SetName(kCancel);
@@ -170,7 +166,7 @@ CControlUI* CSynchronousPromptWnd::BuildNoticePage() {
 
   auto* buttons = new ZHorizontalBox;
   AddFlexibleSpace(buttons);
-  buttons->Add(MakePrimaryButton(m_sResourcePath, "确定"));
+  buttons->Add(MakePrimaryButton("确定"));
   AddFlexibleSpace(buttons);
   return MakeTwoBoxes(message, buttons);
 }
