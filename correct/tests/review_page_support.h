@@ -15,11 +15,14 @@
 #include "correct/card_layout.h"
 #include "correct/do_work_record.h"
 #include "correct/refer_answer_cache.h"
+#include "correct/review_paper_page.h"
 #include "correct/work_folders.h"
 #include "platform/sqlbox/db_obj.h"
 #include "platform/toolkit/testing/ruled_picture.h"
+#include "platform/toolkit/testing/window_driver.h"
 #include "standins/service/demo_data.h"
 #include "testing/test_env.h"
+#include "ui/base_dialog.h"
 #include "userdata/class_obj.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_records_db.h"
@@ -104,6 +107,19 @@ inline void SeedCollectedUnitTest(std::vector<DoWorkRecord>& records) {
   }
   GetUserObj().AddClassObj(std::move(classObj));
   GetUserObj().MergeUnitTestDetails(kClass, kCode, records);
+}
+
+// The marking page alone in an offscreen window of 1600 x 1000 with the
+// program's fonts; page gets the page the window owns.
+inline std::unique_ptr<toolkit::testing::TestWindow> OpenPageWindow(CReviewPaperPage*& page) {
+  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  auto window = std::make_unique<toolkit::testing::TestWindow>([&page](CPaintManagerUI& pm) {
+    ZBaseDialog::AddStandardFonts(pm);
+    page = new CReviewPaperPage;
+    return page;
+  });
+  EXPECT_NE(window->CreateSized(1600, 1000), nullptr);
+  return window;
 }
 
 }  // namespace review_test

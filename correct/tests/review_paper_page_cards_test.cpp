@@ -16,6 +16,7 @@
 #include "correct/refer_answer_cache.h"
 #include "correct/review_card_pages.h"
 #include "correct/review_paper_page.h"
+#include "correct/tests/review_page_support.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/window.h"
@@ -99,13 +100,8 @@ TEST_F(CollectedCardsPageTest, MarksTheSubjectiveQuestionsOnTheScannedCard) {
   const std::vector<DoWorkRecord> details = Collect();
   ASSERT_GE(details.size(), 2u);
 
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-  window_ = std::make_unique<TestWindow>([this](CPaintManagerUI& pm) {
-    ZBaseDialog::AddStandardFonts(pm);
-    page_ = new CReviewPaperPage;
-    return page_;
-  });
-  ASSERT_NE(window_->CreateSized(1600, 1000), nullptr);
+  window_ = review_test::OpenPageWindow(page_);
+  ASSERT_NE(window_->GetHWND(), nullptr);
   driver_ = std::make_unique<WindowDriver>(*window_);
   std::vector<std::string> toasts;
   page_->SetToastFunction([&](const std::string& text) { toasts.push_back(text); });

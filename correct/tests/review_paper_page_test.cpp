@@ -77,13 +77,8 @@ class ReviewPaperPageTest : public ::testing::Test {
     GetUserObj().GetUnitTestDetails(kClass, kCode, kept);
     ASSERT_EQ(kept.size(), 3u);
 
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-    window_ = std::make_unique<TestWindow>([this](CPaintManagerUI& pm) {
-      ZBaseDialog::AddStandardFonts(pm);
-      page_ = new CReviewPaperPage;
-      return page_;
-    });
-    ASSERT_NE(window_->CreateSized(1600, 1000), nullptr);
+    window_ = review_test::OpenPageWindow(page_);
+    ASSERT_NE(window_->GetHWND(), nullptr);
     driver_ = std::make_unique<WindowDriver>(*window_);
     page_->SetToastFunction([this](const std::string& text) { toasts_.push_back(text); });
     driver_->Render();
