@@ -289,6 +289,14 @@ int ZUserObj::RunRecvJob(const RecvJob& job) {
     detailCount = workDetails_.CountUnitTestDetails(job.classId, job.codeId);
   else if (job.kind == RecvDetail::kKindAutoLearning)
     detailCount = static_cast<std::int32_t>(workDetails_.CountWorkDetails(job.workKey));
+  // The copy task exists before the end is seen: a page that reacts to the
+  // end (or to the ended state) finds it.
+  if (result == 0 && !IsRunFromRemovableDisk()) {
+    if (job.kind == RecvDetail::kKindMyFixUpJob && workDetails_.CountWorkDetails(job.workKey) > 0)
+      RegisterPulledWork(job.workKey);
+    else if (job.kind == RecvDetail::kKindUnitTest && workDetails_.CountUnitTestDetails(job.classId, job.codeId) > 0)
+      RegisterPulledUnitTest(job.classId, job.codeId);
+  }
   ChangeRecvDetail(taskId, [&](RecvDetail& d) {
     if (job.kind != RecvDetail::kKindMyFixUpJob) d.nDetailCount = detailCount;
     d.nState = RecvDetail::kStateEnded;
@@ -297,13 +305,6 @@ int ZUserObj::RunRecvJob(const RecvJob& job) {
   if (result == 0) {
     const LPARAM counts = (static_cast<LPARAM>(details.size()) << 16) | static_cast<LPARAM>(received);
     PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), counts);
-    if (!IsRunFromRemovableDisk()) {
-      if (job.kind == RecvDetail::kKindMyFixUpJob && workDetails_.CountWorkDetails(job.workKey) > 0)
-        RegisterPulledWork(job.workKey);
-      else if (job.kind == RecvDetail::kKindUnitTest &&
-               workDetails_.CountUnitTestDetails(job.classId, job.codeId) > 0)
-        RegisterPulledUnitTest(job.classId, job.codeId);
-    }
     UserLog().WriteLog(job.endLine);
   } else {
     PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), 0);
