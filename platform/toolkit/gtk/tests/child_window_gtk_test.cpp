@@ -287,4 +287,40 @@ TEST_F(GtkChildWindowTest, AChildMovesToAnotherParentAndGoesWithItsParent) {
   xinput::Settle();
 }
 
+TEST_F(GtkChildWindowTest, ANativeWidgetOfAChildShowsInsideItAndOutlivesItIntact) {
+  Panel top(kPaper, "top");
+  ASSERT_TRUE(top.MakeTopLevel({200, 200, 600, 500}));
+  auto child = std::make_unique<Panel>(kBlue, "child");
+  ASSERT_TRUE(child->MakeChild(top, {100, 50, 380, 280}));
+  ShowTop(top);
+
+  // A widget painted green, as a web view would sit in a page window.
+  GtkWidget* area = gtk_drawing_area_new();
+  g_object_ref_sink(area);
+  g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+                     cairo_set_source_rgb(cr, 0x16 / 255.0, 0xA3 / 255.0, 0x4A / 255.0);
+                     cairo_paint(cr);
+                     return TRUE;
+                   }),
+                   nullptr);
+  ASSERT_TRUE(child->GetHost()->AddNativeChild(area));
+  EXPECT_FALSE(top.GetHost()->AddNativeChild(area)) << "a widget belongs to one window";
+  child->GetHost()->PlaceNativeChild(area, {20, 120, 220, 200}, true);
+  EXPECT_TRUE(PumpUntil([&] { return xinput::Viewable(area); }));
+  EXPECT_TRUE(PumpUntil([&] { return GdkRect(area) == RECT{320, 370, 520, 450}; }))
+      << GdkRect(area).left << "," << GdkRect(area).top << " " << GdkRect(area).Width() << "x" << GdkRect(area).Height();
+  EXPECT_TRUE(ShowsColour({200 + 100 + 25, 200 + 50 + 125}, kGreen));
+
+  // Moving the parent carries the child and its widget along.
+  top.SetWindowPos(nullptr, 100, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_TRUE(PumpUntil([&] { return GdkRect(area).left == 100 + 100 + 20 && GdkRect(area).top == 150 + 50 + 120; }));
+  EXPECT_TRUE(ShowsColour({100 + 100 + 25, 150 + 50 + 125}, kGreen));
+
+  // The widget goes with the focus it may have had, unharmed.
+  child.reset();
+  EXPECT_EQ(gtk_widget_get_parent(area), nullptr);
+  EXPECT_EQ(G_OBJECT(area)->ref_count, 1u);
+  g_object_unref(area);
+}
+
 }  // namespace
