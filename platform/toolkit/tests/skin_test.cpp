@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,21 @@ TEST_F(SkinTest, ABuilderWithAParentAddsTheSkinsControlsToIt) {
 
   CLabelUI notContainer;
   EXPECT_EQ(builder.CreateFromText(R"(<Window><Label/></Window>)", nullptr, nullptr, &notContainer), nullptr);
+}
+
+// A list's own header may come after its items in a skin; taking it in
+// place of the built-in one must leave the items alone.
+TEST_F(SkinTest, AListHeaderAfterTheItemsReplacesOnlyTheHeader) {
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.CreateFromText(
+      R"(<Window><List name="l"><ListLabelElement name="x"/><ListHeader name="h"/></List></Window>)"));
+  ASSERT_NE(root, nullptr) << builder.GetError();
+  auto* list = dynamic_cast<CListUI*>(root.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetItemAt(0)->GetName(), "x");
+  ASSERT_NE(list->GetHeader(), nullptr);
+  EXPECT_EQ(list->GetHeader()->GetName(), "h");
 }
 
 TEST(ToolkitControlClasses, EveryKnownTagMakesItsClass) {
