@@ -6,6 +6,6 @@ brelo_add_test(zip_resource_source_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/zip_resource_source_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/zip_test_archives.cpp
   LIBS brelo_shell brelo_toolkit_testing
-  LABELS parsers processes)
+  LABELS parsers threads processes)
 target_compile_definitions(zip_resource_source_test PRIVATE
   ZIP_FIXTURE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py")
