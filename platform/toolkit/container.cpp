@@ -96,8 +96,10 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
 }
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
-  CControlUI* control = GetItemAt(index);
-  if (!control) return false;
+  // Its own items, not GetItemAt: a list answers that from its body, and
+  // would have the body's item deleted while the header is erased here.
+  if (index < 0 || index >= static_cast<int>(m_items.size())) return false;
+  CControlUI* control = m_items[static_cast<size_t>(index)];
   m_items.erase(m_items.begin() + index);
   if (doNotDestroy)
     DetachChild(control);

@@ -15,6 +15,7 @@
 #include "platform/win/window.h"
 #include "shell/frame/main_frame.h"
 #include "shell/restart.h"
+#include "shell/zip_resource_source.h"
 #include "shell/frame/ui_script.h"
 #include "shell/helpers_path.h"
 #include "shell/launchers.h"
@@ -141,6 +142,8 @@ bool CVestraUIApp::InitInstance() {
   }
   const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";
   CPaintManagerUI::SetResourcePath(resourcePath);
+  // Windows whose skins ship as archives open them through shell's reader.
+  ZipResourceSource::Install();
   SetSkinImageFolder(resourcePath);
 
   SignInLog().Open(SignInLogPath(config->GetDataPath()));
