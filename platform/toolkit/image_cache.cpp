@@ -74,6 +74,44 @@ ImagePtr DecodeImageFile(const std::string& path, std::optional<DWORD> mask, int
   return std::make_shared<LoadedImage>(surface, scale);
 }
 
+namespace {
+
+struct SideCheck {
+  bool tooLarge = false;
+};
+
+// Asked by the loader once the header is read, before pixels are decoded.
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    static_cast<SideCheck*>(data)->tooLarge = true;
+    // A zero size makes the loader stop decoding.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
+}
+
+}  // namespace
+
+ImagePtr DecodeImageBytes(const std::string& bytes, std::optional<DWORD> mask, int scale) {
+  if (bytes.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  SideCheck check;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &check);
+  GError* error = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  g_clear_error(&error);
+  // Closed in every case: the loader wants it, and it reports a truncated
+  // picture only here.
+  ok = gdk_pixbuf_loader_close(loader, &error) && ok;
+  g_clear_error(&error);
+  ImagePtr image;
+  GdkPixbuf* pixbuf = ok && !check.tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf && gdk_pixbuf_get_width(pixbuf) > 0 && gdk_pixbuf_get_height(pixbuf) > 0) {
+    if (cairo_surface_t* surface = ToCairoSurface(pixbuf, mask)) image = std::make_shared<LoadedImage>(surface, scale);
+  }
+  g_object_unref(loader);
+  return image;
+}
+
 std::string TwiceScaleName(const std::string& path) {
   size_t slash = path.rfind('/');
   size_t dot = path.rfind('.');
@@ -99,6 +137,34 @@ ImagePtr ImageCache::Load(const std::string& path, std::optional<DWORD> mask, do
     if (!twin.empty()) image = DecodeImageFile(twin, mask, 2);
   }
   if (!image) image = DecodeImageFile(path, mask, 1);
+  std::lock_guard lock(mutex_);
+  images_[key] = image;
+  return image;
+}
+
+std::string ImageCache::KeyOf(const IResourceSource& source, const std::string& name) {
+  if (auto* folder = dynamic_cast<const FolderResourceSource*>(&source)) {
+    std::string relative = NormalizeResourceName(name);
+    if (!relative.empty()) return folder->Folder() + relative;
+  }
+  return source.Id() + "|" + name;
+}
+
+ImagePtr ImageCache::Load(const IResourceSource& source, const std::string& name, std::optional<DWORD> mask,
+                          double deviceScale) {
+  int scale = deviceScale > 1.0 ? 2 : 1;
+  Key key{KeyOf(source, name), mask, scale};
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = images_.find(key); it != images_.end()) return it->second;
+  }
+  ImagePtr image;
+  std::string bytes;
+  if (scale == 2) {
+    std::string twin = TwiceScaleName(name);
+    if (!twin.empty() && source.Read(twin, &bytes)) image = DecodeImageBytes(bytes, mask, 2);
+  }
+  if (!image && source.Read(name, &bytes)) image = DecodeImageBytes(bytes, mask, 1);
   std::lock_guard lock(mutex_);
   images_[key] = image;
   return image;

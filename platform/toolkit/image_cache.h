@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/toolkit/resource_source.h"
 #include "platform/toolkit/ui_defs.h"
 
 namespace toolkit {
@@ -40,6 +41,9 @@ inline constexpr int kMaxImageSide = 16384;
 // Decodes one file; null when it cannot be read or decoded. Pixels whose
 // colour (alpha ignored) equals the mask become transparent.
 ImagePtr DecodeImageFile(const std::string& path, std::optional<DWORD> mask, int scale = 1);
+// The same from bytes in memory (an archive entry); the side limit is
+// checked from the header, before any pixel is decoded.
+ImagePtr DecodeImageBytes(const std::string& bytes, std::optional<DWORD> mask, int scale = 1);
 
 // "dir/name@2x.png" for "dir/name.png"; empty for a name without extension.
 std::string TwiceScaleName(const std::string& path);
@@ -49,6 +53,12 @@ class ImageCache {
   static ImageCache& Get();
 
   ImagePtr Load(const std::string& path, std::optional<DWORD> mask, double deviceScale);
+  // A picture of a resource source, kept under the source's id and name.
+  ImagePtr Load(const IResourceSource& source, const std::string& name, std::optional<DWORD> mask,
+                double deviceScale);
+  // The cache key of a source's picture: for a folder, the file's path, so
+  // pictures named by path and by folder are decoded once.
+  static std::string KeyOf(const IResourceSource& source, const std::string& name);
   void Remove(const std::string& path);
   void Clear();
 

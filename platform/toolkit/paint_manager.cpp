@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <mutex>
 
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/render.h"
@@ -22,6 +24,10 @@ namespace {
 
 HINSTANCE g_instance = nullptr;
 std::string g_resourcePath;
+// Switched by windows built from archives, read by managers as they start.
+std::mutex g_sourceMutex;
+toolkit::ResourceSourcePtr g_resourceSource;
+std::string g_resourceZip;
 
 std::string WithSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -69,6 +75,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 
 void CPaintManagerUI::Init(HWND hWnd) {
   m_hWndPaint = hWnd;
+  m_resourceSource = GetResourceSource();
   m_ownerThread = std::this_thread::get_id();
 }
 
@@ -103,6 +110,33 @@ void CPaintManagerUI::SetResourcePath(const std::string& path) {
 }
 
 std::string CPaintManagerUI::GetResourcePath() { return g_resourcePath; }
+
+void CPaintManagerUI::SetResourceSource(toolkit::ResourceSourcePtr source) {
+  std::lock_guard lock(g_sourceMutex);
+  g_resourceSource = std::move(source);
+}
+
+toolkit::ResourceSourcePtr CPaintManagerUI::GetResourceSource() {
+  std::lock_guard lock(g_sourceMutex);
+  return g_resourceSource;
+}
+
+bool CPaintManagerUI::SetResourceZip(const std::string& name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && path.front() != '/') path = GetResourcePath() + path;
+  toolkit::ResourceSourcePtr source = path.empty() ? nullptr : toolkit::OpenZipSource(path);
+  if (!source) std::fprintf(stderr, "toolkit: the skin archive %s cannot be opened\n", path.c_str());
+  std::lock_guard lock(g_sourceMutex);
+  g_resourceZip = name;
+  g_resourceSource = std::move(source);
+  return g_resourceSource != nullptr;
+}
+
+std::string CPaintManagerUI::GetResourceZip() {
+  std::lock_guard lock(g_sourceMutex);
+  return g_resourceZip;
+}
 
 // ---- tree ------------------------------------------------------------------
 
@@ -339,12 +373,21 @@ std::string CPaintManagerUI::ResolveImagePath(const std::string& file) const {
 }
 
 toolkit::ImagePtr CPaintManagerUI::GetImage(const std::string& file, std::optional<DWORD> mask) const {
+  if (m_resourceSource && !file.empty() && file.front() != '/') {
+    return toolkit::ImageCache::Get().Load(*m_resourceSource, file, mask, GetDeviceScale());
+  }
   std::string path = ResolveImagePath(file);
   if (path.empty()) return nullptr;
   return toolkit::ImageCache::Get().Load(path, mask, GetDeviceScale());
 }
 
-void CPaintManagerUI::RemoveImage(const std::string& file) { toolkit::ImageCache::Get().Remove(ResolveImagePath(file)); }
+void CPaintManagerUI::RemoveImage(const std::string& file) {
+  if (m_resourceSource && !file.empty() && file.front() != '/') {
+    toolkit::ImageCache::Get().Remove(toolkit::ImageCache::KeyOf(*m_resourceSource, file));
+    return;
+  }
+  toolkit::ImageCache::Get().Remove(ResolveImagePath(file));
+}
 
 // ---- focus and mouse -------------------------------------------------------
 

@@ -57,6 +57,17 @@ class CPaintManagerUI {
   // Relative image files are found here; kept with a trailing '/'.
   static void SetResourcePath(const std::string& path);
   static std::string GetResourcePath();
+  // The process's current source of skins and pictures; null (the start)
+  // means files under the resource path. A manager takes the current
+  // source when it is initialised and keeps it, so switching the process's
+  // source later leaves windows that exist with their own pictures.
+  static void SetResourceSource(toolkit::ResourceSourcePtr source);
+  static toolkit::ResourceSourcePtr GetResourceSource();
+  // Makes the archive name (relative names under the resource path) the
+  // current source through the installed ZIP factory. False, and the
+  // current source becomes null, when it cannot be opened.
+  static bool SetResourceZip(const std::string& name);
+  static std::string GetResourceZip();
 
   // ---- tree ----
   // Makes root the tree of this window (the previous one is deleted).
@@ -122,6 +133,10 @@ class CPaintManagerUI {
   void SetDefaultDisabledColor(DWORD color) { m_dwDefaultDisabledColor = color; }
 
   // ---- images ----
+  // This window's source (taken in Init, or set for it); null means files
+  // under the resource path.
+  toolkit::ResourceSourcePtr GetWindowResourceSource() const { return m_resourceSource; }
+  void SetWindowResourceSource(toolkit::ResourceSourcePtr source) { m_resourceSource = std::move(source); }
   // Absolute paths stay; others are taken from the resource path.
   std::string ResolveImagePath(const std::string& file) const;
   // The decoded picture (at this window's device scale); null when it
@@ -244,6 +259,7 @@ class CPaintManagerUI {
   std::vector<IMessageFilterUI*> m_aMessageFilters;
   std::vector<CControlUI*> m_aDelayedCleanup;
   std::vector<TNotifyUI> m_aAsyncNotify;
+  toolkit::ResourceSourcePtr m_resourceSource;
   std::shared_ptr<bool> m_alive;  // lets posted clean-up tasks outlive the manager safely
 
   struct Declined {

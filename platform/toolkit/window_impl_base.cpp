@@ -1,7 +1,10 @@
 #include "platform/toolkit/window_impl_base.h"
 
 #include <array>
+#include <cstdio>
+#include <memory>
 
+#include "platform/toolkit/dialog_builder.h"
 #include "platform/toolkit/text_util.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -199,8 +202,34 @@ LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool&) {
   SetWindowStyle((GetWindowStyle() & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  std::string skin = GetSkinFile();
+  UILIB_RESOURCETYPE type = GetResourceType();
+  if (!skin.empty()) {
+    if (type == UILIB_ZIP) {
+      // The archive becomes the process's source before Init, so the
+      // manager keeps it for its pictures.
+      if (!CPaintManagerUI::SetResourceZip(GetZIPFileName())) return -1;
+    } else if (type != UILIB_FILE) {
+      std::fprintf(stderr, "toolkit: no window: skins are read from folders and ZIP archives only\n");
+      return -1;
+    }
+  }
   m_PaintManager.Init(GetHWND());
+  if (!skin.empty() && type == UILIB_FILE) {
+    m_PaintManager.SetWindowResourceSource(
+        std::make_shared<toolkit::FolderResourceSource>(CPaintManagerUI::GetResourcePath() + GetSkinFolder()));
+  }
   m_PaintManager.AddPreMessageFilter(this);
+  if (!skin.empty()) {
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(skin, this, &m_PaintManager);
+    if (!root) {
+      // A bad skin gives no window at all, never an empty one.
+      m_PaintManager.RemovePreMessageFilter(this);
+      return -1;
+    }
+    m_PaintManager.AttachDialog(root);
+  }
   m_PaintManager.AddNotifier(this);
   InitWindow();
   return 0;

@@ -7,10 +7,13 @@
 //   2. HandleCustomMessage;
 //   3. the paint manager (filters, then controls);
 //   4. CWindowWnd's default handling.
-// Trees are built in code here: OnCreate binds the manager and registers
-// the window as pre-message filter and notifier, then calls InitWindow; a
-// subclass attaches its root (m_PaintManager.AttachDialog) in OnCreate or
-// its own WM_CREATE handling. No skin files are read.
+// OnCreate binds the manager and registers the window as pre-message
+// filter and notifier, then calls InitWindow. A window that names a skin
+// (GetSkinFile) gets its tree built from it: from GetResourcePath() +
+// GetSkinFolder() for UILIB_FILE, from the archive GetZIPFileName() for
+// UILIB_ZIP; a skin that cannot be built refuses WM_CREATE (no window).
+// Without a skin, a subclass attaches its root (m_PaintManager.AttachDialog)
+// in OnCreate or its own WM_CREATE handling.
 #pragma once
 
 #include "platform/toolkit/notify_pump.h"
@@ -43,8 +46,7 @@ class WindowImplBase : public CWindowWnd,
   // Default: "closebtn" closes, "minbtn"/"maxbtn"/"restorebtn" send the
   // system command.
   virtual void OnClick(TNotifyUI& msg);
-  // Trees are built in code and images are files: no skin file or skin
-  // archive is read, whatever these answer.
+  // Where the skin comes from; an empty skin file means a tree built in code.
   virtual std::string GetSkinFolder() { return {}; }
   virtual std::string GetSkinFile() { return {}; }
   virtual UILIB_RESOURCETYPE GetResourceType() const { return UILIB_FILE; }
