@@ -1,5 +1,6 @@
 #include "platform/toolkit/dialog_builder.h"
 
+#include <glib.h>
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -227,12 +228,21 @@ CControlUI* CDialogBuilder::CreateFromText(const std::string& xml, IDialogBuilde
     return nullptr;
   };
   if (!source) source = SourceFor(manager);
+  // Skins are UTF-8 whatever they declare; other bytes would reach labels
+  // as text that cannot be drawn.
+  if (!g_utf8_validate(xml.data(), static_cast<gssize>(xml.size()), nullptr)) return fail("the skin is not UTF-8");
   pugi::xml_document document;
-  pugi::xml_parse_result parsed =
-      document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(),
+                                                       pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
   if (!parsed) {
     return fail(std::string("the skin is not well-formed XML (") + parsed.description() + " at byte " +
                 std::to_string(parsed.offset) + ")");
+  }
+  if (pugi::xml_node declaration = document.first_child(); declaration.type() == pugi::node_declaration) {
+    std::string encoding = toolkit::FoldCase(declaration.attribute("encoding").value());
+    if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8") {
+      return fail("the skin declares " + encoding + ", not UTF-8");
+    }
   }
   pugi::xml_node window;
   int roots = 0;
