@@ -238,6 +238,27 @@ TEST_F(NoticeBoxTest, TheSourceCurrentBeforeTheBoxIsCurrentAgainAfterIt) {
   }
 }
 
+TEST_F(NoticeBoxTest, ABoxGoingWithItsOwnerAnswersZeroAndGivesTheSourceBack) {
+  auto before = std::make_shared<toolkit::FolderResourceSource>(testenv::MakeTempDir());
+  CPaintManagerUI::SetResourceSource(before);
+  TestWindow page([](CPaintManagerUI&) { return new CVerticalLayoutUI; }, "Page");
+  ASSERT_TRUE(page.CreateSized(400, 300));
+  page.ShowWindow(true, true);
+  CNoticeBoxUI box;
+  bool wasOpen = false;
+  UINT result = Show(
+      box, noticebox::kModeConfirm,
+      [&](CNoticeBoxUI& shown, WindowDriver&) {
+        wasOpen = shown.GetHWND() != nullptr;
+        win::DestroyWindow(page.GetHWND());
+      },
+      nullptr, page.GetHWND());
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(box.GetHWND(), nullptr);
+  EXPECT_EQ(CPaintManagerUI::GetResourceSource(), before);
+}
+
 TEST_F(NoticeBoxTest, ASkinThatCannotBeBuiltGivesNoBoxAndKeepsTheSource) {
   const std::string folder = testenv::MakeTempDir();
   struct Case {
