@@ -1,8 +1,10 @@
 #include "platform/toolkit/offscreen_host.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/toolkit/render.h"
+#include "platform/toolkit/window.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -12,6 +14,7 @@ RECT g_workArea{0, 0, 1920, 1040};
 double g_deviceScale = 1.0;
 HWND g_focusWindow = nullptr;
 std::string g_clipboard;
+std::uint64_t g_lastStackOrder = 0;
 
 }  // namespace
 
@@ -21,13 +24,19 @@ void OffscreenHost::SetScreen(const RECT& workArea, double deviceScale) {
 }
 
 OffscreenHost::OffscreenHost(const WindowHostParams& params)
-    : rect_(params.rect), restoreRect_(params.rect), scale_(g_deviceScale), title_(params.title) {
+    : child_((params.style & WS_CHILD) && params.parent),
+      stackOrder_(++g_lastStackOrder),
+      rect_(params.rect),
+      restoreRect_(params.rect),
+      scale_(g_deviceScale),
+      title_(params.title) {
   MakeSurface();
 }
 
 OffscreenHost::~OffscreenHost() {
   if (painting_) cairo_destroy(painting_);
   if (surface_) cairo_surface_destroy(surface_);
+  if (composed_) cairo_surface_destroy(composed_);
   if (g_focusWindow && g_focusWindow == hwnd_) g_focusWindow = nullptr;
 }
 
@@ -43,6 +52,8 @@ RECT OffscreenHost::GetWorkArea() const { return g_workArea; }
 void OffscreenHost::MakeSurface() {
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
+  if (composed_) cairo_surface_destroy(composed_);
+  composed_ = nullptr;
   if (rect_.IsEmpty()) return;
   int width = static_cast<int>(std::ceil(rect_.Width() * scale_));
   int height = static_cast<int>(std::ceil(rect_.Height() * scale_));
@@ -71,7 +82,8 @@ void OffscreenHost::SetWindowRect(const RECT& rc) {
 }
 
 void OffscreenHost::ApplyShowState(int showCmd) {
-  if (!hwnd_ || showCmd == win::kStateActivate) return;
+  // A child only shows or hides, which its parent's picture follows.
+  if (!hwnd_ || showCmd == win::kStateActivate || child_) return;
   // The platform has already set the flags; follow them.
   bool nowMinimized = win::IsIconic(hwnd_);
   bool nowMaximized = win::IsZoomed(hwnd_);
@@ -134,6 +146,64 @@ void OffscreenHost::EndPaint() {
 void OffscreenHost::Paint(bool full) {
   if (full) InvalidateRect({0, 0, rect_.Width(), rect_.Height()});
   if (hwnd_ && !dirty_.IsEmpty()) win::SendMessage(hwnd_, WM_PAINT, 0, 0);
+  std::vector<OffscreenHost*> children = ShownChildren();
+  for (OffscreenHost* child : children) child->Paint(full);
+  // Painting may have made or closed windows: look again.
+  Compose(ShownChildren());
+}
+
+std::vector<OffscreenHost*> OffscreenHost::ShownChildren() const {
+  std::vector<OffscreenHost*> children;
+  if (!hwnd_) return children;
+  for (HWND hwnd : win::GetChildren(hwnd_)) {
+    CWindowWnd* window = CWindowWnd::FromHandle(hwnd);
+    auto* host = window ? dynamic_cast<OffscreenHost*>(window->GetHost()) : nullptr;
+    if (host && host->child_ && win::HasVisibleFlag(hwnd)) children.push_back(host);
+  }
+  std::sort(children.begin(), children.end(),
+            [](const OffscreenHost* a, const OffscreenHost* b) { return a->stackOrder_ < b->stackOrder_; });
+  return children;
+}
+
+void OffscreenHost::Compose(const std::vector<OffscreenHost*>& children) {
+  if (children.empty() || !surface_) {
+    if (composed_) cairo_surface_destroy(composed_);
+    composed_ = nullptr;
+    return;
+  }
+  if (!composed_) {
+    composed_ = cairo_surface_create_similar_image(surface_, CAIRO_FORMAT_ARGB32,
+                                                   cairo_image_surface_get_width(surface_),
+                                                   cairo_image_surface_get_height(surface_));
+    cairo_surface_set_device_scale(composed_, scale_, scale_);
+  }
+  cairo_t* cr = cairo_create(composed_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_rectangle(cr, 0, 0, rect_.Width(), rect_.Height());
+  cairo_clip(cr);
+  for (OffscreenHost* child : children) {
+    cairo_surface_t* picture = child->Surface();
+    if (!picture) continue;
+    cairo_set_source_surface(cr, picture, child->rect_.left, child->rect_.top);
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(composed_);
+}
+
+void OffscreenHost::SetTopMost(bool topMost) {
+  topMost_ = topMost;
+  if (topMost && child_) stackOrder_ = ++g_lastStackOrder;
+}
+
+bool OffscreenHost::SetParentWindow(HWND parent) {
+  if (!child_ || !parent) return false;
+  // Newly under a parent: above the children it already has.
+  stackOrder_ = ++g_lastStackOrder;
+  return true;
 }
 
 void OffscreenHost::SetFocus() { g_focusWindow = hwnd_; }

@@ -4,11 +4,16 @@
 // would do with the show commands (maximise to the work area and restore,
 // minimise). It is the default host, so windows work with no display;
 // tests reach it through the window driver (testing/window_driver.h).
+// A WS_CHILD window keeps its rectangle in its parent's client area and its
+// place among its siblings; the parent's picture shows its shown children
+// over what the parent painted.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/window_host.h"
 
@@ -30,7 +35,7 @@ class OffscreenHost : public IWindowHost {
   void ApplyShowState(int showCmd) override;
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool IsEnabled() const override { return enabled_; }
-  void SetTopMost(bool topMost) override { topMost_ = topMost; }
+  void SetTopMost(bool topMost) override;
   void SetTitle(const std::string& title) override { title_ = title; }
   void SetRoundCorner(SIZE corner) override;
   void InvalidateRect(const RECT& rc) override;
@@ -45,12 +50,18 @@ class OffscreenHost : public IWindowHost {
   void ShowToolTip(const std::string& text, const RECT& rcControl) override;
   void SetClipboardText(const std::string& text) override;
   std::string GetClipboardText() override;
+  bool SetParentWindow(HWND parent) override;
 
   // ---- what tests look at ----
-  // Sends WM_PAINT when something is invalid (everything, with full).
+  // Sends WM_PAINT when something is invalid (everything, with full), and
+  // paints the shown child windows the same way.
   void Paint(bool full = false);
-  // The window's picture in device pixels; null while it has no size.
-  cairo_surface_t* Surface() const { return surface_; }
+  // The window's picture in device pixels, its shown children in it; null
+  // while it has no size.
+  cairo_surface_t* Surface() const { return composed_ ? composed_ : surface_; }
+  bool IsChild() const { return child_; }
+  // Children's place among their siblings: the larger is above.
+  std::uint64_t StackOrder() const { return stackOrder_; }
   RECT DirtyRect() const { return dirty_; }
   void SetModifierState(WPARAM modifiers) { modifiers_ = modifiers; }
   bool IsTopMost() const { return topMost_; }
@@ -65,8 +76,13 @@ class OffscreenHost : public IWindowHost {
  private:
   void SetGeometry(const RECT& rc, WPARAM sizeKind);
   void MakeSurface();
+  // The shown children, bottom first, and the picture with them in it.
+  std::vector<OffscreenHost*> ShownChildren() const;
+  void Compose(const std::vector<OffscreenHost*>& children);
 
   HWND hwnd_ = nullptr;
+  bool child_ = false;
+  std::uint64_t stackOrder_ = 0;
   RECT rect_;
   RECT restoreRect_;
   double scale_;
@@ -84,5 +100,6 @@ class OffscreenHost : public IWindowHost {
   std::string toolTip_;
   std::string title_;
   cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* composed_ = nullptr;  // surface_ with the children, while there are any
   cairo_t* painting_ = nullptr;
 };

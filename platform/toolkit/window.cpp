@@ -201,7 +201,8 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 void CWindowWnd::OnShowState(int showCmd) {
   if (m_host) m_host->ApplyShowState(showCmd);
   if (!m_hWnd || showCmd == win::kStateActivate) return;
-  bool visible = win::IsWindowVisible(m_hWnd);
+  // The window's own flag: a child shown under a hidden parent hears it too.
+  bool visible = win::HasVisibleFlag(m_hWnd);
   if (visible == m_bShown) return;
   m_bShown = visible;
   SendMessage(WM_SHOWWINDOW, visible ? 1 : 0, 0);
@@ -237,11 +238,17 @@ void CWindowWnd::Close(UINT result) {
 
 void CWindowWnd::CenterWindow() {
   if (!m_host) return;
-  RECT rc = GetWindowRect();
+  RECT rc = GetPlacementRect();
   RECT work = m_host->GetWorkArea();
   RECT around = work;
   CWindowWnd* owner = FromHandle(m_hOwner);
-  if (owner && win::IsWindowVisible(m_hOwner) && !win::IsIconic(m_hOwner)) around = owner->GetWindowRect();
+  if (IsChild()) {
+    // In the parent's client area, where a child's numbers are.
+    CWindowWnd* parent = FromHandle(win::GetParent(m_hWnd));
+    work = around = parent ? parent->GetClientRect() : RECT{};
+  } else if (owner && win::IsWindowVisible(m_hOwner) && !win::IsIconic(m_hOwner)) {
+    around = owner->GetWindowRect();
+  }
   int x = around.left + (around.Width() - rc.Width()) / 2;
   int y = around.top + (around.Height() - rc.Height()) / 2;
   // Kept on the work area, top-left first when it does not fit.
@@ -264,7 +271,7 @@ bool CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
   if (!m_host) return;
-  RECT rc = GetWindowRect();
+  RECT rc = GetPlacementRect();
   if (cx != -1) rc.right = rc.left + cx;
   if (cy != -1) rc.bottom = rc.top + cy;
   m_host->SetWindowRect(rc);
@@ -272,7 +279,18 @@ void CWindowWnd::ResizeClient(int cx, int cy) {
 
 // ---- geometry and state ----------------------------------------------------
 
-RECT CWindowWnd::GetWindowRect() const { return m_host ? m_host->GetWindowRect() : RECT{}; }
+RECT CWindowWnd::GetPlacementRect() const { return m_host ? m_host->GetWindowRect() : RECT{}; }
+
+bool CWindowWnd::IsChild() const { return (m_dwStyle & WS_CHILD) && m_hWnd && win::GetParent(m_hWnd); }
+
+RECT CWindowWnd::GetWindowRect() const {
+  RECT rc = GetPlacementRect();
+  if (!IsChild()) return rc;
+  CWindowWnd* parent = FromHandle(win::GetParent(m_hWnd));
+  if (!parent) return rc;
+  RECT origin = parent->GetWindowRect();
+  return OffsetRect(rc, origin.left, origin.top);
+}
 
 RECT CWindowWnd::GetClientRect() const {
   RECT rc = GetWindowRect();
@@ -281,17 +299,35 @@ RECT CWindowWnd::GetClientRect() const {
 
 bool CWindowWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   if (!m_host) return false;
-  RECT rc = GetWindowRect();
+  RECT rc = GetPlacementRect();
   if (!(flags & SWP_NOMOVE)) rc = OffsetRect(rc, x - rc.left, y - rc.top);
   if (!(flags & SWP_NOSIZE)) rc = {rc.left, rc.top, rc.left + cx, rc.top + cy};
-  if (!(rc == GetWindowRect())) m_host->SetWindowRect(rc);
+  if (!(rc == GetPlacementRect())) m_host->SetWindowRect(rc);
   if (!(flags & SWP_NOZORDER)) {
-    if (insertAfter == HWND_TOPMOST) m_host->SetTopMost(true);
+    if (insertAfter == HWND_TOPMOST || (insertAfter == HWND_TOP && IsChild())) m_host->SetTopMost(true);
     if (insertAfter == HWND_NOTOPMOST) m_host->SetTopMost(false);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(true, !(flags & SWP_NOACTIVATE));
   if (flags & SWP_HIDEWINDOW) ShowWindow(false);
   return true;
+}
+
+bool CWindowWnd::MoveWindow(int x, int y, int cx, int cy, bool repaint) {
+  if (!m_host) return false;
+  RECT rc{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+  if (!(rc == GetPlacementRect())) m_host->SetWindowRect(rc);
+  if (repaint) m_host->InvalidateRect(GetClientRect());
+  return true;
+}
+
+bool CWindowWnd::SetParent(HWND parent) {
+  if (!m_host || !m_hWnd || !(m_dwStyle & WS_CHILD) || !parent) return false;
+  HWND before = win::GetParent(m_hWnd);
+  if (parent == before) return true;
+  if (!FromHandle(parent) || !win::SetParent(m_hWnd, parent)) return false;
+  if (m_host->SetParentWindow(parent)) return true;
+  win::SetParent(m_hWnd, before);
+  return false;
 }
 
 void CWindowWnd::ScreenToClient(POINT* pt) const {

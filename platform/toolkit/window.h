@@ -6,6 +6,12 @@
 // is on the stack. Windows owned by another (made with it as
 // parent, without WS_CHILD) are destroyed with it.
 //
+// A window made with WS_CHILD and a parent lives inside the parent: its
+// position (Create's rectangle, MoveWindow, SetWindowPos) is in the
+// parent's client coordinates, it shows only while the parent does, and it
+// goes with the parent. GetWindowRect answers in screen coordinates for
+// every window.
+//
 // ShowModal shows the window, disables its owner and runs a nested
 // platform/win modal loop until the window is destroyed; it returns what
 // Close(result) posted with WM_CLOSE (0 when the window went another way,
@@ -67,9 +73,20 @@ class CWindowWnd {
   void ResizeClient(int cx = -1, int cy = -1);
 
   // ---- geometry and state ----
-  RECT GetWindowRect() const;
+  RECT GetWindowRect() const;  // screen coordinates
   RECT GetClientRect() const;  // (0, 0, width, height)
+  // Where MoveWindow and SetWindowPos place the window: its rectangle in
+  // its parent's client coordinates for a child, on the screen otherwise.
+  RECT GetPlacementRect() const;
+  // x, y as GetPlacementRect's; for a child HWND_TOP and HWND_TOPMOST put it
+  // above its siblings.
   bool SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+  bool MoveWindow(int x, int y, int cx, int cy, bool repaint = true);
+  // A child window goes under another parent (or the same one again); the
+  // host shows it there. False, nothing changed, for a window that is not
+  // a child, a null or foreign parent, or one of the window's own children.
+  bool SetParent(HWND parent);
+  bool IsChild() const;
   void ScreenToClient(POINT* pt) const;
   void ClientToScreen(POINT* pt) const;
   void EnableWindow(bool enable = true);

@@ -10,8 +10,11 @@
 // library of its own that installs its factory at start-up.
 //
 // Coordinates are logical pixels; window rectangles are in screen
-// coordinates and the client area is the whole window (the toolkit draws
-// its own frame). The host sends WM_SIZE and WM_MOVE once the window has
+// coordinates, except a WS_CHILD window's, which are in its parent's client
+// coordinates (the window adds the parent's origin where it answers in
+// screen coordinates); the client area is the whole window (the toolkit
+// draws its own frame). A child shows inside its parent, only while the
+// parent shows, above what the parent paints. The host sends WM_SIZE and WM_MOVE once the window has
 // its new geometry, and delivers WM_PAINT by calling BeginPaint/EndPaint
 // around a SendMessage(WM_PAINT).
 #pragma once
@@ -46,6 +49,7 @@ class IWindowHost {
   // A disabled window (the owner of a modal dialog) gets no input.
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool IsEnabled() const = 0;
+  // For a child: above its siblings (true); false changes nothing.
   virtual void SetTopMost(bool topMost) = 0;
   virtual void SetTitle(const std::string& title) = 0;
   // Rounded window corners (quarter ellipses of cx x cy); 0,0: square.
@@ -77,6 +81,12 @@ class IWindowHost {
   // The window's icon, from PNG files of several sizes (files that cannot
   // be read are left out). Hosts that show no icons ignore it.
   virtual void SetIconFiles(const std::vector<std::string>& /*pngFiles*/) {}
+
+  // ---- parent ----
+  // A WS_CHILD window moved under another window (its rectangle keeps its
+  // numbers, now in the new parent's client coordinates). False when the
+  // host cannot show the window there; the window stays where it was.
+  virtual bool SetParentWindow(HWND /*parent*/) { return false; }
 
   // ---- native child widgets ----
   // A widget of the host's own toolkit (a GtkWidget* on the GTK host; the

@@ -192,10 +192,40 @@ std::string GetClassName(HWND hwnd) {
 
 HWND GetParent(HWND hwnd) {
   auto record = IsLocalWindow(hwnd) ? WindowTable::Get().Find(hwnd) : nullptr;
-  return record ? record->parent : nullptr;
+  return record ? record->parent.load() : nullptr;
 }
 
 std::vector<HWND> GetChildren(HWND hwnd) { return WindowTable::Get().ChildrenOf(hwnd); }
+
+bool SetParent(HWND hwnd, HWND newParent) {
+  auto& table = WindowTable::Get();
+  auto record = IsLocalWindow(hwnd) ? table.Find(hwnd) : nullptr;
+  if (!record || record->destroying || !record->owner->IsCurrentThread()) return false;
+  std::shared_ptr<WindowRecord> parentRecord;
+  if (newParent) {
+    parentRecord = IsLocalWindow(newParent) ? table.Find(newParent) : nullptr;
+    // Messages to a child run on its parent's thread, as its surface does.
+    if (!parentRecord || parentRecord->destroying || parentRecord->owner != record->owner) return false;
+  }
+  bool wasTopLevel = false;
+  {
+    std::lock_guard lock(table.Mutex());
+    // A window under itself would never be destroyed nor shown.
+    for (auto ancestor = parentRecord; ancestor;) {
+      if (ancestor == record) return false;
+      HWND up = ancestor->parent;
+      ancestor = nullptr;
+      if (up)
+        for (auto& candidate : table.RecordsLocked())
+          if (candidate->info.hwnd == up) ancestor = candidate;
+    }
+    wasTopLevel = record->IsTopLevel();
+    record->parent = newParent;
+  }
+  // Other processes see top-level windows only.
+  if (wasTopLevel != record->IsTopLevel()) ipc::PublishWindows();
+  return true;
+}
 
 bool SetProp(HWND hwnd, const std::string& name, std::intptr_t value) {
   return ChangeInfo(hwnd, [&](WindowInfo& info) { info.props[name] = value; });
@@ -227,6 +257,20 @@ bool ShowWindow(HWND hwnd, int showCmd) {
 }
 
 bool IsWindowVisible(HWND hwnd) {
+  if (!IsLocalWindow(hwnd)) return HasVisibleFlag(hwnd);
+  auto& table = WindowTable::Get();
+  // Parents are local windows of the same thread (SetParent and creation see to it).
+  for (HWND at = hwnd; at;) {
+    auto record = table.Find(at);
+    if (!record) return false;
+    std::lock_guard lock(table.Mutex());
+    if (!record->info.visible) return false;
+    at = record->parent;
+  }
+  return true;
+}
+
+bool HasVisibleFlag(HWND hwnd) {
   return ReadInfo(hwnd, [](const WindowInfo& info) { return info.visible; });
 }
 

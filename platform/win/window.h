@@ -34,6 +34,12 @@ std::string GetWindowText(HWND hwnd);
 std::string GetClassName(HWND hwnd);
 HWND GetParent(HWND hwnd);
 std::vector<HWND> GetChildren(HWND hwnd);
+// Makes a local window a child of another local window of the same thread
+// (null: top-level again). False, nothing changed, when a handle is not
+// such a window or the new parent is the window itself or one of its
+// descendants. Only the table changes: a
+// toolkit window moves its surface with CWindowWnd::SetParent.
+bool SetParent(HWND hwnd, HWND newParent);
 
 // Properties of top-level windows are visible to other processes.
 bool SetProp(HWND hwnd, const std::string& name, std::intptr_t value);
@@ -43,7 +49,10 @@ bool RemoveProp(HWND hwnd, const std::string& name);
 // Show state: flags here, applied to a real window by the toolkit through
 // its state hook. For a window of another process the request is sent there.
 bool ShowWindow(HWND hwnd, int showCmd);
+// Shown, and every ancestor shown too.
 bool IsWindowVisible(HWND hwnd);
+// The window's own show flag, whatever its ancestors.
+bool HasVisibleFlag(HWND hwnd);
 bool IsIconic(HWND hwnd);
 bool IsZoomed(HWND hwnd);
 bool SetForegroundWindow(HWND hwnd);

@@ -14,7 +14,7 @@ namespace win {
 
 struct WindowRecord {
   WindowInfo info;  // guarded by the table's mutex
-  HWND parent = nullptr;
+  std::atomic<HWND> parent{nullptr};  // changed by SetParent on the owner thread
   DWORD style = 0;
   DWORD exStyle = 0;
   std::shared_ptr<ThreadQueue> owner;
@@ -37,6 +37,8 @@ class WindowTable {
   void RemoveOwnedBy(const ThreadQueue* owner);
 
   std::mutex& Mutex() { return mutex_; }
+  // The records while the caller holds Mutex().
+  const std::vector<std::shared_ptr<WindowRecord>>& RecordsLocked() const { return records_; }
 
  private:
   std::mutex mutex_;

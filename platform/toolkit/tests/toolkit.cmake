@@ -30,3 +30,4 @@ brelo_add_fuzzer(toolkit_image_string_fuzzer
 
 include(${CMAKE_CURRENT_LIST_DIR}/text_controls.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/list_controls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/child_window.cmake)

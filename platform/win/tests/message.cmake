@@ -1,5 +1,6 @@
 brelo_add_test(win_message_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_test.cpp ${CMAKE_CURRENT_LIST_DIR}/timer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_parent_test.cpp
   LIBS brelo_win
   LABELS threads)
 
