@@ -73,6 +73,7 @@ LRESULT CPageWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM lParam, bool&
       if (lParam == 1) FitContainer();
       return 0;
     case navcore::kMsgShowPage:
+      SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       ShowWindow(true, true);
       if (browser) browser->SetFocus();
       if (m_item) m_owner.HideOtherPages(*m_item);

@@ -88,9 +88,9 @@ TEST_F(PagehostTest, TwoItemsGiveTwoPageWindowsInsideTheContainer) {
   for (HWND page : {one, two}) {
     EXPECT_EQ(win::GetParent(page), container->GetHWND());
     EXPECT_TRUE(CWindowWnd::FromHandle(page)->GetWindowStyle() & WS_CHILD);
-    RECT rc = RectOf(page);
-    EXPECT_EQ(rc.Width(), client.Width());
-    EXPECT_EQ(rc.Height(), client.Height());
+    RECT placed = CWindowWnd::FromHandle(page)->GetPlacementRect();
+    EXPECT_EQ(placed, client) << "over the container's whole client area";
+    EXPECT_EQ(RectOf(page), container->GetWindowRect());
   }
   // The newest page is the one on show.
   EXPECT_FALSE(win::IsWindowVisible(one));
@@ -119,6 +119,7 @@ TEST_F(PagehostTest, AfterHostResizeFitsThePageToTheGrownContainer) {
   RECT rc = RectOf(page);
   EXPECT_EQ(rc.Width(), 1024);
   EXPECT_EQ(rc.Height(), 700);
+  EXPECT_EQ(CWindowWnd::FromHandle(page)->GetPlacementRect(), (RECT{0, 0, 1024, 700}));
   EXPECT_EQ(Take(journal), std::vector<std::string>{"nav-1:ResizeBrowser 0"});
 }
 
@@ -144,6 +145,11 @@ TEST_F(PagehostTest, ShowPageShowsItAndHidesTheOthers) {
     EXPECT_EQ(visible, step.visible) << step.focused;
     EXPECT_EQ(Take(journal), std::vector<std::string>{step.focused});
   }
+  // A page on show is seen only while its container is.
+  container->ShowWindow(false, false);
+  EXPECT_FALSE(win::IsWindowVisible(three));
+  container->ShowWindow(true, false);
+  EXPECT_TRUE(win::IsWindowVisible(three));
 }
 
 TEST_F(PagehostTest, CommandBlocksLoadTheirAddressAndBadOnesAreDropped) {
