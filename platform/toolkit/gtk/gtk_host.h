@@ -8,6 +8,12 @@
 // the hit-test answers, and gives edits the input method (GtkIMContext)
 // and the clipboard.
 //
+// A WS_CHILD window whose parent has a GTK host is no GtkWindow: it is a
+// widget with a GdkWindow of its own on the parent's layer of native
+// children, placed in the parent's client coordinates, shown and hidden
+// with it, painted and given input the same way; its own native children
+// go inside it, and a click in it gives it the keys.
+//
 // Programs call InstallGtkHost() once at start-up on the main thread; every
 // window made afterwards on that thread gets a GtkWindowHost. Windows made
 // on other threads keep the offscreen host: GTK belongs to the main thread,
@@ -88,8 +94,13 @@ class GtkWindowHost : public IWindowHost {
   void FocusNativeChild(void* widget) override;
   void* FocusedNativeChild() const override;
 
-  // The native window (null once the toolkit window is destroyed).
+  // The native window (null once the toolkit window is destroyed): a
+  // GtkWindow, or the child widget of a child window.
   GtkWidget* Widget() const { return window_; }
+  // The GtkWindow the window shows in (a child's top-level ancestor's).
+  GtkWindow* Toplevel() const;
+  bool IsChild() const { return child_; }
+  bool SetParentWindow(HWND parent) override;
   // The input method, the tooltip window and the cursor's name, for tests.
   GtkIMContext* InputMethod() const { return im_; }
   GtkWidget* ToolTipWindow() const { return toolTip_; }
@@ -121,7 +132,16 @@ class GtkWindowHost : public IWindowHost {
   static void OnImPreeditEnd(GtkIMContext*, gpointer self);
 
   void CreateNativeWindow(const WindowHostParams& params);
+  void CreateChildWidget(GtkWindowHost* parent);
+  void ConnectInputSignals();
   void DestroyNativeWindow();
+  // The container native children go into: the layer over a top-level
+  // window (made on first use), a child window's own widget.
+  GtkWidget* Layer();
+  // A child window's parent host while it lives; null for top-level ones.
+  GtkWindowHost* ParentHost() const { return parentLife_.expired() ? nullptr : parentHost_; }
+  // Where the client area's origin is on the screen.
+  POINT ScreenOrigin() const;
   // Moves our rectangle to rc and tells the window (WM_MOVE, WM_SIZE).
   void SetGeometry(const RECT& rc, WPARAM sizeKind);
   void RequestNativeGeometry(const RECT& rc);
@@ -138,7 +158,8 @@ class GtkWindowHost : public IWindowHost {
   // A key through the input method, then to the window as WM_KEYDOWN/UP
   // and WM_CHAR.
   void DeliverKey(GdkEventKey* event, bool down);
-  bool AcceptsInput() const { return hwnd_ && enabled_ && window_; }
+  // A child takes input only while every ancestor does.
+  bool AcceptsInput() const;
   // Whether a GDK event happened on the window's own surface, not on a
   // native child's (whose events bubble up here when it leaves them).
   bool OnOwnSurface(GdkWindow* window) const;
@@ -151,6 +172,9 @@ class GtkWindowHost : public IWindowHost {
 
   HWND hwnd_ = nullptr;
   GtkWidget* window_ = nullptr;
+  bool child_ = false;
+  GtkWindowHost* parentHost_ = nullptr;
+  std::weak_ptr<int> parentLife_;
   GtkIMContext* im_ = nullptr;
   GtkWidget* toolTip_ = nullptr;
   GtkWidget* toolTipLabel_ = nullptr;

@@ -85,6 +85,30 @@ void child_layer_class_init(ChildLayerClass* klass) {
 
 void child_layer_init(ChildLayer*) {}
 
+// A child window's widget: a GtkFixed with a GdkWindow of its own (input,
+// cursor, grabs and the input method need one), sized by the placement
+// its parent gives it, entered by keys only when clicked or asked.
+struct ChildSurface {
+  GtkFixed parent;
+};
+struct ChildSurfaceClass {
+  GtkFixedClass parentClass;
+};
+
+G_DEFINE_TYPE(ChildSurface, child_surface, GTK_TYPE_FIXED)
+
+void child_surface_class_init(ChildSurfaceClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = ChildLayerNoSize;
+  widget->get_preferred_height = ChildLayerNoSize;
+  widget->focus = ChildLayerNoKeyboardEntry;
+}
+
+void child_surface_init(ChildSurface* self) {
+  gtk_widget_set_has_window(GTK_WIDGET(self), TRUE);
+  gtk_widget_set_can_focus(GTK_WIDGET(self), TRUE);
+}
+
 }  // namespace
 
 // ---- installing the host ---------------------------------------------------
@@ -100,6 +124,12 @@ bool InstallGtkHost() {
   toolkit::SetWindowHostFactory([gtkThread](const WindowHostParams& params) -> std::unique_ptr<IWindowHost> {
     // Windows of other threads stay offscreen.
     if (std::this_thread::get_id() != gtkThread) return nullptr;
+    // A child goes inside its parent's native window, so only a parent
+    // with one can take it; others keep theirs offscreen.
+    if ((params.style & WS_CHILD) && params.parent) {
+      GtkWindowHost* parent = GtkWindowHost::FromHandle(params.parent);
+      if (!parent || !parent->Widget()) return nullptr;
+    }
     return std::make_unique<GtkWindowHost>(params);
   });
   return true;
@@ -112,7 +142,7 @@ bool IsScreenComposited() {
 
 GtkWindow* NativeWindowOf(HWND hwnd) {
   GtkWindowHost* host = hwnd ? GtkWindowHost::FromHandle(hwnd) : nullptr;
-  return host && host->Widget() ? GTK_WINDOW(host->Widget()) : nullptr;
+  return host ? host->Toplevel() : nullptr;
 }
 
 }  // namespace toolkit_gtk
@@ -125,9 +155,103 @@ GtkWindowHost* GtkWindowHost::FromHandle(HWND hwnd) {
 // ---- the native window -----------------------------------------------------
 
 GtkWindowHost::GtkWindowHost(const WindowHostParams& params)
-    : exStyle_(params.exStyle), rect_(params.rect), restoreRect_(params.rect), native_(params.rect),
+    : child_((params.style & WS_CHILD) && params.parent),
+      exStyle_(params.exStyle),
+      rect_(params.rect),
+      restoreRect_(params.rect),
+      native_(params.rect),
       title_(params.title) {
-  CreateNativeWindow(params);
+  GtkWindowHost* parent = child_ ? FromHandle(params.parent) : nullptr;
+  if (parent && parent->window_)
+    CreateChildWidget(parent);
+  else
+    CreateNativeWindow(params);
+}
+
+GtkWindow* GtkWindowHost::Toplevel() const {
+  if (!window_) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(window_);
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+GtkWidget* GtkWindowHost::Layer() {
+  if (child_) return window_;
+  if (!childLayer_ && window_) {
+    childLayer_ = GTK_WIDGET(g_object_new(child_layer_get_type(), nullptr));
+    gtk_container_add(GTK_CONTAINER(window_), childLayer_);
+    gtk_widget_show(childLayer_);
+  }
+  return childLayer_;
+}
+
+POINT GtkWindowHost::ScreenOrigin() const {
+  GtkWindowHost* parent = ParentHost();
+  if (!child_ || !parent) return {rect_.left, rect_.top};
+  POINT origin = parent->ScreenOrigin();
+  return {origin.x + rect_.left, origin.y + rect_.top};
+}
+
+bool GtkWindowHost::AcceptsInput() const {
+  if (!hwnd_ || !enabled_ || !window_) return false;
+  if (!child_) return true;
+  GtkWindowHost* parent = ParentHost();
+  return parent && parent->AcceptsInput();
+}
+
+void GtkWindowHost::CreateChildWidget(GtkWindowHost* parent) {
+  window_ = GTK_WIDGET(g_object_new(child_surface_get_type(), nullptr));
+  g_object_ref_sink(window_);  // ours until the window goes, whoever else lets go
+  parentHost_ = parent;
+  parentLife_ = parent->life_;
+  if (exStyle_ & WS_EX_TOPMOST) topMost_ = true;
+  ConnectInputSignals();
+  g_signal_connect_after(window_, "realize", G_CALLBACK(OnRealize), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+  g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+  parent->AddNativeChild(window_);
+  RequestNativeGeometry(rect_);
+}
+
+void GtkWindowHost::ConnectInputSignals() {
+  gtk_widget_add_events(window_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
+                                     GDK_STRUCTURE_MASK);
+  g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(OnScroll), this);
+  g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+
+  im_ = gtk_im_multicontext_new();
+  // The toolkit cannot draw uncommitted text: the input method shows it.
+  gtk_im_context_set_use_preedit(im_, FALSE);
+  g_signal_connect(im_, "commit", G_CALLBACK(OnImCommit), this);
+  g_signal_connect(im_, "preedit-start", G_CALLBACK(OnImPreeditStart), this);
+  g_signal_connect(im_, "preedit-end", G_CALLBACK(OnImPreeditEnd), this);
+}
+
+bool GtkWindowHost::SetParentWindow(HWND parent) {
+  GtkWindowHost* next = FromHandle(parent);
+  if (!child_ || !window_ || !next || !next->window_ || next == this) return false;
+  GtkWindowHost* before = ParentHost();
+  if (next == before) return true;
+  if (capture_) SetCapture(false);
+  // Our own reference keeps the widget while it changes layers.
+  if (before)
+    before->RemoveNativeChild(window_);
+  else if (GtkWidget* holder = gtk_widget_get_parent(window_))
+    gtk_container_remove(GTK_CONTAINER(holder), window_);
+  parentHost_ = next;
+  parentLife_ = next->life_;
+  if (!next->AddNativeChild(window_)) return false;
+  next->PlaceNativeChild(window_, rect_, shown_);
+  return true;
 }
 
 GtkWindowHost::~GtkWindowHost() { DestroyNativeWindow(); }
@@ -159,20 +283,7 @@ void GtkWindowHost::CreateNativeWindow(const WindowHostParams& params) {
     gtk_window_set_transient_for(window, GTK_WINDOW(owner->window_));
   ApplyIcon(toolkit::ProgramIconFiles());
 
-  gtk_widget_add_events(window_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
-                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
-                                     GDK_STRUCTURE_MASK);
-  g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
-  g_signal_connect(window_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
-  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
-  g_signal_connect(window_, "scroll-event", G_CALLBACK(OnScroll), this);
-  g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+  ConnectInputSignals();
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
@@ -180,13 +291,6 @@ void GtkWindowHost::CreateNativeWindow(const WindowHostParams& params) {
   g_signal_connect_after(window_, "realize", G_CALLBACK(OnRealize), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
   g_signal_connect_after(window_, "set-focus", G_CALLBACK(OnSetFocusWidget), this);
-
-  im_ = gtk_im_multicontext_new();
-  // The toolkit cannot draw uncommitted text: the input method shows it.
-  gtk_im_context_set_use_preedit(im_, FALSE);
-  g_signal_connect(im_, "commit", G_CALLBACK(OnImCommit), this);
-  g_signal_connect(im_, "preedit-start", G_CALLBACK(OnImPreeditStart), this);
-  g_signal_connect(im_, "preedit-end", G_CALLBACK(OnImPreeditEnd), this);
 
   RequestNativeGeometry(rect_);
 }
@@ -205,7 +309,16 @@ void GtkWindowHost::DestroyNativeWindow() {
     g_object_unref(im_);
     im_ = nullptr;
   }
-  if (window_) {
+  if (window_ && child_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (GtkWindowHost* parent = ParentHost())
+      parent->RemoveNativeChild(window_);
+    else if (GtkWidget* holder = gtk_widget_get_parent(window_))
+      gtk_container_remove(GTK_CONTAINER(holder), window_);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+    window_ = nullptr;
+  } else if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
     window_ = nullptr;
@@ -224,6 +337,7 @@ void GtkWindowHost::Detach() {
 void GtkWindowHost::OnRealize(GtkWidget* widget, gpointer data) {
   auto* self = static_cast<GtkWindowHost*>(data);
   if (self->im_) gtk_im_context_set_client_window(self->im_, gtk_widget_get_window(widget));
+  if (self->child_ && self->topMost_) gdk_window_raise(gtk_widget_get_window(widget));
   self->ApplyShape();
   std::string cursor = self->cursorName_;
   self->cursorName_.clear();
@@ -241,7 +355,8 @@ void GtkWindowHost::OnScaleChanged(GObject*, GParamSpec*, gpointer data) {
 RECT GtkWindowHost::GetWorkArea() const {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return {0, 0, 1920, 1040};
-  POINT centre{rect_.left + rect_.Width() / 2, rect_.top + rect_.Height() / 2};
+  POINT origin = ScreenOrigin();
+  POINT centre{origin.x + rect_.Width() / 2, origin.y + rect_.Height() / 2};
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, centre.x, centre.y);
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
@@ -254,6 +369,11 @@ RECT GtkWindowHost::GetWorkArea() const {
 double GtkWindowHost::GetDeviceScale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1.0; }
 
 void GtkWindowHost::SetWindowRect(const RECT& requested) {
+  if (child_) {
+    RequestNativeGeometry(requested);
+    SetGeometry(requested, SIZE_RESTORED);
+    return;
+  }
   if (maximized_) {
     restoreRect_ = requested;  // takes effect on restore, as on Windows
     return;
@@ -266,6 +386,11 @@ void GtkWindowHost::SetWindowRect(const RECT& requested) {
 
 void GtkWindowHost::RequestNativeGeometry(const RECT& rc) {
   if (!window_) return;
+  if (child_) {
+    // The parent's layer places it; no window manager answers.
+    if (GtkWindowHost* parent = ParentHost()) parent->PlaceNativeChild(window_, rc, shown_);
+    return;
+  }
   gtk_window_move(GTK_WINDOW(window_), rc.left, rc.top);
   if (!rc.IsEmpty()) gtk_window_resize(GTK_WINDOW(window_), rc.Width(), rc.Height());
   requested_.push_back(rc);
@@ -314,7 +439,7 @@ gboolean GtkWindowHost::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoint
 }
 
 void GtkWindowHost::UpdateSizeHints() {
-  if (!hwnd_ || !window_) return;
+  if (!hwnd_ || !window_ || child_) return;
   MINMAXINFO info;
   RECT work = GetWorkArea();
   info.ptMaxPosition = {work.left, work.top};
@@ -353,6 +478,16 @@ RECT GtkWindowHost::ClampToSizeHints(const RECT& rc) const {
 
 void GtkWindowHost::ApplyShowState(int showCmd) {
   if (!hwnd_ || !window_) return;
+  if (child_) {
+    // Shown or hidden on its parent's layer, which shows only with the
+    // parent; a child has no minimised or maximised state of its own.
+    if (showCmd == win::kStateActivate) return;
+    bool visible = win::HasVisibleFlag(hwnd_);
+    if (!visible && capture_) SetCapture(false);
+    shown_ = visible;
+    RequestNativeGeometry(rect_);
+    return;
+  }
   if (showCmd == win::kStateActivate) {
     if (shown_ && !minimized_) gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());
     return;
@@ -481,13 +616,28 @@ gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 void GtkWindowHost::SetTopMost(bool topMost) {
   topMost_ = topMost;
   if (!window_) return;
+  if (child_) {
+    // Above its siblings; realising it later raises it then.
+    if (!topMost) return;
+    if (GtkWindowHost* parent = ParentHost()) {
+      // A child window paints its children in this order.
+      auto& siblings = parent->children_;
+      auto found = std::find(siblings.begin(), siblings.end(), window_);
+      if (found != siblings.end()) std::rotate(found, found + 1, siblings.end());
+    }
+    if (gtk_widget_get_realized(window_)) {
+      gdk_window_raise(gtk_widget_get_window(window_));
+      gtk_widget_queue_draw(window_);
+    }
+    return;
+  }
   gtk_window_set_keep_above(GTK_WINDOW(window_), topMost);
   if (topMost && gtk_widget_get_realized(window_)) gdk_window_raise(gtk_widget_get_window(window_));
 }
 
 void GtkWindowHost::SetTitle(const std::string& title) {
   title_ = title;
-  if (window_) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  if (window_ && !child_) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
 }
 
 void GtkWindowHost::SetRoundCorner(SIZE corner) {
@@ -498,7 +648,8 @@ void GtkWindowHost::SetRoundCorner(SIZE corner) {
 }
 
 void GtkWindowHost::ApplyShape() {
-  if (!window_ || !gtk_widget_get_realized(window_)) return;
+  // A child is cut by nothing but its parent.
+  if (!window_ || child_ || !gtk_widget_get_realized(window_)) return;
   cairo_region_t* outline = nullptr;
   if (corner_.cx > 0 && corner_.cy > 0 && !rect_.IsEmpty()) {
     outline = cairo_region_create();
@@ -546,8 +697,17 @@ gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   self->drawing_ = nullptr;
   // The children come over what the window painted; GTK's own drawing of
   // them is the handler this one stops.
-  if (self->childLayer_ && self->window_)
-    gtk_container_propagate_draw(GTK_CONTAINER(self->window_), self->childLayer_, cr);
+  // In our order, not the layer's: a raised child window comes last.
+  GtkWidget* layer = self->child_ ? self->window_ : self->childLayer_;
+  if (!layer || !self->window_) return TRUE;
+  GtkAllocation offset{0, 0, 0, 0};
+  if (!self->child_) gtk_widget_get_allocation(layer, &offset);
+  for (GtkWidget* child : self->children_) {
+    cairo_save(cr);
+    cairo_translate(cr, offset.x, offset.y);
+    gtk_container_propagate_draw(GTK_CONTAINER(layer), child, cr);
+    cairo_restore(cr);
+  }
   return TRUE;
 }
 
@@ -611,7 +771,11 @@ gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
                nullptr);
   // On the screen, not in the window: a window dragged by its caption
   // carries the client point along.
-  bool isDouble = !self->lastPressWasDouble_ && event->button == self->lastPressButton_ &&
+  // A press on another window in between (a child's parent, a sibling)
+  // makes the next one a single click, as on Windows.
+  static HWND lastPressWindow = nullptr;
+  bool isDouble = lastPressWindow == self->hwnd_ && !self->lastPressWasDouble_ &&
+                  event->button == self->lastPressButton_ &&
                   event->time - self->lastPressTime_ <= static_cast<guint32>(doubleTime) &&
                   std::abs(event->x_root - self->lastPressX_) <= doubleDistance &&
                   std::abs(event->y_root - self->lastPressY_) <= doubleDistance;
@@ -620,8 +784,14 @@ gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
   self->lastPressX_ = event->x_root;
   self->lastPressY_ = event->y_root;
   self->lastPressWasDouble_ = isDouble;
+  lastPressWindow = self->hwnd_;
 
   std::weak_ptr<int> alive = self->life_;
+  // A click in a child window gives it the keys, before the press arrives.
+  if (self->child_ && !gtk_widget_has_focus(self->window_)) {
+    self->SetFocus();
+    if (alive.expired() || !self->hwnd_) return TRUE;
+  }
   WPARAM keys = toolkit_gtk::KeyStateFromModifiers(event->state);
   LRESULT hit = toolkit::SendButtonDown(self->hwnd_, ClientPoint(event->x, event->y), button, keys, isDouble);
   if (alive.expired() || !self->window_) return TRUE;
@@ -629,7 +799,8 @@ gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
     (button == toolkit::MouseButton::Left ? self->leftDelivered_ : self->rightDelivered_) = true;
     return TRUE;
   }
-  if (button != toolkit::MouseButton::Left || isDouble || !ButtonStillHeld(event)) return TRUE;
+  // The desktop drags and sizes top-level windows only.
+  if (self->child_ || button != toolkit::MouseButton::Left || isDouble || !ButtonStillHeld(event)) return TRUE;
   auto x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
   if (hit == HTCAPTION) {
     gtk_window_begin_move_drag(GTK_WINDOW(self->window_), event->button, x, y, event->time);
@@ -895,6 +1066,14 @@ void GtkWindowHost::SetTextInputRect(const RECT& rc) {
 
 void GtkWindowHost::SetFocus() {
   if (!window_) return;
+  if (child_) {
+    // The keys come to the child widget; its top-level window comes forward.
+    if (gtk_widget_get_visible(window_)) gtk_widget_grab_focus(window_);
+    GtkWindow* top = Toplevel();
+    if (top && gtk_widget_get_visible(GTK_WIDGET(top)) && !gtk_window_is_active(top))
+      gtk_window_present_with_time(top, gtk_get_current_event_time());
+    return;
+  }
   TakeBackFocus();
   if (!window_ || !gtk_widget_get_visible(window_) || gtk_window_is_active(GTK_WINDOW(window_))) return;
   gtk_window_present_with_time(GTK_WINDOW(window_), gtk_get_current_event_time());
@@ -914,17 +1093,15 @@ bool GtkWindowHost::AddNativeChild(void* handle) {
   if (!window_ || !widget || !GTK_IS_WIDGET(widget)) return false;
   if (std::find(children_.begin(), children_.end(), widget) != children_.end()) return true;
   if (gtk_widget_get_parent(widget)) return false;  // another window's child
-  if (!childLayer_) {
-    childLayer_ = GTK_WIDGET(g_object_new(child_layer_get_type(), nullptr));
-    gtk_container_add(GTK_CONTAINER(window_), childLayer_);
-    gtk_widget_show(childLayer_);
-  }
+  if (widget == window_ || gtk_widget_is_ancestor(window_, widget)) return false;
+  GtkWidget* layer = Layer();
+  if (!layer) return false;
   g_object_ref(widget);
   children_.push_back(widget);
   // Hidden until the control places it.
   gtk_widget_set_no_show_all(widget, FALSE);
   gtk_widget_hide(widget);
-  gtk_fixed_put(GTK_FIXED(childLayer_), widget, 0, 0);
+  gtk_fixed_put(GTK_FIXED(layer), widget, 0, 0);
   return true;
 }
 
@@ -935,7 +1112,7 @@ void GtkWindowHost::RemoveNativeChild(void* handle) {
   if (FocusedNativeChild() == widget) TakeBackFocus();
   children_.erase(found);
   std::erase_if(pendingPlacements_, [&](const Placement& placement) { return placement.widget == widget; });
-  if (childLayer_) gtk_container_remove(GTK_CONTAINER(childLayer_), widget);
+  if (GtkWidget* layer = child_ ? window_ : childLayer_) gtk_container_remove(GTK_CONTAINER(layer), widget);
   g_object_unref(widget);
 }
 
@@ -949,7 +1126,7 @@ void GtkWindowHost::ReleaseNativeChildren() {
 
 void GtkWindowHost::PlaceNativeChild(void* handle, const RECT& rc, bool visible) {
   auto* widget = static_cast<GtkWidget*>(handle);
-  if (!childLayer_ || std::find(children_.begin(), children_.end(), widget) == children_.end()) return;
+  if (std::find(children_.begin(), children_.end(), widget) == children_.end()) return;
   if (!drawing_) {
     ApplyPlacement(widget, rc, visible);
     return;
@@ -981,9 +1158,11 @@ void GtkWindowHost::ApplyPlacement(GtkWidget* widget, const RECT& rc, bool visib
     gtk_widget_hide(widget);
     return;
   }
+  GtkWidget* layer = Layer();
+  if (!layer) return;
   int x = 0, y = 0;
-  gtk_container_child_get(GTK_CONTAINER(childLayer_), widget, "x", &x, "y", &y, nullptr);
-  if (x != rc.left || y != rc.top) gtk_fixed_move(GTK_FIXED(childLayer_), widget, rc.left, rc.top);
+  gtk_container_child_get(GTK_CONTAINER(layer), widget, "x", &x, "y", &y, nullptr);
+  if (x != rc.left || y != rc.top) gtk_fixed_move(GTK_FIXED(layer), widget, rc.left, rc.top);
   gtk_widget_set_size_request(widget, rc.Width(), rc.Height());
   gtk_widget_show(widget);
 }
@@ -996,14 +1175,20 @@ void GtkWindowHost::FocusNativeChild(void* handle) {
 }
 
 void* GtkWindowHost::FocusedNativeChild() const {
-  if (!window_ || children_.empty()) return nullptr;
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+  GtkWindow* top = Toplevel();
+  if (!top || children_.empty()) return nullptr;
+  GtkWidget* focus = gtk_window_get_focus(top);
   for (GtkWidget* child : children_)
     if (focus && (focus == child || gtk_widget_is_ancestor(focus, child))) return child;
   return nullptr;
 }
 
 void GtkWindowHost::TakeBackFocus() {
+  if (child_) {
+    // From a native child inside it back to the child window itself.
+    if (window_ && FocusedNativeChild() && gtk_widget_get_visible(window_)) gtk_widget_grab_focus(window_);
+    return;
+  }
   if (window_ && gtk_window_get_focus(GTK_WINDOW(window_))) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
 }
 
@@ -1017,7 +1202,7 @@ void GtkWindowHost::ShowToolTip(const std::string& text, const RECT& rcControl) 
   if (!toolTip_) {
     toolTip_ = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_window_set_type_hint(GTK_WINDOW(toolTip_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
-    gtk_window_set_transient_for(GTK_WINDOW(toolTip_), GTK_WINDOW(window_));
+    gtk_window_set_transient_for(GTK_WINDOW(toolTip_), Toplevel());
     gtk_style_context_add_class(gtk_widget_get_style_context(toolTip_), GTK_STYLE_CLASS_TOOLTIP);
     toolTipLabel_ = gtk_label_new(nullptr);
     gtk_label_set_line_wrap(GTK_LABEL(toolTipLabel_), TRUE);
@@ -1034,9 +1219,10 @@ void GtkWindowHost::ShowToolTip(const std::string& text, const RECT& rcControl) 
   gtk_widget_get_preferred_size(toolTip_, nullptr, &size);
   // Below the control, above it when the screen ends first; on the work area.
   RECT work = GetWorkArea();
-  int x = rect_.left + rcControl.left;
-  int y = rect_.top + rcControl.bottom + 4;
-  if (y + size.height > work.bottom) y = rect_.top + rcControl.top - 4 - size.height;
+  POINT origin = ScreenOrigin();
+  int x = origin.x + rcControl.left;
+  int y = origin.y + rcControl.bottom + 4;
+  if (y + size.height > work.bottom) y = origin.y + rcControl.top - 4 - size.height;
   x = std::max(work.left, std::min(x, work.right - size.width));
   y = std::max(work.top, y);
   gtk_window_move(GTK_WINDOW(toolTip_), x, y);
@@ -1062,7 +1248,7 @@ std::string GtkWindowHost::GetClipboardText() {
 void GtkWindowHost::SetIconFiles(const std::vector<std::string>& pngFiles) { ApplyIcon(pngFiles); }
 
 void GtkWindowHost::ApplyIcon(const std::vector<std::string>& pngFiles) {
-  if (!window_) return;
+  if (!window_ || child_) return;
   // Decoded once per file for the process: every window shows the same icon.
   // The cache drops its references at exit; windows hold their own.
   struct PixbufCache {

@@ -17,3 +17,4 @@ brelo_add_test(toolkit_gtk_host_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gtk_host_test.cpp
   LIBS brelo_toolkit_gtk_testing brelo_toolkit_testing
   RESOURCE_LOCK x_display)
+include(${CMAKE_CURRENT_LIST_DIR}/child_window_gtk.cmake)
