@@ -4,7 +4,6 @@
 extern "C" __attribute__((visibility("default"))) Dorvik::HRESULT CreateObject(const Dorvik::GUID* iid,
                                                                               void** object) {
   if (!iid || !object) return Dorvik::E_INVALIDARG;
-  *object = nullptr;
   if (!(*iid == IID_IComponent)) return Dorvik::E_NOINTERFACE;
   *object = static_cast<IComponent*>(new ComObject<pagehost::Pagehost>());
   return Dorvik::S_OK;

@@ -5,9 +5,19 @@ brelo_add_test(pagehost_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_test.cpp
   LIBS brelo_pagehost_core brelo_toolkit_testing ${CMAKE_DL_LIBS}
   LABELS parsers)
+# A library that plays libNavcore.so, alone in its folder, which the test
+# makes the program folder.
+add_library(pagehost_test_navcore MODULE ${CMAKE_CURRENT_LIST_DIR}/test_navcore_library.cpp)
+target_include_directories(pagehost_test_navcore PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(pagehost_test_navcore PROPERTIES
+  OUTPUT_NAME Navcore
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-navcore)
 target_compile_definitions(pagehost_test PRIVATE
-  PAGEHOST_LIBRARY="$<TARGET_FILE:Pagehost>")
-add_dependencies(pagehost_test Pagehost)
+  PAGEHOST_LIBRARY="$<TARGET_FILE:Pagehost>"
+  TEST_NAVCORE_DIR="$<TARGET_FILE_DIR:pagehost_test_navcore>")
+add_dependencies(pagehost_test Pagehost pagehost_test_navcore)
 
 # Page windows with real web views in the GTK host on the test display. No
 # sanitizer label: WebKit's web process lacks the runtime; the display's one

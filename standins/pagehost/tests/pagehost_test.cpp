@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/components/public/dorvik_exception.h"
+#include "browser/components/public/helper.h"
 #include "browser/components/public/host_command_block.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
@@ -19,6 +20,7 @@
 #include "platform/win/window.h"
 #include "standins/pagehost/pagehost.h"
 #include "standins/pagehost/tests/fake_navcore.h"
+#include "testing/test_env.h"
 
 namespace {
 
@@ -356,9 +358,12 @@ TEST(PagehostComponentTest, LibraryExportsCreateObject) {
   auto create = reinterpret_cast<CreateObjectFunction>(dlsym(module, "CreateObject"));
   ASSERT_TRUE(create);
   EXPECT_EQ(dlsym(module, "_ZN8pagehost8PagehostC2Ev"), nullptr) << "only CreateObject is exported";
-  void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(create(&IID_IPagehost, &object), Dorvik::E_NOINTERFACE);
-  EXPECT_EQ(object, nullptr);
+  void* const sentinel = reinterpret_cast<void*>(1);
+  void* object = sentinel;
+  for (const Dorvik::GUID* refused : {&Dorvik::IID_IUnknown, &IID_IPagehost, &IID_INavcore}) {
+    EXPECT_EQ(create(refused, &object), Dorvik::E_NOINTERFACE);
+    EXPECT_EQ(object, sentinel) << "a refusal leaves the out pointer alone";
+  }
   EXPECT_EQ(create(&IID_IComponent, nullptr), Dorvik::E_INVALIDARG);
   ASSERT_EQ(create(&IID_IComponent, &object), Dorvik::S_OK);
   auto* component = static_cast<IComponent*>(object);
@@ -368,6 +373,44 @@ TEST(PagehostComponentTest, LibraryExportsCreateObject) {
   static_cast<Dorvik::IPagehost*>(face)->Release();
   EXPECT_EQ(component->Release(), 0);
   dlclose(module);
+}
+
+// Without the manager's object, every page loads its own from libNavcore.so
+// in the program folder; without that library no page is made.
+TEST(PagehostLibraryTest, PagesTakeObjectsOfTheirOwnFromTheLibrary) {
+  TestWindow container([](CPaintManagerUI&) { return new CVerticalLayoutUI; });
+  ASSERT_TRUE(container.CreateSized(400, 300));
+  componenttest::FakePlugbay manager;
+
+  Helper::SetProcessContext("", testenv::MakeTempDir("no-navcore"));
+  auto* lonely = new ComObject<Pagehost>();
+  lonely->Init(&manager, "");
+  Dorvik::IPageItem* item = nullptr;
+  EXPECT_EQ(lonely->CreateFirstPage("http://127.0.0.1/one", &item, nullptr, container.GetHWND()), pagehost::kE_FAIL);
+  EXPECT_EQ(item, nullptr);
+  lonely->Uninit(&manager);
+  lonely->Release();
+
+  Helper::SetProcessContext("", TEST_NAVCORE_DIR);
+  auto* pages = new ComObject<Pagehost>();
+  pages->Init(&manager, "");
+  ASSERT_EQ(pages->CreateFirstPage("http://127.0.0.1/one", &item, nullptr, container.GetHWND()), Dorvik::S_OK);
+  ASSERT_EQ(pages->OpenItem("http://127.0.0.1/two", "", &item), Dorvik::S_OK);
+  pages->ReloadItem("page-2");
+  pages->CloseItems("all");
+  void* library = dlopen(TEST_NAVCORE_DIR "/libNavcore.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_TRUE(library) << "the page manager keeps the library loaded";
+  auto journal = reinterpret_cast<const char* (*)()>(dlsym(library, "TestNavcoreJournal"));
+  ASSERT_TRUE(journal);
+  EXPECT_EQ(std::string(journal()),
+            "1:InitCefObject http://127.0.0.1/one\n2:InitCefObject http://127.0.0.1/two\n2:Reload\n"
+            "1:CloseBrowser\n1:released\n2:CloseBrowser\n2:released\n");
+  dlclose(library);
+  pages->Uninit(&manager);
+  pages->Release();
+  Helper::ClearProcessContext();
+  win::DestroyWindow(container.GetHWND());
+  win::PumpMessages();
 }
 
 }  // namespace
