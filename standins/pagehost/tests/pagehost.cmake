@@ -1,0 +1,30 @@
+# The page manager's stand-in on the offscreen host with browser objects of
+# the tests' own. Labelled parsers: its windows read command blocks and
+# pointers from messages (the title texts are freed by the receiver).
+brelo_add_test(pagehost_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_test.cpp
+  LIBS brelo_pagehost_core brelo_toolkit_testing ${CMAKE_DL_LIBS}
+  LABELS parsers)
+# A library that plays libNavcore.so, alone in its folder, which the test
+# makes the program folder.
+add_library(pagehost_test_navcore MODULE ${CMAKE_CURRENT_LIST_DIR}/test_navcore_library.cpp)
+target_include_directories(pagehost_test_navcore PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(pagehost_test_navcore PROPERTIES
+  OUTPUT_NAME Navcore
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-navcore)
+target_compile_definitions(pagehost_test PRIVATE
+  PAGEHOST_LIBRARY="$<TARGET_FILE:Pagehost>"
+  TEST_NAVCORE_DIR="$<TARGET_FILE_DIR:pagehost_test_navcore>")
+add_dependencies(pagehost_test Pagehost pagehost_test_navcore)
+
+# Page windows with real web views in the GTK host on the test display. No
+# sanitizer label: WebKit's web process lacks the runtime; the display's one
+# pointer and keyboard are shared, hence the lock.
+pkg_check_modules(PAGEHOST_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+brelo_add_test(pagehost_gtk_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_gtk_test.cpp
+  LIBS brelo_pagehost_core brelo_web brelo_toolkit_gtk_testing brelo_toolkit_testing PkgConfig::PAGEHOST_TEST_HTTPLIB
+  RESOURCE_LOCK x_display
+  TIMEOUT 120)
