@@ -59,8 +59,15 @@ class ScriptDialogAnswer : public JsDialogCallback {
         break;
       default: break;
     }
-    webkit_script_dialog_close(dialog_);
-    webkit_script_dialog_unref(dialog_);
+    // Closed from the main loop: WebKit drops its own reference after the
+    // signal and crashes when the dialog was closed inside it.
+    g_idle_add(
+        [](gpointer dialog) {
+          webkit_script_dialog_close(static_cast<WebKitScriptDialog*>(dialog));
+          webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(dialog));
+          return G_SOURCE_REMOVE;
+        },
+        dialog_);
     dialog_ = nullptr;
   }
   WebKitScriptDialog* dialog_;
@@ -123,9 +130,20 @@ class BrowserView::Download : public std::enable_shared_from_this<BrowserView::D
     webkit_download_set_destination(download_, uri);
     g_free(uri);
   }
+  // From the main loop: a cancel inside "decide-destination" pulls the
+  // download out from under WebKit's own handling of that signal.
   void Cancel() {
-    if (ended_) return;
-    webkit_download_cancel(download_);
+    if (ended_ || cancelling_) return;
+    cancelling_ = true;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+          auto& self = *static_cast<std::shared_ptr<Download>*>(data);
+          if (!self->ended_) webkit_download_cancel(self->download_);
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Download>(shared_from_this()),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Download>*>(data); });
   }
 
  private:
@@ -209,6 +227,7 @@ class BrowserView::Download : public std::enable_shared_from_this<BrowserView::D
   bool destinationChosen_ = false;
   bool failed_ = false;
   bool ended_ = false;
+  bool cancelling_ = false;
 };
 
 // ---- the view's signals ------------------------------------------------------------

@@ -39,6 +39,9 @@ void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpoint
   const char* text = webkit_console_message_get_text(message);
   const char* source = webkit_console_message_get_source_id(message);
   out.arguments.SetString(0, text ? text : "");
+  // WebKit names no script for messages of the console API: the page's
+  // address is the nearest thing a reader of the log can follow.
+  if (!source || !*source) source = webkit_web_page_get_uri(page);
   out.arguments.SetString(1, source ? source : "");
   out.arguments.SetInt(2, static_cast<std::int32_t>(webkit_console_message_get_line(message)));
   SendProcessMessage(webkit_web_page_get_id(page), out);
