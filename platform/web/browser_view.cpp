@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/toolkit/key_mapping.h"
+#include "platform/toolkit/gtk/gtk_mapping.h"
 #include "platform/toolkit/window_host.h"
 #include "platform/web/load_error_codes.h"
 #include "platform/web/render/client_renderer.h"
@@ -285,15 +285,7 @@ struct BrowserView::Signals {
     KeyEvent key;
     key.type = KeyType(event->type);
     key.nativeKeyCode = event->keyval;
-    std::optional<UINT> vk = toolkit::VirtualKeyFromKeyval(event->keyval);
-    if (!vk) {
-      // Another layout's letter: the key's name on the first (Latin) layout.
-      guint latin = 0;
-      GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
-      if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0), 0,
-                                              &latin, nullptr, nullptr, nullptr))
-        vk = toolkit::VirtualKeyFromKeyval(latin);
-    }
+    std::optional<UINT> vk = toolkit_gtk::VirtualKeyOfEvent(event);
     key.windowsKeyCode = vk ? static_cast<int>(*vk) : 0;
     key.shift = event->state & GDK_SHIFT_MASK;
     key.control = event->state & GDK_CONTROL_MASK;

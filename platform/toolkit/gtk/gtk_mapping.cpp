@@ -1,9 +1,22 @@
 #include "platform/toolkit/gtk/gtk_mapping.h"
 
+#include "platform/toolkit/key_mapping.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace toolkit_gtk {
+
+std::optional<UINT> VirtualKeyOfEvent(const GdkEventKey* event) {
+  std::optional<UINT> vk = toolkit::VirtualKeyFromKeyval(event->keyval);
+  if (vk || !event->window) return vk;
+  guint latin = 0;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0), 0, &latin,
+                                          nullptr, nullptr, nullptr))
+    vk = toolkit::VirtualKeyFromKeyval(latin);
+  return vk;
+}
 
 WPARAM KeyStateFromModifiers(guint state) {
   WPARAM keys = 0;

@@ -17,6 +17,11 @@
 
 namespace toolkit_gtk {
 
+// The virtual key of a key event: its key value's, else (another layout's
+// letter) the name of its key on the first, Latin, layout. Reads the
+// display's keymap.
+std::optional<UINT> VirtualKeyOfEvent(const GdkEventKey* event);
+
 // MK_SHIFT, MK_CONTROL, MK_ALT and the mouse-button flags held in a GDK
 // modifier mask.
 WPARAM KeyStateFromModifiers(guint state);

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/toolkit/gtk/gtk_mapping.h"
-#include "platform/toolkit/key_mapping.h"
 #include "platform/toolkit/host_input.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/window.h"
@@ -789,15 +788,7 @@ gboolean GtkWindowHost::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer da
 }
 
 void GtkWindowHost::DeliverKey(GdkEventKey* event, bool down) {
-  std::optional<UINT> vk = toolkit::VirtualKeyFromKeyval(event->keyval);
-  if (!vk) {
-    // Another layout's letter: the key's name on the first (Latin) layout.
-    guint latin = 0;
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
-    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0), 0,
-                                            &latin, nullptr, nullptr, nullptr))
-      vk = toolkit::VirtualKeyFromKeyval(latin);
-  }
+  std::optional<UINT> vk = toolkit_gtk::VirtualKeyOfEvent(event);
   bool composing = preedit_;
   filtering_ = true;
   pendingCommit_.clear();

@@ -8,9 +8,8 @@ brelo_add_test(web_load_error_codes_test
 # render tests' extension. No sanitizer label: WebKit's web process lacks
 # the runtime. Clicks and keys go through the display's one pointer and
 # keyboard, hence the lock.
-pkg_check_modules(BROWSER_VIEW_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 brelo_add_test(web_browser_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/browser_view_test.cpp
-  LIBS brelo_web_render_test_page brelo_toolkit_gtk_testing brelo_toolkit_testing PkgConfig::BROWSER_VIEW_TEST_HTTPLIB
+  LIBS brelo_web_render_test_page brelo_toolkit_gtk_testing brelo_toolkit_testing brelo_http_test_servers
   RESOURCE_LOCK x_display
   TIMEOUT 120)

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/testing/window_driver.h"
@@ -41,7 +42,7 @@ constexpr char kLanguage[] = "zh-cn,zh;q=0.8,en-us;q=0.5,en;q=0.3";
 class Server {
  public:
   Server() {
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    local_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         languages_[request.path] = request.get_header_value("Accept-Language");
@@ -55,15 +56,10 @@ class Server {
           "<html><head><meta charset='utf-8'><title>回环页面</title></head><body>作业</body></html>",
           "text/html; charset=utf-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
+    local_.Start();
   }
-  ~Server() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const { return local_.Url(path); }
+  int port() const { return local_.port(); }
   // The Accept-Language header the path was asked with; nullopt: never asked.
   std::optional<std::string> LanguageOf(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -73,9 +69,7 @@ class Server {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = -1;
-  std::thread thread_;
+  http::testing::LocalHttpServer local_;
   std::mutex mutex_;
   std::map<std::string, std::string> languages_;
 };
@@ -292,7 +286,7 @@ TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbers) {
   int closedPort = 0;
   {
     Server gone;
-    closedPort = std::stoi(gone.Url("").substr(std::string("http://127.0.0.1:").size()));
+    closedPort = gone.port();
   }
   struct Case {
     std::string url;
@@ -311,23 +305,20 @@ TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbers) {
   }
 
   // A stop while the server holds the answer back: the load is aborted.
-  httplib::Server slow;
+  http::testing::LocalHttpServer slow;
   std::atomic<bool> asked{false};
-  slow.Get("/slow", [&asked](const httplib::Request&, httplib::Response& response) {
+  slow.server().Get("/slow", [&asked](const httplib::Request&, httplib::Response& response) {
     asked = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     response.set_content("late", "text/plain");
   });
-  int port = slow.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { slow.listen_after_bind(); });
-  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
+  slow.Start();
+  std::string url = slow.Url("/slow");
   view_->LoadURL(url);
   ASSERT_TRUE(PumpUntil([&] { return asked.load(); }));
   view_->StopLoad();
   std::string stopped = "error " + std::to_string(web::kErrAborted) + " " + url;
   EXPECT_TRUE(PumpUntil([&] { return client_.Heard(stopped); }, 5000)) << client_.Log();
-  slow.stop();
-  thread.join();
 }
 
 // ---- settings ------------------------------------------------------------------------
@@ -482,24 +473,31 @@ TEST_F(BrowserViewTest, ScriptDialogsAskTheClientAndItsAnswersReachThePage) {
 TEST_F(BrowserViewTest, KeysReachTheClientFirstAndASwallowedKeyNeverReachesThePage) {
   std::string file = testenv::Root() + "/keys.html";
   testenv::WriteFile(file,
-                     "<html><body style='margin:0;height:400px'><script>window.seen = [];"
+                     "<html><body style='margin:0;height:400px'>"
+                     "<input id='field' style='position:absolute;left:20px;top:20px;width:200px;height:30px'>"
+                     "<script>window.seen = [];"
                      "addEventListener('keydown', function (e) { seen.push('down ' + e.key); });"
                      "addEventListener('keyup', function (e) { seen.push('up ' + e.key); });</script></body></html>");
   Open(FileUrl(file));
-  client_.swallow = [](const web::KeyEvent& key) { return key.windowsKeyCode == VK_SPACE; };
+  // The space scrolls a page but types in a field.
+  client_.swallow = [](const web::KeyEvent& key) {
+    return key.windowsKeyCode == VK_SPACE && !key.focusOnEditableField;
+  };
   xinput::Click(Screen({300, 300}));
   view_->SetFocus();
   xinput::Settle();
   client_.keys.clear();
-  for (guint keyval : {guint{GDK_KEY_F5}, guint{GDK_KEY_space}, guint{GDK_KEY_a}}) Tap(keyval);
-  ASSERT_TRUE(PumpUntil([&] { return client_.keys.size() >= 6; })) << client_.keys.size();
+  for (guint keyval : {guint{GDK_KEY_F5}, guint{GDK_KEY_F12}, guint{GDK_KEY_space}, guint{GDK_KEY_a}}) Tap(keyval);
+  ASSERT_TRUE(PumpUntil([&] { return client_.keys.size() >= 8; })) << client_.keys.size();
   struct Seen {
     web::KeyEventType type;
     int vk;
   };
-  const Seen expected[] = {{web::KeyEventType::kRawKeyDown, 0x74}, {web::KeyEventType::kKeyUp, 0x74},
-                           {web::KeyEventType::kRawKeyDown, 0x20}, {web::KeyEventType::kKeyUp, 0x20},
-                           {web::KeyEventType::kRawKeyDown, 'A'},  {web::KeyEventType::kKeyUp, 'A'}};
+  using web::KeyEventType;
+  const Seen expected[] = {{KeyEventType::kRawKeyDown, 0x74}, {KeyEventType::kKeyUp, 0x74},
+                           {KeyEventType::kRawKeyDown, 0x7B}, {KeyEventType::kKeyUp, 0x7B},
+                           {KeyEventType::kRawKeyDown, 0x20}, {KeyEventType::kKeyUp, 0x20},
+                           {KeyEventType::kRawKeyDown, 'A'},  {KeyEventType::kKeyUp, 'A'}};
   ASSERT_EQ(client_.keys.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(client_.keys[i].type, expected[i].type) << i;
@@ -507,7 +505,18 @@ TEST_F(BrowserViewTest, KeysReachTheClientFirstAndASwallowedKeyNeverReachesThePa
     EXPECT_FALSE(client_.keys[i].focusOnEditableField) << i;
   }
   ASSERT_TRUE(PumpUntil([&] { return Evaluate("seen.join(',')").find("up a") != std::string::npos; }));
-  EXPECT_EQ(Evaluate("seen.join(',')"), "down F5,up F5,down a,up a") << "the swallowed space reached the page";
+  EXPECT_EQ(Evaluate("seen.join(',')"), "down F5,up F5,down F12,up F12,down a,up a")
+      << "the swallowed space reached the page";
+
+  // In the field the client learns that an editable element has the focus,
+  // lets the space through, and the field gets it.
+  xinput::Click(Screen({60, 35}));
+  ASSERT_TRUE(PumpUntil([&] { return client_.Heard("focus editable"); })) << client_.Log();
+  client_.keys.clear();
+  Tap(GDK_KEY_space);
+  ASSERT_TRUE(PumpUntil([&] { return client_.keys.size() >= 2; }));
+  EXPECT_TRUE(client_.keys[0].focusOnEditableField);
+  EXPECT_TRUE(PumpUntil([&] { return Evaluate("document.getElementById('field').value") == " "; }));
 }
 
 // ---- pop-ups and downloads -------------------------------------------------------------------
