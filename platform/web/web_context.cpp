@@ -39,7 +39,7 @@ WebContext::~WebContext() {
 void WebContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self) {
   auto* me = static_cast<WebContext*>(self);
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, RenderInitDataToVariant({me->options_.commandText, me->options_.programFolder}));
+      context, RenderInitDataToVariant({me->options_.commandText, me->options_.programFolder, me->options_.acceptLanguage}));
 }
 
 void WebContext::SetMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }

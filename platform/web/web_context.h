@@ -1,8 +1,8 @@
 // The browser side's web context: the WebKitWebContext that web views are
 // made with. It names the folder of the web-process extension (WebKit loads
 // every library there, so an extension lives alone in its folder), hands the
-// extension its initialisation data (the host's command text and program
-// folder), passes process messages from pages to one handler and sends
+// extension its initialisation data (the host's command text, program
+// folder and Accept-Language), passes process messages from pages to one handler and sends
 // messages to a page or to every web process.
 #pragma once
 
@@ -27,6 +27,9 @@ class WebContext {
     std::string extensionFolder;  // empty: no extension
     std::string commandText;
     std::string programFolder;
+    // The Accept-Language header of every request of this context's pages
+    // (a view may ask for its own); empty: WebKit's. Needs an extension.
+    std::string acceptLanguage;
     // No disk cache or cookies on disk: what tests and one-off pages want.
     bool ephemeral = false;
   };

@@ -5,19 +5,15 @@
 #include <cstdlib>
 
 #include "platform/http/service_address.h"
-#include "platform/toolkit/window.h"
 #include "platform/toolkit/window_host.h"
+#include "platform/web/view_plumbing.h"
 
 namespace web {
 
 namespace {
 
-IWindowHost* HostOf(HWND window) {
-  CWindowWnd* wnd = window ? CWindowWnd::FromHandle(window) : nullptr;
-  return wnd ? wnd->GetHost() : nullptr;
-}
-
-std::string Text(const gchar* text) { return text ? text : ""; }
+using internal::HostOf;
+using internal::Text;
 
 // Where a malformed BRELO_SERVICE_ADDRESS sends the context: port 0 takes
 // no connection.
@@ -140,11 +136,7 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
     return;
   }
   if (event == WEBKIT_LOAD_COMMITTED) {
-    int status = 0;
-    if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
-      if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
-        status = static_cast<int>(webkit_uri_response_get_status_code(response));
-    if (self->listener_.committed) self->listener_.committed(url, status);
+    if (self->listener_.committed) self->listener_.committed(url, internal::MainResourceStatus(view));
   } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
     if (self->listener_.finished) self->listener_.finished(url);
   }
@@ -226,36 +218,8 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* deci
   return FALSE;
 }
 
-namespace {
-
-struct ScriptCall {
-  std::function<void(bool, const std::string&)> done;
-};
-
-}  // namespace
-
 void WebView::RunScript(const std::string& script, std::function<void(bool ok, const std::string& text)> done) {
-  auto* call = new ScriptCall{std::move(done)};
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      cancellable_, OnScriptDone, call);
-}
-
-void WebView::OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (!value) {
-    bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    std::string reason = error ? error->message : "the script failed";
-    if (error) g_error_free(error);
-    if (!cancelled && call->done) call->done(false, reason);
-    return;
-  }
-  gchar* text = jsc_value_to_string(value);
-  std::string answer = Text(text);
-  g_free(text);
-  g_object_unref(value);
-  if (call->done) call->done(true, answer);
+  internal::EvaluateScript(view_, cancellable_, script, std::move(done));
 }
 
 }  // namespace web

@@ -89,7 +89,6 @@ class WebView {
   static void OnTitle(GObject*, GParamSpec*, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
-  static void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data);
 
   WebKitWebView* view_ = nullptr;
   GCancellable* cancellable_ = nullptr;

@@ -959,15 +959,7 @@ gboolean GtkWindowHost::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer da
 }
 
 void GtkWindowHost::DeliverKey(GdkEventKey* event, bool down) {
-  std::optional<UINT> vk = toolkit_gtk::VirtualKeyFromKeyval(event->keyval);
-  if (!vk) {
-    // Another layout's letter: the key's name on the first (Latin) layout.
-    guint latin = 0;
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
-    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0), 0,
-                                            &latin, nullptr, nullptr, nullptr))
-      vk = toolkit_gtk::VirtualKeyFromKeyval(latin);
-  }
+  std::optional<UINT> vk = toolkit_gtk::VirtualKeyOfEvent(event);
   bool composing = preedit_;
   filtering_ = true;
   pendingCommit_.clear();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/web/render/client_renderer.h"
 #include "platform/win/timer.h"
 
 namespace web {
@@ -93,6 +94,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   }
   JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
   RefPtr<V8Context> context = V8Context::Create(jsc, info.pageId, info.frameId, info.isMainFrame);
+  if (context) internal::WatchFocus(info.pageId, jsc);
   if (jsc) g_object_unref(jsc);
   if (!context) return;
   state.contexts[key] = FrameContext{info, context};
@@ -103,6 +105,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
 // The page is gone: every context of its frames ends with it.
 void OnPageFinalized(gpointer pageIdData, GObject*) {
   auto pageId = static_cast<std::uint64_t>(reinterpret_cast<guintptr>(pageIdData));
+  internal::ForgetPage(pageId);
   std::vector<FrameContext> ended;
   auto& contexts = State().contexts;
   for (auto it = contexts.begin(); it != contexts.end();) {
@@ -125,8 +128,10 @@ ProcessMessage ToProcessMessage(WebKitUserMessage* message) {
 }
 
 gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  ProcessMessage received = ToProcessMessage(message);
+  if (internal::TakeClientRendererMessage(webkit_web_page_get_id(page), received)) return TRUE;
   RenderProcessHandler* handler = State().handler.get();
-  return handler && handler->OnProcessMessageReceived(webkit_web_page_get_id(page), ToProcessMessage(message));
+  return handler && handler->OnProcessMessageReceived(webkit_web_page_get_id(page), received);
 }
 
 gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer) {
@@ -136,6 +141,7 @@ gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpo
 
 void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  internal::AttachClientRenderer(page);
   auto pageId = static_cast<guintptr>(webkit_web_page_get_id(page));
   g_object_weak_ref(G_OBJECT(page), OnPageFinalized, reinterpret_cast<gpointer>(pageId));
 }

@@ -101,20 +101,27 @@ TEST(ProcessMessageWire, TooDeepListsAreCutOff) {
 }
 
 TEST(RenderInitData, ReadsItsOwnFormOnly) {
-  web::RenderInitData data{"a=1 projname=项目", "/opt/程序"};
+  web::RenderInitData data{"a=1 projname=项目", "/opt/程序", "zh-cn,zh;q=0.8"};
   GVariant* v = g_variant_ref_sink(web::RenderInitDataToVariant(data));
   web::RenderInitData back;
   ASSERT_TRUE(web::RenderInitDataFromVariant(v, back));
   EXPECT_EQ(back.commandText, data.commandText);
   EXPECT_EQ(back.programFolder, data.programFolder);
+  EXPECT_EQ(back.acceptLanguage, data.acceptLanguage);
   g_variant_unref(v);
 
-  GVariant* other = g_variant_ref_sink(g_variant_new("(si)", "x", 1));
-  web::RenderInitData untouched{"keep", "me"};
-  EXPECT_FALSE(web::RenderInitDataFromVariant(other, untouched));
-  EXPECT_EQ(untouched.commandText, "keep");
+  // The older two-text form is another form: a web process never takes
+  // half its data.
+  for (GVariant* other : {g_variant_new("(si)", "x", 1), g_variant_new("(ss)", "a", "b")}) {
+    g_variant_ref_sink(other);
+    web::RenderInitData untouched{"keep", "me", "en"};
+    EXPECT_FALSE(web::RenderInitDataFromVariant(other, untouched));
+    EXPECT_EQ(untouched.commandText, "keep");
+    EXPECT_EQ(untouched.acceptLanguage, "en");
+    g_variant_unref(other);
+  }
+  web::RenderInitData untouched{"keep", "me", "en"};
   EXPECT_FALSE(web::RenderInitDataFromVariant(nullptr, untouched));
-  g_variant_unref(other);
 }
 
 TEST(RenderThread, TasksFromWorkersRunOnTheRenderThreadInOrder) {

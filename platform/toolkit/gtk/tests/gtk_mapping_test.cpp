@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "platform/toolkit/gtk/gtk_mapping.h"
+#include "platform/toolkit/key_mapping.h"
 #include "platform/toolkit/testing/print.h"
 
 namespace {
 
 using namespace toolkit_gtk;
+// GDK's key names against the shared table, which spells them as X keysyms.
+using namespace toolkit;
 
 TEST(GtkKeyMapping, KeyValuesBecomeTheVirtualKeysWindowsNamesThemBy) {
   struct Case {

@@ -1,0 +1,588 @@
+// web::BrowserView and what its client hears, in a real window of the GTK
+// host on the test display with a real web process (the render tests'
+// extension, so the web-process half of the client runs too): load errors
+// and their numbers, the view's settings, Accept-Language on the wire,
+// console and focus relays, script dialogs, keys before the page, pop-ups,
+// downloads, and a web process that goes away.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http/tests/local_servers.h"
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/window_driver.h"
+#include "platform/toolkit/ui.h"
+#include "platform/toolkit/ui_defs.h"
+#include "platform/web/browser_view.h"
+#include "platform/web/load_error_codes.h"
+#include "platform/web/render/client_renderer.h"
+#include "platform/web/tests/render_test_page.h"
+#include "platform/web/web_context.h"
+#include "testing/test_env.h"
+
+namespace {
+
+using toolkit::testing::TestWindow;
+
+constexpr char kLanguage[] = "zh-cn,zh;q=0.8,en-us;q=0.5,en;q=0.3";
+
+// ---- a loopback server ----------------------------------------------------------
+
+class Server {
+ public:
+  Server() {
+    local_.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        languages_[request.path] = request.get_header_value("Accept-Language");
+      }
+      if (request.path == "/file.bin") {
+        response.set_header("Content-Disposition", "attachment; filename=\"homework.bin\"");
+        response.set_content(std::string(5000, 'x'), "application/octet-stream");
+        return;
+      }
+      response.set_content(
+          "<html><head><meta charset='utf-8'><title>回环页面</title></head><body>作业</body></html>",
+          "text/html; charset=utf-8");
+    });
+    local_.Start();
+  }
+  std::string Url(const std::string& path) const { return local_.Url(path); }
+  int port() const { return local_.port(); }
+  // The Accept-Language header the path was asked with; nullopt: never asked.
+  std::optional<std::string> LanguageOf(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = languages_.find(path);
+    if (it == languages_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  http::testing::LocalHttpServer local_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> languages_;
+};
+
+// ---- what the client hears ------------------------------------------------------------
+
+class RecordingClient : public web::BrowserClient {
+ public:
+  void OnAfterCreated(web::BrowserView*) override { log.push_back("created"); }
+  bool DoClose(web::BrowserView*) override {
+    log.push_back("do-close");
+    return keepOnClose;
+  }
+  void OnBeforeClose(web::BrowserView*) override { log.push_back("before-close"); }
+  void OnBeforePopup(web::BrowserView*, const std::string& url, bool gesture) override {
+    log.push_back("popup " + url + (gesture ? " gesture" : ""));
+  }
+  void OnLoadStart(web::BrowserView*, const std::string& url) override { log.push_back("start " + url); }
+  void OnLoadEnd(web::BrowserView*, const std::string& url, int status) override {
+    log.push_back("end " + url + " " + std::to_string(status));
+  }
+  void OnLoadError(web::BrowserView*, const web::LoadError& error) override {
+    log.push_back("error " + std::to_string(error.code) + " " + error.url);
+  }
+  void OnTitleChange(web::BrowserView*, const std::string& title) override { log.push_back("title " + title); }
+  void OnConsoleMessage(web::BrowserView*, const std::string& message, const std::string& source,
+                        int line) override {
+    log.push_back("console " + message + " " + source + ":" + std::to_string(line));
+  }
+  bool OnPreKeyEvent(web::BrowserView*, const web::KeyEvent& key) override {
+    keys.push_back(key);
+    return swallow && swallow(key);
+  }
+  bool OnJSDialog(web::BrowserView*, const std::string&, web::JsDialogKind kind, const std::string& message,
+                  const std::string& defaultText, std::shared_ptr<web::JsDialogCallback> callback) override {
+    log.push_back("dialog " + std::to_string(static_cast<int>(kind)) + " " + message + " [" + defaultText + "]");
+    return answerDialog ? answerDialog(kind, std::move(callback)) : false;
+  }
+  void OnBeforeDownload(web::BrowserView*, const web::DownloadItem& item,
+                        std::shared_ptr<web::DownloadCallback> callback) override {
+    log.push_back("download " + item.suggestedName);
+    downloadUrl = item.url;
+    if (downloadPath.empty())
+      callback->Cancel();
+    else
+      callback->Continue(downloadPath);
+  }
+  void OnDownloadUpdated(web::BrowserView*, const web::DownloadItem& item,
+                         std::shared_ptr<web::DownloadCallback>) override {
+    if (item.isComplete || item.isCanceled) lastDownload = item;
+    if (item.isComplete) log.push_back("download complete");
+    if (item.isCanceled) log.push_back("download cancelled");
+  }
+  bool OnProcessMessageReceived(web::BrowserView*, const web::ProcessMessage& message) override {
+    if (message.name == web::kFocusedNodeChangedName)
+      log.push_back(std::string("focus ") + (message.arguments.GetBool(0) ? "editable" : "other"));
+    return false;
+  }
+  void OnRenderProcessTerminated(web::BrowserView*, web::TerminationStatus status) override {
+    log.push_back("terminated " + std::to_string(static_cast<int>(status)));
+  }
+
+  bool Heard(const std::string& line) const {
+    for (const std::string& entry : log)
+      if (entry == line) return true;
+    return false;
+  }
+  bool HeardPrefix(const std::string& prefix) const {
+    for (const std::string& entry : log)
+      if (entry.starts_with(prefix)) return true;
+    return false;
+  }
+  std::string Log() const {
+    std::string all;
+    for (const std::string& entry : log) all += entry + "\n";
+    return all;
+  }
+
+  std::vector<std::string> log;
+  std::vector<web::KeyEvent> keys;
+  bool keepOnClose = false;
+  std::function<bool(const web::KeyEvent&)> swallow;
+  std::function<bool(web::JsDialogKind, std::shared_ptr<web::JsDialogCallback>)> answerDialog;
+  std::string downloadPath;  // empty: refuse downloads
+  std::string downloadUrl;
+  web::DownloadItem lastDownload;
+};
+
+CControlUI* BuildPlainWindow(CPaintManagerUI&) {
+  auto* root = new CVerticalLayoutUI;
+  root->SetBkColor(0xFFF3F4F6);
+  return root;
+}
+
+class BrowserViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(xinput::OpenTestDisplay(), "");
+    web::WebContext::Options options;
+    options.extensionFolder = webtest::TestExtensionFolder();
+    // Not ephemeral: WebKit keeps the page's console to itself in an
+    // ephemeral session. The data goes to the test's own XDG folders.
+    options.acceptLanguage = kLanguage;
+    context_ = std::make_unique<web::WebContext>(options);
+  }
+  void TearDown() override {
+    CloseWindow();
+    toolkit::SetWindowHostFactory(nullptr);
+  }
+
+  void CloseWindow() {
+    view_.reset();
+    if (window_ && window_->GetHWND()) window_->Close(0);
+    xinput::Settle();
+    window_.reset();
+  }
+
+  static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+    while (!done()) {
+      if (g_get_monotonic_time() > deadline) return false;
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+    return true;
+  }
+
+  // A shown window of 640 x 480 with a view over all of it.
+  void Open(const std::string& url, const web::BrowserSettings& settings = {}) {
+    window_ = std::make_unique<TestWindow>(BuildPlainWindow, "BrowserViewTestWindow");
+    ASSERT_TRUE(window_->CreateSized(640, 480));
+    window_->ShowWindow(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return xinput::Viewable(*window_); })) << "the window never showed";
+    view_ = web::BrowserView::Create(window_->GetHWND(), {0, 0, 640, 480}, settings, &client_, url, context_.get());
+    ASSERT_NE(view_, nullptr);
+    if (!url.empty()) WaitForEnd(url);
+    xinput::Settle();
+  }
+
+  void WaitForEnd(const std::string& url) {
+    ASSERT_TRUE(PumpUntil([&] { return client_.HeardPrefix("end " + url); })) << "no end of " << url << "\n"
+                                                                               << client_.Log();
+  }
+
+  void Load(const std::string& url) {
+    view_->LoadURL(url);
+    WaitForEnd(url);
+  }
+
+  std::string Evaluate(const std::string& script) {
+    bool done = false;
+    std::string text;
+    view_->RunScript(script, [&](bool ok, const std::string& value) {
+      text = ok ? value : "exception: " + value;
+      done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done; })) << "no answer to " << script;
+    return text;
+  }
+
+  static std::string FileUrl(const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string url = uri;
+    g_free(uri);
+    return url;
+  }
+
+  POINT Screen(POINT client) {
+    window_->ClientToScreen(&client);
+    return client;
+  }
+
+  static void Tap(guint keyval) {
+    xinput::Key(keyval, true);
+    xinput::Key(keyval, false);
+  }
+
+  std::unique_ptr<TestWindow> window_;
+  std::unique_ptr<web::WebContext> context_;
+  RecordingClient client_;
+  std::shared_ptr<web::BrowserView> view_;
+};
+
+// ---- life and loads ---------------------------------------------------------------------
+
+TEST_F(BrowserViewTest, TheClientHearsCreationBeforeTheLoadAndTheLoadInOrder) {
+  Server server;
+  std::string page = server.Url("/page.html");
+  Open(page);
+  EXPECT_EQ(view_->GetURL(), page);
+  EXPECT_GT(view_->GetIdentifier(), 0);
+  std::vector<std::string> order;
+  for (const std::string& line : client_.log)
+    if (line == "created" || line.starts_with("start ") || line.starts_with("end ")) order.push_back(line);
+  EXPECT_EQ(order, (std::vector<std::string>{"created", "start " + page, "end " + page + " 200"})) << client_.Log();
+  EXPECT_TRUE(client_.Heard("title 回环页面"));
+
+  // Closing asks the client, who may keep the view; forced, it goes once.
+  client_.keepOnClose = true;
+  view_->CloseBrowser(false);
+  EXPECT_TRUE(client_.Heard("do-close"));
+  EXPECT_FALSE(view_->IsClosed());
+  view_->CloseBrowser(true);
+  EXPECT_TRUE(view_->IsClosed());
+  view_->CloseBrowser(true);
+  view_->LoadURL(page);
+  EXPECT_EQ(view_->GetURL(), "");
+  int closes = 0;
+  for (const std::string& line : client_.log) closes += line == "before-close";
+  EXPECT_EQ(closes, 1) << client_.Log();
+}
+
+TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbers) {
+  Open("");
+  int closedPort = 0;
+  {
+    Server gone;
+    closedPort = gone.port();
+  }
+  struct Case {
+    std::string url;
+    int code;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/refused.html", web::kErrConnectionRefused},
+      {"brelo-nonesuch://page", web::kErrUnknownUrlScheme},
+      {FileUrl(testenv::Root() + "/nothing-here.html"), web::kErrFileNotFound},
+  };
+  for (const Case& c : cases) {
+    view_->LoadURL(c.url);
+    std::string expected = "error " + std::to_string(c.code) + " " + c.url;
+    EXPECT_TRUE(PumpUntil([&] { return client_.Heard(expected); })) << expected << "\n" << client_.Log();
+    EXPECT_FALSE(client_.HeardPrefix("end " + c.url)) << "a failed load ended normally";
+  }
+
+  // A stop while the server holds the answer back: the load is aborted.
+  http::testing::LocalHttpServer slow;
+  std::atomic<bool> asked{false};
+  slow.server().Get("/slow", [&asked](const httplib::Request&, httplib::Response& response) {
+    asked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    response.set_content("late", "text/plain");
+  });
+  slow.Start();
+  std::string url = slow.Url("/slow");
+  view_->LoadURL(url);
+  ASSERT_TRUE(PumpUntil([&] { return asked.load(); }));
+  view_->StopLoad();
+  std::string stopped = "error " + std::to_string(web::kErrAborted) + " " + url;
+  EXPECT_TRUE(PumpUntil([&] { return client_.Heard(stopped); }, 5000)) << client_.Log();
+}
+
+// ---- settings ------------------------------------------------------------------------
+
+TEST_F(BrowserViewTest, AFilePageReadsAnotherFileOnlyWhenTheSettingAllowsIt) {
+  std::string folder = testenv::MakeTempDir("bv");
+  testenv::WriteFile(folder + "/data.txt", "作业数据");
+  std::string page = FileUrl(folder + "/page.html");
+  testenv::WriteFile(folder + "/page.html", "<html><body>page</body></html>");
+  const std::string read =
+      "new Promise(function (done) { var x = new XMLHttpRequest();"
+      " x.onload = function () { done(x.responseText); }; x.onerror = function () { done('refused'); };"
+      " x.open('GET', 'data.txt'); x.send(); })";
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    web::BrowserSettings settings;
+    settings.file_access_from_file_urls = allowed;
+    Open(page, settings);
+    bool done = false;
+    std::string text;
+    std::pair<bool*, std::string*> answer(&done, &text);
+    // A promise's value needs the async call; RunScript gives the promise.
+    webkit_web_view_call_async_javascript_function(
+        view_->Native(), ("return await " + read + ";").c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<std::pair<bool*, std::string*>*>(data);
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (value) {
+            gchar* s = jsc_value_to_string(value);
+            *out->second = s;
+            g_free(s);
+            g_object_unref(value);
+          }
+          *out->first = true;
+        },
+        &answer);
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+    EXPECT_EQ(text, allowed ? "作业数据" : "refused");
+    CloseWindow();
+    client_.log.clear();
+  }
+}
+
+TEST_F(BrowserViewTest, TheUserStyleSheetStylesEveryPage) {
+  Server server;
+  web::BrowserSettings settings;
+  settings.user_style_sheet = "::-webkit-scrollbar { width: 9px; height: 9px; } body { height: 3000px; }";
+  Open(server.Url("/page.html"), settings);
+  EXPECT_EQ(Evaluate("window.innerWidth - document.documentElement.clientWidth"), "9");
+  Load(server.Url("/other.html"));
+  EXPECT_EQ(Evaluate("window.innerWidth - document.documentElement.clientWidth"), "9");
+}
+
+TEST_F(BrowserViewTest, RequestsCarryTheContextsOrTheViewsAcceptLanguage) {
+  Server server;
+  Open(server.Url("/context.html"));
+  EXPECT_EQ(server.LanguageOf("/context.html"), kLanguage);
+  CloseWindow();
+
+  web::BrowserSettings settings;
+  settings.accept_language = "en-gb,en;q=0.7";
+  Open(server.Url("/view.html"), settings);
+  EXPECT_EQ(server.LanguageOf("/view.html"), "en-gb,en;q=0.7");
+}
+
+// ---- relays from the page ------------------------------------------------------------
+
+TEST_F(BrowserViewTest, ConsoleMessagesAndFocusChangesReachTheClient) {
+  std::string file = testenv::Root() + "/focus.html";
+  std::string script = testenv::Root() + "/focus.js";
+  testenv::WriteFile(script, "var loaded = true;\nconsole.log('页面已载入');\n");
+  testenv::WriteFile(file,
+                     "<html><head><meta charset='utf-8'><script src='focus.js'></script></head>"
+                     "<body style='margin:0'>"
+                     "<input id='field' style='position:absolute;left:20px;top:20px;width:200px;height:30px'>"
+                     "<button id='b' style='position:absolute;left:20px;top:100px;width:200px;height:30px'>b</button>"
+                     "</body></html>");
+  std::string url = FileUrl(file);
+  Open(url);
+  // The script and its line where WebKit names them, else the page.
+  EXPECT_TRUE(PumpUntil([&] {
+    return client_.Heard("console 页面已载入 " + FileUrl(script) + ":2") || client_.Heard("console 页面已载入 " + url + ":0");
+  })) << client_.Log();
+
+  xinput::Click(Screen({60, 35}));
+  EXPECT_TRUE(PumpUntil([&] { return client_.Heard("focus editable"); })) << client_.Log();
+  client_.log.clear();
+  xinput::Click(Screen({60, 115}));
+  EXPECT_TRUE(PumpUntil([&] { return client_.Heard("focus other"); })) << client_.Log();
+  EXPECT_FALSE(client_.Heard("focus editable")) << "a button is no editable field";
+}
+
+// ---- script dialogs ---------------------------------------------------------------------
+
+TEST_F(BrowserViewTest, ScriptDialogsAskTheClientAndItsAnswersReachThePage) {
+  Open("");
+  std::shared_ptr<web::JsDialogCallback> kept;
+  struct Case {
+    std::string script;
+    std::function<bool(web::JsDialogKind, std::shared_ptr<web::JsDialogCallback>)> answer;
+    std::string heard;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"alert('提醒'); 'after'",
+       [](web::JsDialogKind, std::shared_ptr<web::JsDialogCallback> c) {
+         c->Continue(true, "");
+         return true;
+       },
+       "dialog 0 提醒 []", "after"},
+      {"String(confirm('确认吗'))",
+       [](web::JsDialogKind, std::shared_ptr<web::JsDialogCallback> c) {
+         c->Continue(true, "");
+         return true;
+       },
+       "dialog 1 确认吗 []", "true"},
+      {"String(confirm('再确认'))",
+       [](web::JsDialogKind, std::shared_ptr<web::JsDialogCallback> c) {
+         c->Continue(false, "");
+         return true;
+       },
+       "dialog 1 再确认 []", "false"},
+      // Answered later, from the main loop, as a modal box would.
+      {"String(prompt('姓名', '学生'))",
+       [&kept](web::JsDialogKind, std::shared_ptr<web::JsDialogCallback> c) {
+         kept = std::move(c);
+         g_idle_add(
+             [](gpointer data) {
+               auto* k = static_cast<std::shared_ptr<web::JsDialogCallback>*>(data);
+               (*k)->Continue(true, "李雷");
+               k->reset();
+               return G_SOURCE_REMOVE;
+             },
+             &kept);
+         return true;
+       },
+       "dialog 2 姓名 [学生]", "李雷"},
+      // Let go unanswered: the page sees a cancel.
+      {"String(prompt('年级', '三'))", [](web::JsDialogKind, std::shared_ptr<web::JsDialogCallback>) { return true; },
+       "dialog 2 年级 [三]", "null"},
+  };
+  for (const Case& c : cases) {
+    client_.answerDialog = c.answer;
+    EXPECT_EQ(Evaluate(c.script), c.result) << c.script;
+    EXPECT_TRUE(client_.Heard(c.heard)) << client_.Log();
+  }
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+TEST_F(BrowserViewTest, KeysReachTheClientFirstAndASwallowedKeyNeverReachesThePage) {
+  std::string file = testenv::Root() + "/keys.html";
+  testenv::WriteFile(file,
+                     "<html><body style='margin:0;height:400px'>"
+                     "<input id='field' style='position:absolute;left:20px;top:20px;width:200px;height:30px'>"
+                     "<script>window.seen = [];"
+                     "addEventListener('keydown', function (e) { seen.push('down ' + e.key); });"
+                     "addEventListener('keyup', function (e) { seen.push('up ' + e.key); });</script></body></html>");
+  Open(FileUrl(file));
+  // The space scrolls a page but types in a field.
+  client_.swallow = [](const web::KeyEvent& key) {
+    return key.windowsKeyCode == VK_SPACE && !key.focusOnEditableField;
+  };
+  xinput::Click(Screen({300, 300}));
+  view_->SetFocus();
+  xinput::Settle();
+  client_.keys.clear();
+  for (guint keyval : {guint{GDK_KEY_F5}, guint{GDK_KEY_F12}, guint{GDK_KEY_space}, guint{GDK_KEY_a}}) Tap(keyval);
+  ASSERT_TRUE(PumpUntil([&] { return client_.keys.size() >= 8; })) << client_.keys.size();
+  struct Seen {
+    web::KeyEventType type;
+    int vk;
+  };
+  using web::KeyEventType;
+  const Seen expected[] = {{KeyEventType::kRawKeyDown, 0x74}, {KeyEventType::kKeyUp, 0x74},
+                           {KeyEventType::kRawKeyDown, 0x7B}, {KeyEventType::kKeyUp, 0x7B},
+                           {KeyEventType::kRawKeyDown, 0x20}, {KeyEventType::kKeyUp, 0x20},
+                           {KeyEventType::kRawKeyDown, 'A'},  {KeyEventType::kKeyUp, 'A'}};
+  ASSERT_EQ(client_.keys.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(client_.keys[i].type, expected[i].type) << i;
+    EXPECT_EQ(client_.keys[i].windowsKeyCode, expected[i].vk) << i;
+    EXPECT_FALSE(client_.keys[i].focusOnEditableField) << i;
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Evaluate("seen.join(',')").find("up a") != std::string::npos; }));
+  EXPECT_EQ(Evaluate("seen.join(',')"), "down F5,up F5,down F12,up F12,down a,up a")
+      << "the swallowed space reached the page";
+
+  // In the field the client learns that an editable element has the focus,
+  // lets the space through, and the field gets it.
+  xinput::Click(Screen({60, 35}));
+  ASSERT_TRUE(PumpUntil([&] { return client_.Heard("focus editable"); })) << client_.Log();
+  client_.keys.clear();
+  Tap(GDK_KEY_space);
+  ASSERT_TRUE(PumpUntil([&] { return client_.keys.size() >= 2; }));
+  EXPECT_TRUE(client_.keys[0].focusOnEditableField);
+  EXPECT_TRUE(PumpUntil([&] { return Evaluate("document.getElementById('field').value") == " "; }));
+}
+
+// ---- pop-ups and downloads -------------------------------------------------------------------
+
+TEST_F(BrowserViewTest, APopUpAsksTheClientAndMakesNoView) {
+  Server server;
+  std::string file = testenv::Root() + "/popup.html";
+  std::string target = server.Url("/target.html");
+  testenv::WriteFile(file, "<html><body style='margin:0'><a href='" + target +
+                               "' target='_blank' style='display:block;width:300px;height:80px;"
+                               "background:#f59e0b'>open</a></body></html>");
+  std::string url = FileUrl(file);
+  Open(url);
+  int created = 0;
+  g_signal_connect(view_->Native(), "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer count) -> GtkWidget* {
+                     ++*static_cast<int*>(count);
+                     return nullptr;
+                   }),
+                   &created);
+  xinput::Click(Screen({100, 40}));
+  EXPECT_TRUE(PumpUntil([&] { return client_.Heard("popup " + target + " gesture"); })) << client_.Log();
+  xinput::Settle();
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(view_->GetURL(), url) << "the pop-up loaded in the view";
+  EXPECT_EQ(server.LanguageOf("/target.html"), std::nullopt) << "the pop-up's page was fetched";
+}
+
+TEST_F(BrowserViewTest, ADownloadIsOfferedToTheClientAndGoesWhereItSays) {
+  Server server;
+  std::string folder = testenv::MakeTempDir("dl");
+  Open("");
+  struct Case {
+    std::string path;  // empty: refused
+    std::string end;
+  };
+  const Case cases[] = {{folder + "/作业.bin", "download complete"}, {"", "download cancelled"}};
+  for (const Case& c : cases) {
+    client_.log.clear();
+    client_.downloadPath = c.path;
+    view_->LoadURL(server.Url("/file.bin"));
+    ASSERT_TRUE(PumpUntil([&] { return client_.Heard(c.end); })) << client_.Log();
+    EXPECT_TRUE(client_.Heard("download homework.bin")) << client_.Log();
+    EXPECT_EQ(client_.downloadUrl, server.Url("/file.bin"));
+    if (!c.path.empty()) {
+      EXPECT_EQ(testenv::ReadFile(c.path), std::string(5000, 'x'));
+      EXPECT_EQ(client_.lastDownload.receivedBytes, 5000);
+      EXPECT_EQ(client_.lastDownload.totalBytes, 5000);
+      EXPECT_EQ(client_.lastDownload.percentComplete, 100);
+      EXPECT_EQ(client_.lastDownload.fullPath, c.path);
+    } else {
+      EXPECT_TRUE(client_.lastDownload.isCanceled);
+    }
+  }
+  EXPECT_EQ(testenv::FolderEntries(folder).size(), 1u) << "the refused download left a file";
+}
+
+TEST_F(BrowserViewTest, AWebProcessThatGoesAwayIsReported) {
+  Server server;
+  Open(server.Url("/page.html"));
+  webkit_web_view_terminate_web_process(view_->Native());
+  EXPECT_TRUE(PumpUntil([&] {
+    return client_.Heard("terminated " + std::to_string(static_cast<int>(web::TerminationStatus::kKilled)));
+  })) << client_.Log();
+  // The view loads again.
+  Load(server.Url("/again.html"));
+}
+
+}  // namespace
