@@ -57,11 +57,11 @@ DownloadManagerWindow::DownloadManagerWindow(std::function<void(const std::strin
 
 std::string DownloadManagerWindow::GetWindowClassName() const { return navcore::kDownloadManagerClass; }
 
-bool DownloadManagerWindow::Open(bool hidden) {
+bool DownloadManagerWindow::Open() {
   if (!Create(nullptr, navcore::kDownloadManagerTitle, WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, kWidth, kHeight))
     return false;
   CenterWindow();
-  if (!hidden) ShowWindow(true, true);
+  ShowWindow(true, true);
   return true;
 }
 
@@ -130,13 +130,20 @@ void DownloadManagerWindow::RefreshRows() {
   if (!rows || !status) return;
   rows->RemoveAll();
   int finished = 0;
-  for (const DownloadRow& download : book_.Rows()) {
+  for (std::size_t i = 0; i < book_.Rows().size(); ++i) {
+    const DownloadRow& download = book_.Rows()[i];
+    const std::string number = std::to_string(i);
     CHorizontalLayoutUI* row = Row(kRowHeight);
     CLabelUI* name = Cell(download.name, 0, kFontNormal, kText, DT_LEFT);
+    name->SetName("rowName" + number);
     name->SetToolTip(download.savePath);
     row->Add(name);
-    row->Add(Cell(PercentText(download), kPercentWidth, kFontNormal, download.done ? kGreen : kText, DT_RIGHT));
-    row->Add(Cell(SizeText(download), kSizeWidth, kFontNormal, kGrey, DT_RIGHT));
+    CLabelUI* percent = Cell(PercentText(download), kPercentWidth, kFontNormal, download.done ? kGreen : kText, DT_RIGHT);
+    percent->SetName("rowPercent" + number);
+    row->Add(percent);
+    CLabelUI* size = Cell(SizeText(download), kSizeWidth, kFontNormal, kGrey, DT_RIGHT);
+    size->SetName("rowSize" + number);
+    row->Add(size);
     rows->Add(row);
     rows->Add(Rule());
     if (download.done) ++finished;

@@ -19,13 +19,11 @@ class DownloadManagerWindow : public WindowImplBase {
   explicit DownloadManagerWindow(std::function<void(const std::string&)> log);
 
   std::string GetWindowClassName() const override;
-  // Creates and centres the window; shown at once unless `hidden`.
-  bool Open(bool hidden = false);
+  // Creates, centres and shows the window.
+  bool Open();
 
-  const DownloadBook& Book() const { return book_; }
-
-  // Called after every change of the rows, once the window has laid them
-  // out again (the screenshot hook of the program).
+  // Called after every change of the rows, before they are painted (the
+  // program's screenshot hook waits a moment from there).
   void SetChangedHook(std::function<void()> hook) { changed_ = std::move(hook); }
 
  protected:

@@ -26,3 +26,10 @@ add_dependencies(download_manager_process_test download-manager)
 brelo_add_fuzzer(download_records_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_records_fuzzer.cpp
   LIBS brelo_download_book brelo_dorvik brelo_win)
+
+# Not "threads": the window runs on the UI thread, and Cairo, Pango and
+# fontconfig, uninstrumented, look racy to ThreadSanitizer.
+brelo_add_test(download_manager_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_manager_window_test.cpp
+  LIBS brelo_download_manager_window brelo_toolkit_testing
+  LABELS processes parsers)
