@@ -11,6 +11,26 @@ namespace {
 
 std::string Refused(const std::string& what, const std::string& why) { return "refused " + what + ": " + why; }
 
+// One log line per message: control characters in another process's texts
+// are written as \xNN (and a backslash doubled), so a newline cannot forge
+// a line of the log.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 std::string BaseName(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -40,7 +60,7 @@ BookAnswer DownloadBook::TakeCopyData(ULONG_PTR kind, const void* data, std::siz
     std::snprintf(host, sizeof host, "%#" PRIxPTR, reinterpret_cast<std::uintptr_t>(record->hostWindow));
     return {true, "handoff flag=" + std::to_string(record->flag ? 1 : 0) + " total=" +
                       std::to_string(record->totalBytes) + " start=" + std::to_string(record->startTime) +
-                      " host=" + host + " url=" + record->url + " path=" + record->savePath};
+                      " host=" + host + " url=" + Printable(record->url) + " path=" + Printable(record->savePath)};
   }
   if (kind == navcore::kMsgDownloadProgress) {
     auto record = navcore::DecodeProgress(data, size);

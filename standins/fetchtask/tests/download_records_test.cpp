@@ -77,9 +77,12 @@ TEST(DownloadRecords, HandOffLayoutIsLittleEndianUtf16) {
   EXPECT_EQ(*bytes, expected);
 }
 
-TEST(DownloadRecords, EncodingRefusesTextThatIsNotUtf8) {
+TEST(DownloadRecords, EncodingRefusesTextThatIsNotUtf8OrHoldsANul) {
+  using namespace std::string_literals;
   EXPECT_FALSE(navcore::EncodeHandOff(HandOff("http://x/\xff", "/a")));
   EXPECT_FALSE(navcore::EncodeHandOff(HandOff("http://x/", "/a\xc3")));
+  EXPECT_FALSE(navcore::EncodeHandOff(HandOff("http://x/\0y"s, "/a")));
+  EXPECT_FALSE(navcore::EncodeHandOff(HandOff("http://x/", "/d/safe.txt\0/../../etc/x"s)));
 }
 
 TEST(DownloadRecords, MalformedHandOffsAreRefused) {
@@ -110,6 +113,10 @@ TEST(DownloadRecords, MalformedHandOffsAreRefused) {
       {"lone high surrogate", 28, Bytes({0x00, 0xD8})},
       {"lone low surrogate", 28 + 2 * 17, Bytes({0x00, 0xDC})},
       {"high surrogate then a letter", 28, Bytes({0x3D, 0xD8, 'x', 0})},
+      // A NUL would cut the text short: "/d/a" must not arrive as "/d".
+      {"NUL in the address", 28 + 2 * 5, Bytes({0, 0})},
+      {"NUL in the path", 28 + 2 * 18 + 2 * 2, Bytes({0, 0})},
+      {"NUL ending the path", 28 + 2 * 21, Bytes({0, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +217,20 @@ TEST(DownloadBook, RefusesUnknownKindsAndBadBytesWithoutARow) {
     EXPECT_EQ(answer.line, c.line);
   }
   EXPECT_TRUE(book.Rows().empty());
+}
+
+TEST(DownloadBook, ControlCharactersCannotForgeALogLine) {
+  fetchtask::DownloadBook book;
+  const std::string bytes =
+      *navcore::EncodeHandOff(HandOff("http://f.example/a\nrefused 11040: x", "/d/tab\there\\x7F\x7f.txt"));
+  fetchtask::BookAnswer answer = book.TakeCopyData(navcore::kMsgDownloadHandOff, bytes.data(), bytes.size());
+  EXPECT_TRUE(answer.accepted);
+  EXPECT_EQ(answer.line.find('\n'), std::string::npos);
+  EXPECT_NE(answer.line.find(R"(url=http://f.example/a\x0Arefused 11040: x path=/d/tab\x09here\\x7F\x7F.txt)"),
+            std::string::npos)
+      << answer.line;
+  ASSERT_EQ(book.Rows().size(), 1u);
+  EXPECT_EQ(book.Rows()[0].name, "tab\there\\x7F\x7f.txt");  // the row keeps the name as it is
 }
 
 TEST(DownloadBook, ColumnTexts) {
