@@ -122,6 +122,7 @@ std::string CacheHome() { return XdgHome("XDG_CACHE_HOME", "/.cache"); }
 
 std::string DocumentsFolder() { return UserDir("DOCUMENTS", "/Documents"); }
 std::string DesktopFolder() { return UserDir("DESKTOP", "/Desktop"); }
+std::string DownloadFolder() { return UserDir("DOWNLOAD", "/Downloads"); }
 
 std::optional<std::string> ParseUserDirsEntry(std::string_view fileText, std::string_view name,
                                               const std::string& home) {

@@ -1,5 +1,5 @@
-// The special folders of the user and of the program: Documents and the
-// desktop from the XDG user-dirs file, the XDG data, config and cache homes,
+// The special folders of the user and of the program: Documents, the
+// desktop and downloads from the XDG user-dirs file, the XDG data, config and cache homes,
 // private temporary folders and the running program's own path. Everything
 // is read from the environment at each call, so a changed HOME or XDG
 // variable takes effect at once.
@@ -20,11 +20,12 @@ std::string DataHome();
 std::string ConfigHome();
 std::string CacheHome();
 
-// The XDG documents and desktop folders named in
-// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents and ~/Desktop.
-// The folders are not created.
+// The XDG documents, desktop and download folders named in
+// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents, ~/Desktop and
+// ~/Downloads. The folders are not created.
 std::string DocumentsFolder();
 std::string DesktopFolder();
+std::string DownloadFolder();
 
 // One entry ("DOCUMENTS", "DESKTOP", ...) of a user-dirs file's text:
 // XDG_<name>_DIR="$HOME/sub" or an absolute path in double quotes.

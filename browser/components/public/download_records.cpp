@@ -28,9 +28,20 @@ std::uint64_t GetU64(const unsigned char* p) {
   return std::uint64_t{GetU32(p)} | std::uint64_t{GetU32(p + 4)} << 32;
 }
 
+// The texts are counted, not terminated: a NUL inside one would cut the
+// path or address short on decoding, so a record holding one is refused.
+bool HasNulUnit(const unsigned char* p, std::size_t units) {
+  for (std::size_t i = 0; i < units; ++i)
+    if (p[2 * i] == 0 && p[2 * i + 1] == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> EncodeHandOff(const DownloadHandOff& record) {
+  // The decoder refuses a NUL inside a text; such a path names no file.
+  if (record.url.find('\0') != std::string::npos || record.savePath.find('\0') != std::string::npos)
+    return std::nullopt;
   auto url = win::Utf8ToUtf16LeBytes(record.url);
   auto path = win::Utf8ToUtf16LeBytes(record.savePath);
   if (!url || !path) return std::nullopt;
@@ -64,6 +75,7 @@ std::optional<DownloadHandOff> DecodeHandOff(const void* data, std::size_t size)
   std::uint32_t pathUnits = GetU32(p + 24);
   if (urlUnits > kMaxTextUnits || pathUnits > kMaxTextUnits) return std::nullopt;
   if (size != kHandOffHeader + 2 * std::size_t{urlUnits} + 2 * std::size_t{pathUnits}) return std::nullopt;
+  if (HasNulUnit(p + kHandOffHeader, std::size_t{urlUnits} + pathUnits)) return std::nullopt;
   auto url = win::Utf16LeBytesToUtf8(p + kHandOffHeader, 2 * std::size_t{urlUnits});
   auto path = win::Utf16LeBytesToUtf8(p + kHandOffHeader + 2 * std::size_t{urlUnits}, 2 * std::size_t{pathUnits});
   if (!url || !path) return std::nullopt;

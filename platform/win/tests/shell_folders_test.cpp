@@ -21,20 +21,23 @@ namespace {
 
 std::string Env(const char* name) { return std::getenv(name); }
 
-TEST(ShellFolders, UserDirsFileNamesDocumentsAndDesktop) {
+TEST(ShellFolders, UserDirsFileNamesDocumentsDesktopAndDownloads) {
   std::string home = Env("HOME");
   testenv::WriteFile(Env("XDG_CONFIG_HOME") + "/user-dirs.dirs",
                      "# written by the desktop\n"
                      "XDG_DESKTOP_DIR=\"/srv/desk top/\"\n"
-                     "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n");
+                     "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n"
+                     "XDG_DOWNLOAD_DIR=\"$HOME/下载/\"\n");
   EXPECT_EQ(win::DocumentsFolder(), home + "/文档");
   EXPECT_EQ(win::DesktopFolder(), "/srv/desk top");
+  EXPECT_EQ(win::DownloadFolder(), home + "/下载");
 }
 
 TEST(ShellFolders, DefaultsWithoutAUserDirsFile) {
   std::string home = Env("HOME");
   EXPECT_EQ(win::DocumentsFolder(), home + "/Documents");
   EXPECT_EQ(win::DesktopFolder(), home + "/Desktop");
+  EXPECT_EQ(win::DownloadFolder(), home + "/Downloads");
 }
 
 TEST(ShellFolders, UserDirsEntries) {

@@ -1,0 +1,147 @@
+#include "standins/fetchtask/fetchtask.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/win/shell_folders.h"
+
+namespace fetchtask {
+namespace {
+
+// Leaves room for " (9999)" and a partial-download suffix within NAME_MAX.
+constexpr std::size_t kMaxNameBytes = 200;
+constexpr int kMaxCopies = 9999;
+
+// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
+std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
+  else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
+  else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Cuts s to at most max bytes without splitting a character.
+std::string CutUtf8(const std::string& s, std::size_t max) {
+  if (s.size() <= max) return s;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return s.substr(0, end);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string SafeFileName(const std::string& suggested) {
+  std::size_t start = suggested.find_last_of("/\\");
+  std::string last = start == std::string::npos ? suggested : suggested.substr(start + 1);
+
+  std::string name;
+  for (std::size_t i = 0; i < last.size();) {
+    std::size_t n = Utf8SequenceLength(last, i);
+    if (n == 0) {
+      name += '_';
+      ++i;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(last[i]);
+    if (n == 1 && (c < 0x20 || c == 0x7F)) {
+      name += '_';
+    } else if (c == '.' && !name.empty() && name.back() == '.') {
+      // ".." never survives, wherever it stands
+    } else {
+      name.append(last, i, n);
+    }
+    i += n;
+  }
+  std::size_t first = name.find_first_not_of(". ");
+  name = first == std::string::npos ? std::string() : name.substr(first);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  if (name.empty()) return "download";
+
+  if (name.size() > kMaxNameBytes) {
+    std::size_t dot = name.rfind('.');
+    std::string extension = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+    name = CutUtf8(name.substr(0, name.size() - extension.size()), kMaxNameBytes - extension.size()) + extension;
+  }
+  return name;
+}
+
+std::string FreeFilePath(const std::string& folder, const std::string& name) {
+  std::string path = folder + "/" + name;
+  if (!Exists(path)) return path;
+  // "report.tar.gz" is a rare case; "(2)" goes before the last extension,
+  // and a name that is all extension (".x" cannot reach here) has none.
+  std::size_t dot = name.rfind('.');
+  if (dot == 0) dot = std::string::npos;
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  for (int copy = 2; copy <= kMaxCopies; ++copy) {
+    path = folder + "/" + stem + " (" + std::to_string(copy) + ")" + extension;
+    if (!Exists(path)) return path;
+  }
+  return {};
+}
+
+Dorvik::HRESULT Fetchtask::InternalQueryInterface(Dorvik::REFIID iid, void** object) {
+  if (!(iid == Dorvik::IID_IUnknown) && !(iid == IID_IDownloadTask)) return Dorvik::E_NOINTERFACE;
+  *object = static_cast<Dorvik::IDownloadTask*>(this);
+  return Dorvik::S_OK;
+}
+
+bool Fetchtask::StartDownload(HWND, const std::string& url, std::string& savePath, std::string suggestedName,
+                              bool& flag, std::int32_t) {
+  const char* refuse = std::getenv(kRefuseVariable);
+  if (refuse && std::strcmp(refuse, "1") == 0) {
+    std::fprintf(stderr, "Fetchtask: refused %s (%s=1)\n", url.c_str(), kRefuseVariable);
+    return false;
+  }
+  if (url.empty()) {
+    std::fprintf(stderr, "Fetchtask: refused a download without an address\n");
+    return false;
+  }
+  const std::string folder = win::DownloadFolder();
+  if (!win::MakeFolders(folder, 0755)) {
+    std::fprintf(stderr, "Fetchtask: cannot make the download folder %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  std::string path = FreeFilePath(folder, SafeFileName(suggestedName));
+  if (path.empty()) {
+    std::fprintf(stderr, "Fetchtask: no free file name for %s in %s\n", suggestedName.c_str(), folder.c_str());
+    return false;
+  }
+  savePath = std::move(path);
+  flag = true;
+  return true;
+}
+
+}  // namespace fetchtask
+
+Dorvik::HRESULT FetchtaskCreateObject(const Dorvik::GUID* iid, void** object) {
+  if (!object) return Dorvik::E_INVALIDARG;
+  if (!iid || !(*iid == IID_IDownloadTask)) return Dorvik::E_NOINTERFACE;
+  *object = static_cast<Dorvik::IDownloadTask*>(new ComObject<fetchtask::Fetchtask>());
+  return Dorvik::S_OK;
+}
