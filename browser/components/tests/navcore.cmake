@@ -1,0 +1,21 @@
+# The web-logic component: its decisions as tables (pure), and the component
+# and its client handler over a view of the tests' making.
+brelo_add_test(navcore_rules_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/navcore_rules_test.cpp
+  LIBS brelo_navcore_rules
+  LABELS parsers)
+
+# The component and its handler over views and a host window of the tests'
+# making; downloads go to a download-task library of the tests' own.
+add_library(navcore_fake_fetchtask SHARED ${CMAKE_CURRENT_LIST_DIR}/navcore_fake_fetchtask.cpp)
+target_include_directories(navcore_fake_fetchtask PRIVATE ${CMAKE_SOURCE_DIR})
+set_target_properties(navcore_fake_fetchtask PROPERTIES CXX_VISIBILITY_PRESET hidden)
+
+brelo_add_test(navcore_component_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/navcore_component_test.cpp
+  LIBS brelo_navcore_core ${CMAKE_DL_LIBS}
+  LABELS parsers)
+target_compile_definitions(navcore_component_test PRIVATE
+  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
+  NAVCORE_FAKE_FETCHTASK="$<TARGET_FILE:navcore_fake_fetchtask>")
+add_dependencies(navcore_component_test Navcore navcore_fake_fetchtask)
