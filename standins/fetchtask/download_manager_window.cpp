@@ -138,7 +138,8 @@ void DownloadManagerWindow::RefreshRows() {
     name->SetName("rowName" + number);
     name->SetToolTip(download.savePath);
     row->Add(name);
-    CLabelUI* percent = Cell(PercentText(download), kPercentWidth, kFontNormal, download.done ? kGreen : kText, DT_RIGHT);
+    const DWORD percentColor = download.done ? kGreen : kText;
+    CLabelUI* percent = Cell(PercentText(download), kPercentWidth, kFontNormal, percentColor, DT_RIGHT);
     percent->SetName("rowPercent" + number);
     row->Add(percent);
     CLabelUI* size = Cell(SizeText(download), kSizeWidth, kFontNormal, kGrey, DT_RIGHT);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 
 namespace fetchtask {
@@ -17,25 +19,11 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 200;
 constexpr int kMaxCopies = 9999;
 
-// Length of the valid UTF-8 sequence at s[i], 0 when it is not one.
-std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t n = 0;
-  std::uint32_t cp = 0;
-  if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (byte(i + k) & 0x3F);
-  }
-  const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
+// Length of the valid UTF-8 character at s[i], 0 when none starts there.
+std::size_t CharacterAt(std::string_view s, std::size_t i) {
+  for (std::size_t n = 1; n <= 4 && i + n <= s.size(); ++n)
+    if (win::IsValidUtf8(s.substr(i, n))) return n;
+  return 0;
 }
 
 // Cuts s to at most max bytes without splitting a character.
@@ -59,7 +47,7 @@ std::string SafeFileName(const std::string& suggested) {
 
   std::string name;
   for (std::size_t i = 0; i < last.size();) {
-    std::size_t n = Utf8SequenceLength(last, i);
+    std::size_t n = CharacterAt(last, i);
     if (n == 0) {
       name += '_';
       ++i;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace {
 class ManagerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<fetchtask::DownloadManagerWindow>([this](const std::string& line) { log_.push_back(line); });
+    window_ = std::make_unique<fetchtask::DownloadManagerWindow>(
+        [this](const std::string& line) { log_.push_back(line); });
     ASSERT_TRUE(window_->Open());
     driver_ = std::make_unique<toolkit::testing::WindowDriver>(*window_);
   }
