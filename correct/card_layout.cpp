@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "correct/refer_answer_cache.h"
@@ -78,12 +79,21 @@ CardRecognizerFactory SetCardLayoutFactory(CardRecognizerFactory factory) {
 
 std::string SetCardLayoutDbPath(const std::string& path) { return std::exchange(DbPathOverride(), path); }
 
+namespace {
+
+// Json::Value::find takes the key as a range; a string_view keeps its length.
+const Json::Value* FindMember(const Json::Value& object, std::string_view key) {
+  return object.find(key.data(), key.data() + key.size());
+}
+
+}  // namespace
+
 bool ParseCardLayout(const std::string& answerJson, sCardLayout& layout) {
   const std::optional<Json::Value> root = ParseJsonDocument(answerJson);
   if (!root || !root->isObject()) return false;
-  const Json::Value* data = root->find("data", "data" + 4);
+  const Json::Value* data = FindMember(*root, "data");
   if (!data || !data->isObject()) return false;
-  const Json::Value* detail = data->find("filedetail", "filedetail" + 10);
+  const Json::Value* detail = FindMember(*data, "filedetail");
   if (!detail || !detail->isObject()) return false;
   if (!detail->isMember("toprspan") || !detail->isMember("topbox")) return false;
   const Json::Value& lines = (*detail)["toplines"];

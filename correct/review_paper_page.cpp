@@ -27,7 +27,6 @@ namespace {
 
 constexpr DWORD kTitleGreen = 0xff19b200;
 constexpr DWORD kWhite = 0xffffffff;
-constexpr DWORD kText = 0xff1f2329;
 
 bool SameText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
