@@ -32,7 +32,8 @@ struct DownloadProgress {
   std::int32_t startTime = 0;
 };
 
-// nullopt when a text is not valid UTF-8.
+// nullopt when a text is not valid UTF-8 or holds a NUL (the decoder
+// refuses those, so the two stay inverse).
 std::optional<std::string> EncodeHandOff(const DownloadHandOff& record);
 std::string EncodeProgress(const DownloadProgress& record);
 
