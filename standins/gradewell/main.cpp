@@ -10,8 +10,6 @@
 // (standard error without it): the start line with its three values,
 // "score <wParam> <lParam>" for each score message 0x2B2D it receives,
 // "send <wParam> <text>" for what it sends, and what a script asks for.
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include <string>
 
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/window_picture.h"
 #include "platform/win/codepage.h"
 #include "platform/win/command_line.h"
 #include "platform/win/message.h"
@@ -78,33 +77,7 @@ bool SendToMainFrame(const std::string& projectName, const gradewell::Outgoing& 
 
 // What the screen shows where the window is, once the window is on it.
 bool TakeScreenshot(CWindowWnd& window, const std::string& path, std::string& why) {
-  GtkWindowHost* host = GtkWindowHost::FromHandle(window.GetHWND());
-  GdkWindow* native = host && host->Widget() ? gtk_widget_get_window(host->Widget()) : nullptr;
-  if (!native || !gdk_window_is_viewable(native)) {
-    why = "the window is not on the screen";
-    return false;
-  }
-  gdk_display_sync(gdk_window_get_display(native));
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-  int x = 0, y = 0;
-  gdk_window_get_origin(native, &x, &y);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(native),
-                                               gdk_window_get_height(native));
-  if (!shot) {
-    why = "the screen could not be read";
-    return false;
-  }
-  std::string temporary = path + ".part";
-  bool saved = gdk_pixbuf_save(shot, temporary.c_str(), "png", nullptr, nullptr) &&
-               std::rename(temporary.c_str(), path.c_str()) == 0;
-  g_object_unref(shot);
-  if (!saved) {
-    std::remove(temporary.c_str());
-    why = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return toolkit_gtk::SaveWindowPicture(window.GetHWND(), path, why);
 }
 
 }  // namespace

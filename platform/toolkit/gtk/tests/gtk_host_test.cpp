@@ -13,11 +13,13 @@
 
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/gtk/window_picture.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/test_env.h"
 
 namespace {
 
@@ -619,6 +621,46 @@ TEST_F(GtkHostTest, ADisabledWindowDropsInputAndTakesItAgainWhenEnabled) {
   Click(dialog.ScreenCenterOf("ok"));
   xinput::Settle();
   EXPECT_EQ(dialog.Clicks(), 1);
+}
+
+// ---- the picture of a window ----------------------------------------------------
+
+TEST_F(GtkHostTest, APictureOfTheWindowIsWhatTheScreenShowsAndNothingIsWrittenWhenItCannotBe) {
+  Dialog dialog;
+  ASSERT_TRUE(dialog.CreateSized(420, 260));
+  dialog.SetWindowPos(nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const std::string folder = testenv::MakeTempDir("picture");
+  const std::string path = folder + "/dialog.png";
+  std::string why;
+
+  // Not on the screen yet: no file, and a reason.
+  EXPECT_FALSE(toolkit_gtk::SaveWindowPicture(dialog.GetHWND(), path, why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_TRUE(testenv::FolderEntries(folder).empty());
+
+  ASSERT_NO_FATAL_FAILURE(Show(dialog));
+  why.clear();
+  ASSERT_TRUE(toolkit_gtk::SaveWindowPicture(dialog.GetHWND(), path, why)) << why;
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"dialog.png"}) << "a part file was left";
+  GdkPixbuf* saved = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  GdkPixbuf* screen = Screenshot(dialog.GetWindowRect());
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(saved), 420);
+  EXPECT_EQ(gdk_pixbuf_get_height(saved), 260);
+  POINT ok = dialog.ScreenCenterOf("ok");
+  RECT rc = dialog.GetWindowRect();
+  for (POINT at : {POINT{8, kCaptionHeight + 8}, POINT{ok.x - rc.left - 40, ok.y - rc.top}, POINT{419, 259}})
+    EXPECT_EQ(ScreenPixel(saved, at.x, at.y), ScreenPixel(screen, at.x, at.y)) << at.x << "," << at.y;
+  EXPECT_TRUE(Near(ScreenPixel(saved, ok.x - rc.left - 40, ok.y - rc.top), kAccent));
+  g_object_unref(saved);
+  g_object_unref(screen);
+
+  // A folder that is not there: refused, and no part file anywhere.
+  why.clear();
+  EXPECT_FALSE(toolkit_gtk::SaveWindowPicture(dialog.GetHWND(), folder + "/missing/dialog.png", why));
+  EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"dialog.png"});
 }
 
 // ---- shape, limits, clipboard --------------------------------------------------------
