@@ -22,9 +22,9 @@ add_dependencies(pagehost_test Pagehost pagehost_test_navcore)
 # Page windows with real web views in the GTK host on the test display. No
 # sanitizer label: WebKit's web process lacks the runtime; the display's one
 # pointer and keyboard are shared, hence the lock.
-pkg_check_modules(PAGEHOST_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 brelo_add_test(pagehost_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_gtk_test.cpp
-  LIBS brelo_pagehost_core brelo_web brelo_toolkit_gtk_testing brelo_toolkit_testing PkgConfig::PAGEHOST_TEST_HTTPLIB
+  LIBS brelo_pagehost_core brelo_web brelo_toolkit_gtk_testing brelo_toolkit_testing
+    brelo_http_test_servers
   RESOURCE_LOCK x_display
   TIMEOUT 120)

@@ -5,18 +5,17 @@
 // web-logic component places its view (the host window's client area).
 // Screenshots are kept under $BRELO_TEST_ARTIFACTS.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser/components/public/host_command_block.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
+#include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/testing/artifacts.h"
@@ -118,7 +117,7 @@ class ViewNavcore final : public Dorvik::INavcore {
 class PageServer {
  public:
   PageServer() {
-    server_.Get("/(red|blue|green)", [](const httplib::Request& request, httplib::Response& response) {
+    http_.server().Get("/(red|blue|green)", [](const httplib::Request& request, httplib::Response& response) {
       std::string name = request.matches[1];
       std::string colour = name == "red" ? "#dc2626" : name == "blue" ? "#1d4ed8" : "#16a34a";
       response.set_content("<html><head><meta charset='utf-8'><title>" + name +
@@ -127,20 +126,12 @@ class PageServer {
                                " · 三年级二班 英语作业</p></body></html>",
                            "text/html; charset=utf-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
+    http_.Start();
   }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const { return http_.Url(path); }
 
  private:
-  httplib::Server server_;
-  int port_ = -1;
-  std::thread thread_;
+  http::testing::LocalHttpServer http_;
 };
 
 // The thread's message queue and GTK's events both, until done() or the
