@@ -1,6 +1,7 @@
 #include "platform/toolkit/offscreen_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/toolkit/render.h"
@@ -14,7 +15,8 @@ RECT g_workArea{0, 0, 1920, 1040};
 double g_deviceScale = 1.0;
 HWND g_focusWindow = nullptr;
 std::string g_clipboard;
-std::uint64_t g_lastStackOrder = 0;
+// Windows of several threads take their places from it at once.
+std::atomic<std::uint64_t> g_lastStackOrder{0};
 
 }  // namespace
 

@@ -3,11 +3,15 @@
 // their siblings and moved to another parent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
@@ -211,6 +215,38 @@ TEST(ChildWindows, SetParentMovesAChildIntoAnotherParentsPicture) {
   EXPECT_EQ(firstDriver.PixelAt({20, 20}), kBlue);
   EXPECT_EQ(secondDriver.PixelAt({20, 20}), kRed);
   EXPECT_EQ(secondDriver.PixelAt({12, 12}, false), kGrey);
+}
+
+// Each thread keeps its windows on the offscreen host; the stacking numbers
+// they draw from are the process's, so no two windows may share one.
+TEST(ChildWindowsOnThreads, ChildrenRaisedOnSeveralThreadsAtOnceNeverShareAPlaceInTheStack) {
+  constexpr int kThreads = 4;
+  constexpr int kRaises = 20000;
+  std::vector<std::vector<std::uint64_t>> orders(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&orders, t] {
+      Filler parent(kBlue);
+      Filler child(kRed);
+      if (!parent.MakeTopLevel({0, 0, 40, 40}) || !child.MakeChild(parent, {0, 0, 10, 10})) return;
+      auto* host = dynamic_cast<OffscreenHost*>(child.GetHost());
+      if (!host) return;
+      for (int i = 0; i < kRaises; ++i) {
+        child.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        orders[t].push_back(host->StackOrder());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::uint64_t> all;
+  std::size_t count = 0;
+  for (const auto& mine : orders) {
+    ASSERT_EQ(mine.size(), std::size_t{kRaises}) << "a window was not made";
+    EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end()));
+    all.insert(mine.begin(), mine.end());
+    count += mine.size();
+  }
+  EXPECT_EQ(all.size(), count) << "two raises took the same place in the stack";
 }
 
 }  // namespace
