@@ -23,6 +23,7 @@
 namespace {
 
 using toolkit::testing::TestWindow;
+using xinput::PumpUntil;
 
 constexpr DWORD kPaper = 0xFFF3F4F6;
 constexpr DWORD kBlue = 0xFF1D4ED8;
@@ -118,14 +119,6 @@ class GtkChildWindowTest : public ::testing::Test {
     EXPECT_EQ(complaints_.seen, std::vector<std::string>{});
   }
 
-  static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
-    while (!done()) {
-      if (g_get_monotonic_time() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
-    return true;
-  }
   static void ShowTop(Panel& top) {
     top.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return top.paints > 0 && xinput::Viewable(top.Widget()); })) << "never shown";

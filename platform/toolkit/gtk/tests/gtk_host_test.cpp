@@ -24,6 +24,7 @@
 namespace {
 
 using toolkit::testing::TestWindow;
+using xinput::PumpUntil;
 
 constexpr DWORD kAccent = 0xFF2F6FEB;
 constexpr DWORD kPaper = 0xFFFFFFFF;
@@ -185,15 +186,6 @@ class GtkHostTest : public ::testing::Test {
   }
   void TearDown() override { toolkit::SetWindowHostFactory(nullptr); }
 
-  // Runs the loop until done() or the time is up; false on time-out.
-  static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
-    while (!done()) {
-      if (g_get_monotonic_time() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
-    return true;
-  }
 
   void Show(Dialog& dialog) {
     dialog.ShowWindow(true, true);

@@ -41,6 +41,15 @@ guint RunEvery(guint intervalMs, std::function<bool()> step) {
   return g_timeout_add_full(G_PRIORITY_DEFAULT, intervalMs, run, new Step(std::move(step)), drop);
 }
 
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
 guint CloseAfter(CWindowWnd& window, guint timeoutMs) {
   return g_timeout_add(timeoutMs, [](gpointer data) -> gboolean {
     static_cast<CWindowWnd*>(data)->Close(0);

@@ -34,6 +34,10 @@ std::string OpenTestDisplay();
 // source's id, for removing a script that never finished.
 guint RunEvery(guint intervalMs, std::function<bool()> step);
 
+// Runs GLib's default main loop (GTK's events and this thread's messages)
+// until done() answers true; false when timeoutMs pass first.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
 // Closes the window with 0 once timeoutMs have passed, unless the source is
 // removed first: a window that never closes fails its test instead of
 // hanging it.
