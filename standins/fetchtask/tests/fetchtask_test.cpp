@@ -100,6 +100,8 @@ TEST(Fetchtask, RefusesWhenTheSwitchSaysSoAndWritesNothing) {
     if (c.refuse) setenv(fetchtask::kRefuseVariable, c.refuse, 1);
     else unsetenv(fetchtask::kRefuseVariable);
     const std::string folder = win::DownloadFolder();
+    // Whatever ran before in this process may have made the folder.
+    std::filesystem::remove_all(folder);
     std::string savePath = "unchanged";
     bool flag = false;
     auto* task = new ComObject<fetchtask::Fetchtask>();
