@@ -16,10 +16,10 @@ namespace pagehosttest {
 
 using Journal = std::shared_ptr<std::vector<std::string>>;
 
-class FakeNavcore final : public Dorvik::INavcore {
+// The counting every web-logic object of the tests shares: made with one
+// reference, deleted at the last release.
+class CountedNavcore : public Dorvik::INavcore {
  public:
-  FakeNavcore(std::string name, Journal journal) : m_name(std::move(name)), m_journal(std::move(journal)) {}
-
   Dorvik::HRESULT QueryInterface(Dorvik::REFIID iid, void** object) override {
     if (!object) return Dorvik::E_INVALIDARG;
     *object = nullptr;
@@ -32,11 +32,23 @@ class FakeNavcore final : public Dorvik::INavcore {
   long Release() override {
     long left = --m_count;
     if (left == 0) {
-      Note("released");
+      OnLastRelease();
       delete this;
     }
     return left;
   }
+
+ protected:
+  virtual ~CountedNavcore() = default;
+  virtual void OnLastRelease() {}
+
+ private:
+  std::atomic<long> m_count{1};
+};
+
+class FakeNavcore final : public CountedNavcore {
+ public:
+  FakeNavcore(std::string name, Journal journal) : m_name(std::move(name)), m_journal(std::move(journal)) {}
 
   bool InitCefObject(HWND hostWindow, const std::string& startUrl, bool closeAfterDownload,
                      std::int32_t topOffset) override {
@@ -65,6 +77,7 @@ class FakeNavcore final : public Dorvik::INavcore {
   HWND Host() const { return m_host; }
 
  private:
+  void OnLastRelease() override { Note("released"); }
   bool Note(const std::string& call, const std::string& argument = {}) {
     m_journal->push_back(m_name + ":" + call + (argument.empty() ? "" : " " + argument));
     return true;
@@ -72,7 +85,6 @@ class FakeNavcore final : public Dorvik::INavcore {
 
   std::string m_name;
   Journal m_journal;
-  std::atomic<long> m_count{1};
   HWND m_host = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "standins/pagehost/pagehost.h"
+#include "standins/pagehost/tests/fake_navcore.h"
 
 namespace {
 
@@ -35,23 +36,8 @@ constexpr DWORD kPaper = 0xFFE5E7EB;
 
 // A browser object that shows a web view in its host window, as the
 // web-logic component does, and reports titles with 11031.
-class ViewNavcore final : public Dorvik::INavcore {
+class ViewNavcore final : public pagehosttest::CountedNavcore {
  public:
-  Dorvik::HRESULT QueryInterface(Dorvik::REFIID iid, void** object) override {
-    if (!object) return Dorvik::E_INVALIDARG;
-    *object = nullptr;
-    if (!(iid == Dorvik::IID_IUnknown) && !(iid == IID_INavcore)) return Dorvik::E_NOINTERFACE;
-    *object = static_cast<Dorvik::INavcore*>(this);
-    AddRef();
-    return Dorvik::S_OK;
-  }
-  long AddRef() override { return ++m_count; }
-  long Release() override {
-    long left = --m_count;
-    if (left == 0) delete this;
-    return left;
-  }
-
   bool InitCefObject(HWND hostWindow, const std::string& startUrl, bool, std::int32_t) override {
     if (startUrl.empty()) return false;
     m_host = hostWindow;
@@ -108,7 +94,6 @@ class ViewNavcore final : public Dorvik::INavcore {
   std::string title;  // the last one the view reported
 
  private:
-  std::atomic<long> m_count{1};
   HWND m_host = nullptr;
   std::unique_ptr<web::WebView> m_view;
 };
