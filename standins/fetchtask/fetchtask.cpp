@@ -34,6 +34,19 @@ std::string CutUtf8(const std::string& s, std::size_t max) {
   return s.substr(0, end);
 }
 
+// C0 and C1 controls, and the marks that turn the direction of what
+// follows ("\u202Etxt.exe" shows as "exe.txt").
+bool IsControl(std::string_view character) {
+  auto c = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 1) return c(0) < 0x20 || c(0) == 0x7F;
+  if (character.size() == 2) return c(0) == 0xC2 && c(1) >= 0x80 && c(1) <= 0x9F;
+  if (character.size() == 3 && c(0) == 0xE2) {
+    const unsigned code = ((c(1) & 0x3Fu) << 6) | (c(2) & 0x3Fu);  // within U+2000..U+2FFF
+    return (code >= 0x0E && code <= 0x0F) || (code >= 0x2A && code <= 0x2E) || (code >= 0x66 && code <= 0x69);
+  }
+  return false;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
@@ -54,7 +67,7 @@ std::string SafeFileName(const std::string& suggested) {
       continue;
     }
     unsigned char c = static_cast<unsigned char>(last[i]);
-    if (n == 1 && (c < 0x20 || c == 0x7F)) {
+    if (IsControl(std::string_view(last).substr(i, n))) {
       name += '_';
     } else if (c == '.' && !name.empty() && name.back() == '.') {
       // ".." never survives, wherever it stands

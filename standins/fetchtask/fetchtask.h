@@ -15,9 +15,10 @@ namespace fetchtask {
 inline constexpr const char* kRefuseVariable = "BRELO_FETCHTASK_REFUSE";
 
 // A file name that stays in the folder it is joined to: only the last part
-// of a path ('/' or '\\' separated), no control characters, no leading dots
-// or spaces, runs of dots as one dot, at most 200 bytes of UTF-8 (the
-// extension kept); invalid UTF-8 bytes become '_'. Empty → "download".
+// of a path ('/' or '\\' separated), control characters (C0, C1) and
+// direction marks as '_', no leading dots or spaces, runs of dots as one
+// dot, at most 200 bytes of UTF-8 (the extension kept); invalid UTF-8 bytes
+// become '_'. Empty → "download".
 std::string SafeFileName(const std::string& suggested);
 
 // folder + "/" + name, or "stem (2).ext", "stem (3).ext", ... when a file

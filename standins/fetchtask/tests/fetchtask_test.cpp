@@ -141,6 +141,10 @@ TEST(Fetchtask, SuggestedNamesStayInTheFolder) {
       {"bad\xff\xfe" "utf8.txt", "bad__utf8.txt"},
       {"\xed\xa0\x80surrogate", "___surrogate"},
       {"作业 第三单元.docx", "作业 第三单元.docx"},
+      {"c1\xc2\x85line\xc2\x9f" "end", "c1_line_end"},
+      {"\xe2\x80\xaetxt.exe", "_txt.exe"},
+      {"a\xe2\x81\xa6" "b\xe2\x81\xa9" "c\xe2\x80\x8f" "d", "a_b_c_d"},
+      {"\xc2\xa0nbsp\xe2\x80\x94" "dash\xe2\x80\xa6", "\xc2\xa0nbsp\xe2\x80\x94" "dash\xe2\x80\xa6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.suggested);
