@@ -187,13 +187,9 @@ class BrowserViewTest : public ::testing::Test {
     window_.reset();
   }
 
+  // Web processes answer slower than windows: a longer wait by default.
   static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
-    while (!done()) {
-      if (g_get_monotonic_time() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
-    return true;
+    return xinput::PumpUntil(done, timeoutMs);
   }
 
   // A shown window of 640 x 480 with a view over all of it.
