@@ -85,6 +85,9 @@ bool IsOpenablePopup(std::string_view url);
 std::string ScrollBarCss();
 std::string ScrollBarStyleSheetAddress();
 
+// The Accept-Language header of every request of a page.
+inline constexpr const char* kAcceptLanguage = "zh-cn,zh;q=0.8,en-us;q=0.5,en;q=0.3";
+
 // One console message as the console log keeps it.
 std::string ConsoleLogLine(std::string_view message, std::string_view source, int line);
 
