@@ -206,6 +206,11 @@ web::WebContext* CurrentWebContext() {
   return g_ownContext.get();
 }
 
+web::BrowserView* BrowserViewOf(PageView& page) {
+  auto* adapter = dynamic_cast<ViewAdapter*>(&page);
+  return adapter ? adapter->View() : nullptr;
+}
+
 ViewPlatform* BrowserViewPlatform() {
   static GtkViewPlatform platform;
   return &platform;

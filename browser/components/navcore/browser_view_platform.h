@@ -8,6 +8,7 @@
 #include "browser/components/navcore/page_view.h"
 
 namespace web {
+class BrowserView;
 class WebContext;
 }
 
@@ -20,6 +21,9 @@ namespace navcore {
 void SetWebContext(web::WebContext* context);
 // The context set, else the component's own (made now when needed).
 web::WebContext* CurrentWebContext();
+
+// The web view behind a page this platform made; null for other pages.
+web::BrowserView* BrowserViewOf(PageView& page);
 
 // The process's default view platform.
 ViewPlatform* BrowserViewPlatform();

@@ -328,7 +328,8 @@ bool ClientHandler::OnJSDialog(const std::string& originUrl, web::JsDialogKind k
                                                                                                    : kModePrompt;
   std::string typed;
   HWND owner = TopLevelOf(HostWindow());
-  unsigned answer = CurrentRunner()(typed, owner, message, originUrl, mode, defaultPromptText);
+  // The caption names where the page came from, not the whole address.
+  unsigned answer = CurrentRunner()(typed, owner, message, DialogOrigin(originUrl), mode, defaultPromptText);
   if (kind == web::JsDialogKind::kAlert || !callback) return true;  // an alert is released unanswered
   bool accepted = answer == 1;
   callback->Continue(accepted, kind == web::JsDialogKind::kPrompt && accepted ? typed : std::string());

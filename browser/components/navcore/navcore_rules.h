@@ -80,6 +80,11 @@ std::string BuildRequestDump(const DumpedRequest& request);
 // program should open: http, https and mailto (any letter case).
 bool IsOpenablePopup(std::string_view url);
 
+// The origin a script dialog names: scheme, host (lower case) and the port
+// when the address names one, then "/" ("http://127.0.0.1:8080/");
+// "file:///" for files; the text itself when it is no address with a host.
+std::string DialogOrigin(std::string_view url);
+
 // The style sheet every page gets for its scroll bars, and the same as a
 // base64 data address.
 std::string ScrollBarCss();
