@@ -492,25 +492,30 @@ TEST_F(NavcorePageTest, APromptInTheRealBoxSendsWhatWasTypedToThePage) {
 
   std::string failure;
   bool clicked = false;
+  int ticks = 0;  // the typed text is painted before the shot
   guint script = xinput::RunEvery(30, [&] {
     HWND hwnd = win::FindWindow("NoticeBoxUI", nullptr);
     auto* box = dynamic_cast<CNoticeBoxUI*>(CWindowWnd::FromHandle(hwnd));
     if (!box || !xinput::Viewable(*box)) return false;
-    xinput::Settle();
-    box->GetPaintManager().UpdateLayout();
     CControlUI* edit = box->GetPaintManager().FindControl("inedit");
     CControlUI* ok = box->GetPaintManager().FindControl("Btn_First");
     if (!edit || !ok) {
       failure = "no field or no 确定";
       return true;
     }
-    edit->SetText("王老师的答案");
-    // The whole screen part with the page and the box over it.
-    RECT page = host_->GetWindowRect();
-    if (GdkPixbuf* shot = xinput::Screenshot(page)) {
+    if (ticks++ == 0) {
+      edit->SetText("王老师的答案");
+      return false;
+    }
+    if (ticks < 5) return false;
+    xinput::Settle();
+    // The page and the box over it, as the teacher sees them.
+    if (GdkPixbuf* shot = xinput::Screenshot(host_->GetWindowRect())) {
       if (!xinput::SavePng(shot, toolkit::testing::ArtifactPath("navcore_notice_box_prompt_gtk.png")))
         failure += "screenshot not saved; ";
       g_object_unref(shot);
+    } else {
+      failure += "no screenshot; ";
     }
     RECT window = box->GetWindowRect();
     RECT rc = ok->GetPos();
