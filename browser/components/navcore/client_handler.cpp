@@ -10,12 +10,14 @@
 #include <iterator>
 
 #include "browser/components/navcore/fetchtask_loader.h"
+#include "browser/components/noticebox/notice_box.h"
 #include "browser/components/public/component_path.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/download_records.h"
 #include "browser/components/public/logger.h"
 #include "browser/components/public/navcore_messages.h"
 #include "platform/desktop/open_address.h"
+#include "platform/toolkit/paint_manager.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -36,12 +38,23 @@ std::string g_downloadTaskLibrary;
 std::mutex g_countLock;
 int g_createdBrowsers = 0;
 
-unsigned DefaultNoticeBoxRunner(std::string&, HWND, const std::string& text, const std::string& origin, int mode,
-                                const std::string&) {
-  // The notice box is not part of this library yet: the page gets "cancel".
-  Logger::Instance().LogWarn("no notice box for a script dialog (mode %d) from %s: %s", mode, origin.c_str(),
-                             text.c_str());
-  return 0;
+// The box reads its skin archive from the toolkit's resource path; a
+// program that set none gets the components' own folder, where the
+// archive ships beside libNavcore.so.
+void EnsureResourcePath() {
+  if (!CPaintManagerUI::GetResourcePath().empty()) return;
+  try {
+    std::filesystem::path folder = std::filesystem::path(Dorvik::ResolveComponentPath("Navcore.dll")).parent_path();
+    CPaintManagerUI::SetResourcePath(folder.string() + "/");
+  } catch (const Dorvik::Exception& e) {
+    Logger::Instance().LogError("no folder for the notice box's skin: %s", e.GetMessageText().c_str());
+  }
+}
+
+unsigned DefaultNoticeBoxRunner(std::string& typed, HWND owner, const std::string& text, const std::string& origin,
+                                int mode, const std::string& defaultPrompt) {
+  EnsureResourcePath();
+  return noticebox::RunNoticeBox(typed, owner, text, origin, mode, defaultPrompt);
 }
 
 NoticeBoxRunner CurrentRunner() {
@@ -315,7 +328,8 @@ bool ClientHandler::OnJSDialog(const std::string& originUrl, web::JsDialogKind k
                                                                                                    : kModePrompt;
   std::string typed;
   HWND owner = TopLevelOf(HostWindow());
-  unsigned answer = CurrentRunner()(typed, owner, message, originUrl, mode, defaultPromptText);
+  // The caption names where the page came from, not the whole address.
+  unsigned answer = CurrentRunner()(typed, owner, message, DialogOrigin(originUrl), mode, defaultPromptText);
   if (kind == web::JsDialogKind::kAlert || !callback) return true;  // an alert is released unanswered
   bool accepted = answer == 1;
   callback->Continue(accepted, kind == web::JsDialogKind::kPrompt && accepted ? typed : std::string());

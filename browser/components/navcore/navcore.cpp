@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "browser/components/navcore/browser_view_platform.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/logger.h"
 #include "browser/components/public/navcore_messages.h"
@@ -21,7 +22,7 @@ void SetViewPlatform(ViewPlatform* platform) {
 
 ViewPlatform* GetViewPlatform() {
   std::lock_guard<std::mutex> guard(g_platformLock);
-  return g_platform;
+  return g_platform ? g_platform : BrowserViewPlatform();
 }
 
 }  // namespace navcore
@@ -81,6 +82,7 @@ bool Navcore::InitCefObject(HWND hostWindow, const std::string& startUrl, bool c
   navcore::ViewSettings settings;
   settings.fileAccessFromFileUrls = true;
   settings.userStyleSheetAddress = navcore::ScrollBarStyleSheetAddress();
+  settings.acceptLanguage = navcore::kAcceptLanguage;
   navcore::ViewPlatform* platform = navcore::GetViewPlatform();
   if (!platform || !platform->CreateView(hostWindow, rect, settings, m_handler, startUrl)) {
     Logger::Instance().LogError("CreateBrowser failed!");

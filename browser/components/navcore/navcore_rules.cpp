@@ -115,6 +115,27 @@ bool IsOpenablePopup(std::string_view url) {
   return rest.size() > 2 && rest.substr(0, 2) == "//";
 }
 
+std::string DialogOrigin(std::string_view url) {
+  std::string text(url);
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return text;
+  std::string scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  std::string origin = text;
+  if (scheme == "file") {
+    origin = "file:///";
+  } else if (host && *host) {
+    std::string lowerHost;
+    for (const char* c = host; *c; ++c) lowerHost += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    origin = scheme + "://" + lowerHost;
+    // GLib leaves the port -1 when the address names none.
+    if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
+    origin += "/";
+  }
+  g_uri_unref(uri);
+  return origin;
+}
+
 std::string ScrollBarCss() {
   return "::-webkit-scrollbar{width:9px;height:9px;}"
          "::-webkit-scrollbar-track{background-color:#f5f5f5;border-radius:5px;border:1px solid #f5f5f5;}"

@@ -80,10 +80,18 @@ std::string BuildRequestDump(const DumpedRequest& request);
 // program should open: http, https and mailto (any letter case).
 bool IsOpenablePopup(std::string_view url);
 
+// The origin a script dialog names: scheme, host (lower case) and the port
+// when the address names one, then "/" ("http://127.0.0.1:8080/");
+// "file:///" for files; the text itself when it is no address with a host.
+std::string DialogOrigin(std::string_view url);
+
 // The style sheet every page gets for its scroll bars, and the same as a
 // base64 data address.
 std::string ScrollBarCss();
 std::string ScrollBarStyleSheetAddress();
+
+// The Accept-Language header of every request of a page.
+inline constexpr const char* kAcceptLanguage = "zh-cn,zh;q=0.8,en-us;q=0.5,en;q=0.3";
 
 // One console message as the console log keeps it.
 std::string ConsoleLogLine(std::string_view message, std::string_view source, int line);

@@ -22,6 +22,7 @@ struct Rect {
 struct ViewSettings {
   bool fileAccessFromFileUrls = true;
   std::string userStyleSheetAddress;  // a data: address
+  std::string acceptLanguage;  // empty: the web context's
 };
 
 // One page. Every call comes on the UI thread unless said otherwise.
@@ -59,8 +60,8 @@ class ViewPlatform {
                           const std::shared_ptr<ClientHandler>& handler, const std::string& url) = 0;
 };
 
-// The process's platform; null (the default until one is set) refuses
-// every view. Not owned.
+// The process's platform. Not owned; null restores the default, which
+// makes web views in toolkit windows of this process (browser_view_platform.h).
 void SetViewPlatform(ViewPlatform* platform);
 ViewPlatform* GetViewPlatform();
 

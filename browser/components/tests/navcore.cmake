@@ -19,3 +19,20 @@ target_compile_definitions(navcore_component_test PRIVATE
   BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
   NAVCORE_FAKE_FETCHTASK="$<TARGET_FILE:navcore_fake_fetchtask>")
 add_dependencies(navcore_component_test Navcore navcore_fake_fetchtask)
+
+# The component on real web views in a window of the GTK host on the test
+# display, with the render tests' extension in the web process and the real
+# download-task library. No sanitizer label: WebKit's web process lacks the
+# runtime. Clicks and keys go through the display's one pointer and
+# keyboard, hence the lock.
+brelo_add_test(navcore_page_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/navcore_page_test.cpp
+  LIBS brelo_navcore_core brelo_noticebox brelo_shell brelo_toolkit_gtk_testing
+       brelo_toolkit_testing brelo_http_test_servers
+  RESOURCE_LOCK x_display
+  TIMEOUT 120)
+target_compile_definitions(navcore_page_test PRIVATE
+  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
+  NAVCORE_RENDER_EXTENSION_DIR="$<TARGET_FILE_DIR:render_test_extension>")
+add_dependencies(navcore_page_test Navcore Fetchtask brelo_noticebox_skin brelo_component_config
+  render_test_extension)

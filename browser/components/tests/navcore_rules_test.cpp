@@ -195,3 +195,18 @@ TEST(NavcoreConsoleTest, OneMessageAsTheLogKeepsIt) {
 }
 
 }  // namespace
+
+TEST(NavcoreDialogTest, TheOriginOfAnAddressCaptionsItsDialogs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:47965/page.html?q=1#top", "http://127.0.0.1:47965/"},
+      {"https://homework.example/tasks/7", "https://homework.example/"},
+      {"http://a.example/", "http://a.example/"},
+      {"HTTPS://Homework.Example:8443/x", "https://homework.example:8443/"},
+      {"file:///home/teacher/作业.html", "file:///"},
+      {"brelo-test://tests/request.html", "brelo-test://tests/"},
+      {"about:blank", "about:blank"},
+      {"not an address", "not an address"},
+      {"", ""},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(navcore::DialogOrigin(url), origin) << url;
+}

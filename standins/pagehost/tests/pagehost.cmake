@@ -28,3 +28,16 @@ brelo_add_test(pagehost_gtk_test
     brelo_http_test_servers
   RESOURCE_LOCK x_display
   TIMEOUT 120)
+
+# Both components as the host loads them: the component manager reads a
+# list naming libPagehost.so and libNavcore.so; real web views under Xvfb.
+# No sanitizer label (WebKit's web process); the display is shared.
+brelo_add_test(pagehost_plugbay_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_plugbay_test.cpp
+          ${CMAKE_SOURCE_DIR}/browser/components/tests/component_test_support.cpp
+  LIBS brelo_dorvik brelo_win brelo_toolkit_gtk_testing brelo_toolkit_testing
+       PkgConfig::PAGEHOST_TEST_HTTPLIB ${CMAKE_DL_LIBS}
+  RESOURCE_LOCK x_display
+  TIMEOUT 120)
+target_compile_definitions(pagehost_plugbay_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+add_dependencies(pagehost_plugbay_test plugbay Pagehost Navcore brelo_component_config brelo_noticebox_skin)
