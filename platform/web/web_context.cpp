@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/web/render/render_init_data.h"
@@ -11,8 +12,13 @@ namespace web {
 namespace {
 
 constexpr char kWatchedKey[] = "brelo-web-context-watched";
+std::atomic<WebContext*> g_processDefault{nullptr};
 
 }  // namespace
+
+void WebContext::SetProcessDefault(WebContext* context) { g_processDefault.store(context); }
+
+WebContext* WebContext::ProcessDefault() { return g_processDefault.load(); }
 
 WebContext::WebContext(const Options& options) : options_(options) {
   context_ = options.ephemeral ? webkit_web_context_new_ephemeral() : webkit_web_context_new();

@@ -44,6 +44,12 @@ class WebContext {
 
   WebKitWebContext* Get() const { return context_; }
 
+  // The context the program made for the views of its components (a
+  // component library makes one of its own when none is set). Not owned;
+  // the program keeps it alive while views use it. Any thread.
+  static void SetProcessDefault(WebContext* context);
+  static WebContext* ProcessDefault();
+
   void SetMessageHandler(MessageHandler handler);
   // Routes the messages of a web view made with this context to the handler,
   // until the view is destroyed. Watching a view twice is harmless.

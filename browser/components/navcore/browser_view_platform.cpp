@@ -23,7 +23,6 @@ constexpr char kTestScheme[] = "brelo-test";
 constexpr char kExtensionFolder[] = "webext";
 
 std::mutex g_contextLock;
-web::WebContext* g_setContext = nullptr;
 std::unique_ptr<web::WebContext> g_ownContext;
 
 std::string OwnExtensionFolder() {
@@ -189,14 +188,11 @@ class GtkViewPlatform final : public ViewPlatform {
 
 }  // namespace
 
-void SetWebContext(web::WebContext* context) {
-  std::lock_guard<std::mutex> guard(g_contextLock);
-  g_setContext = context;
-}
+void SetWebContext(web::WebContext* context) { web::WebContext::SetProcessDefault(context); }
 
 web::WebContext* CurrentWebContext() {
+  if (web::WebContext* context = web::WebContext::ProcessDefault()) return context;
   std::lock_guard<std::mutex> guard(g_contextLock);
-  if (g_setContext) return g_setContext;
   if (!g_ownContext) {
     web::WebContext::Options options;
     options.extensionFolder = OwnExtensionFolder();

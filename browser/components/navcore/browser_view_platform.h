@@ -14,10 +14,11 @@ class WebContext;
 
 namespace navcore {
 
-// The web context the component's views are made with. Not owned; null
-// goes back to one the component makes on its first view (its extension is
-// the folder "webext" beside the components, when there is one). Set it
-// before the first view: views keep the context they were made with.
+// The web context the component's views are made with: the process default
+// of platform/web, which the program sets (web::WebContext::
+// SetProcessDefault). Null goes back to one the component makes on its
+// first view, with the extension in the folder "webext" beside the
+// components. Set it before the first view: views keep their context.
 void SetWebContext(web::WebContext* context);
 // The context set, else the component's own (made now when needed).
 web::WebContext* CurrentWebContext();

@@ -21,8 +21,8 @@ target_compile_definitions(navcore_component_test PRIVATE
 add_dependencies(navcore_component_test Navcore navcore_fake_fetchtask)
 
 # The component on real web views in a window of the GTK host on the test
-# display, with the render tests' extension in the web process and the real
-# download-task library. No sanitizer label: WebKit's web process lacks the
+# display, with the component's own web context and extension (as in the
+# program) and the real download-task library. No sanitizer label: WebKit's web process lacks the
 # runtime. Clicks and keys go through the display's one pointer and
 # keyboard, hence the lock.
 brelo_add_test(navcore_page_test
@@ -32,7 +32,6 @@ brelo_add_test(navcore_page_test
   RESOURCE_LOCK x_display
   TIMEOUT 120)
 target_compile_definitions(navcore_page_test PRIVATE
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
-  NAVCORE_RENDER_EXTENSION_DIR="$<TARGET_FILE_DIR:render_test_extension>")
+  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
 add_dependencies(navcore_page_test Navcore Fetchtask brelo_noticebox_skin brelo_component_config
-  render_test_extension)
+  navcore_web_extension)

@@ -197,13 +197,9 @@ class NavcorePageTest : public ::testing::Test {
     // The components' folder: the logger's configuration, the download-task
     // library and the notice box's skin are found there as in the program.
     Helper::SetProcessContext("", BRELO_BROWSER_PROGRAM_DIR);
-    if (!context_) {
-      web::WebContext::Options options;
-      options.extensionFolder = NAVCORE_RENDER_EXTENSION_DIR;
-      options.acceptLanguage = navcore::kAcceptLanguage;
-      context_ = new web::WebContext(options);  // lives as long as the process's views
-    }
-    navcore::SetWebContext(context_);
+    // No context of the test's own: the component makes its own with the
+    // shipped extension, whose focus reports the space rule depends on.
+    navcore::SetWebContext(nullptr);
     navcore::SetViewPlatform(nullptr);
     navcore::SetDownloadTaskLibrary("");
     navcore::SetNoticeBoxRunner(nullptr);
@@ -267,12 +263,10 @@ class NavcorePageTest : public ::testing::Test {
     xinput::Key(keyval, false);
   }
 
-  static web::WebContext* context_;
   std::unique_ptr<HostWindow> host_;
   ComObject<Navcore>* navcore_ = nullptr;
 };
 
-web::WebContext* NavcorePageTest::context_ = nullptr;
 
 // ---- the view -----------------------------------------------------------------------------
 
@@ -344,6 +338,14 @@ TEST_F(NavcorePageTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
   ResettingServer resetting;
   navcore_->LoadUrl(resetting.Url("/gone.html"));
   ASSERT_TRUE(PumpUntil([&] { return resetting.Connections() >= 3; }));
+  // Stop the reloads first: a failure already on its way when the next
+  // address is asked for would reload the failing one over it.
+  for (int i = 0; i < 20; ++i) {
+    int connections = resetting.Connections();
+    navcore_->StopLoad();
+    PumpFor(700);
+    if (resetting.Connections() == connections) break;
+  }
   navcore_->LoadUrl(server.Url("/page2.html"));
   ASSERT_TRUE(PumpUntil([&] { return navcore_->GetUrl() == server.Url("/page2.html") &&
                                      host_->Count(navcore::kMsgTitleChanged) >= 2; }))
