@@ -36,7 +36,7 @@ brelo_add_test(pagehost_plugbay_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pagehost_plugbay_test.cpp
           ${CMAKE_SOURCE_DIR}/browser/components/tests/component_test_support.cpp
   LIBS brelo_dorvik brelo_win brelo_toolkit_gtk_testing brelo_toolkit_testing
-       PkgConfig::PAGEHOST_TEST_HTTPLIB ${CMAKE_DL_LIBS}
+       brelo_http_test_servers ${CMAKE_DL_LIBS}
   RESOURCE_LOCK x_display
   TIMEOUT 120)
 target_compile_definitions(pagehost_plugbay_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")

@@ -15,7 +15,6 @@
 #include "browser/components/public/host_command_block.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
-#include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/testing/artifacts.h"
@@ -26,6 +25,7 @@
 #include "platform/win/window.h"
 #include "standins/pagehost/pagehost.h"
 #include "standins/pagehost/tests/fake_navcore.h"
+#include "standins/pagehost/tests/page_server.h"
 
 namespace {
 
@@ -98,26 +98,6 @@ class ViewNavcore final : public pagehosttest::CountedNavcore {
   std::unique_ptr<web::WebView> m_view;
 };
 
-// Loopback pages, each one colour from its path: /red, /blue, /green.
-class PageServer {
- public:
-  PageServer() {
-    http_.server().Get("/(red|blue|green)", [](const httplib::Request& request, httplib::Response& response) {
-      std::string name = request.matches[1];
-      std::string colour = name == "red" ? "#dc2626" : name == "blue" ? "#1d4ed8" : "#16a34a";
-      response.set_content("<html><head><meta charset='utf-8'><title>" + name +
-                               " 页面</title></head><body style='margin:0;background:" + colour +
-                               ";color:#fff;font:20px sans-serif'><p style='margin:16px'>" + name +
-                               " · 三年级二班 英语作业</p></body></html>",
-                           "text/html; charset=utf-8");
-    });
-    http_.Start();
-  }
-  std::string Url(const std::string& path) const { return http_.Url(path); }
-
- private:
-  http::testing::LocalHttpServer http_;
-};
 
 // The thread's message queue and GTK's events both, until done() or the
 // time is up; false on time-out.

@@ -4,12 +4,10 @@
 // page windows in the GTK host on the test display, real web views showing
 // loopback pages. A screenshot is kept under $BRELO_TEST_ARTIFACTS.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "browser/components/public/helper.h"
 #include "browser/components/public/ipagehost.h"
@@ -22,6 +20,7 @@
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "standins/pagehost/tests/page_server.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -30,31 +29,6 @@ using toolkit::testing::TestWindow;
 
 constexpr DWORD kPaper = 0xFFE5E7EB;
 
-class PageServer {
- public:
-  PageServer() {
-    server_.Get("/(red|blue)", [](const httplib::Request& request, httplib::Response& response) {
-      std::string name = request.matches[1];
-      std::string colour = name == "red" ? "#dc2626" : "#1d4ed8";
-      response.set_content("<html><head><meta charset='utf-8'><title>" + name +
-                               "</title></head><body style='margin:0;background:" + colour + "'></body></html>",
-                           "text/html; charset=utf-8");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
-  }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  httplib::Server server_;
-  int port_ = -1;
-  std::thread thread_;
-};
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000) {
   return win::PumpMessagesUntil(done, timeoutMs);
