@@ -153,6 +153,8 @@ class NavcoreTest : public ::testing::Test {
     navcore = new ComObject<Navcore>();
   }
   void TearDown() override {
+    // Titles still queued are the host's to free: deliver them.
+    win::PumpMessages();
     navcore->Release();
     navcore::SetViewPlatform(nullptr);
   }
