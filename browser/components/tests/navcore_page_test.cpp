@@ -26,6 +26,7 @@
 #include "browser/components/public/helper.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
+#include "platform/desktop/tests/scheme_handler_fake.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
@@ -392,18 +393,10 @@ TEST_F(NavcorePageTest, KeysPostTheHostsMessagesAndSpaceIsTextOnlyInFields) {
 
 TEST_F(NavcorePageTest, AFilePopUpIsRefusedAndAWebOneOpensWithTheDesktopsHandler) {
   PageServer server;
-  const std::string data = std::getenv("XDG_DATA_HOME");
-  const std::string config = std::getenv("XDG_CONFIG_HOME");
   const std::string folder = testenv::MakeTempDir("popup");
-  const std::string script = folder + "/record.sh";
-  testenv::WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + folder + "/opened.txt'\n");
-  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-  ASSERT_EQ(system(("mkdir -p '" + data + "/applications' '" + config + "'").c_str()), 0);
-  testenv::WriteFile(data + "/applications/brelo-navcore-browser.desktop",
-                     "[Desktop Entry]\nType=Application\nName=Browser\nExec=" + script +
-                         " %u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n");
-  testenv::WriteFile(config + "/mimeapps.list",
-                     "[Default Applications]\nx-scheme-handler/http=brelo-navcore-browser.desktop\n");
+  ASSERT_TRUE(desktop::testing::InstallSchemeHandler(
+      "http", "brelo-navcore-browser", folder + "/record.sh",
+      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + folder + "/opened.txt'\n"));
 
   std::string secret = folder + "/secret.html";
   testenv::WriteFile(secret, "<html><body>secret</body></html>");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/desktop/open_address.h"
+#include "platform/desktop/tests/scheme_handler_fake.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -31,19 +32,11 @@ TEST(OpenAddress, RefusesTextsWithoutAScheme) {
 }
 
 TEST(OpenAddress, StartsTheDefaultApplicationOfTheScheme) {
-  const std::string data = std::string(std::getenv("XDG_DATA_HOME"));
-  const std::string config = std::string(std::getenv("XDG_CONFIG_HOME"));
   const std::string folder = testenv::MakeTempDir("handler");
-  const std::string script = folder + "/record.sh";
-  testenv::WriteFile(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder + "/opened.part' && mv '" + folder +
-                                 "/opened.part' '" + folder + "/opened.txt'\n");
-  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-  ASSERT_EQ(system(("mkdir -p '" + data + "/applications' '" + config + "'").c_str()), 0);
-  testenv::WriteFile(data + "/applications/brelo-test-handler.desktop",
-                     "[Desktop Entry]\nType=Application\nName=Handler\nExec=" + script +
-                         " %u\nMimeType=x-scheme-handler/brelotest;\nNoDisplay=true\n");
-  testenv::WriteFile(config + "/mimeapps.list",
-                     "[Default Applications]\nx-scheme-handler/brelotest=brelo-test-handler.desktop\n");
+  ASSERT_TRUE(desktop::testing::InstallSchemeHandler(
+      "brelotest", "brelo-test-handler", folder + "/record.sh",
+      "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder + "/opened.part' && mv '" + folder + "/opened.part' '" + folder +
+          "/opened.txt'\n"));
 
   const std::string address = "brelotest://help/常见问题?id=2";
   std::string error;
