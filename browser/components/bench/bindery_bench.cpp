@@ -6,12 +6,12 @@
 // Goal: median 30 ms or less. Needs a display (Xvfb).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "browser/components/bench/sample_spread.h"
 #include "platform/web/tests/render_test_page.h"
 
 namespace {
@@ -55,9 +55,9 @@ void BM_BindShippedComponentsIntoNewContext(benchmark::State& state) {
     all.push_back(times.back());
     state.SetIterationTime(times.back() / 1e6);
   }
-  std::sort(all.begin(), all.end());
-  double median = all.empty() ? 0 : all[all.size() / 2] / 1000;
-  double p90 = all.empty() ? 0 : all[all.size() * 9 / 10] / 1000;
+  const SampleSpread micros = SpreadOf(all);
+  const double median = micros.median / 1000;
+  const double p90 = micros.p90 / 1000;
   state.counters["median_ms"] = median;
   state.counters["p90_ms"] = p90;
   std::printf("bind shipped components into a new context: median %.2f ms, p90 %.2f ms over %zu loads (goal <= 30 ms)\n",

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <jsc/jsc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "browser/components/bench/sample_spread.h"
 #include "browser/components/heirloom/heirloom.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/tests/heirloom_test_support.h"
@@ -67,9 +67,7 @@ void BM_SelectContentOkToAnotherProcess(benchmark::State& state) {
   Helper::ClearProcessContext();
 
   if (!allHandled) state.SkipWithError("the main frame did not get every text");
-  std::sort(micros.begin(), micros.end());
-  const double median = micros[micros.size() / 2];
-  const double p90 = micros[micros.size() * 9 / 10];
+  const auto [median, p90] = SpreadOf(micros);
   state.counters["median_us"] = median;
   state.counters["p90_us"] = p90;
   std::printf("SelectContentOK to WM_COPYDATA handled in another process: median %.1f us, p90 %.1f us over %d calls"

@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "browser/components/bench/sample_spread.h"
 #include "browser/components/navcore/browser_view_platform.h"
 #include "browser/components/navcore/navcore.h"
 #include "browser/components/public/helper.h"
@@ -96,9 +96,7 @@ void BM_InitCefObjectToLoadEnd(benchmark::State& state) {
       ms.push_back(one);
     }
   }
-  std::sort(ms.begin(), ms.end());
-  double median = ms[ms.size() / 2];
-  double p90 = ms[ms.size() * 9 / 10];
+  const auto [median, p90] = SpreadOf(ms);
   state.counters["median_ms"] = median;
   state.counters["p90_ms"] = p90;
   std::printf("InitCefObject to 11035 (0) on a loopback page, %d warm runs: median %.1f ms, 90th percentile %.1f ms, "

@@ -5,12 +5,12 @@
 // percentile and the first (cold) run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "browser/components/bench/sample_spread.h"
 #include "browser/components/noticebox/notice_box.h"
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/win/message.h"
@@ -60,9 +60,7 @@ void BM_NoticeBoxFromArchive(benchmark::State& state) {
     }
   }
   win::DestroyWindow(anchor);
-  std::sort(ms.begin(), ms.end());
-  double median = ms[ms.size() / 2];
-  double p90 = ms[ms.size() * 9 / 10];
+  const auto [median, p90] = SpreadOf(ms);
   state.counters["median_ms"] = median;
   state.counters["p90_ms"] = p90;
   std::printf("notice box from noticebox.zip, %d runs: median %.2f ms, 90th percentile %.2f ms, first %.2f ms "
