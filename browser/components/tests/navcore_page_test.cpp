@@ -35,7 +35,6 @@
 #include "platform/toolkit/ui.h"
 #include "platform/toolkit/ui_defs.h"
 #include "platform/web/browser_view.h"
-#include "platform/web/web_context.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/zip_resource_source.h"
