@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <set>
@@ -27,9 +28,12 @@ struct ContextManager {
 struct LoaderState {
   std::mutex lock;
   std::vector<ContextManager> entries;
-  // Managers whose last release by the loader left them alive: something
-  // else still holds them.
-  std::size_t outliving = 0;
+  // Managers made and managers that the loader's last release destroyed.
+  std::size_t managersMade = 0;
+  std::size_t managersDestroyed = 0;
+  // Objects of released managers' services that outlived the release:
+  // something else still holds them.
+  std::size_t outlivingServices = 0;
   // Libraries of loaded components, kept mapped for the process's life:
   // script functions of a released page are finalised by the script
   // engine's collector later, and tasks posted by a component may still be
@@ -97,6 +101,22 @@ bool Known(const LoaderState& state, const web::RefPtr<web::V8Context>& context)
 // and the manager uninitialises and releases its components.
 void Release(LoaderState& state, ContextManager& entry) {
   Logger& log = Logger::Instance();
+  // Held across the release to learn whether each service object goes
+  // with it. Script objects hold the object manager and the event manager,
+  // the object manager holds the event manager: those two are let go of
+  // last, or a hold that is about to end would look like a leak.
+  Dorvik::IUnknown* objectManager = entry.manager->GetService("Bindery");
+  Dorvik::IUnknown* eventManager = entry.manager->GetService("EventManager");
+  auto rank = [&](Dorvik::IUnknown* service) { return service == eventManager ? 2 : service == objectManager ? 1 : 0; };
+  std::vector<std::pair<int, Dorvik::IUnknown*>> services;
+  for (Dorvik::IUnknown* service = entry.manager->FirstService(); service; service = entry.manager->NextService()) {
+    void* counted = nullptr;
+    if (Dorvik::Succeeded(service->QueryInterface(Dorvik::IID_IUnknown, &counted)) && counted) {
+      services.emplace_back(rank(service), static_cast<Dorvik::IUnknown*>(counted));
+    }
+  }
+  std::stable_sort(services.begin(), services.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   void* handlerView = nullptr;
   Dorvik::IUnknown* bindery = entry.bound ? entry.manager->GetService("Bindery") : nullptr;
   if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_ICefV8ContextHandler, &handlerView))) {
@@ -113,11 +133,18 @@ void Release(LoaderState& state, ContextManager& entry) {
   } catch (const std::exception& e) {
     log.LogError("release script components fail: %s", e.what());
   }
-  if (entry.manager->Release() > 0) {
-    ++state.outliving;
+  if (entry.manager->Release() == 0) {
+    ++state.managersDestroyed;
+  } else {
     log.LogWarn("component manager of a released context is still held elsewhere");
   }
   entry.manager = nullptr;
+  for (const auto& [order, service] : services) {
+    if (service->Release() > 0) {
+      ++state.outlivingServices;
+      log.LogWarn("script component of a released context is still held elsewhere");
+    }
+  }
 }
 
 }  // namespace
@@ -135,6 +162,7 @@ bool LoadJsComponents(web::RefPtr<web::V8Context> context) {
   if (!create || !Dorvik::Succeeded(create(&IID_IPlugbay, reinterpret_cast<void**>(&manager))) || !manager) {
     return false;
   }
+  ++state.managersMade;
   // A list that fails part way (a component missing or refusing to start)
   // still leaves the components before it working: the page gets those.
   try {
@@ -197,7 +225,13 @@ bool HasJsComponents(const web::RefPtr<web::V8Context>& context) {
 std::size_t LiveJsComponentManagers() {
   LoaderState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  return state.entries.size() + state.outliving;
+  return state.managersMade - state.managersDestroyed;
+}
+
+std::size_t OutlivingJsComponents() {
+  LoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.outlivingServices;
 }
 
 }  // namespace jscomponents

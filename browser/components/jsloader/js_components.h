@@ -29,10 +29,12 @@ void DropJsComponents(const web::RefPtr<web::V8Context>& context);
 // Whether components were loaded for the context and not dropped.
 bool HasJsComponents(const web::RefPtr<web::V8Context>& context);
 
-// Managers the loader made and that are not known to be destroyed: those of
-// contexts not yet released, and those that some other holder kept alive
-// after the loader's last release.
+// Managers the loader made and that its release did not destroy: those of
+// contexts not yet released, and those some other holder kept alive.
 std::size_t LiveJsComponentManagers();
+// Service objects (components and event managers) of released contexts'
+// managers that outlived their manager's release.
+std::size_t OutlivingJsComponents();
 
 // The list the loader reads: program folder + "/config/jsobject.xml".
 std::string JsComponentListPath();

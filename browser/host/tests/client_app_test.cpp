@@ -77,6 +77,7 @@ class ClientAppTest : public ::testing::Test {
   }
   int Managers() { return Ask("test.managers").GetInt(0); }
   int Callbacks() { return Ask("test.managers").GetInt(1); }
+  int OutlivingComponents() { return Ask("test.managers").GetInt(2); }
   bool Handled(const std::string& name, const web::ListValue& arguments) {
     web::ListValue reply = Ask(name, arguments);
     EXPECT_EQ(reply.GetString(0), name);
@@ -254,6 +255,9 @@ TEST_F(ClientAppTest, NavigationsReleaseTheComponentsOfPagesThatWent) {
   Open();
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(page_->LoadHtml(kPage)) << i;
   EXPECT_EQ(Managers(), 1);
+  // Their objects went with them: nothing bound into a page that went
+  // keeps its components alive.
+  EXPECT_EQ(OutlivingComponents(), 0);
   // The components of the page that stays still work.
   EXPECT_EQ(page_->Eval("typeof Pelio.OldJSService.InitFinsh"), "function");
 }

@@ -16,6 +16,7 @@ class TestClientAppRenderer : public tasklane::ClientAppRenderer {
       reply.name = "test.managersResult";
       reply.arguments.SetInt(0, static_cast<std::int32_t>(jscomponents::LiveJsComponentManagers()));
       reply.arguments.SetInt(1, static_cast<std::int32_t>(CallbackCount()));
+      reply.arguments.SetInt(2, static_cast<std::int32_t>(jscomponents::OutlivingJsComponents()));
     } else if (message.name == "test.loadAgain") {
       web::RefPtr<web::V8Context> context = web::GetMainFrameContext(pageId);
       reply.name = "test.loadAgainResult";
