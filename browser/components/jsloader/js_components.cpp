@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,17 +20,26 @@ namespace {
 
 struct ContextManager {
   web::RefPtr<web::V8Context> context;
-  IPlugbay* manager = nullptr;  // one reference
+  IPlugbay* manager = nullptr;              // one reference
+  ICefV8Object* serviceObject = nullptr;    // "Heirloom", one reference; may be null
+  bool bound = false;                       // "Bindery" bound the objects into the context
 };
 
 struct LoaderState {
   std::mutex lock;
-  std::vector<ContextManager> live;
-  // Managers of released contexts, still reachable so that nothing in them
-  // counts as leaked; never uninitialised.
-  std::vector<IPlugbay*> retired;
-  ICefV8Object* serviceObject = nullptr;  // of the latest context; one reference
-  void* plugbayModule = nullptr;          // opened once, never closed
+  std::vector<ContextManager> entries;
+  // Managers made and managers that the loader's last release destroyed.
+  std::size_t managersMade = 0;
+  std::size_t managersDestroyed = 0;
+  // Objects of released managers' services that outlived the release:
+  // something else still holds them.
+  std::size_t outlivingServices = 0;
+  // Libraries of loaded components, kept mapped for the process's life:
+  // script functions of a released page are finalised by the script
+  // engine's collector later, and tasks posted by a component may still be
+  // queued, both running code of the component's library.
+  std::set<const void*> pinned;
+  void* plugbayModule = nullptr;  // opened once, never closed
   CreateObjectFunction createObject = nullptr;
 };
 
@@ -61,11 +72,79 @@ CreateObjectFunction PlugbayCreateObject(LoaderState& state) {
   return state.createObject;
 }
 
+// Under the lock: one more reference, never dropped, on the library that
+// holds the object's code (found through its virtual table).
+void PinLibraryOf(LoaderState& state, Dorvik::IUnknown* object) {
+  if (!object) return;
+  const void* table = *reinterpret_cast<void* const*>(object);
+  Dl_info info{};
+  if (!dladdr(table, &info) || !info.dli_fname || !info.dli_fbase) return;
+  if (state.pinned.count(info.dli_fbase)) return;
+  if (dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) state.pinned.insert(info.dli_fbase);
+}
+
+void PinServices(LoaderState& state, IPlugbay* manager) {
+  for (Dorvik::IUnknown* service = manager->FirstService(); service; service = manager->NextService()) {
+    PinLibraryOf(state, service);
+  }
+}
+
 bool Known(const LoaderState& state, const web::RefPtr<web::V8Context>& context) {
-  for (const ContextManager& entry : state.live) {
-    if (entry.context->IsSame(context)) return true;
+  for (const ContextManager& entry : state.entries) {
+    if (entry.bound && entry.context->IsSame(context)) return true;
   }
   return false;
+}
+
+// Under the lock, with the context still valid: the objects bound into the
+// context let go of it and of each other, the service object is returned,
+// and the manager uninitialises and releases its components.
+void Release(LoaderState& state, ContextManager& entry) {
+  Logger& log = Logger::Instance();
+  // Held across the release to learn whether each service object goes
+  // with it. Script objects hold the object manager and the event manager,
+  // the object manager holds the event manager: those two are let go of
+  // last, or a hold that is about to end would look like a leak.
+  Dorvik::IUnknown* objectManager = entry.manager->GetService("Bindery");
+  Dorvik::IUnknown* eventManager = entry.manager->GetService("EventManager");
+  auto rank = [&](Dorvik::IUnknown* service) { return service == eventManager ? 2 : service == objectManager ? 1 : 0; };
+  std::vector<std::pair<int, Dorvik::IUnknown*>> services;
+  for (Dorvik::IUnknown* service = entry.manager->FirstService(); service; service = entry.manager->NextService()) {
+    void* counted = nullptr;
+    if (Dorvik::Succeeded(service->QueryInterface(Dorvik::IID_IUnknown, &counted)) && counted) {
+      services.emplace_back(rank(service), static_cast<Dorvik::IUnknown*>(counted));
+    }
+  }
+  std::stable_sort(services.begin(), services.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  void* handlerView = nullptr;
+  Dorvik::IUnknown* bindery = entry.bound ? entry.manager->GetService("Bindery") : nullptr;
+  if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_ICefV8ContextHandler, &handlerView))) {
+    auto* handler = static_cast<ICefV8ContextHandler*>(handlerView);
+    handler->OnContextReleased(entry.context);
+    handler->Release();
+  }
+  if (entry.serviceObject) entry.serviceObject->Release();
+  entry.serviceObject = nullptr;
+  try {
+    entry.manager->Uninit();
+  } catch (const Dorvik::Exception& e) {
+    log.LogError("release script components fail: %s", e.GetMessageText().c_str());
+  } catch (const std::exception& e) {
+    log.LogError("release script components fail: %s", e.what());
+  }
+  if (entry.manager->Release() == 0) {
+    ++state.managersDestroyed;
+  } else {
+    log.LogWarn("component manager of a released context is still held elsewhere");
+  }
+  entry.manager = nullptr;
+  for (const auto& [order, service] : services) {
+    if (service->Release() > 0) {
+      ++state.outlivingServices;
+      log.LogWarn("script component of a released context is still held elsewhere");
+    }
+  }
 }
 
 }  // namespace
@@ -83,6 +162,7 @@ bool LoadJsComponents(web::RefPtr<web::V8Context> context) {
   if (!create || !Dorvik::Succeeded(create(&IID_IPlugbay, reinterpret_cast<void**>(&manager))) || !manager) {
     return false;
   }
+  ++state.managersMade;
   // A list that fails part way (a component missing or refusing to start)
   // still leaves the components before it working: the page gets those.
   try {
@@ -92,42 +172,47 @@ bool LoadJsComponents(web::RefPtr<web::V8Context> context) {
   } catch (const std::exception& e) {
     Logger::Instance().LogError("load script components fail: %s", e.what());
   }
+  PinServices(state, manager);
 
-  bool bound = false;
+  ContextManager entry;
+  entry.context = context;
+  entry.manager = manager;
   void* handlerView = nullptr;
   Dorvik::IUnknown* bindery = manager->GetService("Bindery");
   if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_ICefV8ContextHandler, &handlerView))) {
     auto* handler = static_cast<ICefV8ContextHandler*>(handlerView);
     handler->OnContextCreated(context);
-    state.live.push_back({context, manager});
     handler->Release();
-    bound = true;
-  } else {
-    state.retired.push_back(manager);
+    entry.bound = true;
   }
 
   void* objectView = nullptr;
   Dorvik::IUnknown* heirloom = manager->GetService("Heirloom");
   if (heirloom && Dorvik::Succeeded(heirloom->QueryInterface(IID_ICefV8Object, &objectView))) {
-    if (state.serviceObject) state.serviceObject->Release();
-    state.serviceObject = static_cast<ICefV8Object*>(objectView);
+    entry.serviceObject = static_cast<ICefV8Object*>(objectView);
     // The host has no task texts of its own to hand on.
-    state.serviceObject->SetTaskParams("", "", "", "", "", "", "");
+    entry.serviceObject->SetTaskParams("", "", "", "", "", "", "");
   }
-  return bound;
+  // Kept even when nothing was bound, so that the context's release
+  // releases it.
+  state.entries.push_back(entry);
+  return entry.bound;
 }
 
 void DropJsComponents(const web::RefPtr<web::V8Context>& context) {
   if (!context) return;
   LoaderState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  for (auto it = state.live.begin(); it != state.live.end(); ++it) {
+  std::vector<ContextManager> dropped;
+  for (auto it = state.entries.begin(); it != state.entries.end();) {
     if (it->context->IsSame(context)) {
-      state.retired.push_back(it->manager);
-      state.live.erase(it);
-      return;
+      dropped.push_back(*it);
+      it = state.entries.erase(it);
+    } else {
+      ++it;
     }
   }
+  for (ContextManager& entry : dropped) Release(state, entry);
 }
 
 bool HasJsComponents(const web::RefPtr<web::V8Context>& context) {
@@ -135,6 +220,18 @@ bool HasJsComponents(const web::RefPtr<web::V8Context>& context) {
   LoaderState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   return Known(state, context);
+}
+
+std::size_t LiveJsComponentManagers() {
+  LoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.managersMade - state.managersDestroyed;
+}
+
+std::size_t OutlivingJsComponents() {
+  LoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.outlivingServices;
 }
 
 }  // namespace jscomponents
