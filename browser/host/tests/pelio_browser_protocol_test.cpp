@@ -5,14 +5,13 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser/host/host_commands.h"
 #include "browser/host/pelio_browser.h"
+#include "browser/host/tests/host_test_support.h"
 #include "platform/win/message.h"
 #include "testing/test_env.h"
 
@@ -81,18 +80,6 @@ TEST(TasklaneProtocol, EveryBlockMessageIsDeclaredAPointerMessage) {
   for (UINT msg : {11029u, 11044u, 3030u}) EXPECT_FALSE(win::IsPointerMessage(msg)) << msg;
 }
 
-std::string EncodedBlock(std::int32_t command, const std::string& text1, const std::string& text2 = "",
-                         std::int32_t number = -1) {
-  hostcmd::HostCommandBlock block;
-  block.command = command;
-  block.text1 = text1;
-  block.text2 = text2;
-  block.number = number;
-  std::optional<std::string> bytes = hostcmd::Encode(block);
-  EXPECT_TRUE(bytes.has_value());
-  return bytes.value_or(std::string());
-}
-
 COPYDATASTRUCT Payload(const std::string& bytes, std::size_t size) {
   COPYDATASTRUCT data;
   data.cbData = static_cast<DWORD>(size);
@@ -101,7 +88,7 @@ COPYDATASTRUCT Payload(const std::string& bytes, std::size_t size) {
 }
 
 TEST(TasklaneProtocol, AWholeBlockIsRead) {
-  std::string bytes = EncodedBlock(10007, "页面-2", "额外", 120);
+  std::string bytes = hosttest::Block(10007, "页面-2", "额外", 120);
   COPYDATASTRUCT data = Payload(bytes, bytes.size());
   auto block = tasklane::ReadCopyData(&data);
   ASSERT_TRUE(block.has_value());
@@ -115,7 +102,7 @@ TEST(TasklaneProtocol, AWholeBlockIsRead) {
 }
 
 TEST(TasklaneProtocol, PayloadsOfAnyOtherSizeAreDropped) {
-  std::string bytes = EncodedBlock(10001, "http://a.example/");
+  std::string bytes = hosttest::Block(10001, "http://a.example/");
   // A longer buffer whose first bytes are a whole block: the size decides.
   std::string longer = bytes + std::string(hostcmd::kBlockSize, '\0');
   for (std::size_t size : {std::size_t{0}, std::size_t{4}, hostcmd::kBlockSize - 1, hostcmd::kBlockSize + 1,
@@ -135,7 +122,7 @@ TEST(TasklaneProtocol, ATextWithoutItsZeroInsideItsFieldDropsTheBlock) {
     std::size_t offset;
   };
   for (Field field : {Field{"text1", 4}, Field{"text2", 2084}, Field{"text3", 4170}}) {
-    std::string bytes = EncodedBlock(10006, "a");
+    std::string bytes = hosttest::Block(10006, "a");
     // Every unit of the field non-zero: the text would run into the next field.
     for (std::size_t i = 0; i < hostcmd::kTextUnits; ++i) {
       bytes[field.offset + 2 * i] = 'x';
@@ -170,33 +157,12 @@ TEST(TasklaneProtocol, ProgramParametersSplitIntoWordsWithoutAShell) {
   }
 }
 
-// A program that writes its arguments, one a line, to a file beside it.
-std::string RecordingProgram(const std::string& folder) {
-  std::string path = folder + "/record args.sh";
-  testenv::WriteFile(path,
-                     "#!/bin/sh\n"
-                     "out=\"$(dirname \"$0\")/args.txt\"\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.part\"\n"
-                     "mv \"$out.part\" \"$out\"\n");
-  chmod(path.c_str(), 0700);
-  return path;
-}
-
-std::string WaitForFile(const std::string& path) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  struct stat st;
-  while (stat(path.c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return testenv::ReadFile(path);
-}
-
 TEST(TasklaneProtocol, TheProgramGetsShellCharactersLiterally) {
   std::string folder = testenv::MakeTempDir("run");
-  std::string program = RecordingProgram(folder);
+  std::string program = hosttest::RecordingProgram(folder);
   std::string marker = folder + "/marker";
   ASSERT_TRUE(tasklane::StartProgram(program, "; touch " + marker + " $(touch " + marker + ") \"a b\""));
-  EXPECT_EQ(WaitForFile(folder + "/args.txt"), ";\ntouch\n" + marker + "\n$(touch\n" + marker + ")\na b\n");
+  EXPECT_EQ(hosttest::WaitForFile(folder + "/args.txt"), ";\ntouch\n" + marker + "\n$(touch\n" + marker + ")\na b\n");
   struct stat st;
   EXPECT_NE(stat(marker.c_str(), &st), 0) << "a shell ran the parameters";
 }
