@@ -259,6 +259,9 @@ COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
   }
   auto* option = new COptionUI();
   option->SetMaxWidth(kTabWidth);
+  // As high as the strip: a label of no fixed height would ask for one line
+  // of text only, too low for the tab pictures' corners.
+  if (m_tabStrip->GetFixedHeight() > 0) option->SetFixedHeight(m_tabStrip->GetFixedHeight());
   option->SetGroup("item_group");
   option->SetFont(1);
   option->SetAttribute("align", "left");
@@ -634,12 +637,10 @@ LRESULT CPelioBrowser::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, boo
     bHandled = true;
     return 0;
   }
-  bool wasZoomed = win::IsZoomed(GetHWND());
+  // The base swaps the caption buttons. A maximised window already fills
+  // the work area here (the host keeps it so), and a move while maximised
+  // would only become the size it restores to: no move of our own.
   LRESULT lRes = CWindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
-  if (!wasZoomed && win::IsZoomed(GetHWND()) && GetHost()) {
-    RECT work = GetHost()->GetWorkArea();
-    MoveWindow(0, 0, work.right - work.left, work.bottom - 1);
-  }
   PostShowPage(SelectedItem());
   return lRes;
 }

@@ -13,71 +13,30 @@
 #include "browser/components/public/helper.h"
 #include "browser/components/public/host_command_block.h"
 #include "platform/toolkit/paint_manager.h"
-#include "platform/toolkit/resource_source.h"
+#include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
 
 namespace hosttest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The names the host looks for, without pictures: the tests look at
-// behaviour, the skin's own test at the pictures.
-constexpr const char* kHostSkin = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="1000,800" caption="0,0,0,50" sizebox="4,4,4,4">
-  <Font name="微软雅黑" size="13" default="true"/>
-  <Font name="微软雅黑" size="13"/>
-  <VerticalLayout bkcolor="#FFF3F5F8">
-    <HorizontalLayout name="HorizontalLayoutUI_float_caption" height="50" bkcolor="#FF2F7CF6">
-      <Label name="labtitle" width="180"/>
-      <HorizontalLayout name="HorizontalLayoutUI_select_tab_parent" height="33" padding="0,17,0,0">
-        <HorizontalLayout name="HorizontalLayoutUI_select_tab_item" maxwidth="202">
-          <Option name="WEBITEM_0" maxwidth="202" group="item_group" selected="true"/>
-          <Button name="ITEMC_0" float="true" pos="-25,8,-8,25" visible="false"/>
-        </HorizontalLayout>
-        <Control width="3"/>
-      </HorizontalLayout>
-      <Button name="button_min" width="40" height="30"/>
-      <Button name="button_max" width="40" height="30"/>
-      <Button name="button_restore" width="40" height="30" visible="false"/>
-      <Button name="button_close" width="40" height="30"/>
-    </HorizontalLayout>
-    <Control bkcolor="#FFFFFFFF"/>
-  </VerticalLayout>
-</Window>
-)";
-constexpr const char* kContainerSkin = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window><VerticalLayout bkcolor="#FFFFFFFF"/></Window>
-)";
-constexpr const char* kLoadingSkin = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window>
-  <VerticalLayout bkcolor="#FFFFFFFF">
-    <Animation name="mumani" float="true" pos="0,0,48,48"/>
-    <Label name="loadMsg" float="true" pos="0,0,400,24" text="正在加载"/>
-    <Label name="lblWebTimeOutMsg" float="true" pos="0,0,400,24" visible="false" text="超时"/>
-  </VerticalLayout>
-</Window>
-)";
-
-}  // namespace
-
 std::string MakeProgramFolder() {
   fs::path folder = testenv::MakeTempDir("program");
   fs::path shipped = BRELO_BROWSER_PROGRAM_DIR;
   fs::create_directories(folder / "config");
-  fs::create_directories(folder / "skin" / "xml");
+  fs::create_directories(folder / "skin");
   fs::copy_file(shipped / "libplugbay.so", folder / "libplugbay.so");
   fs::copy_file(shipped / "config" / "log.conf", folder / "config" / "log.conf");
   fs::copy_file(TEST_PAGEHOST_LIBRARY, folder / "libPagehost.so");
   testenv::WriteFile((folder / "config" / "component.xml").string(),
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n"
                      "  <component file=\"Pagehost.dll\" enable=\"true\" />\n</config>\n");
-  testenv::WriteFile((folder / "skin" / "xml" / "peliobrowser.xml").string(), kHostSkin);
-  testenv::WriteFile((folder / "skin" / "xml" / "childpeliobrowser.xml").string(), kContainerSkin);
-  testenv::WriteFile((folder / "skin" / "xml" / "gifchildwnd.xml").string(), kLoadingSkin);
+  fs::copy_file(shipped / "skin" / "vuruRiruvov.zip", folder / "skin" / "vuruRiruvov.zip");
   Helper::SetProcessContext("", folder.string());
-  CPaintManagerUI::SetResourceSource(std::make_shared<toolkit::FolderResourceSource>((folder / "skin").string()));
+  // The skin as tasklane reads it: the archive under the program folder.
+  ZipResourceSource::Install();
+  CPaintManagerUI::SetResourcePath((folder / "skin").string() + "/");
+  CPaintManagerUI::SetResourceZip("vuruRiruvov.zip");
   return folder.string();
 }
 

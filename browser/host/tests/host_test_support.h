@@ -1,5 +1,5 @@
 // What the host window's tests share: a program folder with the build's
-// component manager, the tests' page manager and a skin, encoded command
+// component manager, the tests' page manager and the host's skin, encoded command
 // blocks, a program that records its arguments, and the browser log.
 #pragma once
 
@@ -11,9 +11,9 @@
 namespace hosttest {
 
 // A fresh program folder: libplugbay.so and config/log.conf of the build,
-// the tests' libPagehost.so, config/component.xml naming it, and skin/
-// with the host's three window skins. It becomes this process's program
-// folder (Helper) and the toolkit's resource source.
+// the tests' libPagehost.so, config/component.xml naming it, and the
+// host's skin archive in skin/. It becomes this process's program folder
+// (Helper) and the toolkit's resource source.
 std::string MakeProgramFolder();
 
 // The record of the page manager in that folder (loaded now, so the

@@ -2,7 +2,7 @@
 # libPagehost.so alone in its folder that a test copies into the program
 # folder it makes.
 add_library(tasklane_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_support.cpp)
-target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_test_main ${CMAKE_DL_LIBS})
+target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_shell brelo_test_main ${CMAKE_DL_LIBS})
 target_compile_definitions(tasklane_test_support PRIVATE
   BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
   TEST_PAGEHOST_LIBRARY="$<TARGET_FILE:tasklane_test_pagehost>")
@@ -14,7 +14,7 @@ set_target_properties(tasklane_test_pagehost PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-pagehost)
-add_dependencies(tasklane_test_support plugbay brelo_component_config tasklane_test_pagehost)
+add_dependencies(tasklane_test_support plugbay brelo_component_config brelo_tasklane_skin tasklane_test_pagehost)
 
 # The host window's command protocol without a window: command and message
 # tables, WM_COPYDATA payloads of every size, the argument vector of the

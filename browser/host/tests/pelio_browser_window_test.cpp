@@ -23,6 +23,7 @@
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/container.h"
 #include "platform/toolkit/label.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -50,11 +51,11 @@ class HostWindowTest : public ::testing::Test {
   }
 
   // The host window as main makes it, laid out once ("windowinit").
-  CPelioBrowser* Open(const std::string& project = "P") {
+  CPelioBrowser* Open(const std::string& project = "P", const std::string& start = kStart) {
     host_ = new CPelioBrowser();
     host_->SetTitle("选择单词");
     host_->SetProjectName(project);
-    host_->SetStartAddress(kStart);
+    host_->SetStartAddress(start);
     hwnd_ = host_->Create(nullptr, project, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 1000, 800);
     EXPECT_NE(hwnd_, nullptr);
     if (!hwnd_) return nullptr;
@@ -477,6 +478,78 @@ TEST_F(HostWindowTest, WithoutThePageManagersInterfaceTheWindowShowsItsSkinOnly)
   EXPECT_TRUE(record_->calls.empty());
   EXPECT_TRUE(Ids().empty());
   EXPECT_EQ(host_->PendingBlockCount(), 0u);
+}
+
+TEST_F(HostWindowTest, APaymentPageShowsWithoutATab) {
+  ASSERT_TRUE(Open("P", "https://pay.brelo.example/order?id=7"));
+  EXPECT_EQ(record_->calls.back(), "CreateFirstPage https://pay.brelo.example/order?id=7");
+  EXPECT_FALSE(driver_->Find("HorizontalLayoutUI_select_tab_item")->IsVisible());
+  EXPECT_TRUE(Ids().empty());
+}
+
+TEST_F(HostWindowTest, MaximisingSwapsTheCaptionButtonsAndFillsTheWorkArea) {
+  ASSERT_TRUE(Open());
+  Send(10001, "http://a.example/");
+  Page("page-2").messages.clear();
+  auto* max = driver_->Find<CButtonUI>("button_max");
+  auto* restore = driver_->Find<CButtonUI>("button_restore");
+  ASSERT_TRUE(max && restore);
+  EXPECT_TRUE(max->IsVisible());
+  EXPECT_FALSE(restore->IsVisible());
+  const RECT before = host_->GetWindowRect();
+  win::SendMessage(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  driver_->Pump();
+  EXPECT_TRUE(win::IsZoomed(hwnd_));
+  EXPECT_FALSE(max->IsVisible());
+  EXPECT_TRUE(restore->IsVisible());
+  EXPECT_EQ(host_->GetWindowRect(), host_->GetHost()->GetWorkArea());
+  EXPECT_EQ(Count(Page("page-2").messages, "2027"), 1);
+  win::SendMessage(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  driver_->Pump();
+  EXPECT_FALSE(win::IsZoomed(hwnd_));
+  EXPECT_TRUE(max->IsVisible());
+  EXPECT_FALSE(restore->IsVisible());
+  // Back where it was before.
+  EXPECT_EQ(host_->GetWindowRect(), before);
+  EXPECT_EQ(Count(Page("page-2").messages, "2027"), 2);
+}
+
+TEST_F(HostWindowTest, TheSystemCloseCommandClosesTheWindow) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(win::SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  driver_->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd_));
+  EXPECT_EQ(Count(record_->calls, "CloseItems all"), 1);
+}
+
+TEST_F(HostWindowTest, TheCaptionDragsExceptOverButtonsAndTabs) {
+  ASSERT_TRUE(Open());
+  auto hitTest = [&](POINT client) {
+    host_->ClientToScreen(&client);
+    return win::SendMessage(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y));
+  };
+  EXPECT_EQ(hitTest(driver_->CenterOf("button_close")), HTCLIENT);
+  EXPECT_EQ(hitTest(driver_->CenterOf("WEBITEM_0")), HTCLIENT);
+  EXPECT_EQ(hitTest(driver_->CenterOf("labtitle")), HTCAPTION);
+}
+
+TEST_F(HostWindowTest, TheSelectedTabLooksSelected) {
+  ASSERT_TRUE(Open());
+  Send(10001, "http://a.example/");
+  Send(10001, "http://b.example/");
+  auto* strip = driver_->Find<CContainerUI>("HorizontalLayoutUI_select_tab_parent");
+  ASSERT_NE(strip, nullptr);
+  auto tabCentre = [&](int index) {
+    RECT rc = dynamic_cast<CContainerUI*>(strip->GetItemAt(2 * index))->GetItemAt(0)->GetPos();
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  };
+  driver_->Render();
+  EXPECT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("tasklane_host_three_tabs.png")));
+  DWORD first = driver_->PixelAt(tabCentre(0), false);
+  DWORD second = driver_->PixelAt(tabCentre(1), false);
+  DWORD third = driver_->PixelAt(tabCentre(2), false);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(third, second);
 }
 
 }  // namespace
