@@ -344,6 +344,24 @@ TEST_F(HostWindowTest, PayloadsThatAreNoWholeBlockAreDropped) {
   EXPECT_EQ(Ids(), (Strings{"page-1", "page-2"}));
 }
 
+TEST_F(HostWindowTest, CopiesStillQueuedWhenTheWindowGoesAreFreedWithIt) {
+  ASSERT_TRUE(Open());
+  std::string bytes = Block(10001, "http://a.example/");
+  COPYDATASTRUCT data;
+  data.cbData = static_cast<DWORD>(bytes.size());
+  data.lpData = bytes.data();
+  for (int i = 0; i < 3; ++i) win::SendMessage(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  // Answered at once; the command waits for the posted copy.
+  EXPECT_EQ(host_->PendingBlockCount(), 3u);
+  EXPECT_EQ(Ids(), Strings{"page-1"});
+  // Gone before its posts run: the copies go with the window (the
+  // sanitizer build reports any that would not), and the posts find no window.
+  win::DestroyWindow(hwnd_);
+  driver_->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd_));
+  EXPECT_EQ(Count(record_->calls, "OpenItem http://a.example/|"), 0);
+}
+
 TEST_F(HostWindowTest, TheProgramCommandPassesShellCharactersLiterally) {
   ASSERT_TRUE(Open());
   std::string folder = testenv::MakeTempDir("run");
