@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <mutex>
 
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/helper.h"
