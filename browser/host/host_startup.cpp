@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "browser/host/pelio_browser.h"
 #include "platform/win/crash_dump.h"
 #include "platform/win/message.h"
 #include "platform/win/shell_folders.h"

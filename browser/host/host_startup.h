@@ -13,7 +13,6 @@
 
 namespace tasklane {
 
-inline constexpr char kHostWindowClass[] = "pelioVestraBrowser";
 inline constexpr char kDumpPrefix[] = "DKVuruRiruvov";
 inline constexpr char kSkinArchive[] = "vuruRiruvov.zip";
 inline constexpr char kExtensionSubfolder[] = "tasklaneext";
