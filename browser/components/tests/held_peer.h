@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/process.h"
+#include "platform/win/shell_folders.h"
 #include "testing/test_env.h"
 
 namespace heldpeer {
@@ -64,6 +65,15 @@ class HeldPeer {
     return line;
   }
 
+  // Everything it writes from here until it closes its output.
+  std::string ReadToEnd() {
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    while (output_ >= 0 && (got = read(output_, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(got));
+    return bytes;
+  }
+
   // Closes its standard input: the sign to let go.
   void Stop() {
     if (input_ >= 0) close(input_);
@@ -82,5 +92,14 @@ class HeldPeer {
   int input_ = -1;
   int output_ = -1;
 };
+
+// One case of this very test executable, run in a fresh process that keeps
+// the test's folders and the variables given (cases a test runs this way are
+// left out of ctest's list by CHILD_CASES).
+inline HeldPeer StartChildCase(const std::string& caseName,
+                               std::vector<std::pair<std::string, std::string>> environment = {}) {
+  environment.emplace_back("BRELO_TEST_CHILD", "1");
+  return HeldPeer({win::ProgramPath(), "--gtest_filter=" + caseName}, std::move(environment));
+}
 
 }  // namespace heldpeer
