@@ -11,6 +11,7 @@
 // gone (OnFinalMessage); destroying the window ends the message loop.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -102,7 +103,9 @@ class CPelioBrowser : public CWindowImplBase {
   LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-  void OnFinalMessage(HWND hWnd) override;
+  // Every message passes the shadow first, which then calls the window's
+  // own handling.
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   struct ItemInfo {
@@ -143,7 +146,12 @@ class CPelioBrowser : public CWindowImplBase {
   HWND PageWindowOf(const ItemInfo& item) const;
   void PostShowPage(const ItemInfo* item);
   void SendToPageWindows(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool RouteThroughShadow(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
+  // "PaintManager" and "WindowWnd" as the component manager lists them.
+  class HostService;
+  std::unique_ptr<HostService> m_paintManagerService;
+  std::unique_ptr<HostService> m_windowService;
   IPlugbay* m_plugbay = nullptr;             // kept until the process ends
   Dorvik::IPagehost* m_pagehost = nullptr;  // counted
   CChildPelioBrowser* m_container = nullptr;  // deletes itself with its window
@@ -161,4 +169,5 @@ class CPelioBrowser : public CWindowImplBase {
   // Copies of WM_COPYDATA blocks waiting for their 11047: owned here, so a
   // window destroyed with posts still queued leaks none of them.
   std::vector<std::unique_ptr<hostcmd::HostCommandBlock>> m_pendingBlocks;
+  std::vector<std::uint64_t> m_routedDispatches;
 };

@@ -41,7 +41,7 @@ double ShowOnce(HWND anchor) {
 
 void BM_NoticeBoxFromArchive(benchmark::State& state) {
   ZipResourceSource::Install();
-  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR);
+  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
   // Tasks need a window of this thread to be posted to.
   HWND anchor = win::CreateMessageWindow({"NoticeBoxBench", "", nullptr, 0, 0},
                                          [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });

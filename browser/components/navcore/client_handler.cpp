@@ -39,13 +39,13 @@ std::mutex g_countLock;
 int g_createdBrowsers = 0;
 
 // The box reads its skin archive from the toolkit's resource path; a
-// program that set none gets the components' own folder, where the
-// archive ships beside libNavcore.so.
+// program that set none gets the skin/ folder beside the components, where
+// the archive ships with the host's own.
 void EnsureResourcePath() {
   if (!CPaintManagerUI::GetResourcePath().empty()) return;
   try {
     std::filesystem::path folder = std::filesystem::path(Dorvik::ResolveComponentPath("Navcore.dll")).parent_path();
-    CPaintManagerUI::SetResourcePath(folder.string() + "/");
+    CPaintManagerUI::SetResourcePath(folder.string() + "/skin/");
   } catch (const Dorvik::Exception& e) {
     Logger::Instance().LogError("no folder for the notice box's skin: %s", e.GetMessageText().c_str());
   }

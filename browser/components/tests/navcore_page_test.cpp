@@ -479,7 +479,7 @@ TEST_F(NavcorePageTest, ConfirmAndPromptGetTheScriptedBoxsAnswers) {
 TEST_F(NavcorePageTest, APromptInTheRealBoxSendsWhatWasTypedToThePage) {
   PageServer server;
   ZipResourceSource::Install();
-  // No resource path set: the box's skin is found beside the components.
+  // No resource path set: the box's skin is found in the skin/ folder beside the components.
   ASSERT_EQ(CPaintManagerUI::GetResourcePath(), "");
   OpenHost(720, 520);
   Start(server.Url("/page.html"));

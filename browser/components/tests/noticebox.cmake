@@ -1,5 +1,5 @@
 # The notice box on the offscreen host, built from the noticebox.zip the
-# build packs into the browser program folder; pictures are compared with
+# build packs into the browser program folder's skin/; pictures are compared with
 # references in noticebox_golden/. Labelled parsers: the box reads its
 # layout and pictures out of an archive.
 brelo_add_test(noticebox_test

@@ -38,7 +38,7 @@ POINT CentreOnScreen(CNoticeBoxUI& box, const char* name, std::string& failure) 
 TEST(NoticeBoxOnScreen, APromptOverAPageOpensIsClickedAndAnswersItsText) {
   ASSERT_EQ(xinput::OpenTestDisplay(), "");
   ZipResourceSource::Install();
-  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR);
+  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
 
   TestWindow page(
       [](CPaintManagerUI&) {

@@ -33,7 +33,7 @@ class NoticeBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ZipResourceSource::Install();
-    CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR);
+    CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
     CPaintManagerUI::SetResourceSource(nullptr);
     ASSERT_TRUE(owner_.CreateSized(800, 600));
     owner_.ShowWindow(true, true);

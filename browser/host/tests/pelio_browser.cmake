@@ -1,0 +1,32 @@
+# What the host window's tests share, and the tests' page manager: a
+# libPagehost.so alone in its folder that a test copies into the program
+# folder it makes.
+add_library(tasklane_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_support.cpp)
+target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_test_main ${CMAKE_DL_LIBS})
+target_compile_definitions(tasklane_test_support PRIVATE
+  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
+  TEST_PAGEHOST_LIBRARY="$<TARGET_FILE:tasklane_test_pagehost>")
+add_library(tasklane_test_pagehost MODULE ${CMAKE_CURRENT_LIST_DIR}/fake_pagehost.cpp)
+target_include_directories(tasklane_test_pagehost PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tasklane_test_pagehost PRIVATE brelo_dorvik brelo_toolkit brelo_win)
+set_target_properties(tasklane_test_pagehost PROPERTIES
+  OUTPUT_NAME Pagehost
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-pagehost)
+add_dependencies(tasklane_test_support plugbay brelo_component_config tasklane_test_pagehost)
+
+# The host window's command protocol without a window: command and message
+# tables, WM_COPYDATA payloads of every size, the argument vector of the
+# program command and a real program started with it.
+brelo_add_test(tasklane_protocol_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pelio_browser_protocol_test.cpp
+  LIBS tasklane_test_support
+  LABELS parsers processes)
+
+# The host window on the offscreen host with the tests' page manager. It
+# reads blocks from messages and starts a program.
+brelo_add_test(tasklane_window_protocol_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pelio_browser_window_test.cpp
+  LIBS tasklane_test_support brelo_toolkit_testing
+  LABELS parsers processes)
