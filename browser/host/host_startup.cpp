@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "browser/components/public/helper.h"
 #include "browser/host/pelio_browser.h"
 #include "platform/win/crash_dump.h"
 #include "platform/win/message.h"
-#include "platform/win/shell_folders.h"
 #include "platform/win/window.h"
 
 namespace tasklane {
@@ -56,9 +56,7 @@ std::atomic<int> g_loopDepth{0};
 
 }  // namespace
 
-std::string BrowserCacheFolder() { return win::CacheHome() + "/dorvik/browser/default"; }
-
-std::string CrashDumpFolder() { return win::DataHome() + "/dorvik/browser/dump"; }
+std::string CrashDumpFolder() { return Helper::GetAppDataDirectory() + "/dorvik/browser/dump"; }
 
 bool InstallHostCrashHandler(const std::string& folder) {
   if (!win::InstallCrashDumpHandler(folder, kDumpPrefix)) return false;

@@ -1,5 +1,5 @@
 // The parts of tasklane's start-up that are more than a call: where its
-// browser cache and crash dumps go, the crash line on standard error, the
+// crash dumps go, the crash line on standard error, the
 // inspector that only a switch turns on, raising the host that already runs
 // for a project, the window handle handed to web processes, and the message
 // loop that the host window ends when it is destroyed. main
@@ -17,8 +17,6 @@ inline constexpr char kDumpPrefix[] = "DKVuruRiruvov";
 inline constexpr char kSkinArchive[] = "vuruRiruvov.zip";
 inline constexpr char kExtensionSubfolder[] = "tasklaneext";
 
-// The per-user cache + "/dorvik/browser/default".
-std::string BrowserCacheFolder();
 // The user data folder + "/dorvik/browser/dump".
 std::string CrashDumpFolder();
 

@@ -1,8 +1,9 @@
 # tasklane's start-up: reading the command text, the crash handler, the
 # inspector switch, the single-instance rule, the message loop, and main.
-target_sources(brelo_tasklane_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/host_command_line.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_startup.cpp)
+target_sources(brelo_tasklane_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_command_line.cpp)
+# What main does beyond calls: above the host window's library.
+add_library(brelo_tasklane_startup STATIC ${CMAKE_CURRENT_LIST_DIR}/host_startup.cpp)
+target_link_libraries(brelo_tasklane_startup PUBLIC brelo_tasklane_browser brelo_tasklane_core brelo_win)
 
 # The command text comes from another program: labelled parsers.
 brelo_add_test(tasklane_command_line_test
@@ -32,16 +33,21 @@ foreach(pair "app_icon_small.png:16" "app_icon_small@2x.png:32" "app_icon.png:64
 endforeach()
 add_custom_target(tasklane_icon ALL DEPENDS ${tasklane_icons})
 
-# The program needs the host window (pelio_browser.cmake).
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/pelio_browser.cmake)
-  return()
-endif()
-
 add_executable(tasklane ${CMAKE_CURRENT_LIST_DIR}/tasklane_main.cpp)
-target_link_libraries(tasklane PRIVATE brelo_tasklane_core brelo_dorvik brelo_shell brelo_ui brelo_toolkit_gtk brelo_web
+target_link_libraries(tasklane PRIVATE brelo_tasklane_startup brelo_tasklane_browser brelo_tasklane_core brelo_dorvik brelo_shell brelo_ui brelo_toolkit_gtk brelo_web
   brelo_win)
 set_target_properties(tasklane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BRELO_BROWSER_PROGRAM_DIR})
 # What the program loads when it runs: components, their lists, the page
 # manager stand-in, the task pages, the icon.
 add_dependencies(tasklane plugbay Navcore Bindery Portico Heirloom Pagehost brelo_component_config
-  taskwebpages tasklane_icon)
+  taskwebpages tasklane_icon brelo_tasklane_skin)
+
+# The real program on the test display, started as the wizard starts it.
+# No sanitizer label: it runs WebKit's web process.
+brelo_add_test(tasklane_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tasklane_process_test.cpp
+  LIBS brelo_win
+  RESOURCE_LOCK x_display
+  TIMEOUT 300)
+target_compile_definitions(tasklane_process_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+add_dependencies(tasklane_process_test tasklane)

@@ -19,6 +19,7 @@
 #include "browser/host/host_command_line.h"
 #include "browser/host/host_startup.h"
 #include "browser/host/pelio_browser.h"
+#include "browser/host/weblog_keeper.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/web/web_context.h"
@@ -87,7 +88,6 @@ int RunHost(int argc, char** argv) {
     return 0;
   }
 
-  tasklane::DeclareHostPointerMessages();
   auto* browser = new CPelioBrowser;
   browser->SetTitle(line.pageTitle);
   browser->SetProjectName(line.projectName);
@@ -121,6 +121,8 @@ int RunHost(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The uploader's signs of a live host, before anything else.
+  WebLogKeeper::Instance();
   SetUserLocale();
   if (!tasklane::InstallHostCrashHandler(tasklane::CrashDumpFolder())) {
     std::fprintf(stderr, "tasklane: no crash dumps: the folder %s cannot be made\n", tasklane::CrashDumpFolder().c_str());
