@@ -21,7 +21,22 @@ void WebContext::SetProcessDefault(WebContext* context) { g_processDefault.store
 WebContext* WebContext::ProcessDefault() { return g_processDefault.load(); }
 
 WebContext::WebContext(const Options& options) : options_(options) {
-  context_ = options.ephemeral ? webkit_web_context_new_ephemeral() : webkit_web_context_new();
+  if (options.ephemeral) {
+    context_ = webkit_web_context_new_ephemeral();
+  } else if (!options.storageFolder.empty()) {
+    std::string data = options.storageFolder + "/data";
+    std::string cache = options.storageFolder + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    // WebKit makes the file and its folders when it first writes a cookie.
+    std::string cookies = options.storageFolder + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  } else {
+    context_ = webkit_web_context_new();
+  }
   if (!options.extensionFolder.empty()) {
     webkit_web_context_set_web_extensions_directory(context_, options.extensionFolder.c_str());
   }

@@ -32,6 +32,10 @@ class WebContext {
     std::string acceptLanguage;
     // No disk cache or cookies on disk: what tests and one-off pages want.
     bool ephemeral = false;
+    // Not ephemeral: the folder that holds the website data ("data/"), the
+    // disk cache ("cache/") and the cookies ("cookies.sqlite", kept across
+    // runs). Empty: WebKit's own folders and cookies in memory.
+    std::string storageFolder;
   };
   // `view` is null for a message sent to the web context rather than from a
   // page. True when handled.
@@ -43,6 +47,11 @@ class WebContext {
   WebContext& operator=(const WebContext&) = delete;
 
   WebKitWebContext* Get() const { return context_; }
+
+  // The command text handed to web processes that start after this call
+  // (those running keep the one they got). UI thread.
+  void SetCommandText(const std::string& commandText) { options_.commandText = commandText; }
+  const std::string& CommandText() const { return options_.commandText; }
 
   // The context the program made for the views of its components (a
   // component library makes one of its own when none is set). Not owned;

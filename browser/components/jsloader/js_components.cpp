@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,17 +19,23 @@ namespace {
 
 struct ContextManager {
   web::RefPtr<web::V8Context> context;
-  IPlugbay* manager = nullptr;  // one reference
+  IPlugbay* manager = nullptr;              // one reference
+  ICefV8Object* serviceObject = nullptr;    // "Heirloom", one reference; may be null
+  bool bound = false;                       // "Bindery" bound the objects into the context
 };
 
 struct LoaderState {
   std::mutex lock;
-  std::vector<ContextManager> live;
-  // Managers of released contexts, still reachable so that nothing in them
-  // counts as leaked; never uninitialised.
-  std::vector<IPlugbay*> retired;
-  ICefV8Object* serviceObject = nullptr;  // of the latest context; one reference
-  void* plugbayModule = nullptr;          // opened once, never closed
+  std::vector<ContextManager> entries;
+  // Managers whose last release by the loader left them alive: something
+  // else still holds them.
+  std::size_t outliving = 0;
+  // Libraries of loaded components, kept mapped for the process's life:
+  // script functions of a released page are finalised by the script
+  // engine's collector later, and tasks posted by a component may still be
+  // queued, both running code of the component's library.
+  std::set<const void*> pinned;
+  void* plugbayModule = nullptr;  // opened once, never closed
   CreateObjectFunction createObject = nullptr;
 };
 
@@ -61,11 +68,56 @@ CreateObjectFunction PlugbayCreateObject(LoaderState& state) {
   return state.createObject;
 }
 
+// Under the lock: one more reference, never dropped, on the library that
+// holds the object's code (found through its virtual table).
+void PinLibraryOf(LoaderState& state, Dorvik::IUnknown* object) {
+  if (!object) return;
+  const void* table = *reinterpret_cast<void* const*>(object);
+  Dl_info info{};
+  if (!dladdr(table, &info) || !info.dli_fname || !info.dli_fbase) return;
+  if (state.pinned.count(info.dli_fbase)) return;
+  if (dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) state.pinned.insert(info.dli_fbase);
+}
+
+void PinServices(LoaderState& state, IPlugbay* manager) {
+  for (Dorvik::IUnknown* service = manager->FirstService(); service; service = manager->NextService()) {
+    PinLibraryOf(state, service);
+  }
+}
+
 bool Known(const LoaderState& state, const web::RefPtr<web::V8Context>& context) {
-  for (const ContextManager& entry : state.live) {
-    if (entry.context->IsSame(context)) return true;
+  for (const ContextManager& entry : state.entries) {
+    if (entry.bound && entry.context->IsSame(context)) return true;
   }
   return false;
+}
+
+// Under the lock, with the context still valid: the objects bound into the
+// context let go of it and of each other, the service object is returned,
+// and the manager uninitialises and releases its components.
+void Release(LoaderState& state, ContextManager& entry) {
+  Logger& log = Logger::Instance();
+  void* handlerView = nullptr;
+  Dorvik::IUnknown* bindery = entry.bound ? entry.manager->GetService("Bindery") : nullptr;
+  if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_ICefV8ContextHandler, &handlerView))) {
+    auto* handler = static_cast<ICefV8ContextHandler*>(handlerView);
+    handler->OnContextReleased(entry.context);
+    handler->Release();
+  }
+  if (entry.serviceObject) entry.serviceObject->Release();
+  entry.serviceObject = nullptr;
+  try {
+    entry.manager->Uninit();
+  } catch (const Dorvik::Exception& e) {
+    log.LogError("release script components fail: %s", e.GetMessageText().c_str());
+  } catch (const std::exception& e) {
+    log.LogError("release script components fail: %s", e.what());
+  }
+  if (entry.manager->Release() > 0) {
+    ++state.outliving;
+    log.LogWarn("component manager of a released context is still held elsewhere");
+  }
+  entry.manager = nullptr;
 }
 
 }  // namespace
@@ -92,42 +144,47 @@ bool LoadJsComponents(web::RefPtr<web::V8Context> context) {
   } catch (const std::exception& e) {
     Logger::Instance().LogError("load script components fail: %s", e.what());
   }
+  PinServices(state, manager);
 
-  bool bound = false;
+  ContextManager entry;
+  entry.context = context;
+  entry.manager = manager;
   void* handlerView = nullptr;
   Dorvik::IUnknown* bindery = manager->GetService("Bindery");
   if (bindery && Dorvik::Succeeded(bindery->QueryInterface(IID_ICefV8ContextHandler, &handlerView))) {
     auto* handler = static_cast<ICefV8ContextHandler*>(handlerView);
     handler->OnContextCreated(context);
-    state.live.push_back({context, manager});
     handler->Release();
-    bound = true;
-  } else {
-    state.retired.push_back(manager);
+    entry.bound = true;
   }
 
   void* objectView = nullptr;
   Dorvik::IUnknown* heirloom = manager->GetService("Heirloom");
   if (heirloom && Dorvik::Succeeded(heirloom->QueryInterface(IID_ICefV8Object, &objectView))) {
-    if (state.serviceObject) state.serviceObject->Release();
-    state.serviceObject = static_cast<ICefV8Object*>(objectView);
+    entry.serviceObject = static_cast<ICefV8Object*>(objectView);
     // The host has no task texts of its own to hand on.
-    state.serviceObject->SetTaskParams("", "", "", "", "", "", "");
+    entry.serviceObject->SetTaskParams("", "", "", "", "", "", "");
   }
-  return bound;
+  // Kept even when nothing was bound, so that the context's release
+  // releases it.
+  state.entries.push_back(entry);
+  return entry.bound;
 }
 
 void DropJsComponents(const web::RefPtr<web::V8Context>& context) {
   if (!context) return;
   LoaderState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  for (auto it = state.live.begin(); it != state.live.end(); ++it) {
+  std::vector<ContextManager> dropped;
+  for (auto it = state.entries.begin(); it != state.entries.end();) {
     if (it->context->IsSame(context)) {
-      state.retired.push_back(it->manager);
-      state.live.erase(it);
-      return;
+      dropped.push_back(*it);
+      it = state.entries.erase(it);
+    } else {
+      ++it;
     }
   }
+  for (ContextManager& entry : dropped) Release(state, entry);
 }
 
 bool HasJsComponents(const web::RefPtr<web::V8Context>& context) {
@@ -135,6 +192,12 @@ bool HasJsComponents(const web::RefPtr<web::V8Context>& context) {
   LoaderState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   return Known(state, context);
+}
+
+std::size_t LiveJsComponentManagers() {
+  LoaderState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.entries.size() + state.outliving;
 }
 
 }  // namespace jscomponents

@@ -6,6 +6,7 @@
 // guarded, so a release from elsewhere is safe too.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/web/render/v8_value.h"
@@ -14,18 +15,24 @@ namespace jscomponents {
 
 // Loads the components for a context, once: a second call for the same
 // context loads nothing and answers false. False too when the manager
-// cannot be made or the list loads no "Bindery" (then nothing is
-// remembered for the context). A list that fails part way is logged as an
+// cannot be made or the list loads no "Bindery" (such a manager serves
+// until the context's release all the same). A list that fails part way is logged as an
 // error and the components loaded before the failure still serve.
 bool LoadJsComponents(web::RefPtr<web::V8Context> context);
 
-// Forgets the context's manager. The manager is neither uninitialised nor
-// released: its objects may still be reachable from script of that page
-// while it goes away, so it is kept for the life of the process.
+// At the context's release, while it is still valid: "Bindery" lets go of
+// the objects bound into it, and the context's manager is uninitialised and
+// released, so nothing of a page that went stays alive. The components'
+// libraries stay mapped (script objects of the page may be finalised later).
 void DropJsComponents(const web::RefPtr<web::V8Context>& context);
 
 // Whether components were loaded for the context and not dropped.
 bool HasJsComponents(const web::RefPtr<web::V8Context>& context);
+
+// Managers the loader made and that are not known to be destroyed: those of
+// contexts not yet released, and those that some other holder kept alive
+// after the loader's last release.
+std::size_t LiveJsComponentManagers();
 
 // The list the loader reads: program folder + "/config/jsobject.xml".
 std::string JsComponentListPath();

@@ -30,3 +30,15 @@ brelo_add_test(tasklane_window_protocol_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pelio_browser_window_test.cpp
   LIBS tasklane_test_support brelo_toolkit_testing
   LABELS parsers processes)
+
+# Another process talking to a host window that lives in the test process:
+# command blocks, payloads that are no whole block, and block messages
+# whose pointers come from elsewhere.
+add_executable(tasklane_block_sender ${CMAKE_CURRENT_LIST_DIR}/block_sender.cpp)
+target_include_directories(tasklane_block_sender PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tasklane_block_sender PRIVATE brelo_dorvik brelo_win)
+brelo_add_test(tasklane_window_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pelio_browser_process_test.cpp
+  LIBS tasklane_test_support brelo_toolkit_testing
+  LABELS parsers processes)
+add_dependencies(tasklane_window_process_test tasklane_block_sender)

@@ -25,7 +25,14 @@ RenderPage::RenderPage(const std::string& commandText, const std::string& progra
   options.commandText = commandText;
   options.programFolder = programFolder;
   options.ephemeral = true;
-  context_ = std::make_unique<web::WebContext>(options);
+  ownContext_ = std::make_unique<web::WebContext>(options);
+  context_ = ownContext_.get();
+  Open();
+}
+
+RenderPage::RenderPage(web::WebContext& context) : context_(&context) { Open(); }
+
+void RenderPage::Open() {
   context_->SetMessageHandler([this](WebKitWebView* view, const web::ProcessMessage& message) {
     received_.push_back({view != nullptr, message});
     return true;
@@ -40,7 +47,8 @@ RenderPage::RenderPage(const std::string& commandText, const std::string& progra
 
 RenderPage::~RenderPage() {
   CloseView();
-  context_.reset();
+  if (!ownContext_) context_->SetMessageHandler(nullptr);
+  ownContext_.reset();
 }
 
 void RenderPage::CloseView() {

@@ -27,6 +27,9 @@ class RenderPage {
   // The extension folder is the render tests' own unless given.
   RenderPage(const std::string& commandText, const std::string& programFolder,
              const std::string& extensionFolder = std::string());
+  // A page of a context the caller made and keeps alive longer than the
+  // page; its message handler is replaced by the page's.
+  explicit RenderPage(web::WebContext& context);
   ~RenderPage();
 
   // Loads HTML (base file:///) and waits for the load to finish.
@@ -45,7 +48,10 @@ class RenderPage {
   WebKitWebView* View() const { return view_; }
 
  private:
-  std::unique_ptr<web::WebContext> context_;
+  void Open();
+
+  std::unique_ptr<web::WebContext> ownContext_;
+  web::WebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::vector<Received> received_;

@@ -1,0 +1,232 @@
+#include "browser/host/webext/client_app_renderer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "browser/components/jsloader/js_components.h"
+#include "browser/components/public/helper.h"
+#include "browser/components/public/logger.h"
+#include "platform/web/render/v8_list.h"
+
+namespace tasklane {
+
+const char kAppExtensionCode[] =
+    "var app;if (!app)  app = {};(function() {  app.sendMessage = function(name, arguments) {    native function "
+    "sendMessage();    return sendMessage(name, arguments);  };  app.setMessageCallback = function(name, callback) { "
+    "   native function setMessageCallback();    return setMessageCallback(name, callback);  };  "
+    "app.removeMessageCallback = function(name) {    native function removeMessageCallback();    return "
+    "removeMessageCallback(name);  };})();";
+
+namespace {
+
+// The page's script runs once its document has loaded, in a task of its own
+// so that the page's own load handlers have run.
+constexpr char kTaskScriptProperty[] = "__tasklaneTaskScript";
+constexpr char kTaskScriptRunner[] =
+    "(function(){var s=window.__tasklaneTaskScript;delete window.__tasklaneTaskScript;"
+    "function run(){setTimeout(function(){(0,eval)(s);},0);}"
+    "if(document.readyState==='complete')run();else window.addEventListener('load',run);})();";
+
+struct ConversionBudget {
+  std::size_t elementsLeft = kMaxScriptListElements;
+};
+
+bool SetElement(web::ListValue& list, std::size_t index, const web::RefPtr<web::V8Value>& value, int depth,
+                ConversionBudget& budget) {
+  if (list.GetSize() <= index) list.SetSize(index + 1);
+  if (!value) return true;
+  if (value->IsArray()) {
+    // The nested list sits one level below `list`; the wire carries
+    // kMaxListDepth levels, and a self-containing array would never end.
+    if (depth + 1 > web::kMaxListDepth) return false;
+    int length = value->GetArrayLength();
+    if (length < 0 || static_cast<std::size_t>(length) > budget.elementsLeft) return false;
+    budget.elementsLeft -= static_cast<std::size_t>(length);
+    web::ListValue nested;
+    nested.SetSize(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+      if (!SetElement(nested, static_cast<std::size_t>(i), value->GetValue(i), depth + 1, budget)) return false;
+    }
+    list.SetList(index, std::move(nested));
+  } else if (value->IsString()) {
+    list.SetString(index, value->GetStringValue());
+  } else if (value->IsBool()) {
+    list.SetBool(index, value->GetBoolValue());
+  } else if (value->IsInt()) {
+    list.SetInt(index, value->GetIntValue());
+  } else if (value->IsDouble()) {
+    list.SetDouble(index, value->GetDoubleValue());
+  }
+  return true;
+}
+
+bool IsGiven(const web::V8ValueList& arguments, std::size_t index) {
+  return index < arguments.size() && arguments[index] && !arguments[index]->IsUndefined();
+}
+
+bool IsString(const web::V8ValueList& arguments, std::size_t index) {
+  return index < arguments.size() && arguments[index] && arguments[index]->IsString();
+}
+
+}  // namespace
+
+bool ScriptValueToList(web::ListValue& list, std::size_t index, const web::RefPtr<web::V8Value>& value) {
+  ConversionBudget budget;
+  return SetElement(list, index, value, 0, budget);
+}
+
+// The native side of the three `app` functions. Every call is handled; a
+// refused one throws kInvalidArguments in the page.
+class ClientAppExtensionHandler : public web::V8Handler {
+ public:
+  explicit ClientAppExtensionHandler(ClientAppRenderer* app) : app_(app) {}
+
+  bool Execute(const std::string& name, web::RefPtr<web::V8Value>, const web::V8ValueList& arguments,
+               web::RefPtr<web::V8Value>& retval, std::string& exception) override {
+    if (name == "sendMessage") {
+      app_->SendMessage(arguments, exception);
+    } else if (name == "setMessageCallback") {
+      app_->SetMessageCallback(arguments, exception);
+    } else if (name == "removeMessageCallback") {
+      app_->RemoveMessageCallback(arguments, retval, exception);
+    } else {
+      exception = kInvalidArguments;
+    }
+    return true;
+  }
+
+ private:
+  ClientAppRenderer* app_;  // lives as long as the web process
+};
+
+void ClientAppRenderer::OnExtensionInitialized() {
+  const web::RenderInitData& data = web::GetRenderInitData();
+  Helper::SetProcessContext(data.commandText, data.programFolder);
+  // TODO(lead): build the web-log keeper here (WebLogKeeper of the host's
+  // weblog piece) once it has landed; every process of the host holds one.
+  if (!web::RegisterExtension(kAppExtensionName, kAppExtensionCode,
+                              std::make_shared<ClientAppExtensionHandler>(this))) {
+    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnWebKitInitialized][register extension %s fail]",
+                                __FILE_NAME__, __LINE__, kAppExtensionName);
+  }
+  if (const char* path = std::getenv(kTaskScriptVariable); path && *path) {
+    std::ifstream in(path, std::ios::binary);
+    taskScript_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) taskScript_.clear();
+    if (taskScript_.empty()) {
+      Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnWebKitInitialized][task script %s unreadable or empty]",
+                                  __FILE_NAME__, __LINE__, path);
+    }
+  }
+}
+
+void ClientAppRenderer::OnContextCreated(const web::FrameInfo& frame, web::RefPtr<web::V8Context> context) {
+  if (!context) return;
+  jscomponents::LoadJsComponents(context);
+  if (frame.isMainFrame && !taskScript_.empty()) RunTaskScript(context);
+}
+
+void ClientAppRenderer::OnContextReleased(const web::FrameInfo&, web::RefPtr<web::V8Context> context) {
+  if (!context) return;
+  jscomponents::DropJsComponents(context);
+  for (auto it = callbacks_.begin(); it != callbacks_.end();) {
+    if (it->second.context->IsSame(context)) {
+      it = callbacks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool ClientAppRenderer::OnProcessMessageReceived(std::uint64_t pageId, const web::ProcessMessage& message) {
+  if (callbacks_.empty()) return false;
+  auto it = callbacks_.find({message.name, pageId});
+  if (it == callbacks_.end()) return false;
+  // A copy: the callback may remove itself.
+  Callback callback = it->second;
+  web::V8ContextScope scope(callback.context);
+  if (!scope.Entered()) return false;
+  web::RefPtr<web::V8Value> array = web::V8ArrayFromList(message.arguments);
+  web::RefPtr<web::V8Value> result = callback.function->ExecuteFunctionWithContext(
+      callback.context, nullptr, {web::V8Value::CreateString(message.name), array ? array : web::V8Value::CreateNull()});
+  if (!result) callback.function->ClearException();
+  return result && result->IsBool() && result->GetBoolValue();
+}
+
+bool ClientAppRenderer::SendMessage(const web::V8ValueList& arguments, std::string& exception) {
+  web::RefPtr<web::V8Context> context = web::V8Context::GetCurrentContext();
+  // The extension's code always passes the second argument; undefined means
+  // the page gave none.
+  if (arguments.empty() || arguments.size() > 2 || !IsString(arguments, 0) || !context) {
+    exception = kInvalidArguments;
+    return false;
+  }
+  web::ProcessMessage message;
+  message.name = arguments[0]->GetStringValue();
+  if (message.name.empty()) {
+    exception = kInvalidArguments;
+    return false;
+  }
+  if (IsGiven(arguments, 1)) {
+    const web::RefPtr<web::V8Value>& value = arguments[1];
+    bool ok = true;
+    if (value->IsArray()) {
+      int length = value->GetArrayLength();
+      ok = length >= 0 && static_cast<std::size_t>(length) <= kMaxScriptListElements;
+      for (int i = 0; ok && i < length; ++i) ok = ScriptValueToList(message.arguments, static_cast<std::size_t>(i), value->GetValue(i));
+    }
+    // Argument 0 is the value as a whole (an array as one nested list).
+    if (!ok || !ScriptValueToList(message.arguments, 0, value)) {
+      exception = kInvalidArguments;
+      return false;
+    }
+  }
+  if (!web::SendProcessMessage(context->GetPageId(), message)) {
+    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientAppExtensionHandler::Execute][send message %s fail]",
+                                __FILE_NAME__, __LINE__, message.name.c_str());
+  }
+  return true;
+}
+
+bool ClientAppRenderer::SetMessageCallback(const web::V8ValueList& arguments, std::string& exception) {
+  web::RefPtr<web::V8Context> context = web::V8Context::GetCurrentContext();
+  if (arguments.size() != 2 || !IsString(arguments, 0) || !arguments[1] || !arguments[1]->IsFunction() || !context) {
+    exception = kInvalidArguments;
+    return false;
+  }
+  // A second callback for the same name and page is dropped.
+  callbacks_.emplace(CallbackKey{arguments[0]->GetStringValue(), context->GetPageId()},
+                     Callback{context, arguments[1]});
+  return true;
+}
+
+bool ClientAppRenderer::RemoveMessageCallback(const web::V8ValueList& arguments, web::RefPtr<web::V8Value>& retval,
+                                              std::string& exception) {
+  web::RefPtr<web::V8Context> context = web::V8Context::GetCurrentContext();
+  if (arguments.size() != 1 || !IsString(arguments, 0) || !context) {
+    exception = kInvalidArguments;
+    return false;
+  }
+  bool removed = callbacks_.erase(CallbackKey{arguments[0]->GetStringValue(), context->GetPageId()}) > 0;
+  retval = web::V8Value::CreateBool(removed);
+  return true;
+}
+
+void ClientAppRenderer::RunTaskScript(const web::RefPtr<web::V8Context>& context) {
+  web::V8ContextScope scope(context);
+  if (!scope.Entered()) return;
+  web::RefPtr<web::V8Value> global = context->GetGlobal();
+  web::RefPtr<web::V8Value> ignored;
+  std::string exception;
+  if (!global ||
+      !global->SetValue(kTaskScriptProperty, web::V8Value::CreateString(taskScript_),
+                        web::V8_PROPERTY_ATTRIBUTE_DONTENUM) ||
+      !context->Eval(kTaskScriptRunner, ignored, exception)) {
+    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnContextCreated][task script not started: %s]",
+                                __FILE_NAME__, __LINE__, exception.c_str());
+  }
+}
+
+}  // namespace tasklane
