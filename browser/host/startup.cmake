@@ -40,7 +40,7 @@ set_target_properties(tasklane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BRELO_BROWS
 # What the program loads when it runs: components, their lists, the page
 # manager stand-in, the task pages, the icon.
 add_dependencies(tasklane plugbay Navcore Bindery Portico Heirloom Pagehost brelo_component_config
-  taskwebpages tasklane_icon brelo_tasklane_skin)
+  taskwebpages tasklane_icon brelo_tasklane_skin tasklane_web_extension)
 
 # The real program on the test display, started as the wizard starts it.
 # No sanitizer label: it runs WebKit's web process.

@@ -16,13 +16,13 @@
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
+#include "browser/host/client_app.h"
 #include "browser/host/host_command_line.h"
 #include "browser/host/host_startup.h"
 #include "browser/host/pelio_browser.h"
 #include "browser/host/weblog_keeper.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
-#include "platform/web/web_context.h"
 #include "platform/win/command_line.h"
 #include "platform/win/named_mutex.h"
 #include "shell/zip_resource_source.h"
@@ -71,20 +71,16 @@ int RunHost(int argc, char** argv) {
 
   // The inspector is decided before the web context exists.
   tasklane::ApplyInspectorSetting(tasklane::RemoteDebuggingPort(commandText));
-  web::WebContext::Options options;
-  options.extensionFolder = programFolder + "/" + tasklane::kExtensionSubfolder;
+  tasklane::ClientApp::Options options;
   options.commandText = commandText;
   options.programFolder = programFolder;
-  options.acceptLanguage = "zh-CN";
-  auto context = std::make_unique<web::WebContext>(options);
-  web::WebContext::SetProcessDefault(context.get());
+  auto app = std::make_unique<tasklane::ClientApp>(options);  // the process default from here on
 
   // Single instance per project name.
   win::NamedMutex instance = win::NamedMutex::Create(mutexName, false);
   if (!instance.IsValid() || instance.AlreadyExisted()) {
     if (!instance.IsValid()) HOST_ERROR("tasklane::RunHost", "mutex %s: error %d", mutexName.c_str(), instance.Error());
     tasklane::RaiseRunningHost(line.projectName);
-    web::WebContext::SetProcessDefault(nullptr);
     return 0;
   }
 
@@ -98,14 +94,11 @@ int RunHost(int argc, char** argv) {
     // No window ever existed: the object is ours to delete.
     delete browser;
     HOST_ERROR("tasklane::RunHost", "the host window cannot be created");
-    web::WebContext::SetProcessDefault(nullptr);
     return 0;
   }
   // Web processes started from now on learn the host window's handle.
-  // TODO(clientapp): hand this to the context when ClientApp's AppendArgument
-  // lands; the plain context keeps the text it was made with.
-  commandText += " " + tasklane::FrameLongArgument(window);
-  Helper::SetProcessContext(commandText, programFolder);
+  const std::string frameLong = tasklane::FrameLongArgument(window);
+  if (app->AppendArgument(frameLong)) Helper::SetProcessContext(app->CommandText(), programFolder);
   browser->SetIcon(102);
 
   tasklane::RunHostMessageLoop();
@@ -113,8 +106,7 @@ int RunHost(int argc, char** argv) {
   // Shutdown: the lock first, so a new host may start at once, then the
   // browser side.
   instance = win::NamedMutex();
-  web::WebContext::SetProcessDefault(nullptr);
-  context.reset();
+  app.reset();
   return 0;
 }
 
