@@ -209,6 +209,10 @@ TEST_F(TasklaneProcess, AnotherProjectRunsBesideTheFirst) {
   ASSERT_NE(WaitForHostWindow(second, "xyz"), nullptr) << testenv::ReadFile(second.errorPath);
   EXPECT_EQ(first.process.Wait(0), WAIT_TIMEOUT);
   EXPECT_EQ(second.process.Wait(0), WAIT_TIMEOUT);
+  // Both keep their browser data in the user's cache, under one folder.
+  const std::string cache = std::getenv("XDG_CACHE_HOME");
+  EXPECT_FALSE(testenv::FolderEntries(cache + "/dorvik/browser/default").empty());
+  EXPECT_TRUE(testenv::FolderEntries(cache + "/tasklane").empty()) << "WebKit's default folder was used";
 }
 
 TEST_F(TasklaneProcess, AHeldLockWithoutAHostWindowEndsANewHostQuietly) {
