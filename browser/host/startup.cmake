@@ -51,3 +51,14 @@ brelo_add_test(tasklane_process_test
   TIMEOUT 300)
 target_compile_definitions(tasklane_process_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
 add_dependencies(tasklane_process_test tasklane)
+
+# The section chooser through the real program: stand-in service, the page
+# script variable and a main window played by the test.
+brelo_add_test(tasklane_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tasklane_e2e_test.cpp
+  LIBS brelo_standin_service_testing brelo_service brelo_win
+  RESOURCE_LOCK x_display
+  TIMEOUT 240)
+brelo_embed_brand(tasklane_e2e_test)
+target_compile_definitions(tasklane_e2e_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+add_dependencies(tasklane_e2e_test tasklane standin-service)
