@@ -4,7 +4,8 @@
 // One host per project name (a second start raises the first and leaves
 // with 0; another project runs beside it; a held lock without a window
 // ends a new host quietly), the host leaves when the main window goes, a
-// fatal signal leaves a dump file and a line on standard error, and
+// fatal signal leaves a dump file and a line on standard error, no display
+// gives a clear error, and
 // WebKit's inspector listens only when the switch asks for it.
 #include <gtest/gtest.h>
 
@@ -223,6 +224,14 @@ TEST_F(TasklaneProcess, AHeldLockWithoutAHostWindowEndsANewHostQuietly) {
   ASSERT_TRUE(WaitForExit(host, kStartMs));
   EXPECT_EQ(host.process.ExitCode(), 0);
   EXPECT_EQ(win::FindWindow(kHostClass, "held"), nullptr);
+}
+
+TEST_F(TasklaneProcess, WithoutADisplayTheHostSaysSoAndLeaves) {
+  Host& host = StartHost(CommandText("nodisplay"), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_TRUE(WaitForExit(host, kStartMs));
+  EXPECT_EQ(host.process.ExitCode(), 1);
+  EXPECT_NE(testenv::ReadFile(host.errorPath).find("tasklane: no display"), std::string::npos)
+      << testenv::ReadFile(host.errorPath);
 }
 
 TEST_F(TasklaneProcess, TheHostLeavesWhenTheMainWindowGoes) {
