@@ -5,8 +5,8 @@
 // with 0; another project runs beside it; a held lock without a window
 // ends a new host quietly), the host leaves when the main window goes, a
 // fatal signal leaves a dump file and a line on standard error, no display
-// gives a clear error, and
-// WebKit's inspector listens only when the switch asks for it.
+// gives a clear error, and WebKit's inspector listens only when the switch
+// asks for it.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
