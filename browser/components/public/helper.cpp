@@ -7,11 +7,19 @@
 #include <optional>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 #include <limits.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "browser/components/public/dorvik_exception.h"
 #include "platform/win/command_line.h"
+#include "platform/win/registry.h"
+#include "platform/win/shell_folders.h"
 
 namespace Helper {
 namespace {
@@ -70,6 +78,81 @@ std::optional<ProcessContext> Context() {
   return g_context;
 }
 
+// A folder computed while it is empty and kept once it is not: an answer
+// that was missing at first may still come later, one that was given never
+// changes.
+class CachedFolder {
+ public:
+  explicit CachedFolder(std::function<std::string()> compute) : compute_(std::move(compute)) {}
+
+  std::string Get() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (value_.empty()) {
+      value_ = compute_();
+      StripTrailingBackslash(value_);
+    }
+    return value_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<std::string()> compute_;
+  std::string value_;
+};
+
+constexpr const char* kCurrentVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+std::string ReadProgramFilesDirectory() {
+  std::string folder;
+  if (win::RegGetText(kCurrentVersionKey, "ProgramFilesDir", folder) == win::RegStatus::kOk && !folder.empty()) {
+    return folder;
+  }
+  const char* variable = std::getenv("ProgramFiles");
+  return variable ? variable : "";
+}
+
+// Whether files of fixed names under path stay ours: the folder is ours and
+// closed to others, or, while it does not exist, the nearest folder above it
+// that does is closed to others (in /tmp anybody could make it first).
+bool IsPrivateToUs(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & S_IWOTH);
+  }
+  std::string above = FolderOf(path);
+  while (!above.empty() && stat(above.c_str(), &st) != 0) {
+    if (above == "/") return false;
+    above = FolderOf(above);
+  }
+  return !above.empty() && !(st.st_mode & S_IWOTH);
+}
+
+std::string ReadTempDirectory() {
+  std::string folder = win::CacheHome();
+  if (IsPrivateToUs(folder)) return folder;
+  return win::HomeFolder() + "/.cache";
+}
+
+std::string ReadCommonAppDataDirectory() {
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string list = dirs ? dirs : "";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    if (!entry.empty() && entry.front() == '/') return entry;  // relative entries are ignored, as XDG says
+    start = end + 1;
+  }
+  return "/usr/local/share";
+}
+
+template <std::string (*Compute)()>
+std::string Cached() {
+  static CachedFolder cache(Compute);
+  return cache.Get();
+}
+
 }  // namespace
 
 void SetProcessContext(const std::string& commandText, const std::string& programFolder,
@@ -105,6 +188,53 @@ std::string GetExeFileName() {
 std::string GetCommandText() {
   if (auto context = Context()) return context->commandText;
   return OwnCommandText();
+}
+
+const Environment& GetEnvironment() {
+  static const Environment environment = [] {
+    Environment e;
+    utsname names {};
+    if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", &e.majorVersion, &e.minorVersion);
+    e.wow64 = IsWow64();
+    e.programPath = ExecutablePath();
+    e.programFolder = FolderOf(e.programPath);
+    e.programFilesFolder = GetProgramFilesDirectory();
+    e.commonAppDataFolder = GetCommonAppDataDirectory();
+    e.appDataFolder = GetAppDataDirectory();
+    return e;
+  }();
+  return environment;
+}
+
+std::string GetProgramFilesDirectory() { return Cached<ReadProgramFilesDirectory>(); }
+
+bool StripTrailingBackslash(std::string& text) {
+  // Characters, not bytes: "中" is one character, as it was one unit.
+  std::size_t characters = 0;
+  for (unsigned char byte : text) {
+    if ((byte & 0xC0) != 0x80 && ++characters > 1) break;
+  }
+  if (characters <= 1) return false;
+  if (text.back() == '/') text.pop_back();
+  return true;
+}
+
+std::string GetTempDirectory() { return Cached<ReadTempDirectory>(); }
+std::string GetCommonAppDataDirectory() { return Cached<ReadCommonAppDataDirectory>(); }
+std::string GetAppDataDirectory() { return Cached<win::DataHome>(); }
+
+std::string GetAppDataDirectoryCreate() {
+  std::string folder = win::DataHome();
+  StripTrailingBackslash(folder);
+  win::MakeFolders(folder);
+  return folder;
+}
+
+bool IsWow64() { return false; }
+
+Sync::EventObject CreateNamedEvent(const std::string& name) {
+  if (name.empty()) return Sync::EventObject(win::NamedEvent::CreateUnnamed(false, false));
+  return Sync::EventObject(win::NamedEvent::Create(name, false, false));
 }
 
 }  // namespace Helper

@@ -1,0 +1,129 @@
+// tasklane: the homework browser host. The wizard starts it with a command
+// text (through the environment when it carries the teacher's token); it
+// shows one local task page in its tabbed window until the window goes,
+// the main program's window goes, or the page posts WM_QUIT. One host runs
+// per project name: a second start raises the first and leaves.
+//
+// WebKit starts its own web processes (with our extension), so this
+// program has only the browser role; every step below runs in it.
+#include <clocale>
+#include <cstdio>
+#include <locale>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "browser/components/public/dorvik_exception.h"
+#include "browser/components/public/helper.h"
+#include "browser/components/public/logger.h"
+#include "browser/host/client_app.h"
+#include "browser/host/host_command_line.h"
+#include "browser/host/host_startup.h"
+#include "browser/host/pelio_browser.h"
+#include "browser/host/weblog_keeper.h"
+#include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/paint_manager.h"
+#include "platform/win/command_line.h"
+#include "platform/win/named_mutex.h"
+#include "shell/zip_resource_source.h"
+#include "ui/shadow_window.h"
+
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 800;
+
+#define HOST_ERROR(method, format, ...) \
+  Logger::Instance().LogError("[FILE:%s LINE:%d][" method "][" format "]", __FILE__, __LINE__, ##__VA_ARGS__)
+
+void SetUserLocale() {
+  std::setlocale(LC_ALL, "");
+  try {
+    std::locale::global(std::locale(""));
+  } catch (const std::runtime_error&) {
+    // A locale the system does not have: the classic one stays.
+  }
+}
+
+int RunHost(int argc, char** argv) {
+  // Read before anything else looks at the environment: the variable that
+  // carries the text is removed once read.
+  std::string commandText = win::GetCommandText(argc, argv);
+  const std::string programFolder = Helper::GetModuleDirectory();  // throws when unreadable
+  Helper::SetProcessContext(commandText, programFolder);
+
+  const tasklane::HostCommandLine line = tasklane::ParseHostCommandLine(commandText, programFolder);
+  const std::string mutexName = tasklane::HostMutexName(line.projectName);
+
+  if (!toolkit_gtk::InstallGtkHost()) {
+    HOST_ERROR("tasklane::RunHost", "no display: the host window cannot be shown");
+    std::fprintf(stderr, "tasklane: no display\n");
+    return 1;
+  }
+  Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
+  Quartzlib::CShadowWindow::Initialize(CPaintManagerUI::GetInstance());
+  CPaintManagerUI::SetResourcePath(programFolder + "/skin/");
+  ZipResourceSource::Install();
+  if (!CPaintManagerUI::SetResourceZip(tasklane::kSkinArchive)) {
+    HOST_ERROR("tasklane::RunHost", "skin archive %s%s cannot be opened", CPaintManagerUI::GetResourcePath().c_str(),
+               tasklane::kSkinArchive);
+  }
+
+  // The inspector is decided before the web context exists.
+  tasklane::ApplyInspectorSetting(tasklane::RemoteDebuggingPort(commandText));
+  tasklane::ClientApp::Options options;
+  options.commandText = commandText;
+  options.programFolder = programFolder;
+  auto app = std::make_unique<tasklane::ClientApp>(options);  // the process default from here on
+
+  // Single instance per project name.
+  win::NamedMutex instance = win::NamedMutex::Create(mutexName, false);
+  if (!instance.IsValid() || instance.AlreadyExisted()) {
+    if (!instance.IsValid()) HOST_ERROR("tasklane::RunHost", "mutex %s: error %d", mutexName.c_str(), instance.Error());
+    tasklane::RaiseRunningHost(line.projectName);
+    return 0;
+  }
+
+  auto* browser = new CPelioBrowser;
+  browser->SetTitle(line.pageTitle);
+  browser->SetProjectName(line.projectName);
+  browser->SetStartAddress(line.startAddress);
+  HWND window = browser->Create(nullptr, line.projectName, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, kWindowWidth,
+                                kWindowHeight);
+  if (!window) {
+    // No window ever existed: the object is ours to delete.
+    delete browser;
+    HOST_ERROR("tasklane::RunHost", "the host window cannot be created");
+    return 0;
+  }
+  // Web processes started from now on learn the host window's handle.
+  const std::string frameLong = tasklane::FrameLongArgument(window);
+  if (app->AppendArgument(frameLong)) Helper::SetProcessContext(app->CommandText(), programFolder);
+  browser->SetIcon(102);
+
+  tasklane::RunHostMessageLoop();
+
+  // Shutdown: the lock first, so a new host may start at once, then the
+  // browser side.
+  instance = win::NamedMutex();
+  app.reset();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The uploader's signs of a live host, before anything else.
+  WebLogKeeper::Instance();
+  SetUserLocale();
+  if (!tasklane::InstallHostCrashHandler(tasklane::CrashDumpFolder())) {
+    std::fprintf(stderr, "tasklane: no crash dumps: the folder %s cannot be made\n", tasklane::CrashDumpFolder().c_str());
+  }
+  try {
+    return RunHost(argc, argv);
+  } catch (const Dorvik::Exception& e) {
+    Logger::Instance().LogError("%s(%d)\t%s(%d)", e.GetMessageText().c_str(), e.GetErrorCode(),
+                                e.GetSourceFile().c_str(), e.GetSourceLine());
+    return 0;
+  }
+}
