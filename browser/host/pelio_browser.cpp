@@ -147,9 +147,11 @@ void CPelioBrowser::OnWindowCreated() {
   m_shadow.Create(GetHWND(), [this](UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return HandleMessage(uMsg, wParam, lParam);
   });
-  if (!LoadComponent()) return;
-  if (!CreateChildWindows()) return;
+  bool loaded = LoadComponent() && CreateChildWindows();
+  // Without its components the window still shows its title and closes from
+  // its own button: it has no frame the desktop could close it by.
   LoadControls();
+  if (!loaded) return;
   SetWindowStyle(GetWindowStyle() & ~WS_THICKFRAME);
   win::SetTimer(GetHWND(), tasklane::kWatchTimerId, tasklane::kWatchTimerMs);
 }

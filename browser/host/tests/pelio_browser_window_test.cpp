@@ -496,6 +496,10 @@ TEST_F(HostWindowTest, WithoutThePageManagersInterfaceTheWindowShowsItsSkinOnly)
   EXPECT_TRUE(record_->calls.empty());
   EXPECT_TRUE(Ids().empty());
   EXPECT_EQ(host_->PendingBlockCount(), 0u);
+  // Its own close button still ends it.
+  ASSERT_TRUE(driver_->Click("button_close"));
+  driver_->Pump();
+  EXPECT_FALSE(win::IsWindow(hwnd_));
 }
 
 TEST_F(HostWindowTest, APaymentPageShowsWithoutATab) {
