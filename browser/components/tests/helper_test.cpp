@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/components/tests/held_peer.h"
@@ -217,6 +219,39 @@ TEST(HelperChild, AppDataDirectory) {
 
 TEST(HelperAppDataDirectory, IsTheUsersDataFolderKeptOnceAndMadeOnlyWhenAsked) {
   EXPECT_EQ(ChildCaseFailure("HelperChild.AppDataDirectory", {{kFolderVariable, testenv::MakeTempDir("data")}}), "");
+}
+
+// ---------------------------------------------------------------- first calls on many threads
+
+TEST(HelperChild, FirstCallsOnManyThreads) {
+  if (!std::getenv(kExpectedVariable)) GTEST_SKIP() << "run by HelperFolders";
+  constexpr int kThreads = 8;
+  std::atomic<int> ready{0};
+  std::vector<std::string> answers(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();  // all start their first call together
+      answers[i] = Helper::GetTempDirectory() + "|" + Helper::GetAppDataDirectory() + "|" +
+                   Helper::GetCommonAppDataDirectory() + "|" + Helper::GetProgramFilesDirectory() + "|" +
+                   Helper::GetEnvironment().appDataFolder;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& answer : answers) EXPECT_EQ(answer, Variable(kExpectedVariable));
+}
+
+TEST(HelperFolders, FirstCallsOnManyThreadsAllGetTheOneAnswer) {
+  const std::string cache = testenv::MakeTempDir("cache");
+  const std::string data = testenv::MakeTempDir("data");
+  EXPECT_EQ(ChildCaseFailure("HelperChild.FirstCallsOnManyThreads",
+                             {{"XDG_CACHE_HOME", cache},
+                              {"XDG_DATA_HOME", data},
+                              {"XDG_DATA_DIRS", "/srv/shared"},
+                              {"ProgramFiles", "/env/programs/"},
+                              {kExpectedVariable, cache + "|" + data + "|/srv/shared|/env/programs|" + data}}),
+            "");
 }
 
 // ---------------------------------------------------------------- environment record

@@ -72,12 +72,19 @@ TEST(WebLogKeeper, TwoHostsShareTheBusinessKeeperUntilBothHaveEnded) {
   EXPECT_TRUE(win::NamedMutex::Exists(kBusinessKeeper));
   EXPECT_FALSE(win::NamedMutex::Exists(kUploadKeeper)) << "a host touched the uploader's keeper";
 
-  // The business keeper is created not owned: anyone may take it.
-  {
-    win::NamedMutex probe = win::NamedMutex::Open(kBusinessKeeper);
-    ASSERT_TRUE(probe.IsValid());
-    EXPECT_EQ(probe.Lock(0), static_cast<DWORD>(WAIT_OBJECT_0)) << "a host owns the business keeper";
+  // The hosts own neither mutex and never signal the event, which is
+  // auto-reset.
+  for (const std::string& name : {kBusinessKeeper, kLogMutex}) {
+    win::NamedMutex probe = win::NamedMutex::Open(name);
+    ASSERT_TRUE(probe.IsValid()) << name;
+    EXPECT_EQ(probe.Lock(0), static_cast<DWORD>(WAIT_OBJECT_0)) << "a host owns " << name;
     probe.Unlock();
+  }
+  {
+    win::NamedEvent event = win::NamedEvent::Open(kLogEvent);
+    ASSERT_TRUE(event.IsValid());
+    EXPECT_FALSE(event.IsManualReset());
+    EXPECT_EQ(event.Wait(0), static_cast<DWORD>(WAIT_TIMEOUT)) << "signalled by a host";
   }
 
   EXPECT_EQ(first.StopAndWait(), 0);
