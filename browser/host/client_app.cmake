@@ -7,7 +7,7 @@ target_link_libraries(brelo_tasklane_core PUBLIC brelo_web)
 
 add_library(brelo_tasklane_web STATIC ${CMAKE_CURRENT_LIST_DIR}/webext/client_app_renderer.cpp)
 target_include_directories(brelo_tasklane_web PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(brelo_tasklane_web PUBLIC brelo_js_components brelo_dorvik brelo_web_render)
+target_link_libraries(brelo_tasklane_web PUBLIC brelo_js_components brelo_dorvik brelo_web_render brelo_tasklane_weblog)
 set_target_properties(brelo_tasklane_web PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(BRELO_TASKLANE_EXTENSION_DIR ${BRELO_BROWSER_PROGRAM_DIR}/tasklaneext)

@@ -8,6 +8,7 @@
 #include "browser/components/jsloader/js_components.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
+#include "browser/host/weblog_keeper.h"
 #include "platform/web/render/v8_list.h"
 
 namespace tasklane {
@@ -104,8 +105,8 @@ class ClientAppExtensionHandler : public web::V8Handler {
 void ClientAppRenderer::OnExtensionInitialized() {
   const web::RenderInitData& data = web::GetRenderInitData();
   Helper::SetProcessContext(data.commandText, data.programFolder);
-  // TODO(lead): build the web-log keeper here (WebLogKeeper of the host's
-  // weblog piece) once it has landed; every process of the host holds one.
+  // The web process counts as a live host process for the log uploader too.
+  WebLogKeeper::Instance();
   if (!web::RegisterExtension(kAppExtensionName, kAppExtensionCode,
                               std::make_shared<ClientAppExtensionHandler>(this))) {
     Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnWebKitInitialized][register extension %s fail]",
