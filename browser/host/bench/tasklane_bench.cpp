@@ -22,9 +22,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +111,9 @@ constexpr char kPageScript[] = R"JS((function () {
 struct Memory {
   double rssMb = -1;
   double pssMb = -1;
+  double cpuMs = -1;  // user and system time since the process began
+  double startEpochMs = -1;  // when it began, to the kernel's tick
+  std::vector<std::pair<double, std::string>> largest;  // resident MB by mapped file, largest first
 };
 
 // "<key>: <n> kB" of a /proc file, in MB; -1 when absent.
@@ -119,10 +126,6 @@ double ProcKbField(const std::string& path, const std::string& key) {
   return -1;
 }
 
-Memory MemoryOf(pid_t pid) {
-  const std::string base = "/proc/" + std::to_string(pid);
-  return {ProcKbField(base + "/status", "VmRSS"), ProcKbField(base + "/smaps_rollup", "Pss")};
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -146,6 +149,70 @@ pid_t ParentOf(pid_t pid) {
   pid_t parent = -1;
   rest >> state >> parent;
   return parent;
+}
+
+// The numbers of /proc/<pid>/stat, each at its field number (1 based); the
+// pid, the name (which may hold spaces) and the state are left as zeros.
+std::vector<unsigned long long> StatFields(pid_t pid) {
+  const std::string stat = ReadSmall("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  std::vector<unsigned long long> fields(4, 0);
+  if (close == std::string::npos || close + 4 > stat.size()) return {};
+  std::istringstream rest(stat.substr(close + 4));
+  unsigned long long value = 0;
+  while (rest >> value) fields.push_back(value);
+  return fields;
+}
+
+// utime + stime (fields 14 and 15) in milliseconds; -1 when unreadable.
+double CpuMsOf(pid_t pid) {
+  const std::vector<unsigned long long> fields = StatFields(pid);
+  if (fields.size() < 16) return -1;
+  return static_cast<double>(fields[14] + fields[15]) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The start (field 22, ticks of the boot-time clock) on the wall clock.
+double StartEpochMsOf(pid_t pid) {
+  const std::vector<unsigned long long> fields = StatFields(pid);
+  timespec boot{};
+  if (fields.size() < 23 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return -1;
+  const double bootMs = static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) / 1e6;
+  const double startMs = static_cast<double>(fields[22]) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return EpochMs() - (bootMs - startMs);
+}
+
+// Resident MB of each mapped file (anonymous memory as "[anonymous]"),
+// the largest kLargest of them.
+constexpr std::size_t kLargest = 6;
+std::vector<std::pair<double, std::string>> LargestMappings(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::map<std::string, double> byFile;
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const bool header = std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ');
+    if (header) {
+      std::istringstream fields(line);
+      std::string range, perms, offset, device, inode;
+      fields >> range >> perms >> offset >> device >> inode;
+      std::getline(fields >> std::ws, current);
+      if (current.empty()) current = "[anonymous]";
+      current = current.substr(current.rfind('/') + 1);
+    } else if (line.compare(0, 4, "Rss:") == 0) {
+      byFile[current] += std::atof(line.c_str() + 4) / 1024.0;
+    }
+  }
+  std::vector<std::pair<double, std::string>> largest;
+  for (const auto& [file, mb] : byFile) largest.emplace_back(mb, file);
+  std::sort(largest.rbegin(), largest.rend());
+  if (largest.size() > kLargest) largest.resize(kLargest);
+  return largest;
+}
+
+Memory MemoryOf(pid_t pid) {
+  const std::string base = "/proc/" + std::to_string(pid);
+  return {ProcKbField(base + "/status", "VmRSS"), ProcKbField(base + "/smaps_rollup", "Pss"), CpuMsOf(pid),
+          StartEpochMsOf(pid), LargestMappings(pid)};
 }
 
 // Every process below root, with its name (comm).
@@ -172,12 +239,31 @@ std::vector<std::pair<pid_t, std::string>> DescendantsOf(pid_t root) {
   return found;
 }
 
-bool StillRuns(pid_t pid, const std::string& name) {
-  const std::string stat = ReadSmall("/proc/" + std::to_string(pid) + "/stat");
-  if (stat.empty()) return false;
-  const std::size_t close = stat.rfind(')');
-  if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return false;
-  return ReadSmall("/proc/" + std::to_string(pid) + "/comm") == name;
+// This program is the children's subreaper (main): WebKit's processes that
+// outlive tasklane become our children. Waits for each to leave, ends any
+// still there after the limit, and reaps them by pid (a zombie keeps its pid,
+// so nothing else can be hit). Others of our children (the stand-in service,
+// tasklane, held by win::Process) are not touched.
+void EndOrphanedWebKitProcesses() {
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(kEndLimitMs);
+  for (;;) {
+    std::vector<pid_t> left;
+    for (const auto& [pid, name] : DescendantsOf(getpid())) {
+      if (ParentOf(pid) == getpid() && name.rfind("WebKit", 0) == 0) left.push_back(pid);
+    }
+    for (auto it = left.begin(); it != left.end();) {
+      it = waitpid(*it, nullptr, WNOHANG) == *it ? left.erase(it) : it + 1;
+    }
+    if (left.empty()) return;
+    if (Clock::now() >= limit) {
+      for (pid_t pid : left) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+      return;
+    }
+    usleep(10000);
+  }
 }
 
 struct Run {
@@ -220,7 +306,6 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
   std::optional<std::string> answer;
   Clock::time_point answered;
   pid_t hostPid = -1;
-  std::vector<std::pair<pid_t, std::string>> children;
 
   HWND frame = win::CreateMessageWindow(
       {std::string("ZMainFrame") + kProject, "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
@@ -232,8 +317,7 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
         // The web process waits for this answer: the page is still shown.
         if (hostPid > 0) {
           run.host = MemoryOf(hostPid);
-          children = DescendantsOf(hostPid);
-          for (const auto& [pid, name] : children) {
+          for (const auto& [pid, name] : DescendantsOf(hostPid)) {
             if (name.rfind("WebKitWebProces", 0) == 0) run.web = MemoryOf(pid);
             if (name.rfind("WebKitNetworkPr", 0) == 0) run.network = MemoryOf(pid);
           }
@@ -266,22 +350,16 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
   }
   hostPid = host.Pid();
 
-  const bool gotAnswer = win::PumpMessagesUntil(
-      [&] { return answer.has_value() || host.Wait(0) == WAIT_OBJECT_0; }, kStartLimitMs);
+  win::PumpMessagesUntil([&] { return answer.has_value() || host.Wait(0) == WAIT_OBJECT_0; }, kStartLimitMs);
   // The host leaves by itself once the page has answered.
   const bool ended =
-      win::PumpMessagesUntil([&] { return host.Wait(0) == WAIT_OBJECT_0; }, gotAnswer ? kEndLimitMs : 0);
+      win::PumpMessagesUntil([&] { return host.Wait(0) == WAIT_OBJECT_0; }, answer ? kEndLimitMs : 0);
   if (!ended) {
     host.Terminate(4);
     host.Wait();
   }
   win::DestroyWindow(frame);
-  // WebKit's processes leave when the host is gone; any left are ours.
-  for (const auto& [pid, name] : children) {
-    const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(kEndLimitMs);
-    while (StillRuns(pid, name) && Clock::now() < limit) usleep(10000);
-    if (StillRuns(pid, name)) kill(pid, SIGKILL);
-  }
+  EndOrphanedWebKitProcesses();
 
   if (!answer) {
     run.error = "the page never answered; tasklane's standard error:\n" + ReadAll(errors);
@@ -319,6 +397,7 @@ SampleSpread SpreadBy(const std::vector<Run>& runs, Of of) {
 double Between(const Run& run, const std::string& from, const std::string& to) {
   auto mark = [&](const std::string& name) -> double {
     if (name == "spawn") return run.spawnEpochMs;
+    if (name == "webStart") return run.web.startEpochMs;
     auto it = run.marks.find(name);
     return it == run.marks.end() || it->second <= 0 ? -1 : it->second;
   };
@@ -336,15 +415,19 @@ void Report(benchmark::State& state, const char* label, const std::vector<Run>& 
   std::printf(" (goal: median <= 900 ms)\n");
   // The steps, each a median of its own: they need not add up to the total.
   const double toNavigation = SpreadBy(runs, [](const Run& r) { return Between(r, "spawn", "navigation"); }).median;
+  const double toWebStart = SpreadBy(runs, [](const Run& r) { return Between(r, "spawn", "webStart"); }).median;
+  const double webToNavigation =
+      SpreadBy(runs, [](const Run& r) { return Between(r, "webStart", "navigation"); }).median;
   const double load = SpreadBy(runs, [](const Run& r) { return Between(r, "navigation", "loadEvent"); }).median;
   const double list = SpreadBy(runs, [](const Run& r) { return Between(r, "loadEvent", "listed"); }).median;
   const double frames = SpreadBy(runs, [](const Run& r) { return Between(r, "listed", "painted"); }).median;
   const double toFrame = SpreadBy(runs, [](const Run& r) {
                            return r.marks.count("painted") ? r.startToPaintedMs - Between(r, "spawn", "painted") : -1;
                          }).median;
-  std::printf("  steps (medians): spawn to the page's navigation %.0f ms, page load %.0f ms, words fetched and "
-              "listed %.0f ms, two frames %.0f ms, answer to the main window %.1f ms\n",
-              toNavigation, load, list, frames, toFrame);
+  std::printf("  steps (medians): spawn to the page's navigation %.0f ms (spawn to the web process's start %.0f ms, "
+              "then to the navigation %.0f ms), page load %.0f ms, words fetched and listed %.0f ms, two frames %.0f "
+              "ms, answer to the main window %.1f ms\n",
+              toNavigation, toWebStart, webToNavigation, load, list, frames, toFrame);
   const SampleSpread hostRss = SpreadBy(runs, [](const Run& r) { return r.host.rssMb; });
   const SampleSpread hostPss = SpreadBy(runs, [](const Run& r) { return r.host.pssMb; });
   const SampleSpread webRss = SpreadBy(runs, [](const Run& r) { return r.web.rssMb; });
@@ -358,6 +441,17 @@ void Report(benchmark::State& state, const char* label, const std::vector<Run>& 
               "network process VmRSS %.1f MB, PSS %.1f MB\n",
               hostRss.median, hostRss.p90, hostPss.median, hostPss.p90, webRss.median, webRss.p90, webPss.median,
               webPss.p90, netRss.median, netPss.median);
+  std::printf("  processor time up to the painted page (medians): UI process %.0f ms, web process %.0f ms, network "
+              "process %.0f ms\n",
+              SpreadBy(runs, [](const Run& r) { return r.host.cpuMs; }).median,
+              SpreadBy(runs, [](const Run& r) { return r.web.cpuMs; }).median,
+              SpreadBy(runs, [](const Run& r) { return r.network.cpuMs; }).median);
+  if (runs.empty()) return;
+  for (const auto& [name, memory] : {std::pair{"UI", &runs.back().host}, std::pair{"web", &runs.back().web}}) {
+    std::printf("  largest resident mappings of the %s process (last run):", name);
+    for (const auto& [mb, file] : memory->largest) std::printf(" %s %.1f MB;", file.c_str(), mb);
+    std::printf("\n");
+  }
 }
 
 std::string NewFolder(const std::string& name) {
@@ -452,6 +546,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_setup.root = root;
+  // WebKit's processes outliving tasklane come to us, to be ended by pid.
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+    std::fprintf(stderr, "tasklane_bench: cannot become the subreaper of tasklane's processes\n");
+    return 1;
+  }
   int rc = 1;
   {
     standin::testing::StandinServiceProcess service;
