@@ -15,6 +15,7 @@ fi
 if [[ -z ${DISPLAY:-} ]]; then
   brelo_start_xvfb
 fi
-export GDK_GL=disable WEBKIT_DISABLE_COMPOSITING_MODE=1
+# The tests' drawing settings, unless the caller gives others.
+export GDK_GL=${GDK_GL:-disable} WEBKIT_DISABLE_COMPOSITING_MODE=${WEBKIT_DISABLE_COMPOSITING_MODE:-1}
 uptime
 "$BENCH" "$@"

@@ -8,6 +8,9 @@
 // end of a run. While the page's SendMessage waits for that answer, the page
 // is still shown and both processes are alive: their memory is read then.
 //
+// tasklane gets GDK_GL=disable and WEBKIT_DISABLE_COMPOSITING_MODE=1, as the
+// tests give it, unless this program's environment sets them.
+//
 // Cold: fresh XDG_CACHE_HOME and XDG_DATA_HOME for each start. Warm: one
 // pair of folders, started once before the counted starts. Goals: median
 // start to painted page at most 900 ms; the UI process at most 150 MB
@@ -125,7 +128,6 @@ double ProcKbField(const std::string& path, const std::string& key) {
   }
   return -1;
 }
-
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -291,6 +293,14 @@ std::pair<std::string, std::map<std::string, double>> SplitAnswer(const std::str
   return {ids, marks};
 }
 
+// The caller's value of the variable, else the fallback: the tests' drawing
+// settings unless the caller asks for others (WEBKIT_DISABLE_COMPOSITING_MODE=0
+// measures WebKit's compositing mode).
+std::string EnvironmentOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
 struct Setup {
   std::string commandText;
   std::string chosenId;
@@ -334,8 +344,8 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
   options.environment = {{"BRELO_TASKLANE_SCRIPT", g_setup.scriptPath},
                          {"XDG_CACHE_HOME", cacheHome},
                          {"XDG_DATA_HOME", dataHome},
-                         {"GDK_GL", "disable"},
-                         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+                         {"GDK_GL", EnvironmentOr("GDK_GL", "disable")},
+                         {"WEBKIT_DISABLE_COMPOSITING_MODE", EnvironmentOr("WEBKIT_DISABLE_COMPOSITING_MODE", "1")}};
   const std::string errors = g_setup.root + "/tasklane-stderr.txt";
   const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   options.stdError = errorFd;
