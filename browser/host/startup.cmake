@@ -62,3 +62,8 @@ brelo_add_test(tasklane_e2e_test
 brelo_embed_brand(tasklane_e2e_test)
 target_compile_definitions(tasklane_e2e_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
 add_dependencies(tasklane_e2e_test tasklane standin-service)
+
+# The benchmark of the real program, only in builds with benchmarks.
+if(BRELO_BENCH)
+  include(${CMAKE_CURRENT_LIST_DIR}/bench/tasklane_bench.cmake OPTIONAL)
+endif()
