@@ -67,14 +67,15 @@ using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy
 class Picture {
  public:
   explicit Picture(const std::string& path)
-      : surface_(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy) {}
+      : surface_(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy) {
+    cairo_surface_flush(surface_.get());
+  }
   bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
   int Width() const { return cairo_image_surface_get_width(surface_.get()); }
   int Height() const { return cairo_image_surface_get_height(surface_.get()); }
 
   // Whether the pixel is the pages' green (#19B200), within a tolerance.
   bool IsGreen(int x, int y) const {
-    cairo_surface_flush(surface_.get());
     const unsigned char* row =
         cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
     std::uint32_t pixel;
@@ -82,6 +83,7 @@ class Picture {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return std::abs(r - 0x19) <= 24 && std::abs(g - 0xB2) <= 24 && b <= 24;
   }
+  // How many pixels of the rectangle are green.
   int GreenCount(int left, int top, int right, int bottom) const {
     int green = 0;
     for (int y = top; y < bottom; ++y)
