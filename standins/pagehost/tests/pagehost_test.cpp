@@ -212,6 +212,8 @@ class FakeHostWindow {
   ~FakeHostWindow() {
     if (win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
   }
+  FakeHostWindow(const FakeHostWindow&) = delete;
+  FakeHostWindow& operator=(const FakeHostWindow&) = delete;
   HWND Handle() const { return hwnd_; }
   std::vector<Report> Take() { return std::exchange(reports_, {}); }
 
