@@ -503,6 +503,7 @@ void CPelioBrowser::ShowLoadedPage() {
   item->loading = false;
   if (m_loading) m_loading->HideLoading();
   if (m_pagehost && !item->id.empty()) PostShowPage(item);
+  if (m_pageShownHook) m_pageShownHook(item->id);
 }
 
 void CPelioBrowser::ForwardAddress(const hostcmd::HostCommandBlock& block) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -74,6 +75,9 @@ class CPelioBrowser : public CWindowImplBase {
   void SetProjectName(const std::string& projectName);
   // The address of the first page.
   void SetStartAddress(const std::string& address);
+  // Called with the item's identifier each time a loaded page is shown
+  // and the loading window hidden (the screenshot seam of main).
+  void SetPageShownHook(std::function<void(const std::string&)> hook) { m_pageShownHook = std::move(hook); }
 
   std::string GetWindowClassName() const override { return tasklane::kHostWindowClass; }
   std::string GetSkinFile() override { return tasklane::kHostSkinFile; }
@@ -170,4 +174,5 @@ class CPelioBrowser : public CWindowImplBase {
   // window destroyed with posts still queued leaks none of them.
   std::vector<std::unique_ptr<hostcmd::HostCommandBlock>> m_pendingBlocks;
   std::vector<std::uint64_t> m_routedDispatches;
+  std::function<void(const std::string&)> m_pageShownHook;
 };

@@ -63,6 +63,18 @@ brelo_embed_brand(tasklane_e2e_test)
 target_compile_definitions(tasklane_e2e_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
 add_dependencies(tasklane_e2e_test tasklane standin-service)
 
+# Each task page through the real program against the stand-in service: the
+# page manager reports the load, the loading window goes, and a picture of
+# the window is kept as an artifact. No sanitizer label: WebKit's web process.
+brelo_add_test(tasklane_pages_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tasklane_pages_test.cpp
+  LIBS brelo_standin_service_testing brelo_service brelo_toolkit_testing brelo_win
+  RESOURCE_LOCK x_display
+  TIMEOUT 360)
+brelo_embed_brand(tasklane_pages_test)
+target_compile_definitions(tasklane_pages_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+add_dependencies(tasklane_pages_test tasklane standin-service)
+
 # The benchmark of the real program, only in builds with benchmarks.
 if(BRELO_BENCH)
   include(${CMAKE_CURRENT_LIST_DIR}/bench/tasklane_bench.cmake OPTIONAL)

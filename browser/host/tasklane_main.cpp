@@ -6,8 +6,11 @@
 //
 // WebKit starts its own web processes (with our extension), so this
 // program has only the browser role; every step below runs in it.
+#include <gtk/gtk.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +25,7 @@
 #include "browser/host/pelio_browser.h"
 #include "browser/host/weblog_keeper.h"
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/window_picture.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/win/command_line.h"
 #include "platform/win/named_mutex.h"
@@ -32,6 +36,10 @@ namespace {
 
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 800;
+// Test seam: a PNG file for a picture of the window, taken once the first
+// page has loaded and shown; the settle delay lets the web view paint.
+constexpr char kShotVariable[] = "BRELO_TASKLANE_SHOT";
+constexpr guint kShotSettleMs = 1500;
 
 #define HOST_ERROR(method, format, ...) \
   Logger::Instance().LogError("[FILE:%s LINE:%d][" method "][" format "]", __FILE__, __LINE__, ##__VA_ARGS__)
@@ -43,6 +51,33 @@ void SetUserLocale() {
   } catch (const std::runtime_error&) {
     // A locale the system does not have: the classic one stays.
   }
+}
+
+struct ShotPlan {
+  HWND window;
+  std::string path;
+};
+
+gboolean TakeShot(gpointer data) {
+  const auto* plan = static_cast<const ShotPlan*>(data);
+  std::string why;
+  if (toolkit_gtk::SaveWindowPicture(plan->window, plan->path, why)) {
+    std::fprintf(stderr, "tasklane: picture %s\n", plan->path.c_str());
+  } else {
+    HOST_ERROR("tasklane::TakeShot", "no picture: %s", why.c_str());
+    std::fprintf(stderr, "tasklane: no picture: %s\n", why.c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// Only the first page shown is pictured.
+void PlanShot(CPelioBrowser& browser, HWND window, const std::string& path) {
+  browser.SetPageShownHook([window, path, planned = false](const std::string&) mutable {
+    if (planned) return;
+    planned = true;
+    g_timeout_add_full(G_PRIORITY_DEFAULT, kShotSettleMs, TakeShot, new ShotPlan{window, path},
+                       [](gpointer data) { delete static_cast<ShotPlan*>(data); });
+  });
 }
 
 int RunHost(int argc, char** argv) {
@@ -100,6 +135,7 @@ int RunHost(int argc, char** argv) {
   const std::string frameLong = tasklane::FrameLongArgument(window);
   if (app->AppendArgument(frameLong)) Helper::SetProcessContext(app->CommandText(), programFolder);
   browser->SetIcon(102);
+  if (const char* shot = std::getenv(kShotVariable); shot && *shot) PlanShot(*browser, window, shot);
 
   tasklane::RunHostMessageLoop();
 

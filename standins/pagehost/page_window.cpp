@@ -63,6 +63,17 @@ LRESULT CPageWindow::OnCopyData(LPARAM lParam) {
   return m_item->Browser()->LoadUrl(block->text1) ? 1 : 0;
 }
 
+void CPageWindow::ReportLoadState(LPARAM state) {
+  if (!m_item || (state != 0 && state != 1)) return;
+  HWND host = m_owner.HostWindow();
+  // The block is a pointer into this process: a host window elsewhere
+  // could not read it (and would refuse the message).
+  if (!host || !win::IsWindow(host) || !win::IsLocalWindow(host)) return;
+  hostcmd::HostCommandBlock block;
+  block.text1 = hostcmd::FitText(m_item->Id());
+  win::SendMessage(host, state == 1 ? kMsgHostLoading : kMsgHostLoaded, 0, reinterpret_cast<LPARAM>(&block));
+}
+
 LRESULT CPageWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM lParam, bool& bHandled) {
   bHandled = true;
   Dorvik::INavcore* browser = m_item ? m_item->Browser() : nullptr;
@@ -104,6 +115,9 @@ LRESULT CPageWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM lParam, bool&
       return 0;
     case navcore::kMsgReload:
       if (browser) browser->Reload();
+      return 0;
+    case navcore::kMsgLoadState:
+      ReportLoadState(lParam);
       return 0;
     default:
       bHandled = false;

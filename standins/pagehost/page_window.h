@@ -3,8 +3,10 @@
 // messages (2025 before a resize, 2026 after it, 2027 to be the page on
 // show, 11037 for developer tools, WM_COPYDATA with a command block whose
 // command is 10015 to load an address) and the web-logic component's
-// reports (11031 title, 11025 close, 11044 reload). The object deletes
-// itself once its window is gone.
+// reports (11031 title, 11025 close, 11044 reload, 11035 load state). A
+// load that starts or ends is told to the host window as 11042 "loading"
+// or 11043 "loaded" with a command block whose text1 is the item's
+// identifier. The object deletes itself once its window is gone.
 #pragma once
 
 #include <string>
@@ -21,12 +23,20 @@ class PageOwner {
   virtual void HideOtherPages(const PageItem& shown) = 0;
   // Closes the item (from inside its own window's message).
   virtual void CloseItem(const std::string& itemId) = 0;
+  // The browser host's window that hears of loads; null before the host
+  // gave one.
+  virtual HWND HostWindow() const = 0;
 
  protected:
   ~PageOwner() = default;
 };
 
 inline constexpr const char* kPageWindowClass = "PagehostPageWnd";
+
+// To the host window, sent with a HostCommandBlock* in lParam (valid during
+// the send only; text1: the item's identifier).
+inline constexpr UINT kMsgHostLoading = 11042;
+inline constexpr UINT kMsgHostLoaded = 11043;
 
 class CPageWindow final : public WindowImplBase {
  public:
@@ -53,6 +63,7 @@ class CPageWindow final : public WindowImplBase {
 
  private:
   LRESULT OnCopyData(LPARAM lParam);
+  void ReportLoadState(LPARAM state);
   void FitContainer();
 
   PageOwner& m_owner;

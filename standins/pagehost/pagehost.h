@@ -68,6 +68,7 @@ class Pagehost : public IComponent, public Dorvik::IPagehost, private PageOwner 
  private:
   void HideOtherPages(const PageItem& shown) override;
   void CloseItem(const std::string& itemId) override;
+  HWND HostWindow() const override { return m_hostWindow; }
 
   Dorvik::HRESULT MakePage(const std::string& url, Dorvik::IPageItem** item);
   Dorvik::INavcore* NewNavcore();

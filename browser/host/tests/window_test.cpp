@@ -510,11 +510,12 @@ TEST_F(TasklaneWindowTest, TheSkinsRenderAsATeacherShouldSeeThem) {
   host->GetPaintManager().FindControl("labtitle")->SetText("选择章节");
   WindowDriver hostDriver(*host);
   ASSERT_TRUE(hostDriver.SavePng(toolkit::testing::ArtifactPath("tasklane_host_window.png")));
-  // A blue caption with white glyphs, the selected tab in the page's white.
+  // A blue caption with white glyphs, the selected tab in the green of the
+  // task pages' head under it.
   DWORD caption = hostDriver.PixelAt({700, 10});
   EXPECT_GT(Channel(caption, 0), Channel(caption, 16) + 80) << std::hex << caption;
   DWORD tab = hostDriver.PixelAt(hostDriver.CenterOf("WEBITEM_0"));
-  EXPECT_EQ(tab & 0xFFFFFF, 0xFFFFFFu) << std::hex << tab;
+  EXPECT_EQ(tab & 0xFFFFFF, 0x19B200u) << std::hex << tab;
 
   auto* container = new CChildPelioBrowser;
   ASSERT_NE(container->Create(RECT{1, 50, 999, 799}, host->GetHWND()), nullptr);

@@ -2,14 +2,18 @@
 // them: both loaded by the component manager (libplugbay.so) from a list
 // that names libPagehost.so and libNavcore.so in the components' folder,
 // page windows in the GTK host on the test display, real web views showing
-// loopback pages. A screenshot is kept under $BRELO_TEST_ARTIFACTS.
+// loopback pages, whose loads reach the host window as 11042 and 11043.
+// A screenshot is kept under $BRELO_TEST_ARTIFACTS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browser/components/public/helper.h"
+#include "browser/components/public/host_command_block.h"
 #include "browser/components/public/ipagehost.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/component_test_support.h"
@@ -92,16 +96,38 @@ TEST(PagehostPlugbayTest, TheListsComponentsShowTwoPagesInTheirPageWindows) {
   Dorvik::IPagehost* pages = nullptr;
   ASSERT_EQ(service->QueryInterface(IID_IPagehost, reinterpret_cast<void**>(&pages)), Dorvik::S_OK);
 
+  // The host window hears "loading" (11042) and "loaded" (11043), each
+  // with a block naming the item.
+  std::vector<std::string> heard;
+  HWND hostWindow = win::CreateMessageWindow(
+      {"pelioVestraBrowser", "host", nullptr, 0, 0}, [&heard](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+        if ((msg == 11042 || msg == 11043) && lParam) {
+          const auto* block = reinterpret_cast<const hostcmd::HostCommandBlock*>(lParam);
+          heard.push_back(std::to_string(msg) + " " + block->text1);
+        }
+        return 0;
+      });
+  ASSERT_NE(hostWindow, nullptr);
+
   pages->SetContainerWindow(container.GetHWND());
   Dorvik::IPageItem* first = nullptr;
   Dorvik::IPageItem* second = nullptr;
-  ASSERT_EQ(pages->CreateFirstPage(server.Url("/red"), &first, frame.GetHWND(), container.GetHWND()), Dorvik::S_OK);
+  ASSERT_EQ(pages->CreateFirstPage(server.Url("/red"), &first, hostWindow, container.GetHWND()), Dorvik::S_OK);
   ASSERT_EQ(pages->OpenItem(server.Url("/blue"), "", &second), Dorvik::S_OK);
   HWND one = pages->GetItemWindow(first->GetId());
   HWND two = pages->GetItemWindow(second->GetId());
   ASSERT_TRUE(win::IsWindow(one));
   ASSERT_TRUE(win::IsWindow(two));
   EXPECT_NE(one, two);
+  auto count = [&heard](const std::string& line) { return std::count(heard.begin(), heard.end(), line); };
+  const std::string firstId = first->GetId(), secondId = second->GetId();
+  EXPECT_TRUE(PumpUntil([&] { return count("11043 " + firstId) > 0 && count("11043 " + secondId) > 0; }))
+      << "loads not reported to the host window";
+  for (const std::string& id : {firstId, secondId}) {
+    auto started = std::find(heard.begin(), heard.end(), "11042 " + id);
+    auto ended = std::find(heard.begin(), heard.end(), "11043 " + id);
+    EXPECT_TRUE(started < ended) << id << ": the start after the end, or no start";
+  }
 
   POINT middle{1 + 359, 50 + 234};
   struct Step {
@@ -126,6 +152,7 @@ TEST(PagehostPlugbayTest, TheListsComponentsShowTwoPagesInTheirPageWindows) {
   manager->Uninit();
   EXPECT_EQ(manager->Release(), 0);
   win::DestroyWindow(frame.GetHWND());
+  win::DestroyWindow(hostWindow);
   xinput::Settle();
   toolkit::SetWindowHostFactory(nullptr);
 }

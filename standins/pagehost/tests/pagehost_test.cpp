@@ -1,12 +1,14 @@
 // The page manager's stand-in on the offscreen host, with browser objects
 // of the tests' own: one page window per item inside the container, the
-// host's messages (2025, 2026, 2027, 11037, a command block) and the
-// web-logic object's reports (11031, 11025, 11044).
+// host's messages (2025, 2026, 2027, 11037, a command block), the
+// web-logic object's reports (11031, 11025, 11044) and the loads it reports
+// (11035), which reach the host window as 11042 and 11043.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/components/public/dorvik_exception.h"
@@ -187,6 +189,92 @@ TEST_F(PagehostTest, CommandBlocksLoadTheirAddressAndBadOnesAreDropped) {
     EXPECT_EQ(win::SendMessage(page, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), c.result) << c.what;
     EXPECT_EQ(Take(journal), c.calls) << c.what;
   }
+}
+
+// The host window as the browser host has it: it reads the block behind
+// lParam during the send and keeps a copy of what it read.
+class FakeHostWindow {
+ public:
+  struct Report {
+    UINT msg;
+    hostcmd::HostCommandBlock block;
+    bool operator==(const Report&) const = default;
+  };
+  FakeHostWindow() {
+    hwnd_ = win::CreateMessageWindow({"pelioVestraBrowser", "host", nullptr, 0, 0},
+                                     [this](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+                                       if (msg != pagehost::kMsgHostLoading && msg != pagehost::kMsgHostLoaded) return 0;
+                                       const auto* block = reinterpret_cast<const hostcmd::HostCommandBlock*>(lParam);
+                                       reports_.push_back({msg, block ? *block : hostcmd::HostCommandBlock{}});
+                                       return 0;
+                                     });
+  }
+  ~FakeHostWindow() {
+    if (win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+  }
+  FakeHostWindow(const FakeHostWindow&) = delete;
+  FakeHostWindow& operator=(const FakeHostWindow&) = delete;
+  HWND Handle() const { return hwnd_; }
+  std::vector<Report> Take() { return std::exchange(reports_, {}); }
+
+ private:
+  HWND hwnd_ = nullptr;
+  std::vector<Report> reports_;
+};
+
+FakeHostWindow::Report HostReport(UINT msg, const std::string& itemId) {
+  hostcmd::HostCommandBlock block;
+  block.text1 = itemId;
+  return {msg, block};
+}
+
+TEST_F(PagehostTest, LoadsAreToldToTheHostWindowWithTheItemsIdentifier) {
+  FakeHostWindow host;
+  ASSERT_TRUE(host.Handle());
+  Dorvik::IPageItem* first = nullptr;
+  ASSERT_EQ(pages->CreateFirstPage("http://127.0.0.1/one", &first, host.Handle(), container->GetHWND()), Dorvik::S_OK);
+  HWND one = WindowOf(first);
+  HWND two = WindowOf(Open("http://127.0.0.1/two"));
+  ASSERT_TRUE(one && two);
+  using Reports = std::vector<FakeHostWindow::Report>;
+  struct Case {
+    const char* what;
+    HWND page;
+    LPARAM state;
+    Reports reports;
+  } cases[] = {
+      {"the first page starts loading", one, 1, {HostReport(pagehost::kMsgHostLoading, "page-1")}},
+      {"the first page has loaded", one, 0, {HostReport(pagehost::kMsgHostLoaded, "page-1")}},
+      {"a page opened later reports to the same host", two, 1, {HostReport(pagehost::kMsgHostLoading, "page-2")}},
+      {"and its end", two, 0, {HostReport(pagehost::kMsgHostLoaded, "page-2")}},
+      {"a state that is neither start nor end", one, 2, {}},
+      {"a negative state", one, -1, {}},
+  };
+  for (const auto& c : cases) {
+    win::PostMessage(c.page, navcore::kMsgLoadState, 0, c.state);
+    win::PumpMessages();
+    EXPECT_EQ(host.Take(), c.reports) << c.what;
+  }
+  // The block is the one a host initialises, apart from the identifier.
+  win::PostMessage(one, navcore::kMsgLoadState, 0, 1);
+  win::PumpMessages();
+  Reports reports = host.Take();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].block.command, -1);
+  EXPECT_EQ(reports[0].block.number, -1);
+  EXPECT_TRUE(reports[0].block.text2.empty() && reports[0].block.text3.empty());
+}
+
+TEST_F(PagehostTest, WithoutAHostWindowLoadsAreKeptQuiet) {
+  FakeHostWindow bystander;
+  Dorvik::IPageItem* first = nullptr;
+  ASSERT_EQ(pages->CreateFirstPage("http://127.0.0.1/one", &first, nullptr, container->GetHWND()), Dorvik::S_OK);
+  HWND one = WindowOf(first);
+  ASSERT_TRUE(one);
+  for (LPARAM state : {1, 0}) win::PostMessage(one, navcore::kMsgLoadState, 0, state);
+  win::PumpMessages();
+  EXPECT_TRUE(bystander.Take().empty()) << "no window of the host's class is looked for";
+  EXPECT_TRUE(win::IsWindow(one));
 }
 
 TEST_F(PagehostTest, TitleIsKeptAndItsTextFreed) {
