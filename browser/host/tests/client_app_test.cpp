@@ -176,7 +176,10 @@ TEST_F(ClientAppTest, SendMessageCarriesNameAndArgumentsOrThrows) {
   for (const char* refused : {"app.sendMessage('', 5)", "app.sendMessage(5)", "app.sendMessage()",
                               "app.sendMessage(5, 'bad')", "var a = [1]; a.push(a); app.sendMessage('bad', a)",
                               "var b = [1]; b.push([b]); app.sendMessage('bad', [b])",
-                              "app.sendMessage('bad', nest(40))", "app.sendMessage('bad', new Array(2000000))"}) {
+                              "app.sendMessage('bad', nest(40))", "app.sendMessage('bad', new Array(2000000))",
+                              // 30,000 copies of one array of 30,000: refused before any copy is made,
+                              // where converting element by element would need gigabytes.
+                              "app.sendMessage('bad', new Array(30000).fill(new Array(30000).fill(0)))"}) {
     EXPECT_EQ(page_->Eval(std::string(nest) + "try { " + refused + "; 'sent' } catch (e) { e.message }"),
               "Invalid method arguments")
         << refused;
