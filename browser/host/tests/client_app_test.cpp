@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/components/public/helper.h"
 #include "browser/host/client_app.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/web/tests/render_test_page.h"
@@ -100,6 +101,19 @@ class ClientAppTest : public ::testing::Test {
   std::unique_ptr<tasklane::ClientApp> app_;
   std::unique_ptr<RenderPage> page_;
 };
+
+// The browser folder lies in Helper's cache folder, checked and read once:
+// the variable changed later, here to a folder anybody may write into, moves
+// nothing.
+TEST(ClientAppBrowserFolder, LiesInTheHelpersPrivateCacheNeverInASharedFolder) {
+  const std::string own = std::getenv("XDG_CACHE_HOME");
+  const std::string cache = Helper::GetTempDirectory();  // read once, as the host does first thing
+  setenv("XDG_CACHE_HOME", "/tmp", 1);
+  const std::string folder = tasklane::ClientApp::DefaultBrowserFolder();
+  setenv("XDG_CACHE_HOME", own.c_str(), 1);
+  EXPECT_EQ(folder, cache + "/dorvik/browser/default");
+  EXPECT_EQ(cache, own);
+}
 
 TEST_F(ClientAppTest, MakesTheProcessDefaultContextAndHandsTheWebProcessItsData) {
   Open();
