@@ -232,20 +232,15 @@ void CPelioBrowser::OpenWebItem() {
 
 // ---- tabs and items ----
 
-COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
-  if (!m_tabStrip || !item) return nullptr;
-  const int n = static_cast<int>(m_items.size());
-  auto* layout = new CHorizontalLayoutUI();
-  layout->SetMaxWidth(kTabWidth);
-  if (!m_tabStrip->AddAt(layout, 2 * n)) {
-    delete layout;
-    return nullptr;
-  }
+namespace {
+
+// Tab n of the strip, standing for `item`. `height` is the strip's: a label
+// of no fixed height would ask for one line of text only, too low for the
+// tab pictures' corners.
+COptionUI* NewTabOption(Dorvik::IPageItem* item, int n, int height) {
   auto* option = new COptionUI();
   option->SetMaxWidth(kTabWidth);
-  // As high as the strip: a label of no fixed height would ask for one line
-  // of text only, too low for the tab pictures' corners.
-  if (m_tabStrip->GetFixedHeight() > 0) option->SetFixedHeight(m_tabStrip->GetFixedHeight());
+  if (height > 0) option->SetFixedHeight(height);
   option->SetGroup("item_group");
   option->SetFont(1);
   option->SetAttribute("align", "left");
@@ -256,6 +251,11 @@ COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
   option->SetSelectedImage("file='res/bnt_sel.png' corner='10,0,11,33'");
   option->SetUserData(Numbered("WEBITEM_", n));
   option->SetTag(reinterpret_cast<UINT_PTR>(item));
+  return option;
+}
+
+// The close button floating at the right end of tab n, hidden until shown.
+CButtonUI* NewTabCloseButton(int n) {
   auto* close = new CButtonUI();
   close->SetUserData(Numbered("ITEMC_", n));
   close->SetFloat(true);
@@ -268,6 +268,22 @@ COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
   close->SetPushedImage("res/guanbi_sel.png");
   close->SetToolTip("关闭标签");
   close->SetVisible(false);
+  return close;
+}
+
+}  // namespace
+
+COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
+  if (!m_tabStrip || !item) return nullptr;
+  const int n = static_cast<int>(m_items.size());
+  auto* layout = new CHorizontalLayoutUI();
+  layout->SetMaxWidth(kTabWidth);
+  if (!m_tabStrip->AddAt(layout, 2 * n)) {
+    delete layout;
+    return nullptr;
+  }
+  COptionUI* option = NewTabOption(item, n, m_tabStrip->GetFixedHeight());
+  CButtonUI* close = NewTabCloseButton(n);
   auto* separator = new CContainerUI();
   separator->SetFixedWidth(3);
   if (!layout->Add(option)) {
