@@ -588,10 +588,6 @@ LRESULT CPelioBrowser::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
-LRESULT CPelioBrowser::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-  return CWindowImplBase::OnClose(uMsg, wParam, lParam, bHandled);
-}
-
 LRESULT CPelioBrowser::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   win::KillTimer(GetHWND(), tasklane::kWatchTimerId);
   if (m_pagehost) m_pagehost->CloseItems("all");

@@ -77,10 +77,6 @@ LRESULT CWindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
   return 0;
 }
 
-LRESULT CWindowImplBase::OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-  return WindowImplBase::OnSize(uMsg, wParam, lParam, bHandled);
-}
-
 LRESULT CWindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
     win::PostQuitMessage(0);
