@@ -50,14 +50,7 @@ void ZBaseDialog::AddStandardFonts(CPaintManagerUI& manager) {
 }
 
 bool ZBaseDialog::RouteThroughShadow(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::uint64_t dispatch = toolkit::CurrentDispatchSerial();
-  if (dispatch == 0 || !Quartzlib::CShadowWindow::IsSubclassed(GetHWND())) return false;
-  if (std::find(m_routedDispatches.begin(), m_routedDispatches.end(), dispatch) != m_routedDispatches.end())
-    return false;  // the shadow has seen it; the dialog handles it now
-  m_routedDispatches.push_back(dispatch);
-  lRes = Quartzlib::CShadowWindow::ParentProc(GetHWND(), uMsg, wParam, lParam);
-  std::erase(m_routedDispatches, dispatch);
-  return true;
+  return m_shadowRoute.Route(GetHWND(), uMsg, wParam, lParam, lRes);
 }
 
 LRESULT ZBaseDialog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -90,16 +83,8 @@ void ZBaseDialog::OnFinalMessage(HWND hWnd) {
 LRESULT ZBaseDialog::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
+  if (LRESULT border = SizingBorderAt(pt); border != HTCLIENT) return border;
   RECT client = GetClientRect();
-  if (!win::IsZoomed(GetHWND())) {
-    RECT box = m_PaintManager.GetSizeBox();
-    bool left = pt.x < client.left + box.left;
-    bool right = pt.x >= client.right - box.right;
-    if (pt.y < client.top + box.top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-    if (pt.y >= client.bottom - box.bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-  }
   RECT caption = m_PaintManager.GetCaptionRect();
   bool inLeftBand = pt.x >= client.left + caption.left && pt.x < client.left + caption.right;
   bool inTopBand = pt.y >= client.top + caption.top && pt.y < client.top + caption.bottom;

@@ -72,6 +72,5 @@ class ZBaseDialog : public WindowImplBase {
 
  private:
   LRESULT OnCreateDialog();
-  // Window-procedure calls now inside the shadow (nested sends get their own).
-  std::vector<std::uint64_t> m_routedDispatches;
+  Quartzlib::ShadowRoute m_shadowRoute;
 };

@@ -350,6 +350,17 @@ void CShadowWindow::Update(HWND hParent) {
   if (IWindowHost* host = m_hWnd->GetHost()) host->InvalidateRect({0, 0, SW, SH});
 }
 
+bool ShadowRoute::Route(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+  std::uint64_t dispatch = toolkit::CurrentDispatchSerial();
+  if (dispatch == 0 || !CShadowWindow::IsSubclassed(hwnd)) return false;
+  if (std::find(m_routedDispatches.begin(), m_routedDispatches.end(), dispatch) != m_routedDispatches.end())
+    return false;  // the shadow has seen it; the window handles it now
+  m_routedDispatches.push_back(dispatch);
+  lRes = CShadowWindow::ParentProc(hwnd, uMsg, wParam, lParam);
+  std::erase(m_routedDispatches, dispatch);
+  return true;
+}
+
 bool CShadowWindow::IsSubclassed(HWND hwnd) { return hwnd && State().shadows.count(hwnd) != 0; }
 
 LRESULT CShadowWindow::ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

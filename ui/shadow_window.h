@@ -130,4 +130,19 @@ class CShadowWindow {
   int m_nRenders = 0;
 };
 
+// Gives a window's messages to its shadow first, as a subclassed window
+// procedure would. ParentProc calls the window's own handling back with the
+// same message; within that window-procedure call Route answers false, so
+// the window then handles it itself. One per window; UI thread only.
+class ShadowRoute {
+ public:
+  // True when the message went through the shadow (lRes holds the answer);
+  // false when the caller handles it itself.
+  bool Route(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+
+ private:
+  // Window-procedure calls now inside the shadow (nested sends get their own).
+  std::vector<std::uint64_t> m_routedDispatches;
+};
+
 }  // namespace Quartzlib

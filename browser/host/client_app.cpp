@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "browser/components/public/helper.h"
 #include "platform/win/command_line.h"
-#include "platform/win/shell_folders.h"
 
 namespace tasklane {
 
-std::string ClientApp::DefaultBrowserFolder() { return win::CacheHome() + "/dorvik/browser/default"; }
+std::string ClientApp::DefaultBrowserFolder() { return Helper::GetTempDirectory() + "/dorvik/browser/default"; }
 
 web::WebContext::Options ClientApp::ContextOptions(const Options& options, const std::string& browserFolder) {
   web::WebContext::Options context;

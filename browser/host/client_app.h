@@ -55,8 +55,8 @@ class ClientApp {
   const std::string& CommandText() const { return context_.CommandText(); }
   const std::string& BrowserFolder() const { return browserFolder_; }
 
-  // The per-user cache ($XDG_CACHE_HOME, else ~/.cache) +
-  // "/dorvik/browser/default".
+  // The per-user cache (Helper::GetTempDirectory: never a folder other
+  // users may write into) + "/dorvik/browser/default".
   static std::string DefaultBrowserFolder();
 
  private:

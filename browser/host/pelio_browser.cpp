@@ -7,7 +7,6 @@
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
-#include "browser/host/host_commands.h"
 #include "platform/toolkit/button.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/layouts.h"
@@ -32,8 +31,6 @@ constexpr int kCaptionHeight = 50;
 constexpr int kTabWidth = 202;
 constexpr int kFirstTabNumber = 10001;
 
-#define HOST_LOG_ERROR(method, message) \
-  Logger::Instance().LogError("[FILE:%s LINE:%d][%s][%s]", __FILE__, __LINE__, method, message)
 
 // libplugbay.so from the program folder and its export, looked up once per
 // process; the managers made through it stay reachable here until the
@@ -120,21 +117,9 @@ bool CPelioBrowser::IsItemLoading(const std::string& itemId) const {
 
 // ---- creation ----
 
-bool CPelioBrowser::RouteThroughShadow(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::uint64_t dispatch = toolkit::CurrentDispatchSerial();
-  if (dispatch == 0 || !Quartzlib::CShadowWindow::IsSubclassed(GetHWND())) return false;
-  if (std::find(m_routedDispatches.begin(), m_routedDispatches.end(), dispatch) != m_routedDispatches.end()) {
-    return false;  // the shadow has seen it; the window handles it now
-  }
-  m_routedDispatches.push_back(dispatch);
-  lRes = Quartzlib::CShadowWindow::ParentProc(GetHWND(), uMsg, wParam, lParam);
-  std::erase(m_routedDispatches, dispatch);
-  return true;
-}
-
 LRESULT CPelioBrowser::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
-  if (RouteThroughShadow(uMsg, wParam, lParam, lRes)) return lRes;
+  if (m_shadowRoute.Route(GetHWND(), uMsg, wParam, lParam, lRes)) return lRes;
   return CWindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
@@ -173,14 +158,13 @@ bool CPelioBrowser::LoadComponent() {
     m_plugbay->Init(Helper::GetModuleDirectory() + "/config/component.xml");
   } catch (const Dorvik::Exception& e) {
     // A list that fails part way still leaves the components before it.
-    Logger::Instance().LogError("[FILE:%s LINE:%d][CPelioBrowser::LoadComponent][%s]", __FILE__, __LINE__,
-                                e.GetMessageText().c_str());
+    DORVIK_LOG_ERROR("CPelioBrowser::LoadComponent", "%s", e.GetMessageText().c_str());
   }
   Dorvik::IUnknown* service = m_plugbay->GetService("Pagehost");
   if (!service) return false;
   void* view = nullptr;
   if (!Dorvik::Succeeded(service->QueryInterface(IID_IPagehost, &view)) || !view) {
-    HOST_LOG_ERROR("CPelioBrowser::LoadComponent", "m_pagehost为空!");
+    DORVIK_LOG_ERROR("CPelioBrowser::LoadComponent", "m_pagehost为空!");
     return false;
   }
   m_pagehost = static_cast<Dorvik::IPagehost*>(view);
@@ -215,7 +199,7 @@ void CPelioBrowser::LoadControls() {
   m_captionLayout = m_PaintManager.FindControl("HorizontalLayoutUI_float_caption");
   m_titleLabel = dynamic_cast<CLabelUI*>(m_PaintManager.FindControl("labtitle"));
   if (!m_pCloseBtn || !m_tabStrip || !m_captionLayout) {
-    HOST_LOG_ERROR("CPelioBrowser::LoadControls", "某些控件指针为空!");
+    DORVIK_LOG_ERROR("CPelioBrowser::LoadControls", "某些控件指针为空!");
   }
   if (m_titleLabel) m_titleLabel->SetText(m_title);
 }
@@ -248,20 +232,15 @@ void CPelioBrowser::OpenWebItem() {
 
 // ---- tabs and items ----
 
-COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
-  if (!m_tabStrip || !item) return nullptr;
-  const int n = static_cast<int>(m_items.size());
-  auto* layout = new CHorizontalLayoutUI();
-  layout->SetMaxWidth(kTabWidth);
-  if (!m_tabStrip->AddAt(layout, 2 * n)) {
-    delete layout;
-    return nullptr;
-  }
+namespace {
+
+// Tab n of the strip, standing for `item`. `height` is the strip's: a label
+// of no fixed height would ask for one line of text only, too low for the
+// tab pictures' corners.
+COptionUI* NewTabOption(Dorvik::IPageItem* item, int n, int height) {
   auto* option = new COptionUI();
   option->SetMaxWidth(kTabWidth);
-  // As high as the strip: a label of no fixed height would ask for one line
-  // of text only, too low for the tab pictures' corners.
-  if (m_tabStrip->GetFixedHeight() > 0) option->SetFixedHeight(m_tabStrip->GetFixedHeight());
+  if (height > 0) option->SetFixedHeight(height);
   option->SetGroup("item_group");
   option->SetFont(1);
   option->SetAttribute("align", "left");
@@ -272,6 +251,11 @@ COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
   option->SetSelectedImage("file='res/bnt_sel.png' corner='10,0,11,33'");
   option->SetUserData(Numbered("WEBITEM_", n));
   option->SetTag(reinterpret_cast<UINT_PTR>(item));
+  return option;
+}
+
+// The close button floating at the right end of tab n, hidden until shown.
+CButtonUI* NewTabCloseButton(int n) {
   auto* close = new CButtonUI();
   close->SetUserData(Numbered("ITEMC_", n));
   close->SetFloat(true);
@@ -284,6 +268,22 @@ COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
   close->SetPushedImage("res/guanbi_sel.png");
   close->SetToolTip("关闭标签");
   close->SetVisible(false);
+  return close;
+}
+
+}  // namespace
+
+COptionUI* CPelioBrowser::AddTab(Dorvik::IPageItem* item) {
+  if (!m_tabStrip || !item) return nullptr;
+  const int n = static_cast<int>(m_items.size());
+  auto* layout = new CHorizontalLayoutUI();
+  layout->SetMaxWidth(kTabWidth);
+  if (!m_tabStrip->AddAt(layout, 2 * n)) {
+    delete layout;
+    return nullptr;
+  }
+  COptionUI* option = NewTabOption(item, n, m_tabStrip->GetFixedHeight());
+  CButtonUI* close = NewTabCloseButton(n);
   auto* separator = new CContainerUI();
   separator->SetFixedWidth(3);
   if (!layout->Add(option)) {
@@ -431,16 +431,16 @@ void CPelioBrowser::OnCopiedBlock(LPARAM lParam) {
                          [&](const std::unique_ptr<hostcmd::HostCommandBlock>& b) { return b.get() == block; });
   if (it == m_pendingBlocks.end()) {
     // Not a copy of ours: the sender keeps its block.
-    if (block) RunCommand(*block);
+    if (block) RunAction(tasklane::ActionOfCommand(block->command), *block);
     return;
   }
   std::unique_ptr<hostcmd::HostCommandBlock> owned = std::move(*it);
   m_pendingBlocks.erase(it);
-  RunCommand(*owned);
+  RunAction(tasklane::ActionOfCommand(owned->command), *owned);
 }
 
-void CPelioBrowser::RunCommand(const hostcmd::HostCommandBlock& block) {
-  switch (tasklane::ActionOfCommand(block.command)) {
+void CPelioBrowser::RunAction(tasklane::HostAction action, const hostcmd::HostCommandBlock& block) {
+  switch (action) {
     case tasklane::HostAction::kOpenPage: OpenPage(block); break;
     case tasklane::HostAction::kClosePage: ClosePage(block); break;
     case tasklane::HostAction::kShrinkPage: ShrinkPage(block); break;
@@ -534,7 +534,7 @@ void CPelioBrowser::ShowDevTools() {
   if (!m_pagehost) return;
   ItemInfo* item = SelectedItem();
   if (!item) {
-    HOST_LOG_ERROR("CPelioBrowser::OnShowDevTools", "itemInfo为空!");
+    DORVIK_LOG_ERROR("CPelioBrowser::OnShowDevTools", "itemInfo为空!");
     return;
   }
   HWND page = PageWindowOf(*item);
@@ -575,30 +575,18 @@ LRESULT CPelioBrowser::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
   if (blockAction == tasklane::HostAction::kNone) return 0;
   if (!block) {
     switch (blockAction) {
-      case tasklane::HostAction::kOpenPage: HOST_LOG_ERROR("CPelioBrowser::OnCopyDataOpenUrl", "data为空!"); break;
-      case tasklane::HostAction::kTitle: HOST_LOG_ERROR("CPelioBrowser::OnCopyDataTitleChange", "data为空!"); break;
-      case tasklane::HostAction::kClosePage: HOST_LOG_ERROR("CPelioBrowser::OnCopyDataCloseWeb", "data为空!"); break;
+      case tasklane::HostAction::kOpenPage: DORVIK_LOG_ERROR("CPelioBrowser::OnCopyDataOpenUrl", "data为空!"); break;
+      case tasklane::HostAction::kTitle: DORVIK_LOG_ERROR("CPelioBrowser::OnCopyDataTitleChange", "data为空!"); break;
+      case tasklane::HostAction::kClosePage: DORVIK_LOG_ERROR("CPelioBrowser::OnCopyDataCloseWeb", "data为空!"); break;
       case tasklane::HostAction::kShrinkPage:
-        HOST_LOG_ERROR("CPelioBrowser::OnCopyDataShowDevTools", "data为空!");
+        DORVIK_LOG_ERROR("CPelioBrowser::OnCopyDataShowDevTools", "data为空!");
         break;
       default: break;
     }
     return 0;
   }
-  switch (blockAction) {
-    case tasklane::HostAction::kOpenPage: OpenPage(*block); break;
-    case tasklane::HostAction::kClosePage: ClosePage(*block); break;
-    case tasklane::HostAction::kShrinkPage: ShrinkPage(*block); break;
-    case tasklane::HostAction::kLoading: MarkLoading(*block); break;
-    case tasklane::HostAction::kLoaded: MarkLoaded(*block); break;
-    case tasklane::HostAction::kForwardAddress: ForwardAddress(*block); break;
-    default: break;
-  }
+  RunAction(blockAction, *block);
   return 0;
-}
-
-LRESULT CPelioBrowser::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-  return CWindowImplBase::OnClose(uMsg, wParam, lParam, bHandled);
 }
 
 LRESULT CPelioBrowser::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {

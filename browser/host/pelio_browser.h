@@ -23,6 +23,7 @@
 #include "browser/components/public/iplugbay.h"
 #include "browser/host/child_pelio_browser.h"
 #include "browser/host/gif_child_wnd.h"
+#include "browser/host/host_commands.h"
 #include "browser/host/window_impl_base.h"
 #include "ui/shadow_window.h"
 
@@ -103,7 +104,6 @@ class CPelioBrowser : public CWindowImplBase {
   void OnWindowCreated() override;
   void OnNotify(TNotifyUI& msg) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
-  LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
@@ -127,8 +127,9 @@ class CPelioBrowser : public CWindowImplBase {
   void CloseTab(COptionUI* tab);
   void RemoveItem(COptionUI* tab);
 
-  // The command table of a block (WM_COPYDATA and its copy, 11047).
-  void RunCommand(const hostcmd::HostCommandBlock& block);
+  // What a block asks for, by its command (WM_COPYDATA and its copy, 11047)
+  // or by the message that carried it.
+  void RunAction(tasklane::HostAction action, const hostcmd::HostCommandBlock& block);
   LRESULT OnCopyData(LPARAM lParam);
   void OnCopiedBlock(LPARAM lParam);
   void OpenPage(const hostcmd::HostCommandBlock& block);
@@ -150,7 +151,6 @@ class CPelioBrowser : public CWindowImplBase {
   HWND PageWindowOf(const ItemInfo& item) const;
   void PostShowPage(const ItemInfo* item);
   void SendToPageWindows(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool RouteThroughShadow(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
   // "PaintManager" and "WindowWnd" as the component manager lists them.
   class HostService;
@@ -173,6 +173,6 @@ class CPelioBrowser : public CWindowImplBase {
   // Copies of WM_COPYDATA blocks waiting for their 11047: owned here, so a
   // window destroyed with posts still queued leaks none of them.
   std::vector<std::unique_ptr<hostcmd::HostCommandBlock>> m_pendingBlocks;
-  std::vector<std::uint64_t> m_routedDispatches;
   std::function<void(const std::string&)> m_pageShownHook;
+  Quartzlib::ShadowRoute m_shadowRoute;
 };

@@ -41,9 +41,6 @@ constexpr int kWindowHeight = 800;
 constexpr char kShotVariable[] = "BRELO_TASKLANE_SHOT";
 constexpr guint kShotSettleMs = 1500;
 
-#define HOST_ERROR(method, format, ...) \
-  Logger::Instance().LogError("[FILE:%s LINE:%d][" method "][" format "]", __FILE__, __LINE__, ##__VA_ARGS__)
-
 void SetUserLocale() {
   std::setlocale(LC_ALL, "");
   try {
@@ -91,7 +88,7 @@ int RunHost(int argc, char** argv) {
   const std::string mutexName = tasklane::HostMutexName(line.projectName);
 
   if (!toolkit_gtk::InstallGtkHost()) {
-    HOST_ERROR("tasklane::RunHost", "no display: the host window cannot be shown");
+    DORVIK_LOG_ERROR("tasklane::RunHost", "no display: the host window cannot be shown");
     std::fprintf(stderr, "tasklane: no display\n");
     return 1;
   }
@@ -100,8 +97,8 @@ int RunHost(int argc, char** argv) {
   CPaintManagerUI::SetResourcePath(programFolder + "/skin/");
   ZipResourceSource::Install();
   if (!CPaintManagerUI::SetResourceZip(tasklane::kSkinArchive)) {
-    HOST_ERROR("tasklane::RunHost", "skin archive %s%s cannot be opened", CPaintManagerUI::GetResourcePath().c_str(),
-               tasklane::kSkinArchive);
+    DORVIK_LOG_ERROR("tasklane::RunHost", "skin archive %s%s cannot be opened",
+                     CPaintManagerUI::GetResourcePath().c_str(), tasklane::kSkinArchive);
   }
 
   // The inspector is decided before the web context exists.
@@ -114,7 +111,9 @@ int RunHost(int argc, char** argv) {
   // Single instance per project name.
   win::NamedMutex instance = win::NamedMutex::Create(mutexName, false);
   if (!instance.IsValid() || instance.AlreadyExisted()) {
-    if (!instance.IsValid()) HOST_ERROR("tasklane::RunHost", "mutex %s: error %d", mutexName.c_str(), instance.Error());
+    if (!instance.IsValid()) {
+      DORVIK_LOG_ERROR("tasklane::RunHost", "mutex %s: error %d", mutexName.c_str(), instance.Error());
+    }
     tasklane::RaiseRunningHost(line.projectName);
     return 0;
   }
@@ -128,7 +127,7 @@ int RunHost(int argc, char** argv) {
   if (!window) {
     // No window ever existed: the object is ours to delete.
     delete browser;
-    HOST_ERROR("tasklane::RunHost", "the host window cannot be created");
+    DORVIK_LOG_ERROR("tasklane::RunHost", "the host window cannot be created");
     return 0;
   }
   // Web processes started from now on learn the host window's handle.

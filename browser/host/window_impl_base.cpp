@@ -77,10 +77,6 @@ LRESULT CWindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
   return 0;
 }
 
-LRESULT CWindowImplBase::OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
-  return WindowImplBase::OnSize(uMsg, wParam, lParam, bHandled);
-}
-
 LRESULT CWindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
     win::PostQuitMessage(0);
@@ -98,16 +94,8 @@ LRESULT CWindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, b
 LRESULT CWindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
+  if (LRESULT border = SizingBorderAt(pt, 1); border != HTCLIENT) return border;
   RECT client = GetClientRect();
-  if (!win::IsZoomed(GetHWND())) {
-    RECT box = m_PaintManager.GetSizeBox();
-    bool left = pt.x < client.left + box.left;
-    bool right = pt.x > client.right - box.right;
-    if (pt.y < client.top + box.top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-    if (pt.y > client.bottom - box.bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-  }
   RECT caption = m_PaintManager.GetCaptionRect();
   if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
       pt.y < caption.bottom) {

@@ -125,19 +125,24 @@ LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
 LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
+LRESULT WindowImplBase::SizingBorderAt(POINT pt, int farEdgeInset) {
+  if (win::IsZoomed(GetHWND())) return HTCLIENT;
+  RECT client = GetClientRect();
+  RECT box = m_PaintManager.GetSizeBox();
+  bool left = pt.x < client.left + box.left;
+  bool right = pt.x >= client.right - box.right + farEdgeInset;
+  if (pt.y < client.top + box.top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+  if (pt.y >= client.bottom - box.bottom + farEdgeInset) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  return HTCLIENT;
+}
+
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
+  if (LRESULT border = SizingBorderAt(pt); border != HTCLIENT) return border;
   RECT client = GetClientRect();
-  if (!win::IsZoomed(GetHWND())) {
-    RECT box = m_PaintManager.GetSizeBox();
-    bool left = pt.x < client.left + box.left;
-    bool right = pt.x >= client.right - box.right;
-    if (pt.y < client.top + box.top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-    if (pt.y >= client.bottom - box.bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-  }
   RECT caption = m_PaintManager.GetCaptionRect();
   if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
       pt.y < caption.bottom) {

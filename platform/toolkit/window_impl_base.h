@@ -93,6 +93,13 @@ class WindowImplBase : public CWindowWnd,
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
 
  protected:
+  // The sizing border or corner of the paint manager's size box under a
+  // point in client coordinates (HTLEFT, HTTOPRIGHT, ...); HTCLIENT on none
+  // and always while maximised. The right and bottom borders lose
+  // `farEdgeInset` pixels on their inner side: the browser host's windows
+  // keep the narrower borders their users know.
+  LRESULT SizingBorderAt(POINT pt, int farEdgeInset = 0);
+
   CPaintManagerUI m_PaintManager;
   bool m_bTabKeyProcess = false;
 

@@ -39,6 +39,12 @@ class Logger {
   log4cpp::Category* m_root;
 };
 
+// An error line in the browser side's form "[FILE:<file> LINE:<n>][<method>]
+// [<text>]" (without the line break); `format` is a literal.
+#define DORVIK_LOG_ERROR(method, format, ...)                                                            \
+  Logger::Instance().LogError("[FILE:%s LINE:%d][%s][" format "]", __FILE_NAME__, __LINE__, (method), \
+                              ##__VA_ARGS__)
+
 // The formatted text of a printf format and its arguments, whole however
 // long, ending at its first NUL.
 std::string FormatLogText(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

@@ -126,16 +126,27 @@ TEST(SyncChild, HoldsTheMutexUntilItsInputCloses) {
   EXPECT_TRUE(lock.Unlock());
 }
 
-TEST(MutexLock, AcrossTwoProcessesTheSecondLockWaitsUntilTheFirstUnlocks) {
-  const std::string name = "sync_test_across";
-  const std::string record = testenv::MakeTempDir("record") + "/said";
-  auto holder = StartChildCase("SyncChild.HoldsTheMutexUntilItsInputCloses",
-                               {{kNameVariable, name}, {kRecordVariable, record}});
+// Another process that takes the mutex `name` and writes "unlocking" into
+// `record` before it lets go.
+heldpeer::HeldPeer StartHolder(const std::string& name, const std::string& record) {
+  return StartChildCase("SyncChild.HoldsTheMutexUntilItsInputCloses",
+                        {{kNameVariable, name}, {kRecordVariable, record}});
+}
+
+// Its line "locked", or what it wrote before it ended.
+std::string AwaitLocked(heldpeer::HeldPeer& holder) {
   std::string line;
   do {
     line = holder.ReadLine();
   } while (line != "locked" && !line.empty());  // gtest's own lines come first
-  ASSERT_EQ(line, "locked") << "the other process did not take the mutex";
+  return line;
+}
+
+TEST(MutexLock, AcrossTwoProcessesTheSecondLockWaitsUntilTheFirstUnlocks) {
+  const std::string name = "sync_test_across";
+  const std::string record = testenv::MakeTempDir("record") + "/said";
+  auto holder = StartHolder(name, record);
+  ASSERT_EQ(AwaitLocked(holder), "locked") << "the other process did not take the mutex";
 
   Sync::MutexLock mine(name);
   ASSERT_TRUE(mine.AlreadyExisted());
@@ -155,13 +166,8 @@ TEST(MutexLock, AcrossTwoProcessesTheSecondLockWaitsUntilTheFirstUnlocks) {
 TEST(MutexLock, AProcessThatDiesHoldingTheMutexLetsTheNextWaiterIn) {
   const std::string name = "sync_test_killed";
   const std::string record = testenv::MakeTempDir("record") + "/said";
-  auto holder = StartChildCase("SyncChild.HoldsTheMutexUntilItsInputCloses",
-                               {{kNameVariable, name}, {kRecordVariable, record}});
-  std::string line;
-  do {
-    line = holder.ReadLine();
-  } while (line != "locked" && !line.empty());
-  ASSERT_EQ(line, "locked");
+  auto holder = StartHolder(name, record);
+  ASSERT_EQ(AwaitLocked(holder), "locked");
 
   Sync::MutexLock mine(name);
   ASSERT_TRUE(holder.Process().Terminate(9));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/components/public/helper.h"
 #include "browser/host/client_app.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/web/tests/render_test_page.h"
@@ -101,6 +102,19 @@ class ClientAppTest : public ::testing::Test {
   std::unique_ptr<RenderPage> page_;
 };
 
+// The browser folder lies in Helper's cache folder, checked and read once:
+// the variable changed later, here to a folder anybody may write into, moves
+// nothing.
+TEST(ClientAppBrowserFolder, LiesInTheHelpersPrivateCacheNeverInASharedFolder) {
+  const std::string own = std::getenv("XDG_CACHE_HOME");
+  const std::string cache = Helper::GetTempDirectory();  // read once, as the host does first thing
+  setenv("XDG_CACHE_HOME", "/tmp", 1);
+  const std::string folder = tasklane::ClientApp::DefaultBrowserFolder();
+  setenv("XDG_CACHE_HOME", own.c_str(), 1);
+  EXPECT_EQ(folder, cache + "/dorvik/browser/default");
+  EXPECT_EQ(cache, own);
+}
+
 TEST_F(ClientAppTest, MakesTheProcessDefaultContextAndHandsTheWebProcessItsData) {
   Open();
   EXPECT_EQ(web::WebContext::ProcessDefault(), &app_->Context());
@@ -176,7 +190,10 @@ TEST_F(ClientAppTest, SendMessageCarriesNameAndArgumentsOrThrows) {
   for (const char* refused : {"app.sendMessage('', 5)", "app.sendMessage(5)", "app.sendMessage()",
                               "app.sendMessage(5, 'bad')", "var a = [1]; a.push(a); app.sendMessage('bad', a)",
                               "var b = [1]; b.push([b]); app.sendMessage('bad', [b])",
-                              "app.sendMessage('bad', nest(40))", "app.sendMessage('bad', new Array(2000000))"}) {
+                              "app.sendMessage('bad', nest(40))", "app.sendMessage('bad', new Array(2000000))",
+                              // 30,000 copies of one array of 30,000: refused before any copy is made,
+                              // where converting element by element would need gigabytes.
+                              "app.sendMessage('bad', new Array(30000).fill(new Array(30000).fill(0)))"}) {
     EXPECT_EQ(page_->Eval(std::string(nest) + "try { " + refused + "; 'sent' } catch (e) { e.message }"),
               "Invalid method arguments")
         << refused;

@@ -30,6 +30,12 @@ class HostProcessTest : public ::testing::Test {
     program_ = hosttest::MakeProgramFolder();
     record_ = hosttest::LoadFakePagehost(program_);
     ASSERT_NE(record_, nullptr);
+    // The main program's window the host watches: without it the host
+    // closes itself at its first watch, 2 s in, and a test on a busy
+    // machine would find it gone.
+    mainFrame_ = win::CreateMessageWindow({std::string(tasklane::kMainFrameClass) + "P", "", nullptr, 0, 0},
+                                          [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    ASSERT_NE(mainFrame_, nullptr);
     host_ = new CPelioBrowser();
     host_->SetTitle("选择段落");
     host_->SetProjectName("P");
@@ -43,6 +49,7 @@ class HostProcessTest : public ::testing::Test {
 
   void TearDown() override {
     if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+    if (mainFrame_) win::DestroyWindow(mainFrame_);
   }
 
   // Runs the sender with the ops, answering its sends meanwhile, then lets
@@ -59,6 +66,7 @@ class HostProcessTest : public ::testing::Test {
     EXPECT_TRUE(win::PumpMessagesUntil([&] { return sender.Wait(0) == WAIT_OBJECT_0; }, 60000));
     EXPECT_EQ(sender.ExitCode(), 0);
     driver_->Pump();
+    EXPECT_TRUE(win::IsWindow(hwnd_)) << "the host window went";
     Strings lines;
     std::string text = testenv::ReadFile(results);
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -90,6 +98,7 @@ class HostProcessTest : public ::testing::Test {
   fakepagehost::Record* record_ = nullptr;
   CPelioBrowser* host_ = nullptr;
   HWND hwnd_ = nullptr;
+  HWND mainFrame_ = nullptr;
   std::unique_ptr<toolkit::testing::WindowDriver> driver_;
 };
 

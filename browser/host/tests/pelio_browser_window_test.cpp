@@ -48,10 +48,18 @@ class HostWindowTest : public ::testing::Test {
   void TearDown() override {
     if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
     if (mainFrame_) win::DestroyWindow(mainFrame_);
+    if (watched_) win::DestroyWindow(watched_);
   }
 
   // The host window as main makes it, laid out once ("windowinit").
   CPelioBrowser* Open(const std::string& project = "P", const std::string& start = kStart) {
+    if (keepWatchedWindow_) {
+      // The main program's window of this project: without it the host
+      // closes itself at its first watch, 2 s in, under a slow run.
+      watched_ = win::CreateMessageWindow({std::string(tasklane::kMainFrameClass) + project, "", nullptr, 0, 0},
+                                          [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+      EXPECT_NE(watched_, nullptr);
+    }
     host_ = new CPelioBrowser();
     host_->SetTitle("选择单词");
     host_->SetProjectName(project);
@@ -112,6 +120,8 @@ class HostWindowTest : public ::testing::Test {
   std::unique_ptr<WindowDriver> driver_;
   HWND mainFrame_ = nullptr;
   std::vector<WPARAM> mainFrameGot_;
+  bool keepWatchedWindow_ = true;  // false for the test of the watch itself
+  HWND watched_ = nullptr;
 };
 
 using Strings = std::vector<std::string>;
@@ -407,6 +417,7 @@ TEST_F(HostWindowTest, TheCloseButtonTellsNoOneWithoutAMainWindowAtStart) {
 }
 
 TEST_F(HostWindowTest, TheWatchTimerClosesTheWindowWhenTheMainProgramGoes) {
+  keepWatchedWindow_ = false;
   ScopedManualClock clock;
   MakeMainFrame("ZMainFrameP");
   ASSERT_TRUE(Open("P"));

@@ -30,39 +30,6 @@ constexpr char kTaskScriptRunner[] =
     "function run(){setTimeout(function(){(0,eval)(s);},0);}"
     "if(document.readyState==='complete')run();else window.addEventListener('load',run);})();";
 
-struct ConversionBudget {
-  std::size_t elementsLeft = kMaxScriptListElements;
-};
-
-bool SetElement(web::ListValue& list, std::size_t index, const web::RefPtr<web::V8Value>& value, int depth,
-                ConversionBudget& budget) {
-  if (list.GetSize() <= index) list.SetSize(index + 1);
-  if (!value) return true;
-  if (value->IsArray()) {
-    // The nested list sits one level below `list`; the wire carries
-    // kMaxListDepth levels, and a self-containing array would never end.
-    if (depth + 1 > web::kMaxListDepth) return false;
-    int length = value->GetArrayLength();
-    if (length < 0 || static_cast<std::size_t>(length) > budget.elementsLeft) return false;
-    budget.elementsLeft -= static_cast<std::size_t>(length);
-    web::ListValue nested;
-    nested.SetSize(static_cast<std::size_t>(length));
-    for (int i = 0; i < length; ++i) {
-      if (!SetElement(nested, static_cast<std::size_t>(i), value->GetValue(i), depth + 1, budget)) return false;
-    }
-    list.SetList(index, std::move(nested));
-  } else if (value->IsString()) {
-    list.SetString(index, value->GetStringValue());
-  } else if (value->IsBool()) {
-    list.SetBool(index, value->GetBoolValue());
-  } else if (value->IsInt()) {
-    list.SetInt(index, value->GetIntValue());
-  } else if (value->IsDouble()) {
-    list.SetDouble(index, value->GetDoubleValue());
-  }
-  return true;
-}
-
 bool IsGiven(const web::V8ValueList& arguments, std::size_t index) {
   return index < arguments.size() && arguments[index] && !arguments[index]->IsUndefined();
 }
@@ -72,11 +39,6 @@ bool IsString(const web::V8ValueList& arguments, std::size_t index) {
 }
 
 }  // namespace
-
-bool ScriptValueToList(web::ListValue& list, std::size_t index, const web::RefPtr<web::V8Value>& value) {
-  ConversionBudget budget;
-  return SetElement(list, index, value, 0, budget);
-}
 
 // The native side of the three `app` functions. Every call is handled; a
 // refused one throws kInvalidArguments in the page.
@@ -109,16 +71,14 @@ void ClientAppRenderer::OnExtensionInitialized() {
   WebLogKeeper::Instance();
   if (!web::RegisterExtension(kAppExtensionName, kAppExtensionCode,
                               std::make_shared<ClientAppExtensionHandler>(this))) {
-    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnWebKitInitialized][register extension %s fail]",
-                                __FILE_NAME__, __LINE__, kAppExtensionName);
+    DORVIK_LOG_ERROR("ClientApp::OnWebKitInitialized", "register extension %s fail", kAppExtensionName);
   }
   if (const char* path = std::getenv(kTaskScriptVariable); path && *path) {
     std::ifstream in(path, std::ios::binary);
     taskScript_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) taskScript_.clear();
     if (taskScript_.empty()) {
-      Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnWebKitInitialized][task script %s unreadable or empty]",
-                                  __FILE_NAME__, __LINE__, path);
+      DORVIK_LOG_ERROR("ClientApp::OnWebKitInitialized", "task script %s unreadable or empty", path);
     }
   }
 }
@@ -172,21 +132,28 @@ bool ClientAppRenderer::SendMessage(const web::V8ValueList& arguments, std::stri
   }
   if (IsGiven(arguments, 1)) {
     const web::RefPtr<web::V8Value>& value = arguments[1];
+    // One budget for the elements and one for the whole: an array holding
+    // the same large array many times is refused, not copied many times.
+    std::size_t elementsLeft = kMaxScriptListElements;
     bool ok = true;
     if (value->IsArray()) {
       int length = value->GetArrayLength();
-      ok = length >= 0 && static_cast<std::size_t>(length) <= kMaxScriptListElements;
-      for (int i = 0; ok && i < length; ++i) ok = ScriptValueToList(message.arguments, static_cast<std::size_t>(i), value->GetValue(i));
+      ok = length >= 0 && static_cast<std::size_t>(length) <= elementsLeft;
+      if (ok) elementsLeft -= static_cast<std::size_t>(length);
+      for (int i = 0; ok && i < length; ++i) {
+        const std::size_t index = static_cast<std::size_t>(i);
+        ok = web::SetListFromV8Checked(message.arguments, index, value->GetValue(i), elementsLeft);
+      }
     }
     // Argument 0 is the value as a whole (an array as one nested list).
-    if (!ok || !ScriptValueToList(message.arguments, 0, value)) {
+    std::size_t wholeLeft = kMaxScriptListElements;
+    if (!ok || !web::SetListFromV8Checked(message.arguments, 0, value, wholeLeft)) {
       exception = kInvalidArguments;
       return false;
     }
   }
   if (!web::SendProcessMessage(context->GetPageId(), message)) {
-    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientAppExtensionHandler::Execute][send message %s fail]",
-                                __FILE_NAME__, __LINE__, message.name.c_str());
+    DORVIK_LOG_ERROR("ClientAppExtensionHandler::Execute", "send message %s fail", message.name.c_str());
   }
   return true;
 }
@@ -225,8 +192,7 @@ void ClientAppRenderer::RunTaskScript(const web::RefPtr<web::V8Context>& context
       !global->SetValue(kTaskScriptProperty, web::V8Value::CreateString(taskScript_),
                         web::V8_PROPERTY_ATTRIBUTE_DONTENUM) ||
       !context->Eval(kTaskScriptRunner, ignored, exception)) {
-    Logger::Instance().LogError("[FILE:%s LINE:%d][ClientApp::OnContextCreated][task script not started: %s]",
-                                __FILE_NAME__, __LINE__, exception.c_str());
+    DORVIK_LOG_ERROR("ClientApp::OnContextCreated", "task script not started: %s", exception.c_str());
   }
 }
 

@@ -28,13 +28,9 @@ inline constexpr char kTaskScriptVariable[] = "BRELO_TASKLANE_SCRIPT";
 // The code of the extension, as the page manager's pages expect it.
 extern const char kAppExtensionCode[];
 
-// Script values into a message list, as app.sendMessage converts them:
-// arrays (element by element), strings, bools, whole numbers, other numbers;
-// anything else leaves a null element. False, and `list` unusable, when
-// arrays nest deeper than the message wire carries (a self-containing array
-// included) or hold more elements than kMaxScriptListElements in all.
+// The most array elements, all levels together, app.sendMessage converts
+// from its argument (twice at most: element by element, then as a whole).
 inline constexpr std::size_t kMaxScriptListElements = 100000;
-bool ScriptValueToList(web::ListValue& list, std::size_t index, const web::RefPtr<web::V8Value>& value);
 
 class ClientAppRenderer : public web::RenderProcessHandler {
  public:

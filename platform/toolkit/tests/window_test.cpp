@@ -222,16 +222,8 @@ class DialogLikeWindow : public TestWindow {
   LRESULT OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) override {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(&pt);
+    if (LRESULT border = SizingBorderAt(pt); border != HTCLIENT) return border;
     RECT client = GetClientRect();
-    if (!win::IsZoomed(GetHWND())) {
-      RECT box = m_PaintManager.GetSizeBox();
-      bool left = pt.x < client.left + box.left;
-      bool right = pt.x >= client.right - box.right;
-      if (pt.y < client.top + box.top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-      if (pt.y >= client.bottom - box.bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-      if (left) return HTLEFT;
-      if (right) return HTRIGHT;
-    }
     RECT caption = m_PaintManager.GetCaptionRect();
     bool inDragArea = (pt.x >= client.left + caption.left && pt.x < client.left + caption.right) ||
                       (pt.y >= client.top + caption.top && pt.y < client.top + caption.bottom);

@@ -1,21 +1,34 @@
 #include "platform/web/render/v8_list.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace web {
 
 namespace {
 
-void SetElement(ListValue& list, std::size_t index, const RefPtr<V8Value>& value, int depth) {
+// What is left of a conversion's element budget, and whether an array past
+// it or past the depth limit refuses the whole value or only becomes null.
+struct Budget {
+  bool refuse;
+  std::size_t elementsLeft;
+};
+
+bool SetElement(ListValue& list, std::size_t index, const RefPtr<V8Value>& value, int depth, Budget& budget) {
   list.SetSize(std::max(list.GetSize(), index + 1));
-  if (!value) return;
+  if (!value) return true;
   if (value->IsArray()) {
-    // A page's self-containing array ends as null at the depth limit.
-    if (depth >= kMaxListDepth) return;
+    int length = value->GetArrayLength();
+    // The nested list sits one level below `list`: a self-containing array
+    // stops at the depth limit, a huge sparse one at the budget.
+    if (depth >= kMaxListDepth || length < 0 || static_cast<std::size_t>(length) > budget.elementsLeft)
+      return !budget.refuse;
+    budget.elementsLeft -= static_cast<std::size_t>(length);
     ListValue nested;
-    int n = value->GetArrayLength();
-    nested.SetSize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) SetElement(nested, static_cast<std::size_t>(i), value->GetValue(i), depth + 1);
+    nested.SetSize(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+      if (!SetElement(nested, static_cast<std::size_t>(i), value->GetValue(i), depth + 1, budget)) return false;
+    }
     list.SetList(index, std::move(nested));
   } else if (value->IsString()) {
     list.SetString(index, value->GetStringValue());
@@ -26,6 +39,7 @@ void SetElement(ListValue& list, std::size_t index, const RefPtr<V8Value>& value
   } else if (value->IsDouble()) {
     list.SetDouble(index, value->GetDoubleValue());
   }
+  return true;
 }
 
 RefPtr<V8Value> ArrayFrom(const ListValue& list, int depth);
@@ -57,7 +71,16 @@ RefPtr<V8Value> ArrayFrom(const ListValue& list, int depth) {
 }  // namespace
 
 void SetListFromV8(ListValue& list, std::size_t index, const RefPtr<V8Value>& value) {
-  SetElement(list, index, value, 0);
+  Budget unlimited{false, std::numeric_limits<std::size_t>::max()};
+  SetElement(list, index, value, 0, unlimited);
+}
+
+bool SetListFromV8Checked(ListValue& list, std::size_t index, const RefPtr<V8Value>& value,
+                          std::size_t& elementsLeft) {
+  Budget budget{true, elementsLeft};
+  bool ok = SetElement(list, index, value, 0, budget);
+  elementsLeft = budget.elementsLeft;
+  return ok;
 }
 
 RefPtr<V8Value> V8FromList(const ListValue& list, std::size_t index) { return ElementFrom(list, index, 0); }

@@ -14,6 +14,14 @@ namespace web {
 // else (undefined, null, objects, functions) leaves a null element.
 void SetListFromV8(ListValue& list, std::size_t index, const RefPtr<V8Value>& value);
 
+// As SetListFromV8, for values a page may have shaped against us: false, and
+// `list` unusable, where the lenient conversion would leave null for arrays
+// nesting deeper than kMaxListDepth below `list` (a self-containing array
+// included), or when arrays hold more elements in all than `elementsLeft`,
+// which counts down, so one budget can span several calls.
+bool SetListFromV8Checked(ListValue& list, std::size_t index, const RefPtr<V8Value>& value,
+                          std::size_t& elementsLeft);
+
 // A script value from element `index`: bool, int, double and string as the
 // same kind, a nested list as an array, a null element as null. Arrays need a
 // current context (null pointer without one).
