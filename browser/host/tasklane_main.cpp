@@ -61,7 +61,7 @@ gboolean TakeShot(gpointer data) {
   if (toolkit_gtk::SaveWindowPicture(plan->window, plan->path, why)) {
     std::fprintf(stderr, "tasklane: picture %s\n", plan->path.c_str());
   } else {
-    HOST_ERROR("tasklane::TakeShot", "no picture: %s", why.c_str());
+    DORVIK_LOG_ERROR("tasklane::TakeShot", "no picture: %s", why.c_str());
     std::fprintf(stderr, "tasklane: no picture: %s\n", why.c_str());
   }
   return G_SOURCE_REMOVE;
