@@ -4,9 +4,9 @@
 
 namespace {
 
-// Where the two texts sit: a line under the animation, across the area.
+// The two texts sit a line under the animation, across the area (their
+// height is the skin's).
 constexpr int kTextGap = 12;
-constexpr int kTextHeight = 24;
 
 }  // namespace
 
