@@ -20,8 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
-#include <httplib.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,12 +44,12 @@
 #include <vector>
 
 #include "browser/components/bench/sample_spread.h"
+#include "browser/host/tests/tools_items.h"
 #include "platform/win/codepage.h"
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "standins/service/testing/standin_service_process.h"
 
@@ -515,27 +513,16 @@ void BM_StartToPaintedPageWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToPaintedPageWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::istringstream in(text);
-  in >> value;
-  return value;
-}
-
 // The command text, the chosen word and the page script; why not, else.
 std::string Prepare(standin::testing::StandinServiceProcess& service) {
-  const std::string auth = service.AuthQueryFor("demo", standin::demo::kTeacherPassword);
-  if (auth.empty()) return "the demo teacher could not sign in at the stand-in";
-  httplib::Client client("127.0.0.1", service.port());
-  const std::string target = std::string(kWordsPath) + "?" + auth + "&versionid=" + kWordsVersion;
-  httplib::Result listed = client.Get(target.c_str(), httplib::Headers{{"Host", "tools.brelo.example"}});
-  if (!listed) return "the stand-in did not answer the words request";
-  const Json::Value words = Parse(listed->body)["data"]["list"];
-  if (!words.isArray() || words.empty()) return "the stand-in listed no words: " + listed->body;
+  const tasklanetest::ToolsItems listed = tasklanetest::FetchToolsItems(service, kWordsPath, kWordsVersion);
+  if (listed.authQuery.empty()) return "the demo teacher could not sign in at the stand-in";
+  if (!listed.answered) return "the stand-in did not answer the words request";
+  const Json::Value& words = listed.items;
+  if (!words.isArray() || words.empty()) return "the stand-in listed no words: " + listed.body;
   g_setup.chosenId = words[0]["id"].asString();
-  g_setup.commandText = "resurl=http://tools.brelo.example" + std::string(kWordsPath) + "?" + auth +
-                        "&versionid=" + kWordsVersion + " sectedsection=" + g_setup.chosenId +
-                        " projname=" + kProject + " settype=0";
+  g_setup.commandText =
+      tasklanetest::ChooserCommandText(kWordsPath, listed.authQuery, kWordsVersion, g_setup.chosenId, kProject, "0");
   g_setup.scriptPath = g_setup.root + "/painted.js";
   std::ofstream(g_setup.scriptPath) << kPageScript;
   if (ReadAll(g_setup.scriptPath) != kPageScript) return "the page script could not be written";

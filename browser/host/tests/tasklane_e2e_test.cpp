@@ -8,22 +8,19 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <httplib.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "browser/host/tests/tools_items.h"
 #include "platform/win/codepage.h"
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 
@@ -31,13 +28,6 @@ namespace {
 
 constexpr char kWordsPath[] = "/v1/tools/followread_words";
 constexpr char kWordsVersion[] = "v3058-202";
-
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::istringstream in(text);
-  in >> value;
-  return value;
-}
 
 struct CopiedText {
   WPARAM wParam = 0;
@@ -50,14 +40,10 @@ TEST(TasklaneEndToEnd, TheChosenWordsReachTheMainWindowAndTheHostEnds) {
   standin::testing::StandinServiceProcess service;
   ASSERT_TRUE(service.IsRunning()) << service.error();
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-  const std::string auth = service.AuthQueryFor("demo", standin::demo::kTeacherPassword);
-  ASSERT_FALSE(auth.empty());
-
-  httplib::Client client("127.0.0.1", service.port());
-  const std::string target = std::string(kWordsPath) + "?" + auth + "&versionid=" + kWordsVersion;
-  httplib::Result listed = client.Get(target.c_str(), httplib::Headers{{"Host", "tools.brelo.example"}});
-  ASSERT_TRUE(listed);
-  const Json::Value words = Parse(listed->body)["data"]["list"];
+  const tasklanetest::ToolsItems listed = tasklanetest::FetchToolsItems(service, kWordsPath, kWordsVersion);
+  ASSERT_FALSE(listed.authQuery.empty());
+  ASSERT_TRUE(listed.answered);
+  const Json::Value& words = listed.items;
   ASSERT_GE(words.size(), 3u);
   const std::string first = words[0]["id"].asString();
   const std::string second = words[1]["id"].asString();
@@ -90,9 +76,8 @@ TEST(TasklaneEndToEnd, TheChosenWordsReachTheMainWindowAndTheHostEnds) {
                      "})();\n");
 
   win::StartOptions options;
-  options.secretCommandText = "resurl=http://tools.brelo.example" + std::string(kWordsPath) + "?" + auth +
-                              "&versionid=" + kWordsVersion + " sectedsection=" + first + " projname=" + project +
-                              " settype=0";
+  options.secretCommandText =
+      tasklanetest::ChooserCommandText(kWordsPath, listed.authQuery, kWordsVersion, first, project, "0");
   options.environment = {{"BRELO_TASKLANE_SCRIPT", script}};
   const std::string errors = testenv::MakeTempDir("host") + "/stderr.txt";
   const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

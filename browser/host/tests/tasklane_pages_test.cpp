@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <httplib.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,15 +20,14 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 
+#include "browser/host/tests/tools_items.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 
@@ -54,12 +51,6 @@ const PageCase kPages[] = {
 
 void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::istringstream in(text);
-  in >> value;
-  return value;
-}
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -110,16 +101,12 @@ TEST_P(TasklanePages, TheLoadedPageShowsItsItemsWithoutTheLoadingWindow) {
   ASSERT_TRUE(service.IsRunning()) << service.error();
   // The brand's addresses, which the authentication query is made for.
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-  const std::string auth = service.AuthQueryFor("demo", standin::demo::kTeacherPassword);
-  ASSERT_FALSE(auth.empty());
-
   // What the page will list, and the first item as the one chosen before.
-  httplib::Client client("127.0.0.1", service.port());
-  const std::string target = std::string(page.path) + "?" + auth + "&versionid=" + page.version;
-  httplib::Result listed = client.Get(target.c_str(), httplib::Headers{{"Host", "tools.brelo.example"}});
-  ASSERT_TRUE(listed);
-  const Json::Value items = Parse(listed->body)["data"]["list"];
-  ASSERT_GE(items.size(), 2u) << listed->body;
+  const tasklanetest::ToolsItems listed = tasklanetest::FetchToolsItems(service, page.path, page.version);
+  ASSERT_FALSE(listed.authQuery.empty());
+  ASSERT_TRUE(listed.answered);
+  const Json::Value& items = listed.items;
+  ASSERT_GE(items.size(), 2u) << listed.body;
   ASSERT_TRUE(service.ForgetRequests());
 
   HWND frame = win::CreateMessageWindow({std::string("ZMainFrame") + page.project, "", nullptr, 0, 0},
@@ -129,9 +116,8 @@ TEST_P(TasklanePages, TheLoadedPageShowsItsItemsWithoutTheLoadingWindow) {
   const std::string shot = toolkit::testing::ArtifactPath(std::string("tasklane_") + page.name + ".png");
   std::remove(shot.c_str());
   win::StartOptions options;
-  options.secretCommandText = "resurl=http://tools.brelo.example" + std::string(page.path) + "?" + auth +
-                              "&versionid=" + page.version + " sectedsection=" + items[0]["id"].asString() +
-                              " projname=" + page.project + " settype=" + page.settype;
+  options.secretCommandText = tasklanetest::ChooserCommandText(page.path, listed.authQuery, page.version,
+                                                               items[0]["id"].asString(), page.project, page.settype);
   options.environment = {{"BRELO_TASKLANE_SHOT", shot}};
   const std::string errors = testenv::MakeTempDir("host") + "/stderr.txt";
   const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
