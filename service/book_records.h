@@ -49,4 +49,13 @@ struct BookResourceRecord {
   std::string checkedSections;
 
   bool operator==(const BookResourceRecord&) const = default;
+
+  // The same resource of the book, whatever the wizard's settings on it:
+  // every lookup of a chosen resource goes through this test.
+  bool SameResource(const BookResourceRecord& other) const {
+    return packageCatalogueId == other.packageCatalogueId && moduleId == other.moduleId &&
+           moduleName == other.moduleName && parentVersionId == other.parentVersionId &&
+           versionId == other.versionId && resourceName == other.resourceName &&
+           resourceType == other.resourceType;
+  }
 };
