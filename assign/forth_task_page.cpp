@@ -70,7 +70,7 @@ void ForthTaskPage::BuildLayout() {
   Add(header.box);
 
   auto* form = new ZVerticalBox;
-  form->SetInset({25, 0, 25, 0});
+  form->SetInset({25, 0, 25, 10});
   form->SetChildPadding(10);
   Add(form);
 
@@ -78,6 +78,7 @@ void ForthTaskPage::BuildLayout() {
   m_pWorkNameEdit = new CEditUI;
   m_pWorkNameEdit->SetName(kWorkNameEdit);
   m_pWorkNameEdit->SetFont(3);
+  m_pWorkNameEdit->SetFixedHeight(32);
   m_pWorkNameEdit->SetTextPadding({15, 0, 0, 0});
   m_pWorkNameEdit->SetDisabledTextColor(0xFF000000);
   nameRow->Add(m_pWorkNameEdit);
@@ -86,6 +87,7 @@ void ForthTaskPage::BuildLayout() {
   AddFixedWidthSpace(targetsRow, 15);
   m_pTargetsLabel = NewLabel("", 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, 0);
   m_pTargetsLabel->SetName(kTargetsLabel);
+  m_pTargetsLabel->SetFixedHeight(33);
   targetsRow->Add(m_pTargetsLabel);
 
   CContainerUI* contentRow = FormRow(form, "作业内容", 0);
@@ -167,9 +169,15 @@ CContainerUI* ForthTaskPage::FormRow(CContainerUI* form, const char* caption, in
   row->SetBorderSize(1);
   row->SetBorderColor(kRowBorder);
   row->SetInset({1, 1, 1, 1});
-  CLabelUI* label = NewLabel(caption, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kDarkText, kCaptionWidth);
-  label->SetBkColor(kCaptionBackground);
-  row->Add(label);
+  // The caption's band runs the row's full height, also where the row
+  // grows with the content list.
+  auto* band = new ZVerticalBox;
+  band->SetFixedWidth(kCaptionWidth);
+  band->SetBkColor(kCaptionBackground);
+  AddFlexibleSpace(band);
+  band->Add(NewLabel(caption, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kDarkText));
+  AddFlexibleSpace(band);
+  row->Add(band);
   form->Add(row);
   return row;
 }
@@ -179,7 +187,6 @@ ZComboUI* ForthTaskPage::NewTimeCombo(const char* name, const char* format, int 
   combo->SetName(name);
   combo->SetFixedWidth(120);
   combo->SetFixedHeight(35);
-  combo->SetTextPadding({40, 0, 30, 0});
   combo->SetItemTextPadding({40, 0, 6, 0});
   combo->SetItemFont(3);
   combo->SetSelectedItemTextColor(kDarkText);
@@ -265,6 +272,7 @@ void ForthTaskPage::AddContentRow(std::size_t index, const BookResourceRecord& r
   auto* select = new CButtonUI;
   select->SetName(kSelectButton);
   select->SetFixedWidth(60);
+  select->SetFixedHeight(kRowHeight);
   select->SetTextColor(0xFF007EFF);
   select->SetFont(1);
   select->SetHotTextColor(0xFFFF0000);
