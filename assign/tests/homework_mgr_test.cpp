@@ -21,6 +21,7 @@
 #include "assign/tests/wizard_fixture.h"
 #include "assign/third_select_book.h"
 #include "assign/wizard_step_header.h"
+#include "assign/z_task_class_grade_list_view.h"
 #include "platform/win/message.h"
 #include "standins/service/demo_data.h"
 #include "ui/base_dialog.h"
@@ -72,6 +73,17 @@ class HomeworkMgrTest : public WizardTest {
     ASSERT_TRUE(Tabs()->SelectItem(page));
     driver_->Pump();
   }
+  // Chooses the first class of page 2's grid as the teacher does.
+  void ClickFirstClass() {
+    driver_->Render();
+    std::vector<CControlUI*> cells = FindAll(ZTaskClassGradeListView::kOptionName);
+    ASSERT_FALSE(cells.empty()) << "no class in page 2's grid";
+    firstClass_ = cells[0]->GetText();
+    const RECT& at = cells[0]->GetPos();
+    ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
+    driver_->Pump();
+  }
+  std::string firstClass_;
   // A click on the named control when the window shows it; a click
   // notification from a control of that name otherwise (a page that does
   // not yet have the button).
@@ -87,7 +99,7 @@ class HomeworkMgrTest : public WizardTest {
 
 // ---- build ---------------------------------------------------------------------
 
-TEST_F(HomeworkMgrTest, HoldsTheTitleAndTheFivePagesInOrderOnWhite) {
+TEST_F(HomeworkMgrTest, HoldsTheTitleAndTheFivePagesInOrder) {
   OpenWizard();
   CLabelUI* title = Find<CLabelUI>(HomeworkMgr::kTitleName);
   ASSERT_NE(title, nullptr);
@@ -106,10 +118,16 @@ TEST_F(HomeworkMgrTest, HoldsTheTitleAndTheFivePagesInOrderOnWhite) {
   for (int i = 0; i < 5; ++i) {
     ASSERT_NE(pages[i], nullptr) << i;
     EXPECT_EQ(Tabs()->GetItemAt(i), pages[i]) << i;
-    EXPECT_EQ(pages[i]->GetBkColor(), 0xFFFFFFFFu) << i;
   }
   // Nothing is selected before the frame's first visit: the first tab.
   EXPECT_EQ(Shown(), HomeworkMgr::kServicePage);
+}
+
+TEST(HomeworkMgrBuild, GivesEveryPageAWhiteBackgroundBeforeThePagesInitialiseThemselves) {
+  HomeworkMgr wizard;
+  const std::vector<CControlUI*> pages = {wizard.GetServicePage(), wizard.GetTargetsPage(), wizard.GetBookPage(),
+                                          wizard.GetTaskPage(), wizard.GetPublishedPage()};
+  for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i]->GetBkColor(), 0xFFFFFFFFu) << i;
 }
 
 // ---- reset ---------------------------------------------------------------------
@@ -163,14 +181,13 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
     int to;
     std::vector<std::string> messages;
   };
-  auto targetsChosen = [] {
-    HomeworkSelection::Get().publishType = HomeworkSelection::kWholeClasses;
-    HomeworkSelection::Get().classes = {{"三年级(1)班", "52011"}};
-  };
+  auto targetsChosen = [this] { ClickFirstClass(); };
   auto resourceChosen = [] { HomeworkSelection::Get().resources = {SomeResource("Hello")}; };
   auto nothing = [] {};
   const Step steps[] = {
       {"secondNextBtn", HomeworkMgr::kTargetsPage, targetsChosen, HomeworkMgr::kBookPage, {}},
+      {"secondNextBtn", HomeworkMgr::kTargetsPage, nothing, HomeworkMgr::kTargetsPage,
+       {SecondSelectTaskObj::kNoTargetsMessage}},
       {"thirdPrevBtn", HomeworkMgr::kBookPage, nothing, HomeworkMgr::kTargetsPage, {}},
       {"thirdNextBtn", HomeworkMgr::kBookPage, resourceChosen, HomeworkMgr::kTaskPage, {}},
       {"thirdNextBtn", HomeworkMgr::kBookPage, nothing, HomeworkMgr::kBookPage, {HomeworkMgr::kNoResourceText}},
@@ -184,8 +201,9 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
     SCOPED_TRACE(std::string(step.button) + " from page " + std::to_string(step.from));
     HomeworkSelection::Get() = HomeworkSelection{};
     messages_.clear();
-    step.arrange();
+    VisitWizardTab();
     StartOn(step.from);
+    step.arrange();
     Press(step.button);
     EXPECT_EQ(Shown(), step.to);
     EXPECT_EQ(MessageTexts(), step.messages);
@@ -217,59 +235,91 @@ TEST_F(HomeworkMgrTest, NoChosenResourceWarnsOverTheMainWindowAndStaysOnPageThre
   EXPECT_EQ(Shown(), HomeworkMgr::kBookPage);
 }
 
-TEST_F(HomeworkMgrTest, AFailedPublicationShowsItsTextAsAnErrorAndKeepsPageFour) {
+// Through the real pages 2 and 4 (page 3's choice written as it leaves
+// it): failed publications show the service's text, or "返回错误", as an
+// error and leave page 4 as the teacher filled it; the next one succeeds,
+// page 2 starts over and the published page shows.
+TEST_F(HomeworkMgrTest, AFailedPublicationKeepsPageFourAsItWasAndASuccessMovesOn) {
   OpenWizard();
   VisitWizardTab();
-  ChooseEverything();
-  StartOn(HomeworkMgr::kTaskPage);
-  ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, 200, "<html>busy</html>", "text/html"));
-  Press("forthpublishBtn");
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, "返回错误");
-  EXPECT_EQ(messages_[0].flags, MB_FLAG_ERROR);
-  EXPECT_EQ(messages_[0].parent, window_->GetHWND());
-  EXPECT_EQ(Shown(), HomeworkMgr::kTaskPage);
-  // Nothing chosen is lost: the teacher can try again.
-  const HomeworkSelection& s = HomeworkSelection::Get();
-  EXPECT_EQ(s.publishType, HomeworkSelection::kStudentsOfOneClass);
-  EXPECT_EQ(s.students.size(), 2u);
-  EXPECT_EQ(s.resources.size(), 1u);
+  ClickFirstClass();
+  Press(SecondSelectTaskObj::kNextButton);
+  ASSERT_EQ(Shown(), HomeworkMgr::kBookPage);
+  HomeworkSelection& s = HomeworkSelection::Get();
+  s.book.packageId = "3058";
+  s.book.subjectId = 3;
+  s.book.productName = "英语三年级下册";
+  s.bookName = s.book.productName;
+  s.chapter.id = "30585";
+  s.chapter.name = "Unit 5 Our school";
+  BookResourceRecord words = SomeResource("Unit 5 单词");
+  words.versionId = "v3058-50";
+  s.resources = {words};
+  Press("thirdNextBtn");
+  ASSERT_EQ(Shown(), HomeworkMgr::kTaskPage);
+  driver_->Render();
+  Find(ForthTaskPage::kWorkNameEdit)->SetText("第五单元单词");
+  Find(ForthTaskPage::kMessageEdit)->SetText("周五前完成");
+
+  struct Case {
+    const char* what;
+    int status;
+    const char* answer;
+    const char* contentType;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"refused", 200, R"({"ret":1,"errcode":20001,"msg":"班级已解散"})", "application/json;charset=UTF-8",
+       "班级已解散"},
+      {"no JSON", 200, "<html>busy</html>", "text/html", "返回错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    ASSERT_TRUE(service_.ForgetRequests());
+    ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, c.status, c.answer, c.contentType));
+    Press(ForthTaskPage::kPublishButton);
+    EXPECT_EQ(service_.RequestsTo(kPublishPath).size(), 1u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, c.message);
+    EXPECT_EQ(messages_[0].flags, MB_FLAG_ERROR);
+    EXPECT_EQ(messages_[0].parent, window_->GetHWND());
+    EXPECT_EQ(Shown(), HomeworkMgr::kTaskPage);
+    EXPECT_EQ(Find(ForthTaskPage::kWorkNameEdit)->GetText(), "第五单元单词");
+    EXPECT_EQ(Find(ForthTaskPage::kMessageEdit)->GetText(), "周五前完成");
+    EXPECT_EQ(s.publishType, HomeworkSelection::kWholeClasses);
+    ASSERT_EQ(s.classes.size(), 1u);
+    EXPECT_EQ(s.classes[0].name, firstClass_);
+    EXPECT_EQ(s.resources.size(), 1u);
+  }
+
+  messages_.clear();
+  ASSERT_TRUE(service_.ForgetRequests());
+  Press(ForthTaskPage::kPublishButton);
+  ASSERT_EQ(service_.RequestsTo(kPublishPath).size(), 1u);
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text;
+  EXPECT_EQ(Shown(), HomeworkMgr::kPublishedPage);
+  // Page 2 starts over: no class of its grid stays chosen.
+  driver_->Render();
+  for (CControlUI* cell : FindAll(ZTaskClassGradeListView::kOptionName))
+    EXPECT_FALSE(static_cast<COptionUI*>(cell)->IsSelected()) << cell->GetText();
 }
 
-// Page 2 lives inside the container; whatever a page does on a click
-// happens before the container's check. A probe inside page 2 plays page
-// 2's collecting of the targets.
-class CollectingProbe : public CControlUI, public INotifyUI {
- public:
-  ~CollectingProbe() override {
-    if (m_pManager) m_pManager->RemoveNotifier(this);
-  }
-  void DoInit() override {
-    if (m_pManager) m_pManager->AddNotifier(this);
-  }
-  void Notify(TNotifyUI& msg) override {
-    if (msg.sType != "click" || !msg.pSender || msg.pSender->GetName() != "secondNextBtn") return;
-    HomeworkSelection::Get().publishType = HomeworkSelection::kWholeClasses;
-    HomeworkSelection::Get().classes = {{"三年级(2)班", "52012"}};
-    ++collected;
-  }
-  int collected = 0;
-};
-
-TEST_F(HomeworkMgrTest, APageSeesAClickBeforeTheContainerChecksIt) {
-  CollectingProbe* probe = nullptr;
-  OpenWizard(1000, 640, [&probe](HomeworkMgr& wizard) {
-    probe = new CollectingProbe;
-    probe->SetFixedHeight(1);
-    wizard.GetTargetsPage()->Add(probe);
-  });
+// Page 2 writes the chosen targets only when "下一步" is clicked; the
+// container checks them on the same click. Were the container told first,
+// it would find no targets and stay.
+TEST_F(HomeworkMgrTest, PageTwoCollectsItsTargetsBeforeTheContainerChecksThem) {
+  OpenWizard();
   VisitWizardTab();
   ASSERT_EQ(Shown(), HomeworkMgr::kTargetsPage);
-  ASSERT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kNoTargets);
-  Press("secondNextBtn");
-  EXPECT_EQ(probe->collected, 1);
-  EXPECT_EQ(Shown(), HomeworkMgr::kBookPage) << "the container checked before the page collected";
+  ClickFirstClass();
+  ASSERT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kNoTargets) << "collected before the click";
+  Press(SecondSelectTaskObj::kNextButton);
   EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Shown(), HomeworkMgr::kBookPage);
+  EXPECT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kWholeClasses);
+  ASSERT_EQ(HomeworkSelection::Get().classes.size(), 1u);
+  EXPECT_EQ(HomeworkSelection::Get().classes[0].name, firstClass_);
 }
 
 // ---- the published page's ways on -------------------------------------------------

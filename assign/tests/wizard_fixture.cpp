@@ -82,6 +82,9 @@ void WizardTest::SignInAs(const char* account, const char* password, const char*
   GetUserObj().DeleteClassObjects();
   GetUserObj().DeleteSchoolObjects();
   GetUserObj().InitUserData(info);
+  // The class page fills the cache in the program; the targets page reads it.
+  ClearClassCache();
+  ASSERT_TRUE(LoadClassCache(false).ok);
 }
 
 void WizardTest::SignInDemoTeacher() {

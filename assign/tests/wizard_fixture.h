@@ -60,7 +60,8 @@ class WizardTest : public ::testing::Test {
   void TearDown() override;
 
   // What a sign-in with the service leaves: token, teacher, services with
-  // the current one, schools, classes and their members.
+  // the current one, schools, classes and their members; and the class
+  // cache loaded, as the class page leaves it.
   void SignInAs(const char* account, const char* password, const char* mobile);
   void SignInDemoTeacher();    // services 11 and 12, 11 in use
   void SignInUnboundTeacher(); // five services, none in use
