@@ -182,9 +182,16 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
     std::vector<std::string> messages;
   };
   auto targetsChosen = [this] { ClickFirstClass(); };
+  auto serviceChosen = [this] {
+    std::vector<CControlUI*> options = FindAll(FirstSelectService::kOptionName);
+    ASSERT_FALSE(options.empty());
+    const RECT& at = options.back()->GetPos();
+    ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
+  };
   auto resourceChosen = [] { HomeworkSelection::Get().resources = {SomeResource("Hello")}; };
   auto nothing = [] {};
   const Step steps[] = {
+      {"firstpageokbtn", HomeworkMgr::kServicePage, serviceChosen, HomeworkMgr::kTargetsPage, {}},
       {"secondNextBtn", HomeworkMgr::kTargetsPage, targetsChosen, HomeworkMgr::kBookPage, {}},
       {"secondNextBtn", HomeworkMgr::kTargetsPage, nothing, HomeworkMgr::kTargetsPage,
        {SecondSelectTaskObj::kNoTargetsMessage}},
@@ -260,6 +267,7 @@ TEST_F(HomeworkMgrTest, AFailedPublicationKeepsPageFourAsItWasAndASuccessMovesOn
   driver_->Render();
   Find(ForthTaskPage::kWorkNameEdit)->SetText("第五单元单词");
   Find(ForthTaskPage::kMessageEdit)->SetText("周五前完成");
+  SaveScreenshot("homework_mgr_task");
 
   struct Case {
     const char* what;
@@ -313,6 +321,7 @@ TEST_F(HomeworkMgrTest, PageTwoCollectsItsTargetsBeforeTheContainerChecksThem) {
   VisitWizardTab();
   ASSERT_EQ(Shown(), HomeworkMgr::kTargetsPage);
   ClickFirstClass();
+  SaveScreenshot("homework_mgr_targets");
   ASSERT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kNoTargets) << "collected before the click";
   Press(SecondSelectTaskObj::kNextButton);
   EXPECT_TRUE(messages_.empty());
