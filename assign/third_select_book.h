@@ -129,6 +129,8 @@ class ThirdSelectBook : public ZVerticalBox,
   void SelectAllGradesQuietly();
   void ShowNoData();
   ZListCell* MakeResourceRow(BookResourceRecord& resource);
+  // The row's reading settings and select button, shown while it is ticked.
+  void AddRowSettings(COptionUI* option);
   // The resource row a tick option sits in.
   static ZListCell* RowOf(CControlUI* option);
 

@@ -274,10 +274,19 @@ ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   option->SetTextPadding({38, 10, 0, 0});
   line->Add(option);
 
+  // The settings and select button come with the first tick: most rows
+  // of a long chapter are never ticked, and a chapter shows faster
+  // without them.
+  return row;
+}
+
+void ThirdSelectBook::AddRowSettings(COptionUI* option) {
+  auto* line = static_cast<CContainerUI*>(option->GetParent()->GetInterface("Container"));
+  if (!line || line->GetCount() > 1) return;
+  const auto& resource = *reinterpret_cast<const BookResourceRecord*>(option->GetTag());
   const resource_kind::Kind& kind = resource_kind::KindOf(resource.resourceType);
   auto* box = new ZHorizontalBox;
   box->SetPadding({0, 0, 10, 0});
-  box->SetVisible(false);
   if (resource.moduleId == resource_kind::kFollowReadModule) {
     // Its reading settings come second and fourth, the button last.
     box->SetFixedWidth(240);
@@ -300,7 +309,6 @@ ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   select->SetText(std::string(kind.buttonText));
   box->Add(select);
   line->Add(box);
-  return row;
 }
 
 ZListCell* ThirdSelectBook::RowOf(CControlUI* option) {
@@ -400,6 +408,7 @@ void ThirdSelectBook::OnResourceToggled(COptionUI* option) {
     std::erase(m_ticked, option);
   }
   if (ZListCell* row = RowOf(option)) row->SetSelected(ticked);
+  if (ticked) AddRowSettings(option);
   if (CContainerUI* line = static_cast<CContainerUI*>(option->GetParent()->GetInterface("Container"))) {
     if (CControlUI* box = line->GetItemAt(1)) box->SetVisible(ticked);
   }

@@ -538,14 +538,17 @@ TEST_F(ThirdSelectBookTest, TickingAndUntickingChangeExactlyOneEntryAndAnotherCh
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->IsSelected(), ticked);
     auto* line = static_cast<CContainerUI*>(options[step.option]->GetParent()->GetInterface("Container"));
-    EXPECT_EQ(line->GetItemAt(1)->IsVisible(), ticked) << "the row's settings and select button";
+    CControlUI* settings = line->GetItemAt(1);
+    EXPECT_EQ(settings && settings->IsVisible(), ticked) << "the row's settings and select button";
   }
 
   // The select button of a ticked row is remembered as its resource.
   options = TickOptions();
-  std::vector<CControlUI*> buttons = Named(page_->GetResourceArea(), ThirdSelectBook::kSelectButton);
-  ASSERT_EQ(buttons.size(), options.size());
-  ASSERT_TRUE(driver_->Click(Centre(buttons[1])));
+  std::vector<CControlUI*> buttons = Named(options[1]->GetParent(), ThirdSelectBook::kSelectButton);
+  ASSERT_EQ(buttons.size(), 1u);
+  ASSERT_TRUE(buttons[0]->IsVisible());
+  driver_->Render();
+  ASSERT_TRUE(driver_->Click(Centre(buttons[0])));
   ASSERT_TRUE(page_->GetLastSelectedResource().has_value());
   EXPECT_TRUE(page_->GetLastSelectedResource()->SameResource(resourceOf(options[1])));
 
@@ -601,6 +604,7 @@ TEST_F(ThirdSelectBookTest, ReadingTypeAndTimesGoToTheChosenResourceWhenThePageI
   EXPECT_EQ(static_cast<CComboUI*>(Named(page_->GetResourceArea(), ThirdSelectBook::kReadingTypeCombo)[0])->GetCount(), 2);
   EXPECT_EQ(static_cast<CComboUI*>(Named(page_->GetResourceArea(), ThirdSelectBook::kReadingTypeCombo)[1])->GetCount(), 3);
   // A listening row has no reading settings.
+  ASSERT_TRUE(driver_->Click(Centre(options[3])));
   auto* listening = static_cast<CContainerUI*>(options[3]->GetParent()->GetInterface("Container"));
   EXPECT_TRUE(Named(listening, ThirdSelectBook::kReadingTypeCombo).empty());
   EXPECT_EQ(Named(listening, ThirdSelectBook::kSelectButton)[0]->GetText(), "选择大题");
@@ -608,12 +612,15 @@ TEST_F(ThirdSelectBookTest, ReadingTypeAndTimesGoToTheChosenResourceWhenThePageI
   driver_->Render();
   ASSERT_TRUE(driver_->Click(ThirdSelectBook::kNextButton));
   const std::vector<BookResourceRecord>& chosen = HomeworkSelection::Get().resources;
-  ASSERT_EQ(chosen.size(), 3u);
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
+  ASSERT_EQ(chosen.size(), 4u);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].typeText);
     EXPECT_EQ(chosen[i].speekingType, cases[i].speekingType);
     EXPECT_EQ(chosen[i].readTimes, cases[i].readTimes);
   }
+  // Without reading settings the defaults stay.
+  EXPECT_EQ(chosen[3].speekingType, 1);
+  EXPECT_EQ(chosen[3].readTimes, 1);
   EXPECT_EQ(TextsOf(Named(page_->GetResourceArea(), ThirdSelectBook::kSelectButton)),
             (std::vector<std::string>{"选择单词", "选择段落", "选择段落", "选择大题"}));
 }
