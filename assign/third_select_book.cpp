@@ -121,7 +121,11 @@ CControlUI* ThirdSelectBook::BuildFilterRow() {
   row->SetBorderColor(kGreyLine);
   row->SetBkColor(0xFFFFFFFF);
 
-  row->Add(NewLabel("年级:", 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFF6D6D6D, 60));
+  // Children are as high as they ask to be: each is given the row's
+  // height, the options a band in its middle.
+  auto* grade = NewLabel("年级:", 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFF6D6D6D, 60);
+  grade->SetFixedHeight(50);
+  row->Add(grade);
   m_pAllGrades = MakeGradeOption("全部", 70);
   m_pAllGrades->SetName(kAllGradesOption);
   m_pAllGrades->Selected(true);
@@ -129,9 +133,12 @@ CControlUI* ThirdSelectBook::BuildFilterRow() {
   row->Add(m_pAllGrades);
   m_pGradeBox = new ZHorizontalBox;
   m_pGradeBox->SetFixedWidth(0);
+  m_pGradeBox->SetFixedHeight(50);
   row->Add(m_pGradeBox);
   AddFlexibleSpace(row);
-  row->Add(NewLabel("没有合适的书籍?", 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFF6D6D6D, 115));
+  auto* none = NewLabel("没有合适的书籍?", 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xFF6D6D6D, 115);
+  none->SetFixedHeight(50);
+  row->Add(none);
   auto* change = new CButtonUI;
   change->SetName(kSwitchServiceButton);
   change->SetText("切换服务");
@@ -140,6 +147,7 @@ CControlUI* ThirdSelectBook::BuildFilterRow() {
   change->SetTextColor(kGreen);
   change->SetHotTextColor(0xFFFF0000);
   change->SetTag(reinterpret_cast<UINT_PTR>(this));
+  change->SetFixedHeight(50);
   row->Add(change);
   return row;
 }
@@ -371,6 +379,8 @@ COptionUI* third_select_book::MakeGradeOption(const std::string& text, int width
   auto* option = new ZStateOption;
   option->SetText(text);
   option->SetFixedWidth(width);
+  option->SetFixedHeight(30);
+  option->SetPadding({0, 10, 0, 10});
   option->SetGroup(ThirdSelectBook::kGradeGroup);
   option->SetSelectedBkColor(kGradeSelectedBk);
   option->SetSelectedTextColor(kGreen);

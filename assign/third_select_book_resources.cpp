@@ -346,8 +346,11 @@ void ThirdSelectBook::ShowChapterResources() {
       section.box->SetPadding({30, 0, 0, 0});
       auto* header = new ZHorizontalBox;
       header->SetFixedHeight(kSectionHeaderHeight);
-      header->Add(NewLabel(resource.moduleName, 4, DT_VCENTER | DT_SINGLELINE, kGreen));
-      header->Add(NewLabel("1", 3, DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF));
+      for (CLabelUI* label : {NewLabel(resource.moduleName, 4, DT_VCENTER | DT_SINGLELINE, kGreen),
+                              NewLabel("1", 3, DT_VCENTER | DT_SINGLELINE, 0xFFFFFFFF)}) {
+        label->SetFixedHeight(kSectionHeaderHeight);
+        header->Add(label);
+      }
       section.box->Add(header);
       m_pResourceArea->Add(section.box);
       sections.push_back(std::move(section));
