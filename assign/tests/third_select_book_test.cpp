@@ -6,6 +6,7 @@
 // and their section heights, ticking, and the reading settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -508,6 +509,73 @@ TEST_F(ThirdSelectBookTest, ThreeQuickChapterClicksLoadTheFirstThenOnlyTheLast) 
   EXPECT_EQ(recorder_->shown.back(), last);
   EXPECT_EQ(page_->GetCurrentChapterLabel()->GetText(), "Unit 4");
   EXPECT_FALSE(page_->GetWaitingPage()->IsVisible());
+}
+
+TEST_F(ThirdSelectBookTest, ChapterNodesFollowTheMouseAndThePressedOneTurnsWhite) {
+  OpenPage();
+  OpenFirstBook({{"30561", "Unit 1", true, {}}, {"30562", "Unit 2", true, {}}, {"30563", "Unit 3", false, {}}});
+  CTreeViewUI* tree = page_->GetChapterTree();
+  ASSERT_EQ(tree->GetCount(), 3);
+  auto node = [&](int i) { return static_cast<BookChapterTreeNode*>(tree->GetItemAt(i)); };
+  driver_->Render();
+  const POINT away = Centre(page_->GetResourceArea());
+  ASSERT_TRUE(node(0)->IsSelected());
+  EXPECT_EQ(node(0)->GetBkColor(), BookChapterTreeNode::kPressedBkColor);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int node;
+    DWORD bk;
+  };
+  const Step steps[] = {
+      {"enter a node", [&] { driver_->MoveTo(Centre(node(1))); }, 1, BookChapterTreeNode::kHotBkColor},
+      {"leave it", [&] { driver_->MoveTo(away); }, 1, BookChapterTreeNode::kNormalBkColor},
+      {"enter the selected node", [&] { driver_->MoveTo(Centre(node(0))); }, 0, BookChapterTreeNode::kPressedBkColor},
+      {"leave the selected node", [&] { driver_->MoveTo(away); }, 0, BookChapterTreeNode::kPressedBkColor},
+      {"press another", [&] { ASSERT_TRUE(driver_->Click(Centre(node(1)))); }, 1, BookChapterTreeNode::kPressedBkColor},
+      {"the one before", [] {}, 0, BookChapterTreeNode::kNormalBkColor},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(node(step.node)->GetBkColor(), step.bk);
+  }
+  EXPECT_EQ(node(1)->GetItemButton()->GetTextColor(), BookChapterTreeNode::kSelectedTextColor);
+  EXPECT_EQ(node(0)->GetItemButton()->GetTextColor(), BookChapterTreeNode::kNormalTextColor);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(HomeworkSelection::Get().chapter.id, "30562");
+
+  window_->notifications.clear();
+  ASSERT_TRUE(driver_->DoubleClick(Centre(node(1))));
+  EXPECT_NE(std::find(window_->notifications.begin(), window_->notifications.end(),
+                      std::string("itemdbclick:") + ThirdSelectBook::kChapterNode),
+            window_->notifications.end());
+  ASSERT_TRUE(WaitIdle());
+
+  // A disabled node keeps its disabled colour and its background.
+  driver_->MoveTo(Centre(node(2)));
+  EXPECT_FALSE(node(2)->IsEnabled());
+  EXPECT_EQ(node(2)->GetBkColor(), BookChapterTreeNode::kNormalBkColor);
+}
+
+TEST_F(ThirdSelectBookTest, TheWaitingPageFollowsTheWindowSizeWhileItShows) {
+  OpenPage();
+  OpenFirstBook({{"30561", "Unit 1", true, {}}, {"30562", "Unit 2", true, {}}});
+  ASSERT_TRUE(service_.HoldNext(kResourcesPath));
+  driver_->Render();
+  ASSERT_TRUE(driver_->Click(Centre(Leaves()[1])));
+  ASSERT_TRUE(service_.WaitUntilHeld(kResourcesPath));
+  ZLoadingPage* waiting = page_->GetWaitingPage();
+  ASSERT_TRUE(waiting->IsVisible());
+  ASSERT_TRUE(waiting->IsRunning());
+  win::SendMessage(window_->GetHWND(), WM_SIZE, 0, 0);
+  EXPECT_EQ(waiting->GetFixedWidth(), 1100 - 330);
+  EXPECT_EQ(waiting->GetFixedHeight(), 720 - 193);
+  ASSERT_TRUE(service_.Release(kResourcesPath));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(waiting->IsVisible());
+  EXPECT_FALSE(waiting->IsRunning());
 }
 
 // ---- resource rows -----------------------------------------------------------------------
