@@ -17,16 +17,12 @@
 #include "assign/book_chapter_tree_node.h"
 #include "assign/homework_selection.h"
 #include "assign/resource_kinds.h"
+#include "assign/tests/wizard_fixture.h"
 #include "assign/third_select_book.h"
 #include "assign/third_select_book_parts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
-#include "service/web_api_obj.h"
-#include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
-#include "standins/service/testing/standin_service_process.h"
-#include "testing/test_env.h"
-#include "ui/base_dialog.h"
 #include "ui/blank_page_display.h"
 #include "ui/loading_page.h"
 #include "ui/z_list_cell.h"
@@ -36,8 +32,6 @@ namespace {
 
 namespace demo = standin::demo;
 using third_select_book::GradeChoice;
-using toolkit::testing::TestWindow;
-using toolkit::testing::WindowDriver;
 
 constexpr char kBooksPath[] = "/v1/agent/my_service_products";
 constexpr char kCataloguePath[] = "/v1/package/catalogues";
@@ -184,49 +178,21 @@ TEST(ThirdSelectBookGrades, SectionsAreAsHighAsTheirOwnRows) {
 
 // ---- the page --------------------------------------------------------------------------
 
-class ThirdSelectBookTest : public ::testing::Test {
+class ThirdSelectBookTest : public wizard_testing::WizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    HomeworkSelection::Get() = HomeworkSelection{};
-    ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
-    ZWebApiObj* client = ZWebApiObj::GetInstance();
-    ASSERT_EQ(client->GetInfoBase(demo::kTeacherAccount, demo::kTeacherPassword, ""), "success");
-    sUserInfo info = client->CopyUserInfo();
-    GetUserObj().SetBoundMobile(demo::kTeacherMobile);
-    GetUserObj().DeleteClassObjects();
-    GetUserObj().DeleteSchoolObjects();
-    GetUserObj().InitUserData(info);
-    ASSERT_EQ(GetUserObj().GetCurrentService().id, demo::kSubscribedServiceId);
-  }
-
   void TearDown() override {
     if (recorder_ && driver_) driver_->Manager().RemoveMessageFilter(recorder_.get());
-    driver_.reset();
-    window_.reset();
-    SetMainFrameWindow(nullptr);
-    win::PumpMessages();
-    GetUserObj().StopWorkThread();
-    HomeworkSelection::Get() = HomeworkSelection{};
+    WizardTest::TearDown();
   }
 
+  // The page alone in the main window's tab 0.
   void OpenPage() {
-    window_ = std::make_unique<TestWindow>(
-        [this](CPaintManagerUI& manager) {
-          ZBaseDialog::AddStandardFonts(manager);
+    OpenWithPage(
+        [this] {
           page_ = new ThirdSelectBook;
           return page_;
         },
-        "ThirdSelectBookTestWindow");
-    ASSERT_NE(window_->CreateSized(1100, 720), nullptr);
-    SetMainFrameWindow(window_->GetHWND());
-    window_->ShowWindow(true, false);
-    driver_ = std::make_unique<WindowDriver>(*window_);
+        1100, 720);
     recorder_ = std::make_unique<AnswerRecorder>(page_);
     driver_->Manager().AddMessageFilter(recorder_.get());
     driver_->Render();
@@ -279,9 +245,6 @@ class ThirdSelectBookTest : public ::testing::Test {
     return ids;
   }
 
-  standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
-  std::unique_ptr<TestWindow> window_;
-  std::unique_ptr<WindowDriver> driver_;
   std::unique_ptr<AnswerRecorder> recorder_;
   ThirdSelectBook* page_ = nullptr;
 };
@@ -392,7 +355,9 @@ TEST_F(ThirdSelectBookTest, SwitchingTheServiceTellsTheMainWindowThenShowsTheNew
   page_->EnterFromTargets("");
   int told = 0;
   // The main frame changes the service in use while it handles the notice.
+  auto frame = window_->onNotify;
   window_->onNotify = [&](TNotifyUI& msg) {
+    if (frame) frame(msg);
     if (msg.sType != ThirdSelectBook::kSwitchServiceNotify) return;
     ++told;
     EXPECT_EQ(msg.pSender, page_);
