@@ -180,6 +180,7 @@ TEST_F(FirstSelectServiceTest, TheChoiceOutlivesResets) {
   EXPECT_EQ(Page()->GetChosenServiceId(), FirstSelectService::ServiceIdOf(options[4]->GetUserData()));
   EXPECT_TRUE(options[4]->IsSelected());
   EXPECT_FALSE(options[1]->IsSelected());
+  SaveScreenshot("first_select_service_chosen");
 }
 
 }  // namespace

@@ -84,16 +84,13 @@ class HomeworkMgrTest : public WizardTest {
     driver_->Pump();
   }
   std::string firstClass_;
-  // A click on the named control when the window shows it; a click
-  // notification from a control of that name otherwise (a page that does
-  // not yet have the button).
+  // A click on the named control, which the window must show.
   void Press(const std::string& name) {
+    driver_->Render();
     std::vector<CControlUI*> found = FindAll(name);
-    if (!found.empty() && found[0]->IsVisible()) {
-      ASSERT_TRUE(Click(name)) << name;
-    } else {
-      NotifyClickFrom(name);
-    }
+    ASSERT_FALSE(found.empty()) << name << " is not in the window";
+    ASSERT_TRUE(found[0]->IsVisible()) << name << " is not shown";
+    ASSERT_TRUE(Click(name)) << name;
   }
 };
 
@@ -188,7 +185,12 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
     const RECT& at = options.back()->GetPos();
     ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
   };
-  auto resourceChosen = [] { HomeworkSelection::Get().resources = {SomeResource("Hello")}; };
+  // The chapter view of page 3 holds "thirdNextBtn", the book list "thirdPrevBtn".
+  auto chapterView = [this] { Wizard()->GetBookPage()->ShowInnerTab(1); };
+  auto resourceChosen = [this, chapterView] {
+    chapterView();
+    HomeworkSelection::Get().resources = {SomeResource("Hello")};
+  };
   auto nothing = [] {};
   const Step steps[] = {
       {"firstpageokbtn", HomeworkMgr::kServicePage, serviceChosen, HomeworkMgr::kTargetsPage, {}},
@@ -197,7 +199,7 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
        {SecondSelectTaskObj::kNoTargetsMessage}},
       {"thirdPrevBtn", HomeworkMgr::kBookPage, nothing, HomeworkMgr::kTargetsPage, {}},
       {"thirdNextBtn", HomeworkMgr::kBookPage, resourceChosen, HomeworkMgr::kTaskPage, {}},
-      {"thirdNextBtn", HomeworkMgr::kBookPage, nothing, HomeworkMgr::kBookPage, {HomeworkMgr::kNoResourceText}},
+      {"thirdNextBtn", HomeworkMgr::kBookPage, chapterView, HomeworkMgr::kBookPage, {HomeworkMgr::kNoResourceText}},
       {"forthPrevBtn", HomeworkMgr::kTaskPage, nothing, HomeworkMgr::kBookPage, {}},
       {"viewtaskbtn", HomeworkMgr::kPublishedPage, nothing, HomeworkMgr::kTargetsPage, {}},
       {"continuetotasklanebtn", HomeworkMgr::kPublishedPage, nothing, HomeworkMgr::kTargetsPage, {}},
@@ -234,6 +236,7 @@ TEST_F(HomeworkMgrTest, NoChosenResourceWarnsOverTheMainWindowAndStaysOnPageThre
   OpenWizard();
   VisitWizardTab();
   StartOn(HomeworkMgr::kBookPage);
+  Wizard()->GetBookPage()->ShowInnerTab(1);
   Press("thirdNextBtn");
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, "老师，请选择作业内容！");
@@ -262,6 +265,7 @@ TEST_F(HomeworkMgrTest, AFailedPublicationKeepsPageFourAsItWasAndASuccessMovesOn
   BookResourceRecord words = SomeResource("Unit 5 单词");
   words.versionId = "v3058-50";
   s.resources = {words};
+  Wizard()->GetBookPage()->ShowInnerTab(1);
   Press("thirdNextBtn");
   ASSERT_EQ(Shown(), HomeworkMgr::kTaskPage);
   driver_->Render();

@@ -32,7 +32,8 @@ COptionUI* FrameOption(const char* name, const char* text) {
   option->SetName(name);
   option->SetText(text);
   option->SetGroup("wizardfixtureframe");
-  option->SetFixedWidth(100);
+  option->SetFixedHeight(60);
+  option->SetTextColor(0xFFFFFFFF);
   return option;
 }
 
@@ -110,10 +111,13 @@ void WizardTest::OpenWithPage(const std::function<CControlUI*()>& build, int wid
   window_ = std::make_unique<WizardMainWindow>(
       [build](CPaintManagerUI& manager) {
         ZBaseDialog::AddStandardFonts(manager);
-        auto* root = new ZVerticalBox;
+        // The frame's left bar (91 wide) and its page tabs beside it: a
+        // window of 1040 x 700 gives the pages the frame's 949 x 700.
+        auto* root = new ZHorizontalBox;
         root->SetBkColor(0xFFFFFFFF);
-        auto* bar = new ZHorizontalBox;
-        bar->SetFixedHeight(30);
+        auto* bar = new ZVerticalBox;
+        bar->SetFixedWidth(kLeftBarWidth);
+        bar->SetBkColor(0xFF19B200);
         bar->Add(FrameOption(kAssignOption, "布置作业"));
         bar->Add(FrameOption(kCheckOption, "检查作业"));
         root->Add(bar);

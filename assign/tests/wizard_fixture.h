@@ -1,7 +1,8 @@
 // The assignment wizard on the offscreen host as the main frame holds it,
 // for the tests of the wizard's pages: a window of the main frame's class
-// (so GetMainFrameWindow and FindWindow by class find it) with the left
-// bar's first two options and a tab layout whose tab 0 holds the wizard's
+// (so GetMainFrameWindow and FindWindow by class find it) with a left bar
+// of the frame's width holding its first two options and a tab layout
+// (the frame's page area) whose tab 0 holds the wizard's
 // container named as the frame names it (or a page a test builds); a
 // teacher of the demo world signed in against the stand-in service started
 // for the test, the user object loaded as a sign-in leaves it; the wizard's
@@ -32,6 +33,10 @@ inline constexpr char kAssignOption[] = "CMainOptUI_布置作业";
 inline constexpr char kCheckOption[] = "CMainOptUI_检查作业";
 inline constexpr char kFrameTabs[] = "CTabLayoutUI_框架页面标签";
 inline constexpr UINT kMsgShowCheckPage = 11055;
+inline constexpr int kLeftBarWidth = 91;
+// The main frame's size: its pages get 949 x 700.
+inline constexpr int kFrameWidth = 1040;
+inline constexpr int kFrameHeight = 700;
 
 // One message box the wizard asked for.
 struct WizardMessageRecord {
@@ -66,14 +71,15 @@ class WizardTest : public ::testing::Test {
   void SignInDemoTeacher();    // services 11 and 12, 11 in use
   void SignInUnboundTeacher(); // five services, none in use
 
-  // Builds the main window (1000 x 640 by default) with a new HomeworkMgr
+  // Builds the main window (the frame's size by default) with a new HomeworkMgr
   // in the frame's tab 0; the wizard shows its own first tab, as after the
   // frame's construction. `prepare` sees the container before it joins the
   // window (before any page's DoInit).
-  void OpenWizard(int width = 1000, int height = 640, const std::function<void(HomeworkMgr&)>& prepare = {});
+  void OpenWizard(int width = kFrameWidth, int height = kFrameHeight, const std::function<void(HomeworkMgr&)>& prepare = {});
   // The same window with the control `build` makes in the frame's tab 0
   // instead (a page tested on its own).
-  void OpenWithPage(const std::function<CControlUI*()>& build, int width = 1000, int height = 640);
+  void OpenWithPage(const std::function<CControlUI*()>& build, int width = kFrameWidth,
+                    int height = kFrameHeight);
   // What the main frame does when the teacher opens tab 0: select it, reset
   // the wizard.
   void VisitWizardTab();
