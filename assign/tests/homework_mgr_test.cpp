@@ -34,6 +34,7 @@ namespace demo = standin::demo;
 using wizard_testing::WizardTest;
 
 constexpr char kPublishPath[] = "/v1/vestrawork/publish_work";
+constexpr char kSubscribedServicePath[] = "/v4/relation/user/get_subscribe_service";
 
 BookResourceRecord SomeResource(const std::string& name) {
   BookResourceRecord resource;
@@ -71,6 +72,12 @@ class HomeworkMgrTest : public WizardTest {
   // Puts the wizard on a page as the flow would have left it.
   void StartOn(int page) {
     ASSERT_TRUE(Tabs()->SelectItem(page));
+    driver_->Pump();
+  }
+  void ClickOn(CControlUI* control) {
+    driver_->Render();
+    const RECT& at = control->GetPos();
+    ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2})) << control->GetName();
     driver_->Pump();
   }
   // Chooses the first class of page 2's grid as the teacher does.
@@ -333,6 +340,85 @@ TEST_F(HomeworkMgrTest, PageTwoCollectsItsTargetsBeforeTheContainerChecksThem) {
   EXPECT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kWholeClasses);
   ASSERT_EQ(HomeworkSelection::Get().classes.size(), 1u);
   EXPECT_EQ(HomeworkSelection::Get().classes[0].name, firstClass_);
+}
+
+// ---- the whole road --------------------------------------------------------------
+
+// A teacher without a service in use goes through the five real pages with
+// the demo world's books, as a user clicks them, and the homework reaches
+// the service with its class and resource; "继续布置作业" starts over.
+TEST_F(HomeworkMgrTest, AHomeworkGoesThroughTheFivePagesAndReachesTheService) {
+  // The sign-in's answer on the service in use does not read: none in use.
+  ASSERT_TRUE(service_.QueueCannedAnswer(kSubscribedServicePath, 200, "<html>busy</html>", "text/html"));
+  SignInDemoTeacher();
+  ASSERT_EQ(GetUserObj().GetCurrentService().id, 0);
+  OpenWizard();
+  VisitWizardTab();
+  ASSERT_EQ(Shown(), HomeworkMgr::kServicePage);
+
+  // Page 1: the first service.
+  std::vector<CControlUI*> services = FindAll(FirstSelectService::kOptionName);
+  ASSERT_FALSE(services.empty());
+  ASSERT_EQ(services[0]->GetUserData(), std::to_string(demo::kServiceIds[0]));
+  ClickOn(services[0]);
+  Press(FirstSelectService::kOkButtonName);
+  ASSERT_EQ(Shown(), HomeworkMgr::kTargetsPage);
+  EXPECT_EQ(GetUserObj().GetCurrentService().id, demo::kServiceIds[0]);
+
+  // Page 2: the first class.
+  ClickFirstClass();
+  Press(SecondSelectTaskObj::kNextButton);
+  ASSERT_EQ(Shown(), HomeworkMgr::kBookPage);
+
+  // Page 3: the first book opens at its first chapter; the first resource.
+  ThirdSelectBook* books = Wizard()->GetBookPage();
+  driver_->Render();
+  std::vector<CControlUI*> bookButtons = FindAll(ThirdSelectBook::kBookButton);
+  ASSERT_FALSE(bookButtons.empty());
+  ClickOn(bookButtons[0]);
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return books->IsIdle(); }, 60000));
+  driver_->Pump();
+  ASSERT_EQ(books->GetInnerTab(), 1);
+  // The first chapter in view with resources (a section may have none).
+  std::vector<CControlUI*> ticks;
+  driver_->Render();
+  const std::vector<CControlUI*> chapters = FindAll(ThirdSelectBook::kChapterNode);
+  for (std::size_t i = 0; i < chapters.size() && ticks.empty(); ++i) {
+    if (!chapters[i]->IsVisible() || chapters[i]->GetPos().bottom > driver_->Manager().GetClientSize().cy) continue;
+    ClickOn(chapters[i]);
+    ASSERT_TRUE(win::PumpMessagesUntil([&] { return books->IsIdle(); }, 60000));
+    driver_->Pump();
+    driver_->Render();
+    ticks = FindAll(ThirdSelectBook::kTickOption);
+  }
+  SaveScreenshot("homework_mgr_chapter");
+  ASSERT_FALSE(ticks.empty()) << "no chapter in view has resources";
+  ClickOn(ticks[0]);
+  ASSERT_EQ(HomeworkSelection::Get().resources.size(), 1u);
+  const BookResourceRecord chosen = HomeworkSelection::Get().resources[0];
+  Press(ThirdSelectBook::kNextButton);
+  ASSERT_EQ(Shown(), HomeworkMgr::kTaskPage);
+
+  // Page 4: as it fills itself in; publish.
+  ASSERT_TRUE(service_.ForgetRequests());
+  Press(ForthTaskPage::kPublishButton);
+  EXPECT_TRUE(messages_.empty()) << messages_[0].text;
+  ASSERT_EQ(Shown(), HomeworkMgr::kPublishedPage);
+  std::vector<standin::testing::RecordedRequest> published = service_.RequestsTo(kPublishPath);
+  ASSERT_EQ(published.size(), 1u);
+  const std::string& body = published[0].body;
+  EXPECT_NE(body.find("\"classList\""), std::string::npos) << body;
+  EXPECT_NE(body.find(HomeworkSelection::Get().classes.at(0).id), std::string::npos) << body;
+  EXPECT_NE(body.find(chosen.versionId), std::string::npos) << body;
+  SaveScreenshot("homework_mgr_published");
+
+  // Page 5: another homework, for the same book.
+  Press(FifthPublishPage::kContinueButtonName);
+  EXPECT_EQ(Shown(), HomeworkMgr::kTargetsPage);
+  EXPECT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kNoTargets);
+  EXPECT_TRUE(HomeworkSelection::Get().classes.empty());
+  ASSERT_EQ(HomeworkSelection::Get().resources.size(), 1u);
+  EXPECT_TRUE(HomeworkSelection::Get().resources[0].SameResource(chosen));
 }
 
 // ---- the published page's ways on -------------------------------------------------
