@@ -29,6 +29,8 @@ COptionUI* NewServiceOption(const VpaneServiceRecord& service, FirstSelectServic
   option->SetText(service.name);
   option->SetToolTip(service.name);
   option->SetAttribute("endellipsis", "true");
+  // A cut name ends inside the frame the picture draws, not on it.
+  option->SetTextPadding({10, 0, 10, 0});
   option->SetFont(3);
   option->SetGroup(FirstSelectService::kOptionGroup);
   option->SetTag(reinterpret_cast<UINT_PTR>(page));

@@ -121,6 +121,24 @@ TEST_F(FirstSelectServiceTest, ATeacherWithoutServicesSeesNoOptionsAndTheSameQue
   EXPECT_EQ(Wizard()->GetShownPage(), HomeworkMgr::kServicePage);
 }
 
+TEST_F(FirstSelectServiceTest, ALongServiceNameEndsInAnEllipsisAndShowsWholeInTheTooltip) {
+  const std::string longName = "贝乐英语小学同步课堂听说读写全能训练营";
+  ASSERT_TRUE(service_.QueueCannedAnswer(
+      kServicesPath, 200,
+      R"({"ret":0,"errcode":0,"msg":"success","data":[{"id":21,"name":")" + longName +
+          R"(","desc":"","logo":"","period":"小学"},{"id":22,"name":"短名","desc":"","logo":"","period":"初中"}]})"));
+  SignInUnboundTeacher();
+  OpenOnServicePage();
+  SaveScreenshot("first_select_service_long_name");
+  std::vector<COptionUI*> options = Options();
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0]->GetText(), longName);
+  EXPECT_EQ(options[0]->GetToolTip(), longName);
+  EXPECT_NE(options[0]->GetTextStyle() & DT_END_ELLIPSIS, 0u);
+  EXPECT_EQ(options[0]->GetWidth(), 140) << "the name does not widen its option";
+  EXPECT_EQ(options[1]->GetUserData(), "22");
+}
+
 TEST_F(FirstSelectServiceTest, AChosenServiceIsAskedForAndTheWizardGoesOnAcceptedOrRefused) {
   struct Case {
     const char* what;
