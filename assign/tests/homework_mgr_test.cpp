@@ -1,8 +1,8 @@
 // The wizard's container in a window of the main frame's class, the demo
 // teacher signed in against the stand-in: its build, the resets the main
 // frame asks for, the page-flow table, the checks that keep a page, the
-// order in which pages and container see a click, and the step header's
-// grid.
+// order in which pages and container see a click, a homework taken through
+// the five real pages to the service, and the step header's grid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,9 +86,7 @@ class HomeworkMgrTest : public WizardTest {
     std::vector<CControlUI*> cells = FindAll(ZTaskClassGradeListView::kOptionName);
     ASSERT_FALSE(cells.empty()) << "no class in page 2's grid";
     firstClass_ = cells[0]->GetText();
-    const RECT& at = cells[0]->GetPos();
-    ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
-    driver_->Pump();
+    ClickOn(cells[0]);
   }
   std::string firstClass_;
   // A click on the named control, which the window must show.
