@@ -161,17 +161,24 @@ CControlUI* SecondSelectTaskObj::BuildMoveColumn() {
 }
 
 CControlUI* SecondSelectTaskObj::BuildByNamePage() {
-  auto* page = new ZVerticalBox;
+  auto* page = new ZHorizontalBox;
   page->SetInset({0, 30, 0, 0});
+  AddFixedWidthSpace(page, 30);
 
+  // In the flow, not floating over the page, and scrolling: a teacher with
+  // more classes than fit the page still reaches every one.
   m_pClassColumn = new ZVerticalBox;
-  m_pClassColumn->SetFloat(true);
-  m_pClassColumn->SetFixedXY({30, 0});
   m_pClassColumn->SetFixedWidth(150);
-  m_pClassColumn->SetFixedHeight(600);
+  m_pClassColumn->SetMaxHeight(600);
+  m_pClassColumn->EnableScrollBar(true, false);
+  if (CScrollBarUI* bar = m_pClassColumn->GetVerticalScrollBar()) {
+    bar->SetFixedWidth(kScrollBarWidth);
+    SkinVScrollBar(bar, m_sSkinFolder + "App/ScrollBar/");
+  }
+  page->Add(m_pClassColumn);
 
   auto* beside = new ZHorizontalBox;
-  beside->SetInset({179, 0, 20, 20});
+  beside->SetInset({0, 0, 20, 20});
   auto* framed = new ZVerticalBox;
   AddHLine(framed, 0xFFDBD4CE);
   auto* framedRow = new ZHorizontalBox;
@@ -187,9 +194,6 @@ CControlUI* SecondSelectTaskObj::BuildByNamePage() {
   framed->Add(framedRow);
   beside->Add(framed);
   page->Add(beside);
-  // Last: the hit test looks at the top-most child first, and the box
-  // beside the column spans the page under it.
-  page->Add(m_pClassColumn);
   return page;
 }
 

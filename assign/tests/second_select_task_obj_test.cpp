@@ -466,6 +466,27 @@ TEST_F(SecondSelectTaskObjTest, NoTargetLeavesPublishTypeUnsetAndShowsTheWarning
   }
 }
 
+TEST_F(SecondSelectTaskObjTest, TheLastOfTwentyClassesIsReachedByScrollingTheClassColumn) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 20; ++i) names.push_back("班级" + std::to_string(i));
+  UseOwnClasses(names, 3);
+  OpenPage();
+  ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
+  driver_->Render();
+  CContainerUI* column = page_->GetClassColumn();
+  ZTargetOptionUI* last = page_->GetClassOptions().back();
+  ASSERT_GT(last->GetPos().bottom, column->GetPos().bottom) << "the column must be too short for twenty";
+  for (int i = 0; i < 50 && last->GetPos().bottom > column->GetPos().bottom; ++i) {
+    driver_->Wheel(Centre(column), -1);
+    driver_->Render();
+  }
+  ASSERT_LE(last->GetPos().bottom, column->GetPos().bottom);
+  Click(last);
+  EXPECT_TRUE(last->IsSelected());
+  EXPECT_EQ(TextsOf(Rows(page_->GetAvailableList())),
+            (std::vector<std::string>{"班级20学生1", "班级20学生2", "班级20学生3"}));
+}
+
 TEST_F(SecondSelectTaskObjTest, ChoosingAnotherClassEmptiesBothLists) {
   OpenPage();
   ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
