@@ -405,8 +405,9 @@ TEST_F(ForthTaskPageTest, TheStandinReceivesTheGoldenBodyForEitherPublishType) {
   EXPECT_EQ(records[1].workList[0].reviceObject, std::string(demo::kClasses[0].name) + " 2人");
 }
 
-// A refusal, an answer that is no JSON and a refused token each fail with
-// their text, clear nothing, and the second try sends the same body.
+// A refusal, an answer that is no JSON and a refused token (announced to
+// the registered windows as 2060) each fail with their text, clear nothing,
+// and the second try sends the same body.
 TEST_F(ForthTaskPageTest, AFailedPublishKeepsThePageAndTheRetrySendsTheSameBody) {
   struct Case {
     const char* name;
@@ -439,6 +440,9 @@ TEST_F(ForthTaskPageTest, AFailedPublishKeepsThePageAndTheRetrySendsTheSameBody)
     EXPECT_EQ(Text(ForthTaskPage::kMessageEdit), "同学们，请按时完成作业哦。");
     EXPECT_EQ(Named(ForthTaskPage::kSelectButton).size(), 2u);
 
+    // The deadline is read again from the controls, not from the clock,
+    // which has moved on meanwhile.
+    ScopedWizardNow later(kNow + 600);
     EXPECT_TRUE(Publish(message)) << message;
     EXPECT_EQ(message, "作业发布成功!");
     const std::vector<std::string> bodies = PublishedBodies();
