@@ -184,6 +184,37 @@ class ForthTaskPageTest : public wizard_testing::WizardTest {
   ForthTaskPage* page_ = nullptr;
 };
 
+// ---- what the page holds before its first Refresh ----------------------------------
+
+TEST_F(ForthTaskPageTest, TheFormHoldsItsTimeCombosAndButtonsFromTheStart) {
+  OpenPage();
+  struct Case {
+    const char* name;
+    int count;
+    int selected;
+    const char* unit;
+  };
+  const Case cases[] = {{ForthTaskPage::kHourCombo, 24, 23, "时"}, {ForthTaskPage::kMinuteCombo, 60, 59, "分"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZComboUI* combo = Combo(c.name);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), c.count);
+    EXPECT_EQ(combo->GetCurSel(), c.selected);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(combo->GetItemAt(i)->GetText(), std::to_string(i) + c.unit);
+  }
+  struct Button {
+    const char* name;
+    const char* text;
+  };
+  for (const Button& b : {Button{ForthTaskPage::kPrevButton, "上一步"}, Button{ForthTaskPage::kPublishButton, "发布作业"}}) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(Text(b.name), b.text);
+    EXPECT_EQ(Find(b.name)->GetTag(), reinterpret_cast<UINT_PTR>(page_));
+  }
+  EXPECT_TRUE(Named(ForthTaskPage::kSelectButton).empty());
+}
+
 // ---- what Refresh fills in -------------------------------------------------------
 
 TEST_F(ForthTaskPageTest, RefreshFillsTheFieldsFromTheSelectionAndReplacesWhatWasTyped) {
