@@ -1,14 +1,15 @@
 # Page 4 of the wizard: the publish request built without a window (body,
 # texts, deadline under two time zones), and the page on the offscreen host
-# against the stand-in service with the demo teacher signed in (golden
-# bodies as the stand-in received them, refusals, the token road).
+# in the wizard's fixture (wizard_fixture.h: the stand-in service, the demo
+# teacher signed in): golden bodies as the stand-in received them,
+# refusals, the token road.
 brelo_add_test(forth_task_page_request_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/forth_task_page_request_test.cpp
   LIBS brelo_assign)
 
 brelo_add_test(forth_task_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/forth_task_page_test.cpp
-  LIBS brelo_assign brelo_toolkit_testing brelo_skin_files brelo_standin_service_testing
+  LIBS brelo_assign_wizard_fixture
   # Not "threads": the page runs on the UI thread; the publish's worker is
   # the blocking call's, and Cairo, Pango and fontconfig look racy to
   # ThreadSanitizer.

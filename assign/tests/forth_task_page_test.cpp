@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,25 +15,19 @@
 #include "assign/homework_selection.h"
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
+#include "assign/tests/wizard_fixture.h"
 #include "assign/wizard_clock.h"
-#include "platform/toolkit/testing/artifacts.h"
-#include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
-#include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
-#include "standins/service/testing/standin_service_process.h"
-#include "testing/test_env.h"
-#include "ui/base_dialog.h"
 #include "ui/calendar_ui.h"
 #include "ui/z_combo_ui.h"
+#include "testing/test_env.h"
 #include "userdata/user_obj.h"
 
 namespace {
 
 namespace demo = standin::demo;
-using toolkit::testing::TestWindow;
-using toolkit::testing::WindowDriver;
 
 constexpr char kPublishPath[] = "/v1/vestrawork/publish_work";
 constexpr char kShanghai[] = "CST-8";
@@ -123,23 +116,12 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(actual, ReadGolden(name)) << path << " (BRELO_UPDATE_GOLDEN=1 makes the actual text the reference)";
 }
 
-class ForthTaskPageTest : public ::testing::Test {
+class ForthTaskPageTest : public wizard_testing::WizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
-    ZWebApiObj* client = ZWebApiObj::GetInstance();
-    ASSERT_EQ(client->GetInfoBase(demo::kTeacherAccount, demo::kTeacherPassword, ""), "success");
-    GetUserObj().DeleteClassObjects();
-    GetUserObj().DeleteSchoolObjects();
-    GetUserObj().InitUserData(client->CopyUserInfo());
+    WizardTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(GetUserObj().GetCurrentService().id, demo::kSubscribedServiceId);
-
     tokenWindow_ = win::CreateMessageWindow({"ForthTaskPageTokenWindow", ""}, [this](HWND, UINT msg, WPARAM, LPARAM) {
       if (msg == ZUserObj::kMsgTokenInvalid) ++tokenNotices_;
       return LRESULT{0};
@@ -148,26 +130,17 @@ class ForthTaskPageTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    driver_.reset();
-    window_.reset();
-    win::PumpMessages();
     GetUserObj().RemoveRegisteredWindow(tokenWindow_);
     win::DestroyWindow(tokenWindow_);
-    GetUserObj().StopWorkThread();
-    HomeworkSelection::Get() = HomeworkSelection{};
+    WizardTest::TearDown();
   }
 
+  // The page alone in the main window's tab 0.
   void OpenPage() {
-    window_ = std::make_unique<TestWindow>(
-        [this](CPaintManagerUI& manager) {
-          ZBaseDialog::AddStandardFonts(manager);
-          page_ = new ForthTaskPage;
-          return page_;
-        },
-        "ForthTaskPageTestWindow");
-    ASSERT_NE(window_->CreateSized(1000, 700), nullptr);
-    window_->ShowWindow(true, false);
-    driver_ = std::make_unique<WindowDriver>(*window_);
+    OpenWithPage([this] {
+      page_ = new ForthTaskPage;
+      return page_;
+    }, 1000, 730);
   }
 
   void RefreshPage() {
@@ -188,8 +161,8 @@ class ForthTaskPageTest : public ::testing::Test {
       for (int i = 0; i < container->GetCount(); ++i) Collect(container->GetItemAt(i), name, out);
   }
 
-  std::string Text(const char* name) const { return driver_->Find(name)->GetText(); }
-  ZComboUI* Combo(const char* name) const { return driver_->Find<ZComboUI>(name); }
+  std::string Text(const char* name) const { return Find(name)->GetText(); }
+  ZComboUI* Combo(const char* name) const { return Find<ZComboUI>(name); }
 
   // The teacher's click on "发布作业", then the container's call.
   bool Publish(std::string& message) {
@@ -204,15 +177,43 @@ class ForthTaskPageTest : public ::testing::Test {
     return bodies;
   }
 
-  standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
   ScopedTimeZone zone_{kShanghai};
   ScopedWizardNow now_{kNow};
   HWND tokenWindow_ = nullptr;
   int tokenNotices_ = 0;
-  std::unique_ptr<TestWindow> window_;
-  std::unique_ptr<WindowDriver> driver_;
   ForthTaskPage* page_ = nullptr;
 };
+
+// ---- what the page holds before its first Refresh ----------------------------------
+
+TEST_F(ForthTaskPageTest, TheFormHoldsItsTimeCombosAndButtonsFromTheStart) {
+  OpenPage();
+  struct Case {
+    const char* name;
+    int count;
+    int selected;
+    const char* unit;
+  };
+  const Case cases[] = {{ForthTaskPage::kHourCombo, 24, 23, "时"}, {ForthTaskPage::kMinuteCombo, 60, 59, "分"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZComboUI* combo = Combo(c.name);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), c.count);
+    EXPECT_EQ(combo->GetCurSel(), c.selected);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(combo->GetItemAt(i)->GetText(), std::to_string(i) + c.unit);
+  }
+  struct Button {
+    const char* name;
+    const char* text;
+  };
+  for (const Button& b : {Button{ForthTaskPage::kPrevButton, "上一步"}, Button{ForthTaskPage::kPublishButton, "发布作业"}}) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(Text(b.name), b.text);
+    EXPECT_EQ(Find(b.name)->GetTag(), reinterpret_cast<UINT_PTR>(page_));
+  }
+  EXPECT_TRUE(Named(ForthTaskPage::kSelectButton).empty());
+}
 
 // ---- what Refresh fills in -------------------------------------------------------
 
@@ -278,7 +279,7 @@ TEST_F(ForthTaskPageTest, ContentRowsShowEachChosenResourceWithItsButtonAndReadi
   EXPECT_EQ(types[0]->GetText(), "单词通读");
   EXPECT_EQ(times[0]->GetText(), "3次");
   // Kept for a person to look at, as a teacher sees the page.
-  EXPECT_TRUE(driver_->SavePng(toolkit::testing::ArtifactPath("forth_task_page.png")));
+  SaveScreenshot("forth_task_page");
 }
 
 // ---- the deadline -----------------------------------------------------------------
@@ -405,8 +406,9 @@ TEST_F(ForthTaskPageTest, TheStandinReceivesTheGoldenBodyForEitherPublishType) {
   EXPECT_EQ(records[1].workList[0].reviceObject, std::string(demo::kClasses[0].name) + " 2人");
 }
 
-// A refusal, an answer that is no JSON and a refused token each fail with
-// their text, clear nothing, and the second try sends the same body.
+// A refusal, an answer that is no JSON and a refused token (announced to
+// the registered windows as 2060) each fail with their text, clear nothing,
+// and the second try sends the same body.
 TEST_F(ForthTaskPageTest, AFailedPublishKeepsThePageAndTheRetrySendsTheSameBody) {
   struct Case {
     const char* name;
@@ -439,6 +441,9 @@ TEST_F(ForthTaskPageTest, AFailedPublishKeepsThePageAndTheRetrySendsTheSameBody)
     EXPECT_EQ(Text(ForthTaskPage::kMessageEdit), "同学们，请按时完成作业哦。");
     EXPECT_EQ(Named(ForthTaskPage::kSelectButton).size(), 2u);
 
+    // The deadline is read again from the controls, not from the clock,
+    // which has moved on meanwhile.
+    ScopedWizardNow later(kNow + 600);
     EXPECT_TRUE(Publish(message)) << message;
     EXPECT_EQ(message, "作业发布成功!");
     const std::vector<std::string> bodies = PublishedBodies();
