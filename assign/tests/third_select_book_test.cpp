@@ -286,7 +286,8 @@ TEST_F(ThirdSelectBookTest, EnteringSelectsAllAndShowsFourBooksAPageWithTheBarOn
     int pages;
     bool barShown;
   };
-  // The first service has six books, the second four.
+  // The first service has more than four books, the second four.
+  static_assert(demo::kPrimaryServiceBookCount > 4 && demo::kPrimaryServiceBookCount <= 8);
   const Case cases[] = {{demo::kServiceIds[0], 2, true}, {demo::kServiceIds[1], 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serviceId);
@@ -315,11 +316,11 @@ TEST_F(ThirdSelectBookTest, EnteringSelectsAllAndShowsFourBooksAPageWithTheBarOn
     EXPECT_EQ(BookButtons().size(), 4u);
     EXPECT_EQ(page_->GetBooks().size(), 4u);
   }
-  // The second page of the first service holds the last two books.
+  // The second page of the first service holds the books after the first four.
   ASSERT_EQ(GetUserObj().SetSubscribeService(demo::kServiceIds[0]), 1);
   page_->EnterFromTargets("");
   page_->OnPageChanged(2);
-  EXPECT_EQ(BookButtons().size(), 2u);
+  EXPECT_EQ(BookButtons().size(), static_cast<std::size_t>(demo::kPrimaryServiceBookCount - 4));
   page_->OnPageChanged(9);  // past the last page: the last page
   EXPECT_EQ(service_.RequestsTo(kBooksPath).back().params.at("page"), "2");
 }
