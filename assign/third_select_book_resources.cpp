@@ -271,7 +271,8 @@ ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   option->SetSelectedTextColor(kGreen);
   option->SetTextColor(0xFF333333);
   option->SetFont(3);
-  option->SetTextPadding({38, 10, 0, 0});
+  // Centred on the tick box's middle (its picture is 13..31 by 11..29).
+  option->SetTextPadding({38, 0, 0, 0});
   line->Add(option);
 
   // The settings and select button come with the first tick: most rows
@@ -301,6 +302,7 @@ void ThirdSelectBook::AddRowSettings(COptionUI* option) {
   auto* select = new CButtonUI;
   select->SetName(kSelectButton);
   select->SetFixedWidth(60);
+  select->SetFixedHeight(kRowHeight);
   select->SetFont(1);
   select->SetTextColor(0xFF007EFF);
   select->SetHotTextColor(0xFFFF0000);
