@@ -544,6 +544,55 @@ TEST_F(ThirdSelectBookTest, TheWaitingPageFollowsTheWindowSizeWhileItShows) {
   EXPECT_FALSE(waiting->IsRunning());
 }
 
+TEST_F(ThirdSelectBookTest, AnotherBookChosenWhileAChapterLoadsDropsTheOldBooksAnswer) {
+  OpenPage();
+  OpenFirstBook({{"30561", "Unit 1", true, {}}, {"30562", "Unit 2", true, {}}});
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.HoldNext(kResourcesPath));
+  driver_->Render();
+  ASSERT_TRUE(driver_->Click(Centre(Leaves()[1])));
+  ASSERT_TRUE(service_.WaitUntilHeld(kResourcesPath));
+
+  // Back to the books, the second one, whose first module loads on its own.
+  ASSERT_TRUE(driver_->Click(ThirdSelectBook::kReturnButton));
+  std::vector<CControlUI*> books = BookButtons();
+  ASSERT_GE(books.size(), 2u);
+  const std::string secondBook = page_->GetBooks()[1].packageId;
+  const std::string firstUnit = secondBook + "1";
+  ASSERT_TRUE(service_.QueueCannedAnswer(kCataloguePath, 200, CatalogueAnswer({{firstUnit, "Module 1", true, {}}})));
+  ASSERT_TRUE(driver_->Click(Centre(books[1])));
+  EXPECT_EQ(HomeworkSelection::Get().book.packageId, secondBook);
+  EXPECT_EQ(HomeworkSelection::Get().chapter.id, firstUnit);
+  ASSERT_TRUE(service_.Release(kResourcesPath));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return recorder_->shown.size() >= 2 && page_->IsIdle(); }, kLoadLimitMs));
+
+  const auto requests = service_.RequestsTo(kResourcesPath);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].params.at("packageId"), secondBook);
+  EXPECT_EQ(requests[1].params.at("cId"), firstUnit);
+  const std::vector<COptionUI*> options = TickOptions();
+  ASSERT_FALSE(options.empty());
+  for (COptionUI* option : options) EXPECT_EQ(option->GetText().find("Unit 2"), std::string::npos) << option->GetText();
+  EXPECT_EQ(page_->GetChapterResources().size(), options.size());
+}
+
+TEST_F(ThirdSelectBookTest, AFailedCatalogueLeavesTheTreeEmptyAndLoadsNothing) {
+  OpenPage();
+  page_->EnterFromTargets("");
+  std::vector<CControlUI*> books = BookButtons();
+  ASSERT_FALSE(books.empty());
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.QueueCannedAnswer(kCataloguePath, 500, "busy", "text/plain"));
+  ASSERT_TRUE(driver_->Click(Centre(books.front())));
+  EXPECT_EQ(page_->GetInnerTab(), 1);
+  EXPECT_EQ(page_->GetChapterTree()->GetCount(), 0);
+  EXPECT_EQ(page_->GetCurrentChapterNode(), nullptr);
+  EXPECT_TRUE(page_->IsIdle());
+  EXPECT_EQ(page_->GetResourceArea()->GetCount(), 0);
+  EXPECT_TRUE(service_.RequestsTo(kResourcesPath).empty());
+  EXPECT_EQ(page_->GetCurrentChapterLabel()->GetText(), "");
+}
+
 // ---- resource rows -----------------------------------------------------------------------
 
 TEST_F(ThirdSelectBookTest, TickingAndUntickingChangeExactlyOneEntryAndAnotherChapterEmptiesThem) {
