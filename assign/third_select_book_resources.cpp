@@ -177,7 +177,12 @@ void ThirdSelectBook::PostResourceLoad() {
   pack.strText3 = selection.chapter.name;
   m_pChapterLabel->SetText(selection.chapter.name);
   m_pChapterLabel->SetToolTip(selection.chapter.name);
-  if (m_queue.StartWorkThread() && m_queue.PostReqPack(pack)) m_bIdle = false;
+  if (m_queue.StartWorkThread() && m_queue.PostReqPack(pack)) {
+    m_bIdle = false;
+    return;
+  }
+  // No worker could be made: nothing will answer, so nothing is waited for.
+  m_pLoading->Stop();
 }
 
 void ThirdSelectBook::OnPackFinish(CReqPack* pack) {
