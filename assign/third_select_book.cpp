@@ -291,13 +291,15 @@ int ThirdSelectBook::GetInnerTab() const { return m_pInnerTab->GetCurSel(); }
 void ThirdSelectBook::Notify(TNotifyUI& msg) {
   if (!msg.pSender) return;
   const std::string name = msg.pSender->GetName();
+  // The page's own buttons carry the page as their tag.
+  const bool ownButton = msg.pSender->GetTag() == reinterpret_cast<UINT_PTR>(this);
   if (msg.sType == UI_NOTIFY_CLICK) {
     if (name == kBookButton) {
       OnBookChosen(msg.pSender);
-    } else if (name == kReturnButton) {
+    } else if (name == kReturnButton && ownButton) {
       section_chooser::EndTasklane();
       ShowInnerTab(0);
-    } else if (name == kNextButton) {
+    } else if (name == kNextButton && ownButton) {
       section_chooser::EndTasklane();
       ApplyReadingSettings();
     } else if (name == kSelectButton) {
@@ -310,7 +312,7 @@ void ThirdSelectBook::Notify(TNotifyUI& msg) {
       const BookResourceRecord chosen = *resource;
       section_chooser::OpenSectionChooser(chosen, msg.pSender->GetUserData(),
                                           static_cast<CButtonUI*>(msg.pSender->GetInterface("Button")));
-    } else if (name == kSwitchServiceButton && msg.pSender->GetTag() == reinterpret_cast<UINT_PTR>(this)) {
+    } else if (name == kSwitchServiceButton && ownButton) {
       // Sent, not posted: the frame has changed the service in use when
       // this returns, and the books below are those of the new one.
       if (m_pManager) m_pManager->SendNotify(this, kSwitchServiceNotify);
@@ -323,7 +325,7 @@ void ThirdSelectBook::Notify(TNotifyUI& msg) {
     if (m_bQuietSelect) return;
     if (name == kAllGradesOption && msg.pSender == m_pAllGrades) {
       if (m_pAllGrades->IsSelected()) LoadServiceBooks(0);
-    } else if (name == kGradeOption) {
+    } else if (name == kGradeOption && IsInside(msg.pSender, m_pGradeBox)) {
       auto* option = static_cast<COptionUI*>(msg.pSender->GetInterface("Option"));
       if (option && option->IsSelected()) LoadServiceBooks(static_cast<std::int32_t>(msg.pSender->GetTag()));
     } else if (name == kTickOption) {

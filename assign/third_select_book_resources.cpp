@@ -177,7 +177,12 @@ void ThirdSelectBook::PostResourceLoad() {
   pack.strText3 = selection.chapter.name;
   m_pChapterLabel->SetText(selection.chapter.name);
   m_pChapterLabel->SetToolTip(selection.chapter.name);
-  if (m_queue.StartWorkThread() && m_queue.PostReqPack(pack)) m_bIdle = false;
+  if (m_queue.StartWorkThread() && m_queue.PostReqPack(pack)) {
+    m_bIdle = false;
+    return;
+  }
+  // No worker could be made: nothing will answer, so nothing is waited for.
+  m_pLoading->Stop();
 }
 
 void ThirdSelectBook::OnPackFinish(CReqPack* pack) {
@@ -271,7 +276,8 @@ ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   option->SetSelectedTextColor(kGreen);
   option->SetTextColor(0xFF333333);
   option->SetFont(3);
-  option->SetTextPadding({38, 10, 0, 0});
+  // Centred on the tick box's middle (its picture is 13..31 by 11..29).
+  option->SetTextPadding({38, 0, 0, 0});
   line->Add(option);
 
   // The settings and select button come with the first tick: most rows
@@ -301,6 +307,7 @@ void ThirdSelectBook::AddRowSettings(COptionUI* option) {
   auto* select = new CButtonUI;
   select->SetName(kSelectButton);
   select->SetFixedWidth(60);
+  select->SetFixedHeight(kRowHeight);
   select->SetFont(1);
   select->SetTextColor(0xFF007EFF);
   select->SetHotTextColor(0xFFFF0000);

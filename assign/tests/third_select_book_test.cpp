@@ -286,7 +286,8 @@ TEST_F(ThirdSelectBookTest, EnteringSelectsAllAndShowsFourBooksAPageWithTheBarOn
     int pages;
     bool barShown;
   };
-  // The first service has six books, the second four.
+  // The first service has more than four books, the second four.
+  static_assert(demo::kPrimaryServiceBookCount > 4 && demo::kPrimaryServiceBookCount <= 8);
   const Case cases[] = {{demo::kServiceIds[0], 2, true}, {demo::kServiceIds[1], 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serviceId);
@@ -315,11 +316,11 @@ TEST_F(ThirdSelectBookTest, EnteringSelectsAllAndShowsFourBooksAPageWithTheBarOn
     EXPECT_EQ(BookButtons().size(), 4u);
     EXPECT_EQ(page_->GetBooks().size(), 4u);
   }
-  // The second page of the first service holds the last two books.
+  // The second page of the first service holds the books after the first four.
   ASSERT_EQ(GetUserObj().SetSubscribeService(demo::kServiceIds[0]), 1);
   page_->EnterFromTargets("");
   page_->OnPageChanged(2);
-  EXPECT_EQ(BookButtons().size(), 2u);
+  EXPECT_EQ(BookButtons().size(), static_cast<std::size_t>(demo::kPrimaryServiceBookCount - 4));
   page_->OnPageChanged(9);  // past the last page: the last page
   EXPECT_EQ(service_.RequestsTo(kBooksPath).back().params.at("page"), "2");
 }
@@ -541,6 +542,55 @@ TEST_F(ThirdSelectBookTest, TheWaitingPageFollowsTheWindowSizeWhileItShows) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_FALSE(waiting->IsRunning());
+}
+
+TEST_F(ThirdSelectBookTest, AnotherBookChosenWhileAChapterLoadsDropsTheOldBooksAnswer) {
+  OpenPage();
+  OpenFirstBook({{"30561", "Unit 1", true, {}}, {"30562", "Unit 2", true, {}}});
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.HoldNext(kResourcesPath));
+  driver_->Render();
+  ASSERT_TRUE(driver_->Click(Centre(Leaves()[1])));
+  ASSERT_TRUE(service_.WaitUntilHeld(kResourcesPath));
+
+  // Back to the books, the second one, whose first module loads on its own.
+  ASSERT_TRUE(driver_->Click(ThirdSelectBook::kReturnButton));
+  std::vector<CControlUI*> books = BookButtons();
+  ASSERT_GE(books.size(), 2u);
+  const std::string secondBook = page_->GetBooks()[1].packageId;
+  const std::string firstUnit = secondBook + "1";
+  ASSERT_TRUE(service_.QueueCannedAnswer(kCataloguePath, 200, CatalogueAnswer({{firstUnit, "Module 1", true, {}}})));
+  ASSERT_TRUE(driver_->Click(Centre(books[1])));
+  EXPECT_EQ(HomeworkSelection::Get().book.packageId, secondBook);
+  EXPECT_EQ(HomeworkSelection::Get().chapter.id, firstUnit);
+  ASSERT_TRUE(service_.Release(kResourcesPath));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return recorder_->shown.size() >= 2 && page_->IsIdle(); }, kLoadLimitMs));
+
+  const auto requests = service_.RequestsTo(kResourcesPath);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].params.at("packageId"), secondBook);
+  EXPECT_EQ(requests[1].params.at("cId"), firstUnit);
+  const std::vector<COptionUI*> options = TickOptions();
+  ASSERT_FALSE(options.empty());
+  for (COptionUI* option : options) EXPECT_EQ(option->GetText().find("Unit 2"), std::string::npos) << option->GetText();
+  EXPECT_EQ(page_->GetChapterResources().size(), options.size());
+}
+
+TEST_F(ThirdSelectBookTest, AFailedCatalogueLeavesTheTreeEmptyAndLoadsNothing) {
+  OpenPage();
+  page_->EnterFromTargets("");
+  std::vector<CControlUI*> books = BookButtons();
+  ASSERT_FALSE(books.empty());
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.QueueCannedAnswer(kCataloguePath, 500, "busy", "text/plain"));
+  ASSERT_TRUE(driver_->Click(Centre(books.front())));
+  EXPECT_EQ(page_->GetInnerTab(), 1);
+  EXPECT_EQ(page_->GetChapterTree()->GetCount(), 0);
+  EXPECT_EQ(page_->GetCurrentChapterNode(), nullptr);
+  EXPECT_TRUE(page_->IsIdle());
+  EXPECT_EQ(page_->GetResourceArea()->GetCount(), 0);
+  EXPECT_TRUE(service_.RequestsTo(kResourcesPath).empty());
+  EXPECT_EQ(page_->GetCurrentChapterLabel()->GetText(), "");
 }
 
 // ---- resource rows -----------------------------------------------------------------------
