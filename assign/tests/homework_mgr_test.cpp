@@ -209,8 +209,7 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
       {"viewtaskbtn", HomeworkMgr::kPublishedPage, nothing, HomeworkMgr::kTargetsPage, {}},
       {"continuetotasklanebtn", HomeworkMgr::kPublishedPage, nothing, HomeworkMgr::kTargetsPage, {}},
   };
-  // The main frame's smallest size: page 3's book list needs its height.
-  OpenWizard(1040, 700);
+  OpenWizard();
   VisitWizardTab();
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.button) + " from page " + std::to_string(step.from));
