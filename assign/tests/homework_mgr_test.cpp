@@ -457,6 +457,49 @@ TEST_F(HomeworkMgrTest, AssigningAnotherClearsTheTargetsAndKeepsTheContent) {
   EXPECT_EQ(s.resources.size(), 1u);
 }
 
+// ---- the chosen resources ---------------------------------------------------------
+
+// Two records are the same resource when the seven fields that name it are
+// equal, texts compared exactly; the wizard's settings, the flags and the
+// place in the answer do not count. A lookup takes the first match.
+TEST(HomeworkMgrSelection, SameResourceComparesTheNamingFieldsOnly) {
+  struct Case {
+    const char* change;
+    std::function<void(BookResourceRecord&)> apply;
+    bool same;
+  };
+  const Case cases[] = {
+      {"nothing", [](BookResourceRecord&) {}, true},
+      {"checkedSections", [](BookResourceRecord& r) { r.checkedSections = "apple,pear"; }, true},
+      {"speekingType", [](BookResourceRecord& r) { r.speekingType = 3; }, true},
+      {"readTimes", [](BookResourceRecord& r) { r.readTimes = 2; }, true},
+      {"position", [](BookResourceRecord& r) { r.position = 7; }, true},
+      {"flags", [](BookResourceRecord& r) { r.flag1 = r.flag2 = true; }, true},
+      {"packageCatalogueId", [](BookResourceRecord& r) { r.packageCatalogueId = "pc-2"; }, false},
+      {"moduleId", [](BookResourceRecord& r) { r.moduleId = 15; }, false},
+      {"moduleName", [](BookResourceRecord& r) { r.moduleName = "听说训练"; }, false},
+      {"parentVersionId", [](BookResourceRecord& r) { r.parentVersionId = "p-2"; }, false},
+      {"versionId", [](BookResourceRecord& r) { r.versionId = "v-other"; }, false},
+      {"resourceName", [](BookResourceRecord& r) { r.resourceName = "Hello!"; }, false},
+      {"resourceName's case", [](BookResourceRecord& r) { r.resourceName = "hello"; }, false},
+      {"resourceType", [](BookResourceRecord& r) { r.resourceType = "992a5055-e9d0-453f-ab40-666b4d7030bb"; }, false},
+  };
+  const BookResourceRecord chosen = SomeResource("Hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    BookResourceRecord other = chosen;
+    c.apply(other);
+    EXPECT_EQ(chosen.SameResource(other), c.same);
+    EXPECT_EQ(other.SameResource(chosen), c.same);
+
+    HomeworkSelection selection;
+    selection.resources = {SomeResource("Bye"), chosen, chosen};
+    selection.resources[2].checkedSections = "the second copy";
+    BookResourceRecord* found = selection.FindResource(other);
+    EXPECT_EQ(found, c.same ? &selection.resources[1] : nullptr);
+  }
+}
+
 // ---- the step header ------------------------------------------------------------
 
 int CentreX(CControlUI* control) { return (control->GetPos().left + control->GetPos().right) / 2; }
