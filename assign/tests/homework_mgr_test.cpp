@@ -187,12 +187,11 @@ TEST_F(HomeworkMgrTest, PageFlowFollowsTheButtonsByName) {
   auto serviceChosen = [this] {
     std::vector<CControlUI*> options = FindAll(FirstSelectService::kOptionName);
     ASSERT_FALSE(options.empty());
-    const RECT& at = options.back()->GetPos();
-    ASSERT_TRUE(driver_->Click(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2}));
+    ClickOn(options.back());
   };
   // The chapter view of page 3 holds "thirdNextBtn", the book list "thirdPrevBtn".
   auto chapterView = [this] { Wizard()->GetBookPage()->ShowInnerTab(1); };
-  auto resourceChosen = [this, chapterView] {
+  auto resourceChosen = [chapterView] {
     chapterView();
     HomeworkSelection::Get().resources = {SomeResource("Hello")};
   };
