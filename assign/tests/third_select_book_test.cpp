@@ -133,7 +133,7 @@ POINT Centre(CControlUI* control) {
 
 // Sees the page's messages after the page: what the resource area shows
 // each time a load's answer has been handled.
-class AnswerRecorder : public IMessageFilterUI {
+class AnswerRecorder final : public IMessageFilterUI {
  public:
   explicit AnswerRecorder(ThirdSelectBook* page) : page_(page) {}
   LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool&) override {
