@@ -11,7 +11,8 @@ set_target_properties(assign_recording_tasklane PROPERTIES
 brelo_add_test(section_chooser_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/section_chooser_test.cpp
   LIBS brelo_assign brelo_toolkit_testing brelo_standin_service_testing
-  LABELS processes parsers)
+  LABELS processes parsers
+  CHILD_CASES "SectionChooserWithoutHostChild.*")
 brelo_embed_brand(section_chooser_test)
 add_dependencies(section_chooser_test standin-service assign_recording_tasklane gradewell)
 add_custom_command(TARGET section_chooser_test POST_BUILD

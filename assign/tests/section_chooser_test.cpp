@@ -5,7 +5,10 @@
 // stand-in, which writes down its start line. Each test process has its own
 // HOME, so the preview's files land in a private documents folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -309,6 +312,41 @@ TEST_F(SectionChooserTest, ThePreviewButtonIsOffDuringTheServiceCallAndAButtonDe
         << destroyMeanwhile;
   }
   win::DestroyWindow(poster);
+}
+
+// ---- no browser host installed --------------------------------------------------
+
+// Runs a copy of this executable from a folder without "vuRaduviv": there
+// the chooser starts nothing and shows nothing.
+TEST(SectionChooserWithoutHost, NothingStartsWhenTheProgramIsMissing) {
+  namespace fs = std::filesystem;
+  const std::string folder = testenv::MakeTempDir("install");
+  const std::string program = folder + "/section_chooser_test";
+  fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
+  const std::string output = folder + "/output.txt";
+  const int outputFd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(outputFd, 0);
+  win::StartOptions options;
+  options.environment = testenv::ChildSanitizerEnvironment();
+  options.environment.push_back({"BRELO_TEST_CHILD", "1"});  // shares this test's folders
+  options.stdOutput = outputFd;
+  win::Process child = win::Process::Start({program, "--gtest_filter=SectionChooserWithoutHostChild.*"}, options);
+  close(outputFd);
+  ASSERT_TRUE(child.IsValid()) << child.Error();
+  ASSERT_EQ(child.Wait(120'000), WAIT_OBJECT_0);
+  EXPECT_EQ(child.ExitCode(), std::optional<int>(0)) << testenv::ReadFile(output);
+  EXPECT_NE(testenv::ReadFile(output).find("[  PASSED  ] 1 test"), std::string::npos) << testenv::ReadFile(output);
+}
+
+// Run only by the test above, in its copy of this executable.
+TEST(SectionChooserWithoutHostChild, StartsNothing) {
+  ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+  ASSERT_FALSE(PathFileExist(GetAppDirectory() + "/vuRaduviv/tasklane"));
+  const BookResourceRecord words = Resource(kind::kWords, "v3057-102", "v3057-1", "单词跟读");
+  section_chooser::OpenSectionChooser(words, kind::kWords, nullptr);
+  EXPECT_EQ(section_chooser::TasklaneHandle(), nullptr);
+  section_chooser::EndTasklane();  // harmless without a host
+  EXPECT_EQ(section_chooser::TasklaneHandle(), nullptr);
 }
 
 }  // namespace
