@@ -9,6 +9,7 @@
 #include "assign/resource_kinds.h"
 #include "platform/toolkit/button.h"
 #include "platform/win/copy_data_text.h"
+#include "platform/win/message.h"
 #include "platform/win/shell_folders.h"
 #include "service/json_text.h"
 #include "service/web_api_obj.h"
@@ -143,9 +144,11 @@ void StartTasklane(const std::string& resourceUrl, const std::string& sections, 
 void EndTasklane() {
   const std::shared_ptr<win::Process>& host = StoredHost();
   if (!host) return;
-  // Ending a host that has quit already is harmless; the wait then returns at once.
+  // Ending a host that has quit already is harmless; the wait then returns at
+  // once. Meanwhile sends from other programs to our windows are answered.
   host->Terminate(4);
-  host->Wait(kEndWaitMs);
+  const int ended = host->WaitFd();
+  win::WaitProcessingSends([&] { return host->Wait(0) == WAIT_OBJECT_0; }, kEndWaitMs, &ended, 1);
 }
 
 std::string WriteRefAnswerHandoff(const std::string& versionId, const std::string& resourceType) {
