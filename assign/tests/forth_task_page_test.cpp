@@ -454,3 +454,33 @@ TEST_F(ForthTaskPageTest, AFailedPublishKeepsThePageAndTheRetrySendsTheSameBody)
 }
 
 }  // namespace
+
+namespace {
+
+// The chooser's answer while the page shows lands on the resource of the
+// page's last select button; a hidden page ignores it.
+TEST_F(ForthTaskPageTest, TheChoosersAnswerLandsOnTheLastOpenedResourceWhileThePageShows) {
+  ChooseForPage4(HomeworkSelection::kStudentsOfOneClass);
+  OpenPage();
+  RefreshPage();
+  const std::vector<CButtonUI*> buttons = Named<CButtonUI>(ForthTaskPage::kSelectButton);
+  ASSERT_EQ(buttons.size(), 2u);
+  const RECT& rc = buttons[1]->GetPos();
+  ASSERT_TRUE(driver_->Click(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+  driver_->Pump();
+  auto send = [&](const std::u16string& text) {
+    COPYDATASTRUCT block;
+    block.cbData = static_cast<DWORD>((text.size() + 1) * 2);
+    block.lpData = text.c_str();
+    win::SendMessage(window_->GetHWND(), WM_COPYDATA, 2, reinterpret_cast<LPARAM>(&block));
+    driver_->Pump();
+  };
+  send(u"1,3");
+  EXPECT_EQ(HomeworkSelection::Get().resources[1].checkedSections, "1,3");
+  EXPECT_EQ(HomeworkSelection::Get().resources[0].checkedSections, "school,library");
+  page_->SetVisible(false);
+  send(u"2");
+  EXPECT_EQ(HomeworkSelection::Get().resources[1].checkedSections, "1,3");
+}
+
+}  // namespace
