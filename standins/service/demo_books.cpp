@@ -42,7 +42,6 @@ constexpr std::int64_t kListenSpeak = 15;
 constexpr std::int64_t kVideo = 123;
 constexpr std::int64_t kOnlineAnswer = 124;
 
-
 struct DemoBook {
   std::int64_t packageId;
   std::int64_t serviceId;
