@@ -37,10 +37,10 @@ constexpr std::int32_t kPrimaryService = 11;
 constexpr std::int32_t kPrimarySchool = 3101;
 constexpr std::int32_t kBook = demo::kSharedVideoBook;
 constexpr std::int32_t kFirstClass = 52011;
-// Unit 1 of the book; its first lesson, whose sections hold no work; its
+// Unit 1 of the book; a section of its first lesson that holds no work; its
 // check, whose speaking module holds nothing yet.
 constexpr char kUnit[] = "30561";
-constexpr char kSection[] = "30561-1-1";
+constexpr const char* kSection = demo::kUnpackagedSection;
 constexpr char kCheckLesson[] = "30561-3";
 
 std::string Quoted(std::int64_t number) { return std::to_string(number); }
@@ -112,11 +112,12 @@ TEST_F(BooksTest, ServiceBooksComeFourAPageAndByGrade) {
   EXPECT_EQ(read, all);
 
   std::vector<ServiceProductPage> gradeThree;
-  ASSERT_TRUE(client_->GetMyServiceProducts(gradeThree, kPrimaryService, kPrimarySchool, 1, 3));
+  ASSERT_TRUE(client_->GetMyServiceProducts(gradeThree, kPrimaryService, kPrimarySchool, 1, demo::kGradeThreeId));
   ASSERT_EQ(gradeThree.size(), 1u);
   std::vector<std::int32_t> ids;
   for (const ServiceProductRecord& book : gradeThree[0].products) ids.push_back(std::stoi(book.packageId));
-  EXPECT_EQ(ids, std::vector<std::int32_t>(demo::kGradeThreeBooks.begin(), demo::kGradeThreeBooks.end()));
+  EXPECT_EQ(ids, std::vector<std::int32_t>(demo::kGradeThreeBooks.begin(), demo::kGradeThreeBooks.begin() + 4));
+  EXPECT_EQ(gradeThree[0].pageCount, 2);
 
   std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kProductsPath);
   ASSERT_EQ(sent.size(), 3u);
@@ -124,7 +125,7 @@ TEST_F(BooksTest, ServiceBooksComeFourAPageAndByGrade) {
   EXPECT_TRUE(sent[0].target.ends_with("?" + client_->GetAuthQuery() + "&serviceId=11&schoolId=3101&page=1&pageSize=4"))
       << sent[0].target;
   EXPECT_EQ(sent[0].params.count("gradeId"), 0u);
-  EXPECT_TRUE(sent[2].target.ends_with("&page=1&pageSize=4&gradeId=3")) << sent[2].target;
+  EXPECT_TRUE(sent[2].target.ends_with("&page=1&pageSize=4&gradeId=1103")) << sent[2].target;
 
   // Another school's books are not the teacher's to see.
   std::vector<ServiceProductPage> refused;

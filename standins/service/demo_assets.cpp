@@ -8,10 +8,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "shell/brand/deployment.h"
 #include "shell/helpers_digest.h"
 
 namespace standin::demo {
@@ -143,6 +145,47 @@ std::string HeadImagePng(std::int64_t userId) {
   const cv::Scalar figure(245, 245, 245);
   cv::circle(image, {kSide / 2, 38}, 18, figure, cv::FILLED, cv::LINE_AA);
   cv::ellipse(image, {kSide / 2, kSide + 6}, {34, 38}, 0, 180, 360, figure, cv::FILLED, cv::LINE_AA);
+  std::vector<unsigned char> png;
+  if (!cv::imencode(".png", image, png)) return {};
+  return std::string(png.begin(), png.end());
+}
+
+std::string BookCoverUrl(std::int64_t packageId) {
+  return std::string(brand::kDownloadHost) + "/cover/" + std::to_string(packageId) + ".png";
+}
+
+std::string BookCoverPng(std::int64_t packageId, std::int64_t gradeId) {
+  constexpr int kWidth = 140;
+  constexpr int kHeight = 200;
+  // A calm colour per book, so neighbouring covers in a grid differ.
+  static const cv::Scalar kColours[] = {{180, 120, 40}, {60, 150, 70},  {40, 110, 210},
+                                        {150, 80, 150}, {50, 160, 190}, {120, 90, 60}, {90, 60, 180},
+                                        {130, 130, 30}};
+  const cv::Scalar colour = kColours[static_cast<std::size_t>(packageId) % std::size(kColours)];
+  const cv::Scalar white(255, 255, 255);
+  cv::Mat image(kHeight, kWidth, CV_8UC3, colour);
+  cv::rectangle(image, {0, 0}, {9, kHeight - 1}, colour * 0.7, cv::FILLED);  // the spine
+  cv::rectangle(image, {18, 22}, {kWidth - 10, 58}, white, cv::FILLED);
+  const int font = cv::FONT_HERSHEY_DUPLEX;
+  int baseline = 0;
+  const cv::Size title = cv::getTextSize("ENGLISH", font, 0.62, 1, &baseline);
+  cv::putText(image, "ENGLISH", {18 + (kWidth - 28 - title.width) / 2, 40 + title.height / 2}, font, 0.62, colour, 1,
+              cv::LINE_AA);
+  if (gradeId >= 1101 && gradeId <= 1109) {
+    const std::string grade = std::to_string(gradeId - 1100);
+    const cv::Size size = cv::getTextSize(grade, font, 2.4, 3, &baseline);
+    cv::circle(image, {5 + kWidth / 2, 112}, 34, white, 2, cv::LINE_AA);
+    cv::putText(image, grade, {5 + kWidth / 2 - size.width / 2, 112 + size.height / 2}, font, 2.4, white, 3,
+                cv::LINE_AA);
+  }
+  // A row of little books at the foot, one for each of the id's last digit
+  // (one to four), so books of one colour still differ.
+  const int books = 1 + static_cast<int>(packageId % 4);
+  for (int i = 0; i < books; ++i) {
+    const int left = 5 + kWidth / 2 - books * 13 + i * 26 + 4;
+    cv::rectangle(image, {left, 162}, {left + 18, 186}, white, cv::FILLED, cv::LINE_AA);
+    cv::line(image, {left + 9, 164}, {left + 9, 184}, colour, 1, cv::LINE_AA);
+  }
   std::vector<unsigned char> png;
   if (!cv::imencode(".png", image, png)) return {};
   return std::string(png.begin(), png.end());

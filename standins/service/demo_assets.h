@@ -24,6 +24,12 @@ std::string CardTemplateId(int i);
 // differently for each seed.
 std::string DoodlePng(std::uint64_t seed);
 
+// Where a book's cover lies on the download host, and the 140 x 200 PNG
+// cover drawn there for it: its colours follow from the package id, it
+// shows "ENGLISH" and the grade (1101..1109 as 1..9, others none).
+std::string BookCoverUrl(std::int64_t packageId);
+std::string BookCoverPng(std::int64_t packageId, std::int64_t gradeId);
+
 // A 96 x 96 PNG head picture whose colours follow from the user id.
 std::string HeadImagePng(std::int64_t userId);
 

@@ -9,15 +9,26 @@
 // book b is catalogue "<b><u>" with resources "v<b>-<u><kind><n>" (kind 0
 // follow-reading, 5 listening-speaking, 3 video, 4 online answer) under the
 // parent version "v<b>-<u>"; its lessons are "<b><u>-<l>", their sections
-// "<b><u>-<l>-<s>".
+// "<b><u>-<l>-<s>", with resources under "v<b>-<u>-<l>" and "v<b>-<u>-<l>-<s>".
+//
+// What the wizard reaches: the leaves of the catalogue. The first section of
+// every unit's first lesson holds one resource of each of the five kinds
+// (words and a text to read after, big questions, a video, an online
+// answer); the second section has no package yet (no download address) and
+// no work; the second lesson lists its modules interleaved, follow-reading,
+// online answer, then follow-reading again, as some answers of the service
+// do. Grades are the service's grade ids (1103 for grade 3).
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <json/json.h>
 
+#include "standins/service/demo_assets.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/demo_media.h"
+#include "standins/service/demo_tools.h"
 
 namespace standin::demo {
 namespace {
@@ -30,12 +41,6 @@ constexpr std::int64_t kFollowRead = 10;
 constexpr std::int64_t kListenSpeak = 15;
 constexpr std::int64_t kVideo = 123;
 constexpr std::int64_t kOnlineAnswer = 124;
-
-// The resource kinds' type texts, as the service names them.
-constexpr char kFollowReadType[] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
-constexpr char kListenSpeakType[] = "8a2d6c14-93e5-47b1-a0c7-5e9f2b7d3a02";
-constexpr char kVideoType[] = "d5b3f8e1-26a4-4c9d-b81f-7e0a4c6d9b03";
-constexpr char kOnlineAnswerType[] = "1f7c9e3a-58d2-4b6e-9f04-c3a8e5b1d704";
 
 struct DemoBook {
   std::int64_t packageId;
@@ -50,25 +55,28 @@ struct DemoBook {
 
 const std::vector<DemoBook>& Books() {
   static const std::vector<DemoBook> books{
-      {3056, 11, "三年级英语上册（同步练）", 3, "Unit", {"Hello!", "My family", "Colours", "At the zoo"}, true},
-      {3057, 11, "三年级英语下册（外研版）", 3, "Module", {"Greetings", "Colours", "Toys", "Animals"}, false},
-      {3058, 11, "四年级英语上册（同步练）", 4, "Unit", {"My classroom", "My schoolbag", "My friends", "My home"}, false},
-      {3059, 11, "五年级英语上册（同步练）", 5, "Unit",
+      {3056, 11, "三年级英语上册（同步练）", 1103, "Unit", {"Hello!", "My family", "Colours", "At the zoo"}, true},
+      {3057, 11, "三年级英语下册（外研版）", 1103, "Module", {"Greetings", "Colours", "Toys", "Animals"}, false},
+      {3058, 11, "四年级英语上册（同步练）", 1104, "Unit", {"My classroom", "My schoolbag", "My friends", "My home"},
+       false},
+      {3059, 11, "五年级英语上册（同步练）", 1105, "Unit",
        {"What's he like?", "My week", "What would you like?", "What can you do?"}, false},
-      {3060, 11, "六年级英语上册（同步练）", 6, "Unit",
+      {3060, 11, "六年级英语上册（同步练）", 1106, "Unit",
        {"How can I get there?", "Ways to go to school", "My weekend plan", "I have a pen pal"}, false},
-      {3061, 11, "三年级英语绘本阅读", 3, "Book",
+      {3061, 11, "三年级英语绘本阅读", 1103, "Book",
        {"The Little Red Hen", "Goldilocks", "The Hungry Caterpillar", "Brown Bear"}, true},
-      {3070, 12, "七年级英语上册（听说训练）", 7, "Unit",
+      {3062, 11, "三年级英语自然拼读", 1103, "Lesson", {"Aa Bb Cc", "Dd Ee Ff", "Gg Hh Ii", "Jj Kk Ll"}, false},
+      {3063, 11, "三年级英语口语天天练", 1103, "Week", {"Hello!", "My family", "Colours", "At the zoo"}, false},
+      {3070, 12, "七年级英语上册（听说训练）", 1107, "Unit",
        {"My name's Gina.", "This is my sister.", "Is this your pencil?", "Where's my schoolbag?"}, false},
-      {3071, 12, "七年级英语下册（听说训练）", 7, "Unit",
+      {3071, 12, "七年级英语下册（听说训练）", 1107, "Unit",
        {"Can you play the guitar?", "How do you get to school?", "Don't eat in class.", "Why do you like pandas?"},
        false},
-      {3072, 12, "八年级英语上册（听说训练）", 8, "Unit",
+      {3072, 12, "八年级英语上册（听说训练）", 1108, "Unit",
        {"Where did you go on vacation?", "How often do you exercise?", "I'm more outgoing than my sister.",
         "What's the best movie theater?"},
        false},
-      {3073, 12, "中考英语听说模拟", 9, "Test", {"模拟一", "模拟二", "模拟三", "模拟四"}, false},
+      {3073, 12, "中考英语听说模拟", 1109, "Test", {"模拟一", "模拟二", "模拟三", "模拟四"}, false},
   };
   return books;
 }
@@ -81,7 +89,7 @@ struct ClassBook {
 constexpr ClassBook kClassBooks[] = {{52011, 3056}, {52011, 3061}, {52012, 3056},
                                      {52013, 3058}, {52013, 3057}, {52014, 3070}};
 
-bool IsPrimary(const DemoBook& book) { return book.gradeId <= 6; }
+bool IsPrimary(const DemoBook& book) { return book.gradeId <= 1106; }
 
 std::array<const char*, 3> LessonNames(const DemoBook& book) {
   if (IsPrimary(book)) return {"Part A Let's talk", "Part B Let's learn", "Let's check"};
@@ -170,6 +178,7 @@ struct DemoResource {
   std::string versionId;
   std::string parentVersionId;
   std::string name;
+  const char* type;
 };
 
 struct DemoModule {
@@ -177,12 +186,29 @@ struct DemoModule {
   std::vector<DemoResource> resources;  // may be empty: a module announced, nothing in it yet
 };
 
-// Appends a resource to the chapter's module of its kind, adding the
-// module after the others when the chapter has none of that kind yet.
+// A follow-reading resource is a word list when its name says so, else a text.
+const char* ResourceType(std::int64_t moduleId, const std::string& name) {
+  switch (moduleId) {
+    case kFollowRead:
+      return name.find("单词") != std::string::npos ? kWordsResourceType : kParagraphsResourceType;
+    case kListenSpeak:
+      return kListenSpeakResourceType;
+    case kVideo:
+      return kVideoResourceType;
+    default:
+      return kOnlineAnswerResourceType;
+  }
+}
+
+// Appends a resource to the module the chapter lists last when it is of the
+// resource's kind, else to a new module after the others (so a kind may
+// come twice, interleaved with another).
 void AddResource(std::vector<DemoModule>& modules, std::int64_t moduleId, std::string versionId,
                  std::string parentVersionId, std::string name) {
   if (modules.empty() || modules.back().moduleId != moduleId) modules.push_back(DemoModule{moduleId, {}});
-  modules.back().resources.push_back(DemoResource{std::move(versionId), std::move(parentVersionId), std::move(name)});
+  const char* type = ResourceType(moduleId, name);
+  modules.back().resources.push_back(
+      DemoResource{std::move(versionId), std::move(parentVersionId), std::move(name), type});
 }
 
 const char* ModuleName(std::int64_t moduleId) {
@@ -198,19 +224,6 @@ const char* ModuleName(std::int64_t moduleId) {
   }
 }
 
-const char* ResourceType(std::int64_t moduleId) {
-  switch (moduleId) {
-    case kFollowRead:
-      return kFollowReadType;
-    case kListenSpeak:
-      return kListenSpeakType;
-    case kVideo:
-      return kVideoType;
-    default:
-      return kOnlineAnswerType;
-  }
-}
-
 class BookSeeder {
  public:
   explicit BookSeeder(StandinStore& store) : store_(store) {}
@@ -218,7 +231,7 @@ class BookSeeder {
   bool Seed(const DemoBook& book) {
     if (!store_.Execute("INSERT INTO books VALUES (?,?,?,?,?,?,?)",
                         {book.packageId, book.serviceId, std::string(book.name),
-                         std::string(kAssetHost) + "/cover/" + std::to_string(book.packageId) + ".jpg",
+                         BookCoverUrl(book.packageId),
                          kEnglishSubjectId, book.gradeId, bookOrder_++})) {
       return false;
     }
@@ -261,6 +274,7 @@ class BookSeeder {
       if (l == 2) {
         AddResource(modules, kFollowRead, lessonParent + "01", lessonParent, name + " 单词跟读");
         AddResource(modules, kOnlineAnswer, lessonParent + "41", lessonParent, name + " 小练习");
+        AddResource(modules, kFollowRead, lessonParent + "02", lessonParent, name + " 课文跟读");
       }
       if (l == 3) {
         // The check's speaking module is announced with nothing in it yet.
@@ -270,24 +284,35 @@ class BookSeeder {
       if (!Node(book, lesson, unit, name, l) || !Modules(lesson, modules)) return false;
       if (l != 1) continue;
       std::array<const char*, 2> sections = SectionNames(book);
-      for (int s = 1; s <= static_cast<int>(sections.size()); ++s) {
-        if (!Node(book, lesson + "-" + std::to_string(s), lesson, sections[s - 1], s)) return false;
-      }
+      const std::string first = lesson + "-1";
+      const std::string firstParent = lessonParent + "-1";
+      const std::string title = sections[0];
+      std::vector<DemoModule> everyKind;
+      AddResource(everyKind, kFollowRead, firstParent + "01", firstParent, title + " 课文跟读");
+      AddResource(everyKind, kFollowRead, firstParent + "02", firstParent, title + " 单词跟读");
+      AddResource(everyKind, kListenSpeak, firstParent + "51", firstParent, title + " 听说训练");
+      AddResource(everyKind, kVideo, firstParent + "31", firstParent, title + " 视频讲解");
+      AddResource(everyKind, kOnlineAnswer, firstParent + "41", firstParent, title + " 在线答题");
+      if (!Node(book, first, lesson, title, 1) || !Modules(first, everyKind)) return false;
+      if (!Node(book, lesson + "-2", lesson, sections[1], 2, /*packaged=*/false)) return false;
     }
     return true;
   }
 
   bool Node(const DemoBook& book, const std::string& id, const std::string& parent, const std::string& name,
-            std::int64_t order) {
-    std::string url = std::string(kAssetHost) + "/package/" + std::to_string(book.packageId) + "/" + id + ".zip";
+            std::int64_t order, bool packaged = true) {
+    std::string url =
+        packaged ? std::string(kAssetHost) + "/package/" + std::to_string(book.packageId) + "/" + id + ".zip" : "";
     return store_.Execute("INSERT INTO book_catalogue VALUES (?,?,?,?,?,?)",
                           {id, book.packageId, parent, name, url, order});
   }
 
   bool Modules(const std::string& chapter, const std::vector<DemoModule>& modules) {
     std::int64_t moduleOrder = 0;
+    std::map<std::int64_t, int> seen;  // a kind listed again gets an id of its own
     for (const DemoModule& module : modules) {
       std::string packageCatalogueId = "pc-" + chapter + "-" + std::to_string(module.moduleId);
+      if (int again = seen[module.moduleId]++; again > 0) packageCatalogueId += "-" + std::to_string(again + 1);
       if (!store_.Execute("INSERT INTO chapter_modules VALUES (?,?,?,?,?)",
                           {packageCatalogueId, chapter, module.moduleId, std::string(ModuleName(module.moduleId)),
                            moduleOrder++})) {
@@ -295,7 +320,7 @@ class BookSeeder {
       }
       std::int64_t resourceOrder = 0;
       for (const DemoResource& resource : module.resources) {
-        std::string type = ResourceType(module.moduleId);
+        const std::string type = resource.type;
         if (!store_.Execute("INSERT INTO chapter_resources (package_catalogue_id, parent_version_id, version_id,"
                             " resource_name, resource_type, sort_order) VALUES (?,?,?,?,?,?)",
                             {packageCatalogueId, resource.parentVersionId, resource.versionId, resource.name, type,

@@ -96,11 +96,21 @@ bool SeedHomework(StandinStore& store, const BrandInfo& brand);
 
 // English textbooks of the two services by grade (demo_books.cpp), with
 // their catalogues, chapter resources and papers: the first service holds
-// six books, three of them for grade 3; kSharedVideoBook answers its videos
-// with the version id "0".
-inline constexpr std::array<std::int32_t, 3> kGradeThreeBooks{3056, 3057, 3061};
+// eight books, five of them for grade 3 (grade id 1103, two pages of the
+// wizard's four); kSharedVideoBook answers its videos with the version id
+// "0". Covers are PNG pictures the download host draws (BookCoverUrl).
+inline constexpr std::array<std::int32_t, 5> kGradeThreeBooks{3056, 3057, 3061, 3062, 3063};
+inline constexpr std::int32_t kGradeThreeId = 1103;
 inline constexpr std::int32_t kSharedVideoBook = 3056;
-inline constexpr std::int32_t kPrimaryServiceBookCount = 6;
+inline constexpr std::int32_t kPrimaryServiceBookCount = 8;
+// Leaves of every book's catalogue, here of kSharedVideoBook's first unit:
+// the first section of the first lesson holds one resource of each of the
+// five kinds, in modules 10 (a text, then a word list), 15, 123 and 124; the
+// second has no download address and no work; the second lesson lists
+// follow-reading, online answer and follow-reading again.
+inline constexpr char kEveryKindSection[] = "30561-1-1";
+inline constexpr char kUnpackagedSection[] = "30561-1-2";
+inline constexpr char kInterleavedLesson[] = "30561-2";
 bool SeedBooks(StandinStore& store);
 
 // Unit tests given to every class from the units 1 to 3 of the books it

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standins/service/demo_data.h"
+#include "standins/service/demo_tools.h"
 #include "standins/service/homework_store.h"
 
 namespace standin::demo {
@@ -26,14 +27,15 @@ struct DemoContent {
   int speekingType;
 };
 
-// Module 10 follow-reading, 15 listening-speaking, 123 video, 124 online answer.
-constexpr DemoContent kContents[] = {
-    {10, "3056", "30561", "v3056-101", "Unit 1 Hello! 课文跟读", "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01", 3, 1},
-    {10, "3056", "30562", "v3056-201", "Unit 2 My family 单词跟读", "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01", 2, 1},
-    {15, "3056", "30561", "v3056-151", "Unit 1 听说训练", "8a2d6c14-93e5-47b1-a0c7-5e9f2b7d3a02", 1, 2},
-    {15, "3057", "30571", "v3057-151", "Module 1 情景对话", "8a2d6c14-93e5-47b1-a0c7-5e9f2b7d3a02", 1, 3},
-    {123, "3057", "30572", "v3057-231", "Module 2 英文动画 Colours", "d5b3f8e1-26a4-4c9d-b81f-7e0a4c6d9b03", 1, 1},
-    {124, "3056", "30563", "v3056-341", "Unit 3 在线答题", "1f7c9e3a-58d2-4b6e-9f04-c3a8e5b1d704", 1, 1},
+// Module 10 follow-reading (a text, a word list), 15 listening-speaking (big
+// questions), 123 video, 124 online answer: the five kinds of the books.
+const DemoContent kContents[] = {
+    {10, "3056", "30561", "v3056-101", "Unit 1 Hello! 课文跟读", kParagraphsResourceType, 3, 1},
+    {10, "3056", "30562", "v3056-202", "Unit 2 My family 单词跟读", kWordsResourceType, 2, 1},
+    {15, "3056", "30561", "v3056-151", "Unit 1 听说训练", kListenSpeakResourceType, 1, 2},
+    {15, "3057", "30571", "v3057-151", "Module 1 情景对话", kListenSpeakResourceType, 1, 3},
+    {123, "3057", "30572", "v3057-231", "Module 2 英文动画 Colours", kVideoResourceType, 1, 1},
+    {124, "3056", "30563", "v3056-341", "Unit 3 在线答题", kOnlineAnswerResourceType, 1, 1},
 };
 
 struct DemoHomework {

@@ -17,6 +17,9 @@ namespace standin::demo {
 inline constexpr char kWordsResourceType[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
 inline constexpr char kParagraphsResourceType[] = "992a5055-e9d0-453f-ab40-666b4d7030bb";
 inline constexpr char kListenSpeakResourceType[] = "fcfd6131-cdb6-4eb8-9cb9-031f710a8f15";
+// The two kinds the wizard previews instead of choosing sections.
+inline constexpr char kVideoResourceType[] = "eb5d05a2-d604-4879-8f9a-be5a45ae414e";
+inline constexpr char kOnlineAnswerResourceType[] = "c458a8d4-e3ca-403c-b6b2-ae166e955590";
 
 enum class ToolsKind { kWords, kParagraphs, kExamination };
 

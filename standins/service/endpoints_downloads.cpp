@@ -2,8 +2,9 @@
 // description and the database itself (under both product types' folders),
 // the users' head images "/avatar/<user id>.png" and the media that papers
 // and reference answers name, "/media/<version id>/<file name>", for
-// versions that have a paper, and the doodles that stored card corrections
-// name, "/doodle/<do-work id>.png".
+// versions that have a paper, the doodles that stored card corrections
+// name, "/doodle/<do-work id>.png", and the covers of the books,
+// "/cover/<package id>.png".
 #include <string>
 
 #include "shell/brand/deployment.h"
@@ -53,6 +54,28 @@ constexpr char kAvatarPrefix[] = "/avatar/";
 void AnswerHeadImage(Call& call) {
   std::string_view name = std::string_view(call.request().path).substr(sizeof kAvatarPrefix - 1);
   AnswerNumberedPng(call, name, ".png", demo::HeadImagePng);
+}
+
+constexpr char kCoverPrefix[] = "/cover/";
+
+// Only a book of the store has a cover: another number is no picture (404).
+void AnswerBookCover(Call& call) {
+  std::string_view name = std::string_view(call.request().path).substr(sizeof kCoverPrefix - 1);
+  std::optional<SqlRow> book;
+  if (name.ends_with(".png")) {
+    book = call.store().QueryOne("SELECT package_id, grade_id FROM books WHERE CAST(package_id AS TEXT) = ?",
+                                 {std::string(name.substr(0, name.size() - 4))});
+  }
+  if (!book) {
+    call.AnswerBytes(404, "", "text/plain");
+    return;
+  }
+  std::string png = demo::BookCoverPng(book->Int(0), book->Int(1));
+  if (png.empty()) {
+    call.AnswerBytes(500, "the cover could not be made", "text/plain");
+    return;
+  }
+  call.AnswerBytes(200, png, "image/png");
 }
 
 void AnswerMedia(Call& call) {
@@ -105,6 +128,8 @@ void AddDownloadEndpoints(EndpointTable& table) {
   }
   table.Add({"GET", std::string(kAvatarPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
              AnswerHeadImage});
+  table.Add({"GET", std::string(kCoverPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,
+             AnswerBookCover});
   table.Add({"GET", std::string(demo::kMediaPrefix) + "*", static_cast<HostRoles>(HostRole::kDownload),
              Access::kOpen, AnswerMedia});
   table.Add({"GET", std::string(kDoodlePrefix) + "*", static_cast<HostRoles>(HostRole::kDownload), Access::kOpen,

@@ -83,8 +83,9 @@ void StandinServer::Serve(const httplib::Request& request, httplib::Response& re
     // The answer is chosen on arrival: canned answers queued while the
     // request waits belong to the requests after it.
     std::optional<CannedAnswer> canned = control_.TakeCanned(request.path);
+    TestControl::Delay delay = control_.TakeDelay(request.path);
     control_.WaitIfHeld(request.path);
-    control_.DelayIfAsked(request.path);
+    control_.WaitOut(delay);
     if (canned) {
       response.status = canned->status;
       response.set_content(canned->body, canned->contentType);

@@ -27,6 +27,16 @@ std::optional<int> StatusParam(const httplib::Request& request) {
   return status;
 }
 
+// A whole number the parameter holds entirely; nothing when absent or not one.
+std::optional<long long> WholeParam(const httplib::Request& request, const char* name) {
+  if (!request.has_param(name)) return std::nullopt;
+  const std::string text = request.get_param_value(name);
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 Json::Value Describe(const httplib::Request& request) {
   Json::Value entry(Json::objectValue);
   entry["method"] = request.method;
@@ -85,21 +95,47 @@ void TestControl::ReleaseAll() {
   released_.notify_all();
 }
 
-void TestControl::DelayIfAsked(const std::string& path) {
-  std::unique_lock hold(lock_);
-  std::chrono::milliseconds delay{0};
+TestControl::Delay TestControl::TakeDelay(const std::string& path) {
+  std::lock_guard hold(lock_);
+  if (auto own = pathDelays_.find(path); own != pathDelays_.end() && !own->second.queued.empty()) {
+    PathDelays& delays = own->second;
+    PathDelay& first = delays.queued.front();
+    Delay delay{path, first.wait, delays.generation};
+    if (first.left != kUntilCleared && --first.left == 0) delays.queued.pop_front();
+    return delay;
+  }
+  Delay delay;
   std::size_t matched = 0;
   for (const auto& [prefix, ms] : delays_) {
     if (path.starts_with(prefix) && prefix.size() >= matched) {
       matched = prefix.size();
-      delay = ms;
+      delay.wait = ms;
     }
   }
-  if (shutDown_ || delay.count() <= 0) return;
-  released_.wait_for(hold, delay, [&] { return shutDown_; });
+  return delay;
+}
+
+void TestControl::WaitOut(const Delay& delay) {
+  std::unique_lock hold(lock_);
+  if (shutDown_ || delay.wait.count() <= 0) return;
+  if (delay.path.empty()) {
+    released_.wait_for(hold, delay.wait, [&] { return shutDown_; });
+    return;
+  }
+  PathDelays& delays = pathDelays_[delay.path];  // map nodes stay where they are
+  ++delays.waiting;
+  released_.wait_for(hold, delay.wait, [&] { return shutDown_ || delays.generation != delay.generation; });
+  --delays.waiting;
 }
 
 void TestControl::SetDelay(const httplib::Request& request, httplib::Response& response) {
+  if (request.has_param("path")) {
+    if (request.has_param("prefix"))
+      AnswerControl(response, 400, "delay names a path or a prefix, not both");
+    else
+      SetPathDelay(request, response);
+    return;
+  }
   const std::string prefix = request.get_param_value("prefix");
   const std::string text = request.get_param_value("ms");
   long long ms = -1;
@@ -117,6 +153,63 @@ void TestControl::SetDelay(const httplib::Request& request, httplib::Response& r
       delays_[prefix] = std::chrono::milliseconds(ms);
   }
   AnswerControl(response, 200, ms == 0 ? "not delayed" : "delayed");
+}
+
+void TestControl::SetPathDelay(const httplib::Request& request, httplib::Response& response) {
+  const std::string path = request.get_param_value("path");
+  if (path.empty()) {
+    AnswerControl(response, 400, "delay needs a path");
+    return;
+  }
+  if (request.get_param_value("clear") == "1") {
+    {
+      std::lock_guard hold(lock_);
+      if (auto found = pathDelays_.find(path); found != pathDelays_.end()) {
+        found->second.queued.clear();
+        ++found->second.generation;
+      }
+    }
+    released_.notify_all();
+    AnswerControl(response, 200, "cleared");
+    return;
+  }
+  const long long limit = std::chrono::duration_cast<std::chrono::milliseconds>(kHoldLimit).count();
+  std::optional<long long> ms = WholeParam(request, "ms");
+  std::optional<long long> count = request.has_param("count") ? WholeParam(request, "count") : kUntilCleared;
+  const bool countFits = count && (*count == kUntilCleared ? !request.has_param("count") : *count >= 1 && *count <= 1000000);
+  if (!ms || *ms < 0 || *ms > limit || !countFits) {
+    AnswerControl(response, 400,
+                  "a path's delay needs ms from 0 to " + std::to_string(limit) + " and a count above 0, or clear=1");
+    return;
+  }
+  {
+    std::lock_guard hold(lock_);
+    pathDelays_[path].queued.push_back({std::chrono::milliseconds(*ms), static_cast<int>(*count)});
+  }
+  AnswerControl(response, 200, "queued");
+}
+
+void TestControl::CountDelayed(const std::string& path, httplib::Response& response) {
+  Json::Value body(Json::objectValue);
+  {
+    std::lock_guard hold(lock_);
+    int waiting = 0;
+    int left = 0;
+    if (auto found = pathDelays_.find(path); found != pathDelays_.end()) {
+      waiting = found->second.waiting;
+      for (const PathDelay& delay : found->second.queued) {
+        if (delay.left == kUntilCleared) {
+          left = kUntilCleared;
+          break;
+        }
+        left += delay.left;
+      }
+    }
+    body["waiting"] = waiting;
+    body["left"] = left;
+  }
+  response.status = 200;
+  response.set_content(CompactJsonText(body), "application/json");
 }
 
 void TestControl::ArmHold(const std::string& path, httplib::Response& response) {
@@ -268,8 +361,10 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     TellCardTruth(request, response, store);
   } else if (request.method == "GET" && command == "held") {
     CountHeld(request.get_param_value("path"), response);
+  } else if (request.method == "GET" && command == "delayed") {
+    CountDelayed(request.get_param_value("path"), response);
   } else if (request.method != "POST") {
-    AnswerControl(response, 405, "control commands other than requests, sms-codes, card-truth and held are POSTed");
+    AnswerControl(response, 405, "control commands other than requests, sms-codes, card-truth, held and delayed are POSTed");
   } else if (command == "canned") {
     AddCanned(request, response);
   } else if (command == "defective-card") {

@@ -53,6 +53,20 @@
 //       POST /__control/delay?prefix=P&ms=N   (ms=0 ends it; at most kHoldLimit)
 //     Each such request is recorded, then answered N ms later; requests for
 //     other paths are not slowed. Stop cuts the waits short.
+//   - slows the requests for one path, to see answers arrive late and out of
+//     order (a page that must drop a stale answer): the delays queue up per
+//     path and each arriving request takes the first one, chosen on arrival
+//     as a canned answer is:
+//       POST /__control/delay?path=P&ms=N&count=K   the next K requests wait
+//                                                   N ms (ms=0: not slowed)
+//       POST /__control/delay?path=P&ms=N           every later request waits
+//                                                   N ms until cleared
+//       POST /__control/delay?path=P&clear=1        drops the path's delays and
+//                                                   cuts its waits short
+//       GET  /__control/delayed?path=P -> {"waiting":n,"left":k} requests
+//                                         waiting now; delays not yet taken
+//                                         (-1: one lasts until cleared)
+//     A path's own delay stands in for a prefix's. N is at most kHoldLimit.
 #pragma once
 
 #include <httplib.h>
@@ -91,9 +105,17 @@ class TestControl {
   void WaitIfHeld(const std::string& path);
   // Lets every held request go and refuses new holds (the server stops).
   void ReleaseAll();
-  // Waits the delay set for the longest prefix of the path, if any
-  // (returns early when the control is shut down).
-  void DelayIfAsked(const std::string& path);
+  // The wait a request for the path is given on arrival: the path's first
+  // queued delay, else the one set for the longest prefix of the path.
+  struct Delay {
+    std::string path;  // empty: a prefix's delay, not cut short by a clear
+    std::chrono::milliseconds wait{0};
+    std::uint64_t generation = 0;
+  };
+  Delay TakeDelay(const std::string& path);
+  // Waits the delay out (returns early when the control is shut down or the
+  // path's delays are cleared).
+  void WaitOut(const Delay& delay);
   void Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store);
 
  private:
@@ -108,6 +130,8 @@ class TestControl {
   void CountHeld(const std::string& path, httplib::Response& response);
   void ReleaseHeld(const std::string& path, httplib::Response& response);
   void SetDelay(const httplib::Request& request, httplib::Response& response);
+  void SetPathDelay(const httplib::Request& request, httplib::Response& response);
+  void CountDelayed(const std::string& path, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
   static void TellCardTruth(const httplib::Request& request, httplib::Response& response, StandinStore& store);
@@ -121,6 +145,17 @@ class TestControl {
   std::deque<Json::Value> recorded_;
   std::map<std::string, Hold> holds_;
   std::map<std::string, std::chrono::milliseconds> delays_;  // by path prefix
+  struct PathDelay {
+    std::chrono::milliseconds wait{0};
+    int left = 0;  // requests still to take it; kUntilCleared: no end
+  };
+  static constexpr int kUntilCleared = -1;
+  struct PathDelays {
+    std::deque<PathDelay> queued;
+    int waiting = 0;
+    std::uint64_t generation = 0;  // moves on at each clear
+  };
+  std::map<std::string, PathDelays> pathDelays_;
   std::condition_variable released_;
   bool shutDown_ = false;
 };

@@ -32,7 +32,7 @@ std::string RenderedPath(const std::string& name) {
 
 // The ".png" names inside string literals of code lines (comments are
 // skipped): from the opening quote (or the quote of an image string's
-// file='...') up to ".png".
+// file='...', after a "%s" the skin folder is formatted into) up to ".png".
 std::set<std::string> NamedImages() {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(UI_SOURCE_DIR)) {
@@ -46,6 +46,8 @@ std::set<std::string> NamedImages() {
         size_t quote = line.find_last_of("\"'", end);
         if (quote == std::string::npos) continue;
         std::string name = line.substr(quote + 1, end + 4 - quote - 1);
+        // "file='%shomework/ck_nor.png'": the skin folder formatted in front.
+        if (name.starts_with("%s")) name.erase(0, 2);
         if (name.empty() || name.find_first_of(" @%") != std::string::npos) continue;  // twins are checked with their 1x name
         if (name.front() == '/') name.erase(0, 1);
         names.insert(name);

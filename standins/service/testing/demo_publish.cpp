@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "service/json_text.h"
+#include "standins/service/demo_tools.h"
 
 namespace standin::testing {
 
@@ -33,7 +34,7 @@ std::string DemoPublishBody(const DemoPublishOptions& options) {
     content["moduleId"] = 15;
     content["parentVersionId"] = "v3058";
     content["resourceName"] = unit.resourceName;
-    content["resourceType"] = "4c1e7a52-0b6f-4f0e-9b2d-1a6e8f3c5d01";
+    content["resourceType"] = demo::kListenSpeakResourceType;
     content["versionId"] = unit.versionId;
     content["checkedResource"] = "";
     content["requirementContent"] =

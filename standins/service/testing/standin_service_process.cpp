@@ -229,6 +229,39 @@ bool StandinServiceProcess::DelayRequests(std::string_view prefix, std::chrono::
       .has_value();
 }
 
+bool StandinServiceProcess::DelayPath(std::string_view path, std::chrono::milliseconds delay, int count) {
+  std::vector<std::pair<std::string, std::string>> params{{"path", std::string(path)},
+                                                          {"ms", std::to_string(delay.count())}};
+  if (count != kUntilCleared) params.emplace_back("count", std::to_string(count));
+  return Control("POST", "delay", params).has_value();
+}
+
+bool StandinServiceProcess::ClearPathDelays(std::string_view path) {
+  return Control("POST", "delay", {{"path", std::string(path)}, {"clear", "1"}}).has_value();
+}
+
+std::optional<StandinServiceProcess::PathDelayState> StandinServiceProcess::PathDelayStateOf(std::string_view path) {
+  std::optional<std::string> answer = Control("GET", "delayed", {{"path", std::string(path)}});
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!answer || !reader->parse(answer->data(), answer->data() + answer->size(), &root, &errors) ||
+      !root["waiting"].isInt() || !root["left"].isInt())
+    return std::nullopt;
+  return PathDelayState{root["waiting"].asInt(), root["left"].asInt()};
+}
+
+bool StandinServiceProcess::WaitUntilDelayed(std::string_view path, int count, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::optional<PathDelayState> state = PathDelayStateOf(path);
+    if (state && state->waiting >= count) return true;
+    if (!state || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 bool StandinServiceProcess::HoldNext(std::string_view path) {
   return Control("POST", "hold", {{"path", std::string(path)}}).has_value();
 }

@@ -73,6 +73,22 @@ class StandinServiceProcess {
   // Answers every later request whose path begins with the prefix after
   // the delay (test_control.h's delay); a zero delay ends it.
   bool DelayRequests(std::string_view prefix, std::chrono::milliseconds delay);
+  // Queues a delay for the next `count` requests for the path, or for every
+  // later one until ClearPathDelays when count is kUntilCleared (test_control.h's
+  // per-path delay); delays queued one after another are taken in turn.
+  static constexpr int kUntilCleared = -1;
+  bool DelayPath(std::string_view path, std::chrono::milliseconds delay, int count = kUntilCleared);
+  // Drops the path's queued delays and lets its waiting requests be answered.
+  bool ClearPathDelays(std::string_view path);
+  struct PathDelayState {
+    int waiting = 0;  // requests of the path waiting out a delay now
+    int left = 0;     // delays not yet taken; kUntilCleared when one never ends
+  };
+  // Nothing when the service did not answer.
+  std::optional<PathDelayState> PathDelayStateOf(std::string_view path);
+  // Waits until at least count requests for the path wait out a delay.
+  bool WaitUntilDelayed(std::string_view path, int count = 1,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30));
   // The newest unused SMS code sent to the phone for the template (1 binding,
   // 2 registration, 3 password reset); empty when there is none.
   std::string LatestSmsCode(std::string_view mobile, int templateId);

@@ -2,7 +2,8 @@
 // generates on first start and keeps across restarts, hosts told apart by
 // the Host header, the token endpoint's grants and refusals, the
 // authentication query checked on every call, and the test control endpoint
-// that exists only when asked for, with its hold on a path's next request.
+// that exists only when asked for, with its hold on a path's next request
+// and its queued delays of a path's requests.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
@@ -331,6 +332,77 @@ TEST_F(StandinServiceTest, AHeldRequestWaitsForItsReleaseWhileOtherPathsAreAnswe
   ASSERT_TRUE(second);
   EXPECT_EQ(second->status, 502);
   EXPECT_EQ(second->body, "second");
+}
+
+TEST_F(StandinServiceTest, APathsDelaysAreTakenInTurnByItsArrivingRequests) {
+  SignIn();
+  const std::string classList = ClassListTarget("100115", accessToken_, openId_);
+  auto later = [&] { return std::async(std::launch::async, [&] { return Get(service_, kWorkHost, classList); }); };
+  constexpr auto kLong = std::chrono::seconds(30);  // never waited out: cleared first
+  constexpr auto kPatience = std::chrono::seconds(20);
+
+  // Refused settings, posted as a test might mistype them.
+  httplib::Client control("127.0.0.1", service_.port());
+  for (const char* query : {"path=&ms=10", "path=/a&ms=-1", "path=/a&ms=60001", "path=/a&ms=10&count=0",
+                            "path=/a&ms=10&count=-1", "path=/a&ms=ten", "path=/a&ms=10&count=2x",
+                            "path=/a&prefix=/a&ms=10"}) {
+    httplib::Result refused = control.Post((std::string("/__control/delay?") + query).c_str(), "", "text/plain");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400) << query;
+  }
+  EXPECT_EQ(service_.PathDelayStateOf("/a").value().left, 0) << "a refused setting queues nothing";
+
+  // Queued delays are taken in turn: the first request waits 300 ms at
+  // least, the second not at all, the third until the delays are cleared.
+  ASSERT_TRUE(service_.DelayPath(kClassListPath, std::chrono::milliseconds(300), 1));
+  ASSERT_TRUE(service_.DelayPath(kClassListPath, std::chrono::milliseconds(0), 1));
+  ASSERT_TRUE(service_.DelayPath(kClassListPath, kLong, 1));
+  EXPECT_EQ(service_.PathDelayStateOf(kClassListPath).value().left, 3);
+  const auto started = std::chrono::steady_clock::now();
+  httplib::Result slowed = Get(service_, kWorkHost, classList);
+  ASSERT_TRUE(slowed);
+  EXPECT_EQ(slowed->status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+  httplib::Result unslowed = Get(service_, kWorkHost, classList);
+  ASSERT_TRUE(unslowed);
+  EXPECT_EQ(unslowed->status, 200);
+
+  // A late answer comes after one asked for later: the page-drops-a-stale-answer case.
+  auto first = later();
+  ASSERT_TRUE(service_.WaitUntilDelayed(kClassListPath));
+  EXPECT_EQ(service_.PathDelayStateOf(kClassListPath).value().left, 0);
+  ASSERT_TRUE(service_.QueueCannedAnswer(kClassListPath, 503, "second", "text/plain"));
+  httplib::Result second = Get(service_, kWorkHost, classList);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, "second") << "the canned answer queued after the first arrived is the second's";
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  ASSERT_TRUE(service_.ClearPathDelays(kClassListPath));
+  ASSERT_EQ(first.wait_for(kPatience), std::future_status::ready) << "a clear cuts the wait short";
+  ASSERT_TRUE(first.get());
+
+  // Until cleared: every request waits, other paths are answered meanwhile.
+  ASSERT_TRUE(service_.DelayPath(kClassListPath, kLong));
+  auto waitingA = later();
+  auto waitingB = later();
+  ASSERT_TRUE(service_.WaitUntilDelayed(kClassListPath, 2));
+  EXPECT_EQ(service_.PathDelayStateOf(kClassListPath).value().left, StandinServiceProcess::kUntilCleared);
+  httplib::Result grant = Get(service_, kApiHost, "/oauth/token" + Query(GrantParams("demo", demo::kTeacherPassword)));
+  ASSERT_TRUE(grant);
+  EXPECT_EQ(grant->status, 200);
+  ASSERT_TRUE(service_.ClearPathDelays(kClassListPath));
+  ASSERT_EQ(waitingA.wait_for(kPatience), std::future_status::ready);
+  ASSERT_EQ(waitingB.wait_for(kPatience), std::future_status::ready);
+  std::optional<StandinServiceProcess::PathDelayState> after = service_.PathDelayStateOf(kClassListPath);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->waiting, 0);
+  EXPECT_EQ(after->left, 0);
+
+  // A path's own delay stands in for its prefix's.
+  ASSERT_TRUE(service_.DelayRequests("/v4/relation/", kLong));
+  ASSERT_TRUE(service_.DelayPath(kClassListPath, std::chrono::milliseconds(0), 1));
+  auto own = later();
+  EXPECT_EQ(own.wait_for(kPatience), std::future_status::ready);
+  ASSERT_TRUE(service_.DelayRequests("/v4/relation/", std::chrono::milliseconds(0)));
 }
 
 TEST(StandinServiceControl, ControlEndpointExistsOnlyWhenAskedFor) {
