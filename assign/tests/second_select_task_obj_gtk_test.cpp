@@ -108,8 +108,8 @@ TEST_F(TargetPageOnScreen, ByClassWithTwoClassesChosen) {
                     std::vector<COptionUI*> cells = Cells(page->GetClassGrid());
                     if (cells.size() < 3) return std::string("the grid lost its cells; ");
                     POINT chosen = Inside(cells[0], 4, 20), plain = Inside(cells[1], 4, 20);
-                    if (uitest::PixelAt(shot, chosen.x, chosen.y) != 0xEAF2FE) wrong += "no chosen cell colour; ";
-                    if (uitest::PixelAt(shot, plain.x, plain.y) != 0xF5F6F7) wrong += "no plain cell colour; ";
+                    if (uitest::PixelAt(shot, chosen.x, chosen.y) != 0xECFFE9) wrong += "no chosen cell colour; ";
+                    if (uitest::PixelAt(shot, plain.x, plain.y) != 0xFFFFFF) wrong += "no plain cell colour; ";
                     if (page->GetTargetSummary().empty()) wrong += "no summary; ";
                     return wrong;
                   }),
