@@ -32,6 +32,9 @@ namespace {
 
 namespace demo = standin::demo;
 using third_select_book::GradeChoice;
+using wizard_testing::Centre;
+using wizard_testing::Named;
+using wizard_testing::TextsOf;
 
 constexpr char kBooksPath[] = "/v1/agent/my_service_products";
 constexpr char kCataloguePath[] = "/v1/package/catalogues";
@@ -102,33 +105,6 @@ std::string ResourcesAnswer(const std::vector<Module>& modules) {
     data.append(entry);
   }
   return Answer(data);
-}
-
-// ---- finding controls --------------------------------------------------------------
-
-void CollectNamed(CControlUI* root, const std::string& name, std::vector<CControlUI*>& out) {
-  if (!root) return;
-  if (root->GetName() == name) out.push_back(root);
-  if (auto* container = dynamic_cast<CContainerUI*>(root)) {
-    for (int i = 0; i < container->GetCount(); ++i) CollectNamed(container->GetItemAt(i), name, out);
-  }
-}
-
-std::vector<CControlUI*> Named(CControlUI* root, const std::string& name) {
-  std::vector<CControlUI*> found;
-  CollectNamed(root, name, found);
-  return found;
-}
-
-std::vector<std::string> TextsOf(const std::vector<CControlUI*>& controls) {
-  std::vector<std::string> texts;
-  for (CControlUI* control : controls) texts.push_back(control->GetText());
-  return texts;
-}
-
-POINT Centre(CControlUI* control) {
-  const RECT& rc = control->GetPos();
-  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
 // Sees the page's messages after the page: what the resource area shows
