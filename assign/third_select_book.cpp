@@ -166,6 +166,8 @@ CControlUI* ThirdSelectBook::BuildChapterColumn() {
   auto* box = new ZVerticalBox;
   box->SetInset({15, 10, 2, 20});
   m_pTree = new CTreeViewUI;
+  // A list's header row takes room even without columns; the tree has none.
+  m_pTree->GetHeader()->SetVisible(false);
   m_pTree->EnableScrollBar(true, false);
   if (CScrollBarUI* bar = m_pTree->GetVerticalScrollBar()) {
     SkinVScrollBar(bar);

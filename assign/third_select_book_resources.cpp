@@ -128,6 +128,10 @@ void ThirdSelectBook::BuildChapterTree() {
   }
 
   if (!first) return;
+  // Laid out first: the chapter half has just been shown, and a selection
+  // made against the tree's old, smaller body would scroll the rows above
+  // the leaf out of view.
+  if (m_pManager) m_pManager->UpdateLayout();
   m_pTree->SelectItem(m_pTree->GetItemIndex(first));
   m_pCurrentNode = first;
   // Its resources load without a click.
