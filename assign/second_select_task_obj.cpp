@@ -243,8 +243,10 @@ ZStateOptionUI* SecondSelectTaskObj::NewClassOption(const std::string& name, con
   option->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   option->SetFont(3);
   option->SetTextPadding({10, 8, 0, 0});
-  option->SetNormalImage(ImageOf(file, "dest='0,0,140,40' source='0,0,140,40' corner='20,15,120,30'"));
-  option->SetHotImage(ImageOf(file, "dest='0,0,140,40' source='0,40,140,80' corner='20,15,120,30'"));
+  // Drawn at the picture's own size, so no corner: insets of 20,15,120,30
+  // would not fit the 140 x 40 picture, and the toolkit draws nothing then.
+  option->SetNormalImage(ImageOf(file, "dest='0,0,140,40' source='0,0,140,40'"));
+  option->SetHotImage(ImageOf(file, "dest='0,0,140,40' source='0,40,140,80'"));
   option->SetSelectedImage(ImageOf(file, "source='0,80,150,120'"));
   return option;
 }

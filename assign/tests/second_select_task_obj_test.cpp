@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "assign/tests/wizard_fixture.h"
 #include "assign/z_state_option.h"
 #include "assign/z_task_class_grade_list_view.h"
+#include "platform/toolkit/image_string.h"
 #include "standins/service/demo_data.h"
 #include "ui/message_box.h"
 #include "userdata/class_cache.h"
@@ -260,6 +263,28 @@ TEST_F(SecondSelectTaskObjTest, OnlyClassesTheUserObjectKnowsWithStudentsAreList
 }
 
 // ---- the mode by name -------------------------------------------------------------
+
+// The toolkit draws nothing for an image whose corner insets do not fit its
+// source or its place: every state of a class option must come out.
+TEST_F(SecondSelectTaskObjTest, EveryStateOfAClassOptionDraws) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
+  driver_->Render();
+  ASSERT_FALSE(page_->GetClassOptions().empty());
+  const ZStateOptionUI* option = page_->GetClassOptions().front();
+  const RECT place{0, 0, option->GetWidth(), option->GetHeight()};
+  const std::pair<const char*, std::string> states[] = {{"normal", option->GetNormalImage()},
+                                                        {"hot", option->GetHotImage()},
+                                                        {"selected", option->GetSelectedImage()}};
+  for (const auto& [state, image] : states) {
+    SCOPED_TRACE(state);
+    std::string error;
+    const std::optional<toolkit::ImageDrawInfo> info = toolkit::ParseImageString(image, &error);
+    ASSERT_TRUE(info) << error;
+    ASSERT_TRUE(info->source);
+    EXPECT_FALSE(toolkit::NineSlice(*info->source, info->corner, info->dest.value_or(place)).empty()) << image;
+  }
+}
 
 TEST_F(SecondSelectTaskObjTest, MovesRewriteTheSummaryAndTheButtons) {
   OpenPage();
