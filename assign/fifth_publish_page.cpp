@@ -2,25 +2,9 @@
 
 #include <string>
 
+#include "assign/wizard_controls.h"
 #include "platform/win/message.h"
 #include "shell/project_module_controller.h"
-
-namespace {
-
-std::string Image(const std::string& file, const char* rest) { return "file='" + file + "' " + rest; }
-
-CButtonUI* NewButton(const char* name, const char* text, int width, FifthPublishPage* page) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(40);
-  button->SetText(text);
-  button->SetFont(4);
-  button->SetTag(reinterpret_cast<UINT_PTR>(page));
-  return button;
-}
-
-}  // namespace
 
 FifthPublishPage::FifthPublishPage() {
   const std::string skin = CPaintManagerUI::GetResourcePath();
@@ -49,21 +33,15 @@ FifthPublishPage::FifthPublishPage() {
   auto* buttonRow = new ZHorizontalBox;
   buttonRow->SetFixedHeight(40);
   AddFlexibleSpace(buttonRow);
-  const std::string common = skin + "tasklane/cmmbtn.png";
-  CButtonUI* view = NewButton(kViewButtonName, "查看作业", 120, this);
-  view->SetTextColor(0xFFFFFFFF);
-  view->SetNormalImage(Image(common, "source='0,0,50,25' corner='10,10,10,10'"));
-  view->SetHotImage(Image(common, "source='0,25,50,50' corner='10,10,10,10'"));
-  view->SetPushedImage(Image(common, "source='0,50,50,75' corner='10,10,10,10'"));
+  CButtonUI* view = wizard_controls::NewForwardButton(kViewButtonName, "查看作业", 120, 4, skin);
+  view->SetFixedHeight(40);
+  view->SetTag(reinterpret_cast<UINT_PTR>(this));
   buttonRow->Add(view);
   AddFixedWidthSpace(buttonRow, 20);
-  const std::string back = skin + "tasklane/backbtn.png";
-  CButtonUI* more = NewButton(kContinueButtonName, "继续布置作业", 119, this);
+  CButtonUI* more = wizard_controls::NewBackButton(kContinueButtonName, "继续布置作业", 4, skin);
+  more->SetFixedHeight(40);
   more->SetTextColor(0xFF7C7C7C);
-  more->SetPushedTextColor(0xFFFFFFFF);
-  more->SetNormalImage(Image(back, "source='0,0,119,40'"));
-  more->SetHotImage(Image(back, "source='0,40,119,80'"));
-  more->SetPushedImage(Image(back, "source='0,80,119,120'"));
+  more->SetTag(reinterpret_cast<UINT_PTR>(this));
   buttonRow->Add(more);
   AddFlexibleSpace(buttonRow);
   Add(buttonRow);

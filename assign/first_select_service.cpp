@@ -2,11 +2,14 @@
 
 #include <charconv>
 
+#include "assign/wizard_controls.h"
 #include "assign/wizard_message.h"
 #include "ui/blocking_call.h"
 #include "ui/message_box.h"
 #include "ui/z_scroll_bar_skin.h"
 #include "userdata/user_obj.h"
+
+using wizard_controls::ImageOf;
 
 namespace {
 
@@ -17,8 +20,6 @@ constexpr int kRowHeight = 100;
 constexpr int kRowGap = 10;
 constexpr int kBoxWidth = 850;
 constexpr int kScrollBarWidth = 15;
-
-std::string Image(const std::string& file, const char* rest) { return "file='" + file + "' " + rest; }
 
 COptionUI* NewServiceOption(const VpaneServiceRecord& service, FirstSelectService* page) {
   const std::string picture = CPaintManagerUI::GetResourcePath() + "Login/brandSelect.png";
@@ -35,25 +36,17 @@ COptionUI* NewServiceOption(const VpaneServiceRecord& service, FirstSelectServic
   option->SetGroup(FirstSelectService::kOptionGroup);
   option->SetTag(reinterpret_cast<UINT_PTR>(page));
   option->SetUserData(std::to_string(service.id));
-  option->SetNormalImage(Image(picture, "source='0,0,70,60' corner='15,15,40,40'"));
-  option->SetHotImage(Image(picture, "source='0,60,70,120' corner='15,15,40,40'"));
-  option->SetSelectedImage(Image(picture, "source='0,120,70,180' corner='15,15,40,40'"));
+  option->SetNormalImage(ImageOf(picture, "source='0,0,70,60' corner='15,15,40,40'"));
+  option->SetHotImage(ImageOf(picture, "source='0,60,70,120' corner='15,15,40,40'"));
+  option->SetSelectedImage(ImageOf(picture, "source='0,120,70,180' corner='15,15,40,40'"));
   return option;
 }
 
 CButtonUI* NewOkButton(FirstSelectService* page) {
-  const std::string picture = CPaintManagerUI::GetResourcePath() + "tasklane/cmmbtn.png";
-  auto* button = new CButtonUI;
-  button->SetName(FirstSelectService::kOkButtonName);
-  button->SetFixedWidth(120);
+  CButtonUI* button = wizard_controls::NewForwardButton(FirstSelectService::kOkButtonName, "确定", 120, 3,
+                                                        CPaintManagerUI::GetResourcePath());
   button->SetFixedHeight(40);
-  button->SetText("确定");
-  button->SetFont(3);
-  button->SetTextColor(0xFFFFFFFF);
   button->SetTag(reinterpret_cast<UINT_PTR>(page));
-  button->SetNormalImage(Image(picture, "source='0,0,50,25' corner='10,10,10,10'"));
-  button->SetHotImage(Image(picture, "source='0,25,50,50' corner='10,10,10,10'"));
-  button->SetPushedImage(Image(picture, "source='0,50,50,75' corner='10,10,10,10'"));
   return button;
 }
 

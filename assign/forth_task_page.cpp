@@ -1,7 +1,6 @@
 #include "assign/forth_task_page.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "assign/resource_kinds.h"
 #include "assign/section_chooser.h"
 #include "assign/wizard_clock.h"
+#include "assign/wizard_controls.h"
 #include "assign/wizard_step_header.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
@@ -20,6 +20,8 @@
 #include "ui/z_list_cell.h"
 #include "userdata/user_obj.h"
 
+using wizard_controls::ImageOf;
+
 namespace {
 
 constexpr DWORD kRowBorder = 0xFFDDDDDD;
@@ -27,16 +29,6 @@ constexpr DWORD kCaptionBackground = 0xFFEEEEEE;
 constexpr DWORD kDarkText = 0xFF333333;
 constexpr int kCaptionWidth = 180;
 constexpr int kRowHeight = 40;
-constexpr const char* kTimesTexts[] = {"1次", "2次", "3次"};
-
-std::string Image(const std::string& file, const char* rest) { return "file='" + file + "' " + rest; }
-
-// The leading decimal number of a combo text ("3次" gives 3); 0 when none.
-int LeadingNumber(const std::string& text) {
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 }  // namespace
 
@@ -134,30 +126,12 @@ void ForthTaskPage::BuildLayout() {
   bottom->SetFixedHeight(80);
   bottom->SetInset({0, 20, 0, 20});
   AddFlexibleSpace(bottom);
-  auto* prev = new CButtonUI;
-  prev->SetName(kPrevButton);
-  prev->SetText("上一步");
-  prev->SetFont(3);
-  prev->SetFixedWidth(119);
-  prev->SetPushedTextColor(0xFFFFFFFF);
+  CButtonUI* prev = wizard_controls::NewBackButton(kPrevButton, "上一步", 3, m_sSkinFolder);
   prev->SetTag(reinterpret_cast<UINT_PTR>(this));
-  const std::string back = m_sSkinFolder + "tasklane/backbtn.png";
-  prev->SetNormalImage(Image(back, "source='0,0,119,40' corner='10,10,10,10'"));
-  prev->SetHotImage(Image(back, "source='0,40,119,80'  corner='10,10,10,10'"));
-  prev->SetPushedImage(Image(back, "source='0,80,119,120'  corner='10,10,10,10'"));
   bottom->Add(prev);
   AddFixedWidthSpace(bottom, 10);
-  auto* publish = new CButtonUI;
-  publish->SetName(kPublishButton);
-  publish->SetText("发布作业");
-  publish->SetTextColor(0xFFFFFFFF);
-  publish->SetFont(3);
-  publish->SetFixedWidth(119);
+  CButtonUI* publish = wizard_controls::NewForwardButton(kPublishButton, "发布作业", 119, 3, m_sSkinFolder);
   publish->SetTag(reinterpret_cast<UINT_PTR>(this));
-  const std::string common = m_sSkinFolder + "tasklane/cmmbtn.png";
-  publish->SetNormalImage(Image(common, "source='0,0,50,25' corner='10,10,10,10'"));
-  publish->SetHotImage(Image(common, "source='0,25,50,50' corner='10,10,10,10'"));
-  publish->SetPushedImage(Image(common, "source='0,50,50,75' corner='10,10,10,10'"));
   bottom->Add(publish);
   AddFlexibleSpace(bottom);
   Add(bottom);
@@ -193,12 +167,10 @@ ZComboUI* ForthTaskPage::NewTimeCombo(const char* name, const char* format, int 
   combo->SetSelectedItemBkColor(0xFFE8F7E5);
   combo->SetHotItemBkColor(0xFFE5E5E5);
   combo->SetDropBoxSize({120, 300});
-  combo->SetDropBoxAttributeList("bkimage=\"file='" + m_sSkinFolder +
-                                 "homework/comboItemBgnd.png' corner='12,12,12,12'\" vscrollbar=\"true\" "
-                                 "bordercolor=\"0xffc9c9c9\" bkcolor=\"0xffffffff\"");
+  combo->SetDropBoxAttributeList(wizard_controls::ComboDropBoxAttributes(m_sSkinFolder));
   const std::string arrow = m_sSkinFolder + "tasklane/darrow.png";
-  combo->SetNormalImage(Image(arrow, "dest='90,10,105,25' source='0,0,15,15'"));
-  combo->SetPushedImage(Image(arrow, "dest='90,10,105,25' source='0,15,15,30'"));
+  combo->SetNormalImage(ImageOf(arrow, "dest='90,10,105,25' source='0,0,15,15'"));
+  combo->SetPushedImage(ImageOf(arrow, "dest='90,10,105,25' source='0,15,15,30'"));
   for (int i = 0; i < count; ++i) {
     char text[16];
     std::snprintf(text, sizeof text, format, i);
@@ -208,26 +180,6 @@ ZComboUI* ForthTaskPage::NewTimeCombo(const char* name, const char* format, int 
     combo->Add(item);
   }
   combo->SelectItem(selected);
-  return combo;
-}
-
-ZComboUI* ForthTaskPage::NewReadingCombo(const char* name, int width, RECT padding) {
-  auto* combo = new ZComboUI;
-  combo->SetName(name);
-  combo->SetFixedWidth(width);
-  combo->SetFixedHeight(25);
-  combo->SetPadding(padding);
-  combo->SetItemFont(3);
-  combo->SetSelectedItemBkColor(0xFFE8F7E5);
-  combo->SetHotItemBkColor(0xFFE5E5E5);
-  combo->SetDropBoxSize({width, 300});
-  combo->SetDropBoxAttributeList("bkimage=\"file='" + m_sSkinFolder +
-                                 "homework/comboItemBgnd.png' corner='12,12,12,12'\" vscrollbar=\"true\" "
-                                 "bordercolor=\"0xffc9c9c9\" bkcolor=\"0xffffffff\"");
-  const std::string image = m_sSkinFolder + "report/rpCombo.png";
-  combo->SetNormalImage(Image(image, "source='0,0,100,25' corner='20,2,20,2'"));
-  combo->SetHotImage(Image(image, "source='0,25,100,50' corner='20,2,20,2'"));
-  combo->SetPushedImage(Image(image, "source='0,25,100,50' corner='20,2,20,2'"));
   return combo;
 }
 
@@ -266,40 +218,21 @@ void ForthTaskPage::AddContentRow(std::size_t index, const BookResourceRecord& r
   line->Add(row.nameOption);
 
   const bool followReading = resource.moduleId == resource_kind::kFollowReadModule;
-  const resource_kind::Kind& kind = resource_kind::KindOf(resource.resourceType);
   auto* box = new ZHorizontalBox;
   box->SetFixedWidth(followReading ? 240 : 60);
-  auto* select = new CButtonUI;
-  select->SetName(kSelectButton);
-  select->SetFixedWidth(60);
-  select->SetFixedHeight(kRowHeight);
-  select->SetTextColor(0xFF007EFF);
-  select->SetFont(1);
-  select->SetHotTextColor(0xFFFF0000);
-  select->SetTag(reinterpret_cast<UINT_PTR>(row.nameOption));
-  select->SetUserData(resource.resourceType);
-  select->SetText(std::string(kind.buttonText));
-  box->Add(select);
+  box->Add(wizard_controls::NewSelectButton(kSelectButton, resource, row.nameOption));
   AddFixedWidthSpace(box, 10);
   if (followReading) {
-    row.readingTypeCombo = NewReadingCombo(kReadingTypeCombo, 92, {0, 4, 0, 5});
-    for (std::string_view type : kind.readingTypes) {
-      auto* item = new CListLabelElementUI;
-      item->SetText(std::string(type));
-      item->SetFixedHeight(25);
-      row.readingTypeCombo->Add(item);
-    }
+    // The settings page 3 stored for the resource, shown again.
+    const resource_kind::Kind& kind = resource_kind::KindOf(resource.resourceType);
+    row.readingTypeCombo =
+        wizard_controls::NewReadingCombo(kReadingTypeCombo, 92, {0, 4, 0, 5}, kind.readingTypes, m_sSkinFolder);
     if (resource.speekingType >= 1 && resource.speekingType <= 3)
       row.readingTypeCombo->SelectItem(resource.speekingType - 1);
     box->Add(row.readingTypeCombo);
     AddFixedWidthSpace(box, 10);
-    row.timesCombo = NewReadingCombo(kTimesCombo, 62, {0, 5, 0, 5});
-    for (const char* times : kTimesTexts) {
-      auto* item = new CListLabelElementUI;
-      item->SetText(times);
-      item->SetFixedHeight(25);
-      row.timesCombo->Add(item);
-    }
+    row.timesCombo =
+        wizard_controls::NewReadingCombo(kTimesCombo, 62, {0, 5, 0, 5}, wizard_controls::kReadTimesTexts, m_sSkinFolder);
     row.timesCombo->SelectItem(std::clamp(resource.readTimes - 1, 0, 2));
     box->Add(row.timesCombo);
   }
@@ -337,15 +270,7 @@ void ForthTaskPage::ApplyReadingSettings() {
   for (BookResourceRecord& chosen : HomeworkSelection::Get().resources) {
     for (const ContentRow& row : m_rows) {
       if (!row.resource.SameResource(chosen)) continue;
-      if (row.readingTypeCombo) {
-        const std::int32_t type = resource_kind::SpeekingTypeOf(row.readingTypeCombo->GetText());
-        if (type != 0) chosen.speekingType = type;
-      }
-      if (row.timesCombo) {
-        // An unselected combo says nothing: the stored count stays.
-        const int times = LeadingNumber(row.timesCombo->GetText());
-        if (times > 0) chosen.readTimes = times;
-      }
+      wizard_controls::ApplyReadingCombos(chosen, row.readingTypeCombo, row.timesCombo);
     }
   }
 }

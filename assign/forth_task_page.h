@@ -67,7 +67,6 @@ class ForthTaskPage : public ZVerticalBox, public INotifyUI, public IMessageFilt
   void BuildLayout();
   CContainerUI* FormRow(CContainerUI* form, const char* caption, int height);
   ZComboUI* NewTimeCombo(const char* name, const char* format, int count, int selected);
-  ZComboUI* NewReadingCombo(const char* name, int width, RECT padding);
   void BuildContentList();
   void AddContentRow(std::size_t index, const BookResourceRecord& resource);
   void OnSelectButton(CControlUI* button);

@@ -7,9 +7,10 @@
 #include <unordered_set>
 
 #include "assign/homework_selection.h"
+#include "assign/wizard_controls.h"
 #include "assign/wizard_message.h"
 #include "assign/wizard_step_header.h"
-#include "assign/z_target_option.h"
+#include "assign/z_state_option.h"
 #include "assign/z_task_class_grade_list_view.h"
 #include "ui/message_box.h"
 #include "ui/z_scroll_bar_skin.h"
@@ -19,15 +20,13 @@
 // Contents: building the page; reset and the classes; the student lists
 // and their moves; the notifications; collecting and checking.
 
+using wizard_controls::ImageOf;
+using wizard_controls::kGreen;
+
 namespace {
 
-constexpr DWORD kGreen = 0xFF19B200;
 constexpr DWORD kWhite = 0xFFFFFFFF;
 constexpr int kScrollBarWidth = 15;
-
-std::string Image(const std::string& file, const char* attributes) {
-  return "file='" + file + "' " + attributes;
-}
 
 std::optional<std::int32_t> ParseId(const std::string& text) {
   std::int32_t value = 0;
@@ -99,9 +98,9 @@ CControlUI* SecondSelectTaskObj::BuildModeRow() {
     option->SetFont(3);
     option->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     option->SetSelectedTextColor(kWhite);
-    option->SetNormalImage(Image(file, "source='0,0,150,40'"));
-    option->SetHotImage(Image(file, "source='0,40,150,80'"));
-    option->SetSelectedImage(Image(file, "source='0,80,150,120'"));
+    option->SetNormalImage(ImageOf(file, "source='0,0,150,40'"));
+    option->SetHotImage(ImageOf(file, "source='0,40,150,80'"));
+    option->SetSelectedImage(ImageOf(file, "source='0,80,150,120'"));
     option->SetTag(reinterpret_cast<UINT_PTR>(this));
     row->Add(option);
     return option;
@@ -133,10 +132,10 @@ CButtonUI* SecondSelectTaskObj::NewMoveButton(const char* name, const char* file
   button->SetFixedWidth(40);
   button->SetFixedHeight(26);
   button->SetTag(reinterpret_cast<UINT_PTR>(this));
-  button->SetNormalImage(Image(path, "source='0,0,40,26'"));
-  button->SetHotImage(Image(path, "source='0,26,40,52'"));
-  button->SetPushedImage(Image(path, "source='0,52,40,78'"));
-  button->SetDisabledImage(Image(path, "source='0,78,40,104'"));
+  button->SetNormalImage(ImageOf(path, "source='0,0,40,26'"));
+  button->SetHotImage(ImageOf(path, "source='0,26,40,52'"));
+  button->SetPushedImage(ImageOf(path, "source='0,52,40,78'"));
+  button->SetDisabledImage(ImageOf(path, "source='0,78,40,104'"));
   button->SetEnabled(false);
   return button;
 }
@@ -200,18 +199,8 @@ CControlUI* SecondSelectTaskObj::BuildByNamePage() {
 CControlUI* SecondSelectTaskObj::BuildBottomRow() {
   auto* row = new ZHorizontalBox;
   row->SetFixedHeight(40);
-  const std::string file = m_sSkinFolder + "tasklane/cmmbtn.png";
-  auto* next = new CButtonUI;
-  next->SetName(kNextButton);
-  next->SetText("下一步");
-  next->SetFixedWidth(119);
-  next->SetTextColor(kWhite);
-  next->SetFont(4);
-  next->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  CButtonUI* next = wizard_controls::NewForwardButton(kNextButton, "下一步", 119, 4, m_sSkinFolder);
   next->SetTag(reinterpret_cast<UINT_PTR>(this));
-  next->SetNormalImage(Image(file, "source='0,0,50,25' corner='10,10,10,10'"));
-  next->SetHotImage(Image(file, "source='0,25,50,50' corner='10,10,10,10'"));
-  next->SetPushedImage(Image(file, "source='0,50,50,75' corner='10,10,10,10'"));
   AddFlexibleSpace(row);
   row->Add(next);
   AddFlexibleSpace(row);
@@ -240,12 +229,33 @@ void SecondSelectTaskObj::ClearClassOptions() {
   m_pClassColumn->RemoveAll();
 }
 
+ZStateOptionUI* SecondSelectTaskObj::NewClassOption(const std::string& name, const std::string& id) {
+  const std::string file = m_sSkinFolder + "tasklane/byname.png";
+  auto* option = new ZStateOptionUI;
+  option->SetName(kClassOptionName);
+  option->SetText(name);
+  option->SetToolTip(name);
+  option->SetFixedWidth(150);
+  option->SetFixedHeight(40);
+  option->SetUserData(id);
+  option->SetTag(reinterpret_cast<UINT_PTR>(this));
+  option->SetGroup("classgroup");
+  option->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  option->SetFont(3);
+  option->SetTextPadding({10, 8, 0, 0});
+  // Drawn at the picture's own size, so no corner: insets of 20,15,120,30
+  // would not fit the 140 x 40 picture, and the toolkit draws nothing then.
+  option->SetNormalImage(ImageOf(file, "dest='0,0,140,40' source='0,0,140,40'"));
+  option->SetHotImage(ImageOf(file, "dest='0,0,140,40' source='0,40,140,80'"));
+  option->SetSelectedImage(ImageOf(file, "source='0,80,150,120'"));
+  return option;
+}
+
 void SecondSelectTaskObj::ReloadClasses() {
   ClearClassOptions();
   std::vector<TargetEntry> entries;
   std::unordered_set<std::int32_t> listed;
   const std::size_t count = GetCachedClassCount();
-  const std::string file = m_sSkinFolder + "tasklane/byname.png";
   for (std::size_t i = 0; i < count; ++i) {
     ClassRecord record;
     if (!GetCachedClassAt(i, record)) break;  // the cache shrank meanwhile
@@ -256,21 +266,7 @@ void SecondSelectTaskObj::ReloadClasses() {
     const std::string id = std::to_string(record.classId);
     entries.push_back({record.className, id});
 
-    auto* option = new ZTargetOptionUI;
-    option->SetName(kClassOptionName);
-    option->SetText(record.className);
-    option->SetToolTip(record.className);
-    option->SetFixedWidth(150);
-    option->SetFixedHeight(40);
-    option->SetUserData(id);
-    option->SetTag(reinterpret_cast<UINT_PTR>(this));
-    option->SetGroup("classgroup");
-    option->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    option->SetFont(3);
-    option->SetTextPadding({10, 8, 0, 0});
-    option->SetNormalImage(Image(file, "dest='0,0,140,40' source='0,0,140,40' corner='20,15,120,30'"));
-    option->SetHotImage(Image(file, "dest='0,0,140,40' source='0,40,140,80' corner='20,15,120,30'"));
-    option->SetSelectedImage(Image(file, "source='0,80,150,120'"));
+    ZStateOptionUI* option = NewClassOption(record.className, id);
     m_pClassColumn->Add(option);
     AddFixedHeightSpace(m_pClassColumn, 10);
     m_classOptions.push_back(option);
@@ -292,9 +288,9 @@ void SecondSelectTaskObj::EmptyStudentLists() {
   m_pMoveAllLeft->SetEnabled(false);
 }
 
-ZTargetOptionUI* SecondSelectTaskObj::NewStudentOption(const char* name, const std::string& text,
+ZStateOptionUI* SecondSelectTaskObj::NewStudentOption(const char* name, const std::string& text,
                                                        const std::string& id) {
-  auto* option = new ZTargetOptionUI;
+  auto* option = new ZStateOptionUI;
   option->SetName(name);
   option->SetFixedHeight(30);
   option->SetSelectedBkColor(0xFFE9E9E9);
@@ -448,7 +444,7 @@ void SecondSelectTaskObj::Notify(TNotifyUI& msg) {
     }
     return;
   }
-  if (msg.sType == ZTargetOptionUI::kDoubleClickNotify) {
+  if (msg.sType == ZStateOptionUI::kDoubleClickNotify) {
     if (name == kAvailableStudentName)
       MoveOneRight(sender);
     else if (name == kChosenStudentName)
@@ -481,7 +477,7 @@ void SecondSelectTaskObj::CollectTargets() {
     return;
   }
   if (!m_pByName->IsSelected()) return;
-  for (ZTargetOptionUI* option : m_classOptions)
+  for (ZStateOptionUI* option : m_classOptions)
     if (option->IsSelected()) selection.classes.push_back({option->GetText(), option->GetUserData()});
   for (CControlUI* option : OptionsOf(m_pChosen))
     selection.students.push_back({option->GetText(), option->GetUserData()});

@@ -13,7 +13,7 @@
 #include "platform/toolkit/ui.h"
 #include "ui/z_layout_helpers.h"
 
-class ZTargetOptionUI;
+class ZStateOptionUI;
 class ZTaskClassGradeListView;
 
 class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
@@ -59,7 +59,7 @@ class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
   CContainerUI* GetAvailableList() const { return m_pAvailable; }
   CContainerUI* GetChosenList() const { return m_pChosen; }
   CContainerUI* GetClassColumn() const { return m_pClassColumn; }
-  const std::vector<ZTargetOptionUI*>& GetClassOptions() const { return m_classOptions; }
+  const std::vector<ZStateOptionUI*>& GetClassOptions() const { return m_classOptions; }
   CLabelUI* GetSummaryLabel() const { return m_pSummary; }
   CButtonUI* GetMoveAllRightButton() const { return m_pMoveAllRight; }
   CButtonUI* GetMoveRightButton() const { return m_pMoveRight; }
@@ -73,7 +73,8 @@ class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
   CControlUI* BuildBottomRow();
   CButtonUI* NewMoveButton(const char* name, const char* file);
   CContainerUI* NewStudentList(DWORD background);
-  ZTargetOptionUI* NewStudentOption(const char* name, const std::string& text, const std::string& id);
+  ZStateOptionUI* NewClassOption(const std::string& name, const std::string& id);
+  ZStateOptionUI* NewStudentOption(const char* name, const std::string& text, const std::string& id);
   void ClearClassOptions();
   void EmptyStudentLists();
   // Moves the options to the end of the other list, made anew there.
@@ -105,6 +106,6 @@ class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
   COptionUI* m_pChosenClassOption = nullptr;
   COptionUI* m_pByClass = nullptr;
   COptionUI* m_pByName = nullptr;
-  std::vector<ZTargetOptionUI*> m_classOptions;
+  std::vector<ZStateOptionUI*> m_classOptions;
   CPaintManagerUI* m_pRegisteredWith = nullptr;
 };

@@ -6,7 +6,9 @@
 #include "assign/homework_selection.h"
 #include "assign/section_chooser.h"
 #include "assign/third_select_book_parts.h"
+#include "assign/wizard_controls.h"
 #include "assign/wizard_step_header.h"
+#include "assign/z_state_option.h"
 #include "service/school_record.h"
 #include "service/web_api_obj.h"
 #include "ui/blank_page_display.h"
@@ -17,10 +19,12 @@
 #include "userdata/user_obj.h"
 
 using namespace third_select_book;
+using wizard_controls::kGreen;
+using wizard_controls::NewBackButton;
+using wizard_controls::NewForwardButton;
 
 namespace {
 
-constexpr DWORD kGreen = 0xFF19B200;
 constexpr DWORD kGreyLine = 0xFFE8E8E8;
 constexpr DWORD kGradeSelectedBk = 0xFFECECEC;
 
@@ -96,16 +100,7 @@ CControlUI* ThirdSelectBook::BuildBookList() {
   auto* bottom = new ZHorizontalBox;
   bottom->SetFixedHeight(40);
   AddFlexibleSpace(bottom);
-  auto* prev = new CButtonUI;
-  prev->SetName(kPrevButton);
-  prev->SetText("上一步");
-  prev->SetFixedWidth(119);
-  prev->SetFont(4);
-  prev->SetPushedTextColor(0xFFFFFFFF);
-  const std::string back = m_sSkin + "tasklane/backbtn.png";
-  prev->SetNormalImage("file='" + back + "' source='0,0,119,40'");
-  prev->SetHotImage("file='" + back + "' source='0,40,119,80'");
-  prev->SetPushedImage("file='" + back + "' source='0,80,119,120'");
+  CButtonUI* prev = NewBackButton(kPrevButton, "上一步", 4, m_sSkin);
   bottom->Add(prev);
   AddFlexibleSpace(bottom);
   half->Add(bottom);
@@ -171,6 +166,8 @@ CControlUI* ThirdSelectBook::BuildChapterColumn() {
   auto* box = new ZVerticalBox;
   box->SetInset({15, 10, 2, 20});
   m_pTree = new CTreeViewUI;
+  // A list's header row takes room even without columns; the tree has none.
+  m_pTree->GetHeader()->SetVisible(false);
   m_pTree->EnableScrollBar(true, false);
   if (CScrollBarUI* bar = m_pTree->GetVerticalScrollBar()) {
     SkinVScrollBar(bar);
@@ -221,30 +218,12 @@ CControlUI* ThirdSelectBook::BuildResourceColumn() {
   bottom->SetFixedHeight(80);
   bottom->SetInset({0, 20, 0, 20});
   AddFlexibleSpace(bottom);
-  const std::string back = m_sSkin + "tasklane/backbtn.png";
-  auto* ret = new CButtonUI;
-  ret->SetName(kReturnButton);
-  ret->SetText("上一步");
-  ret->SetFixedWidth(119);
-  ret->SetFont(4);
-  ret->SetPushedTextColor(0xFFFFFFFF);
+  CButtonUI* ret = NewBackButton(kReturnButton, "上一步", 4, m_sSkin);
   ret->SetTag(reinterpret_cast<UINT_PTR>(this));
-  ret->SetNormalImage("file='" + back + "' source='0,0,119,40' corner='10,10,10,10'");
-  ret->SetHotImage("file='" + back + "' source='0,40,119,80'  corner='10,10,10,10'");
-  ret->SetPushedImage("file='" + back + "' source='0,80,119,120'  corner='10,10,10,10'");
   bottom->Add(ret);
   AddFixedWidthSpace(bottom, 10);
-  const std::string next = m_sSkin + "tasklane/cmmbtn.png";
-  auto* forward = new CButtonUI;
-  forward->SetName(kNextButton);
-  forward->SetText("下一步");
-  forward->SetFixedWidth(119);
-  forward->SetFont(4);
-  forward->SetTextColor(0xFFFFFFFF);
+  CButtonUI* forward = NewForwardButton(kNextButton, "下一步", 119, 4, m_sSkin);
   forward->SetTag(reinterpret_cast<UINT_PTR>(this));
-  forward->SetNormalImage("file='" + next + "' source='0,0,50,25' corner='10,10,10,10'");
-  forward->SetHotImage("file='" + next + "' source='0,25,50,50' corner='10,10,10,10'");
-  forward->SetPushedImage("file='" + next + "' source='0,50,50,75' corner='10,10,10,10'");
   bottom->Add(forward);
   AddFlexibleSpace(bottom);
 
@@ -378,7 +357,7 @@ void ThirdSelectBook::BuildGradeFilter() {
 }
 
 COptionUI* third_select_book::MakeGradeOption(const std::string& text, int width) {
-  auto* option = new ZStateOption;
+  auto* option = new ZStateOptionUI;
   option->SetText(text);
   option->SetFixedWidth(width);
   option->SetFixedHeight(30);

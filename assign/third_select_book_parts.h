@@ -1,7 +1,6 @@
-// Pieces shared by page 3's two source files: the grade table, the option
-// that paints its selected and hot backgrounds, the way from a select
-// button to its resource, and the heights of a resource section. Not for
-// other pages.
+// Pieces shared by page 3's two source files: the grade table, the way
+// from a select button to its resource, and the heights of a resource
+// section. Not for other pages.
 #pragma once
 
 #include <cstdint>
@@ -24,20 +23,6 @@ struct GradeChoice {
 // The grade options a service's period offers ("小学", "初中", "高中"); none
 // for any other period.
 std::vector<GradeChoice> GradesOfPeriod(std::string_view period);
-
-// An option with a background colour for its selected and its hot state.
-class ZStateOption : public COptionUI {
- public:
-  void SetSelectedBkColor(DWORD color) { m_dwSelectedBkColor = color; }
-  DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
-  void SetHotBkColor(DWORD color) { m_dwHotBkColor = color; }
-  DWORD GetHotBkColor() const { return m_dwHotBkColor; }
-  void PaintBkColor(cairo_t* hDC) override;
-
- private:
-  DWORD m_dwSelectedBkColor = 0;
-  DWORD m_dwHotBkColor = 0;
-};
 
 // A grade option of the filter row (group "bookclasstype").
 COptionUI* MakeGradeOption(const std::string& text, int width);

@@ -2,7 +2,7 @@
 // resources on the page's worker, and the resource rows with their tick
 // options, reading settings and select buttons.
 #include <algorithm>
-#include <charconv>
+#include <optional>
 #include <map>
 #include <utility>
 
@@ -11,6 +11,8 @@
 #include "assign/resource_kinds.h"
 #include "assign/third_select_book.h"
 #include "assign/third_select_book_parts.h"
+#include "assign/wizard_controls.h"
+#include "assign/z_state_option.h"
 #include "platform/win/message.h"
 #include "ui/blank_page_display.h"
 #include "ui/blocking_call.h"
@@ -20,20 +22,11 @@
 #include "userdata/user_obj.h"
 
 using namespace third_select_book;
+using wizard_controls::kGreen;
 
 namespace {
 
-constexpr DWORD kGreen = 0xFF19B200;
 constexpr DWORD kTickedRowColor = 0xFFECFFE9;
-constexpr const char* kComboImage = "report/rpCombo.png";
-
-// The leading number of a times text ("3次" is 3); nullopt without one.
-std::optional<std::int32_t> LeadingNumber(const std::string& text) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return value;
-}
 
 // A reading-setting combo of a tick option's row, or null.
 CComboUI* SettingCombo(COptionUI* option, const char* name) {
@@ -51,18 +44,6 @@ CComboUI* SettingCombo(COptionUI* option, const char* name) {
 }  // namespace
 
 // ---- shared pieces -------------------------------------------------------------
-
-void third_select_book::ZStateOption::PaintBkColor(cairo_t* hDC) {
-  if (IsSelected() && m_dwSelectedBkColor) {
-    CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwSelectedBkColor);
-    return;
-  }
-  if ((m_uButtonState & UISTATE_HOT) && m_dwHotBkColor) {
-    CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwHotBkColor);
-    return;
-  }
-  COptionUI::PaintBkColor(hDC);
-}
 
 const BookResourceRecord* third_select_book::ResourceOfSelectButton(CControlUI* button) {
   auto* option = button ? reinterpret_cast<CControlUI*>(button->GetTag()) : nullptr;
@@ -147,6 +128,10 @@ void ThirdSelectBook::BuildChapterTree() {
   }
 
   if (!first) return;
+  // Laid out first: the chapter half has just been shown, and a selection
+  // made against the tree's old, smaller body would scroll the rows above
+  // the leaf out of view.
+  if (m_pManager) m_pManager->UpdateLayout();
   m_pTree->SelectItem(m_pTree->GetItemIndex(first));
   m_pCurrentNode = first;
   // Its resources load without a click.
@@ -224,36 +209,6 @@ void ThirdSelectBook::OnResourcesLoaded() {
 
 // ---- the resource rows ---------------------------------------------------------------
 
-namespace {
-
-CComboUI* MakeSettingCombo(const char* name, int width, const std::vector<std::string_view>& items,
-                           const std::string& skin) {
-  auto* combo = new ZComboUI;
-  combo->SetName(name);
-  combo->SetFixedWidth(width);
-  combo->SetFixedHeight(25);
-  combo->SetPadding({0, 7, 0, 8});
-  combo->SetItemFont(3);
-  combo->SetSelectedItemBkColor(0xFFE8F7E5);
-  combo->SetHotItemBkColor(0xFFE5E5E5);
-  combo->SetDropBoxSize({width, 300});
-  combo->SetDropBoxAttributeList("bkimage=\"file='" + skin + "homework/comboItemBgnd.png' corner='12,12,12,12'\""
-                                 " vscrollbar=\"true\" bordercolor=\"0xffc9c9c9\" bkcolor=\"0xffffffff\"");
-  const std::string image = "file='" + skin + kComboImage + "' source='";
-  combo->SetNormalImage(image + "0,0,100,25' corner='20,2,20,2'");
-  combo->SetHotImage(image + "0,25,100,50' corner='20,2,20,2'");
-  combo->SetPushedImage(image + "0,25,100,50' corner='20,2,20,2'");
-  for (std::string_view text : items) {
-    auto* item = new CListLabelElementUI;
-    item->SetText(std::string(text));
-    combo->Add(item);
-  }
-  combo->SelectItem(0);
-  return combo;
-}
-
-}  // namespace
-
 ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   auto* row = new ZListCell;
   row->SetFixedHeight(kRowHeight);
@@ -263,7 +218,7 @@ ZListCell* ThirdSelectBook::MakeResourceRow(BookResourceRecord& resource) {
   auto* line = new ZHorizontalBox;
   row->Add(line);
 
-  auto* option = new ZStateOption;
+  auto* option = new ZStateOptionUI;
   option->SetName(kTickOption);
   option->SetFixedHeight(kRowHeight);
   option->SetTag(reinterpret_cast<UINT_PTR>(&resource));
@@ -297,24 +252,15 @@ void ThirdSelectBook::AddRowSettings(COptionUI* option) {
     // Its reading settings come second and fourth, the button last.
     box->SetFixedWidth(240);
     AddFixedWidthSpace(box, 10);
-    box->Add(MakeSettingCombo(kReadingTypeCombo, 92, kind.readingTypes, m_sSkin));
+    box->Add(wizard_controls::NewReadingCombo(kReadingTypeCombo, 92, {0, 7, 0, 8}, kind.readingTypes, m_sSkin));
     AddFixedWidthSpace(box, 10);
-    box->Add(MakeSettingCombo(kReadTimesCombo, 62, {"1次", "2次", "3次"}, m_sSkin));
+    box->Add(wizard_controls::NewReadingCombo(kReadTimesCombo, 62, {0, 7, 0, 8}, wizard_controls::kReadTimesTexts,
+                                              m_sSkin));
     AddFlexibleSpace(box);
   } else {
     box->SetFixedWidth(60);
   }
-  auto* select = new CButtonUI;
-  select->SetName(kSelectButton);
-  select->SetFixedWidth(60);
-  select->SetFixedHeight(kRowHeight);
-  select->SetFont(1);
-  select->SetTextColor(0xFF007EFF);
-  select->SetHotTextColor(0xFFFF0000);
-  select->SetTag(reinterpret_cast<UINT_PTR>(static_cast<CControlUI*>(option)));
-  select->SetUserData(resource.resourceType);
-  select->SetText(std::string(kind.buttonText));
-  box->Add(select);
+  box->Add(wizard_controls::NewSelectButton(kSelectButton, resource, option));
   line->Add(box);
 }
 
@@ -429,14 +375,8 @@ void ThirdSelectBook::ApplyReadingSettings() {
     for (COptionUI* option : m_ticked) {
       const auto* resource = reinterpret_cast<const BookResourceRecord*>(option->GetTag());
       if (!resource || !entry.SameResource(*resource)) continue;
-      CComboUI* type = SettingCombo(option, kReadingTypeCombo);
-      CComboUI* times = SettingCombo(option, kReadTimesCombo);
-      if (type) {
-        if (std::int32_t speeking = resource_kind::SpeekingTypeOf(type->GetText())) entry.speekingType = speeking;
-      }
-      if (times) {
-        if (auto count = LeadingNumber(times->GetText())) entry.readTimes = *count;
-      }
+      wizard_controls::ApplyReadingCombos(entry, SettingCombo(option, kReadingTypeCombo),
+                                          SettingCombo(option, kReadTimesCombo));
     }
   }
 }

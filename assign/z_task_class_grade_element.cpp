@@ -2,7 +2,7 @@
 
 #include "ui/z_layout_helpers.h"
 
-ZTaskClassGradeElement::ZTaskClassGradeElement(ZTargetOptionUI* option) : m_pOption(option) {
+ZTaskClassGradeElement::ZTaskClassGradeElement(ZStateOptionUI* option) : m_pOption(option) {
   auto* box = new ZVerticalBox;
   box->Add(option);
   Add(box);

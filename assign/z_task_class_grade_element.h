@@ -2,15 +2,15 @@
 // page, a container holding the class's option inside a vertical box.
 #pragma once
 
-#include "assign/z_target_option.h"
+#include "assign/z_state_option.h"
 #include "platform/toolkit/container.h"
 
 class ZTaskClassGradeElement : public CContainerUI {
  public:
-  explicit ZTaskClassGradeElement(ZTargetOptionUI* option);
+  explicit ZTaskClassGradeElement(ZStateOptionUI* option);
 
-  ZTargetOptionUI* GetOption() const { return m_pOption; }
+  ZStateOptionUI* GetOption() const { return m_pOption; }
 
  private:
-  ZTargetOptionUI* m_pOption;  // owned by the box inside
+  ZStateOptionUI* m_pOption;  // owned by the box inside
 };

@@ -2,16 +2,9 @@
 
 #include <utility>
 
+#include "assign/wizard_controls.h"
 #include "assign/z_task_class_grade_element.h"
 #include "platform/toolkit/paint_manager.h"
-
-namespace {
-
-std::string ImageOf(const std::string& file, const char* source) {
-  return "file='" + file + "' source='" + source + "'";
-}
-
-}  // namespace
 
 ZTaskClassGradeListView::ZTaskClassGradeListView() : m_sSkinFolder(CPaintManagerUI::GetResourcePath()) {
   SetHorizontalGap(20);
@@ -61,20 +54,20 @@ CControlUI* ZTaskClassGradeListView::CellAt(int index) {
   if (index < 0 || index >= NumberOfCells()) return nullptr;
   const TargetEntry& entry = m_classes[static_cast<std::size_t>(index)];
   const std::string image = m_sSkinFolder + "tasklane/byclass.png";
-  auto* option = new ZTargetOptionUI;
+  auto* option = new ZStateOptionUI;
   option->SetName(kOptionName);
   option->SetFixedHeight(kCellHeight);
   option->SetTextPadding({8, 0, 25, 0});
   option->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   option->SetSelectedBkColor(0xFFFF0000);
-  option->SetNormalImage(ImageOf(image, "0,0,190,40"));
-  option->SetHotImage(ImageOf(image, "0,40,190,80"));
-  option->SetSelectedImage(ImageOf(image, "0,80,190,120"));
+  option->SetNormalImage(wizard_controls::ImageOf(image, "source='0,0,190,40'"));
+  option->SetHotImage(wizard_controls::ImageOf(image, "source='0,40,190,80'"));
+  option->SetSelectedImage(wizard_controls::ImageOf(image, "source='0,80,190,120'"));
   option->SetText(entry.name);
   option->SetToolTip(entry.name);
   option->SetUserData(entry.id);
   option->SetFont(3);
-  option->SetHotTextColor(0xFF19B200);
+  option->SetHotTextColor(wizard_controls::kGreen);
   option->SetTag(reinterpret_cast<UINT_PTR>(this));
   // Before the cell joins the window: no notification, the choice is
   // already what it shows.

@@ -46,7 +46,7 @@ TEST_F(FifthPublishPageTest, ShowsThePictureTheTextAndBothWaysOnCentred) {
   EXPECT_EQ(more->GetWidth(), 119);
   EXPECT_EQ(more->GetTextColor(), 0xFF7C7C7Cu);
   EXPECT_EQ(more->GetPushedTextColor(), 0xFFFFFFFFu);
-  EXPECT_EQ(more->GetPushedImage(), "file='" + skin + "tasklane/backbtn.png' source='0,80,119,120'");
+  EXPECT_EQ(more->GetPushedImage(), "file='" + skin + "tasklane/backbtn.png' source='0,80,119,120' corner='10,10,10,10'");
   EXPECT_EQ(more->GetPos().left, view->GetPos().right + 20);
   EXPECT_EQ(view->GetHeight(), 40);
   // The pair, and the block as a whole, sit in the middle of the page.

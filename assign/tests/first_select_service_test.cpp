@@ -18,6 +18,7 @@ namespace {
 
 namespace demo = standin::demo;
 using wizard_testing::WizardTest;
+using wizard_testing::SignInUnboundTeacher;
 
 constexpr char kSetServicePath[] = "/v4/relation/user/set_subscribe_service";
 constexpr char kServicesPath[] = "/v4/relation/user/get_vpane_Service";

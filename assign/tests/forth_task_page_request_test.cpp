@@ -12,33 +12,14 @@
 
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
+#include "assign/tests/scoped_time_zone.h"
 #include "assign/wizard_clock.h"
 #include "service/json_text.h"
 
 namespace {
 
 using publish_request::PageInputs;
-
-// Sets TZ for the scope and restores what was there.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old, hadPrevious_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadPrevious_)
-      setenv("TZ", previous_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
+using wizard_testing::ScopedTimeZone;
 
 BookResourceRecord Resource(std::int32_t moduleId, const char* moduleName, const char* name, const char* type,
                             const char* versionId) {

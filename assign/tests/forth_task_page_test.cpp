@@ -15,6 +15,7 @@
 #include "assign/homework_selection.h"
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
+#include "assign/tests/scoped_time_zone.h"
 #include "assign/tests/wizard_fixture.h"
 #include "assign/wizard_clock.h"
 #include "platform/win/message.h"
@@ -28,6 +29,7 @@
 namespace {
 
 namespace demo = standin::demo;
+using wizard_testing::ScopedTimeZone;
 
 constexpr char kPublishPath[] = "/v1/vestrawork/publish_work";
 constexpr char kShanghai[] = "CST-8";
@@ -35,29 +37,6 @@ constexpr char kNewYork[] = "EST5EDT,M3.2.0,M11.1.0";
 // 2035-03-14 09:26:53 in kShanghai; the stand-in takes deadlines after its
 // own clock only.
 constexpr std::int64_t kNow = 2057448413;
-
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) {
-      previous_ = old;
-      hadPrevious_ = true;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (hadPrevious_)
-      setenv("TZ", previous_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
 
 BookResourceRecord Resource(std::int32_t moduleId, const char* moduleName, const char* name, const char* type,
                             const char* versionId) {

@@ -32,6 +32,8 @@ namespace {
 
 namespace demo = standin::demo;
 using wizard_testing::WizardTest;
+using wizard_testing::SignInDemoTeacher;
+using wizard_testing::SignInUnboundTeacher;
 
 constexpr char kPublishPath[] = "/v1/vestrawork/publish_work";
 constexpr char kSubscribedServicePath[] = "/v4/relation/user/get_subscribe_service";

@@ -11,12 +11,11 @@
 
 #include "assign/homework_selection.h"
 #include "assign/second_select_task_obj.h"
-#include "assign/z_target_option.h"
+#include "assign/tests/wizard_fixture.h"
+#include "assign/z_state_option.h"
 #include "assign/z_task_class_grade_list_view.h"
 #include "platform/toolkit/gtk/gtk_host.h"
-#include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
-#include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "ui/base_dialog.h"
@@ -24,36 +23,32 @@
 #include "ui/tests/gtk_snapshot.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
 
 namespace {
 
-namespace demo = standin::demo;
+// The colour of the class-cell sprite at (x, y) of the state row `row`
+// (0 normal, 2 selected): what a cell must show there.
+unsigned SpriteColour(int row, int x, int y) {
+  GdkPixbuf* sprite = gdk_pixbuf_new_from_file(BRELO_SKIN_DIR "/Images1/tasklane/byclass.png", nullptr);
+  if (!sprite) return 0;
+  const unsigned colour = uitest::PixelAt(sprite, x, row * 40 + y);
+  g_object_unref(sprite);
+  return colour;
+}
 
 POINT Inside(const CControlUI* control, int dx, int dy) {
   const RECT& rc = control->GetPos();
   return {rc.left + dx, rc.top + dy};
 }
 
-class TargetPageOnScreen : public ::testing::Test {
+class SecondSelectTaskObjOnScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource()); }
 
   void SetUp() override {
     ASSERT_EQ(uitest::OpenSnapshotDisplay(), "");
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
-    TokenRecord token;
-    ASSERT_EQ(ZWebApiObj::GetInstance()->RequestToken(demo::kTeacherAccount, demo::kTeacherPassword, token),
-              "success");
-    sUserInfo info;
-    info.userId = demo::kTeacherUserId;
-    GetUserObj().SetUserInfo(info);
-    ASSERT_TRUE(OpenUserRelationDb(demo::kTeacherUserId));
-    GetUserObj().DeleteClassObjects();
-    GetUserObj().LoadSchoolsAndClasses();
-    ClearClassCache();
-    ASSERT_TRUE(LoadClassCache(false).ok);
+    wizard_testing::SignInDemoTeacher();
     HomeworkSelection::Get().ClearTargets();
   }
 
@@ -95,7 +90,7 @@ std::vector<COptionUI*> Cells(ZTaskClassGradeListView* grid) {
   return cells;
 }
 
-TEST_F(TargetPageOnScreen, ByClassWithTwoClassesChosen) {
+TEST_F(SecondSelectTaskObjOnScreen, ByClassWithTwoClassesChosen) {
   EXPECT_EQ(Shoot("targets_byclass_gtk",
                   [](SecondSelectTaskObj* page) {
                     std::vector<COptionUI*> cells = Cells(page->GetClassGrid());
@@ -108,15 +103,16 @@ TEST_F(TargetPageOnScreen, ByClassWithTwoClassesChosen) {
                     std::vector<COptionUI*> cells = Cells(page->GetClassGrid());
                     if (cells.size() < 3) return std::string("the grid lost its cells; ");
                     POINT chosen = Inside(cells[0], 4, 20), plain = Inside(cells[1], 4, 20);
-                    if (uitest::PixelAt(shot, chosen.x, chosen.y) != 0xECFFE9) wrong += "no chosen cell colour; ";
-                    if (uitest::PixelAt(shot, plain.x, plain.y) != 0xFFFFFF) wrong += "no plain cell colour; ";
+                    if (SpriteColour(2, 4, 20) == SpriteColour(0, 4, 20)) wrong += "the sprite's states look alike; ";
+                    if (uitest::PixelAt(shot, chosen.x, chosen.y) != SpriteColour(2, 4, 20)) wrong += "no chosen cell colour; ";
+                    if (uitest::PixelAt(shot, plain.x, plain.y) != SpriteColour(0, 4, 20)) wrong += "no plain cell colour; ";
                     if (page->GetTargetSummary().empty()) wrong += "no summary; ";
                     return wrong;
                   }),
             "");
 }
 
-TEST_F(TargetPageOnScreen, ByNameWithTwoStudentsMoved) {
+TEST_F(SecondSelectTaskObjOnScreen, ByNameWithTwoStudentsMoved) {
   EXPECT_EQ(Shoot("targets_byname_gtk",
                   [](SecondSelectTaskObj* page) {
                     static_cast<COptionUI*>(page->GetManager()->FindControl(SecondSelectTaskObj::kByNameOption))

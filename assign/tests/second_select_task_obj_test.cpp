@@ -9,58 +9,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "assign/homework_selection.h"
 #include "assign/second_select_task_obj.h"
-#include "assign/wizard_message.h"
-#include "assign/z_target_option.h"
+#include "assign/tests/wizard_fixture.h"
+#include "assign/z_state_option.h"
 #include "assign/z_task_class_grade_list_view.h"
-#include "platform/toolkit/testing/window_driver.h"
-#include "platform/win/message.h"
-#include "service/web_api_obj.h"
-#include "shell/project_module_controller.h"
+#include "platform/toolkit/image_string.h"
 #include "standins/service/demo_data.h"
-#include "standins/service/testing/standin_service_process.h"
-#include "testing/test_env.h"
-#include "ui/base_dialog.h"
 #include "ui/message_box.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
 
 namespace {
 
 namespace demo = standin::demo;
-using toolkit::testing::TestWindow;
-using toolkit::testing::WindowDriver;
+using wizard_testing::Centre;
+using wizard_testing::Named;
+using wizard_testing::TextsOf;
 
 constexpr std::int32_t kFirstOwnClassId = 71001;
 constexpr std::int32_t kFirstOwnStudentId = 4100001;
-
-struct ShownMessage {
-  std::string text;
-  UINT flags = 0;
-};
-
-void CollectNamed(CControlUI* root, const std::string& name, std::vector<CControlUI*>& out) {
-  if (!root) return;
-  if (root->GetName() == name) out.push_back(root);
-  if (auto* container = dynamic_cast<CContainerUI*>(root))
-    for (int i = 0; i < container->GetCount(); ++i) CollectNamed(container->GetItemAt(i), name, out);
-}
-
-POINT Centre(const CControlUI* control) {
-  const RECT& rc = control->GetPos();
-  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-}
-
-std::vector<std::string> TextsOf(const std::vector<CControlUI*>& controls) {
-  std::vector<std::string> texts;
-  for (const CControlUI* c : controls) texts.push_back(c->GetText());
-  return texts;
-}
 
 std::vector<std::string> NamesOf(const std::vector<TargetEntry>& entries) {
   std::vector<std::string> names;
@@ -68,44 +41,12 @@ std::vector<std::string> NamesOf(const std::vector<TargetEntry>& entries) {
   return names;
 }
 
-class SecondSelectTaskObjTest : public ::testing::Test {
+// The page alone in the frame's tab 0, the demo teacher signed in by the
+// wizard's fixture with the class cache loaded.
+class SecondSelectTaskObjTest : public wizard_testing::WizardTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    HomeworkSelection::Get().ClearTargets();
-    ClearClassCache();
-    SignIn();
-  }
-
-  void TearDown() override {
-    driver_.reset();
-    window_.reset();
-    win::PumpMessages();
-    ClearClassCache();
-    HomeworkSelection::Get().ClearTargets();
-    GetUserObj().StopWorkThread();
-  }
-
-  // The demo teacher with his schools, classes and their students, and the
-  // class cache loaded from them.
-  void SignIn() {
-    ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
-    TokenRecord token;
-    ASSERT_EQ(ZWebApiObj::GetInstance()->RequestToken(demo::kTeacherAccount, demo::kTeacherPassword, token),
-              "success");
-    sUserInfo info;
-    info.userId = demo::kTeacherUserId;
-    GetUserObj().SetUserInfo(info);
-    ASSERT_TRUE(OpenUserRelationDb(demo::kTeacherUserId));
-    GetUserObj().DeleteClassObjects();
-    GetUserObj().DeleteSchoolObjects();
-    GetUserObj().LoadSchoolsAndClasses();
-    ASSERT_TRUE(LoadClassCache(false).ok);
+    WizardTest::SetUp();
     ASSERT_GE(GetCachedClassCount(), 2u);
   }
 
@@ -136,19 +77,15 @@ class SecondSelectTaskObjTest : public ::testing::Test {
     }
   }
 
-  // 1000 x 640 is the page's place in the main window; lower windows leave
-  // the grid fewer rows in view.
-  void OpenPage(int height = 640) {
-    window_ = std::make_unique<TestWindow>(
-        [this](CPaintManagerUI& manager) {
-          ZBaseDialog::AddStandardFonts(manager);
+  // The frame's page area is 949 x 700; lower windows leave the grid fewer
+  // rows in view.
+  void OpenPage(int height = wizard_testing::kFrameHeight) {
+    OpenWithPage(
+        [this] {
           page_ = new SecondSelectTaskObj;
           return page_;
         },
-        "SecondSelectTaskObjTestWindow");
-    ASSERT_NE(window_->CreateSized(1000, height), nullptr);
-    window_->ShowWindow(true, false);
-    driver_ = std::make_unique<WindowDriver>(*window_);
+        wizard_testing::kFrameWidth, height);
     page_->Reset();
     driver_->Render();
   }
@@ -156,10 +93,9 @@ class SecondSelectTaskObjTest : public ::testing::Test {
   // The grid's cells alive now, in grid order (they exist once laid out).
   std::vector<COptionUI*> GridOptions() const {
     driver_->Render();
-    std::vector<CControlUI*> found;
-    CollectNamed(page_->GetClassGrid(), ZTaskClassGradeListView::kOptionName, found);
     std::vector<COptionUI*> options;
-    for (CControlUI* c : found) options.push_back(static_cast<COptionUI*>(c));
+    for (CControlUI* c : Named(page_->GetClassGrid(), ZTaskClassGradeListView::kOptionName))
+      options.push_back(static_cast<COptionUI*>(c));
     return options;
   }
 
@@ -213,9 +149,6 @@ class SecondSelectTaskObjTest : public ::testing::Test {
             page_->GetMoveLeftButton()->IsEnabled(), page_->GetMoveAllLeftButton()->IsEnabled()};
   }
 
-  standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
-  std::unique_ptr<TestWindow> window_;
-  std::unique_ptr<WindowDriver> driver_;
   SecondSelectTaskObj* page_ = nullptr;
 };
 
@@ -294,7 +227,7 @@ TEST_F(SecondSelectTaskObjTest, CellsAreLaidOutAtTheirSizeAndGaps) {
   EXPECT_EQ(first.Width(), 190);
   EXPECT_EQ(first.Height(), 40);
   EXPECT_EQ(second.left - first.left, 190 + 20);
-  EXPECT_EQ(fifth.top - first.top, 40 + 10) << "four columns fit 958 pixels";
+  EXPECT_EQ(fifth.top - first.top, 40 + 10) << "four columns fit the page's 907 pixels";
   EXPECT_EQ(options[0]->GetPos().Height(), 40);
   EXPECT_EQ(options[0]->GetUserData(), std::to_string(kFirstOwnClassId));
   EXPECT_EQ(options[0]->GetToolTip(), "A");
@@ -322,7 +255,7 @@ TEST_F(SecondSelectTaskObjTest, OnlyClassesTheUserObjectKnowsWithStudentsAreList
   for (std::size_t i = 1; i < cached.size(); ++i) expected.push_back(cached[i].className);
   EXPECT_EQ(NamesOf(page_->GetClassGrid()->GetClasses()), expected);
   std::vector<std::string> column;
-  for (ZTargetOptionUI* option : page_->GetClassOptions()) column.push_back(option->GetText());
+  for (ZStateOptionUI* option : page_->GetClassOptions()) column.push_back(option->GetText());
   EXPECT_EQ(column, expected);
   std::vector<std::string> cells;
   for (COptionUI* option : GridOptions()) cells.push_back(option->GetText());
@@ -330,6 +263,28 @@ TEST_F(SecondSelectTaskObjTest, OnlyClassesTheUserObjectKnowsWithStudentsAreList
 }
 
 // ---- the mode by name -------------------------------------------------------------
+
+// The toolkit draws nothing for an image whose corner insets do not fit its
+// source or its place: every state of a class option must come out.
+TEST_F(SecondSelectTaskObjTest, EveryStateOfAClassOptionDraws) {
+  OpenPage();
+  ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
+  driver_->Render();
+  ASSERT_FALSE(page_->GetClassOptions().empty());
+  const ZStateOptionUI* option = page_->GetClassOptions().front();
+  const RECT place{0, 0, option->GetWidth(), option->GetHeight()};
+  const std::pair<const char*, std::string> states[] = {{"normal", option->GetNormalImage()},
+                                                        {"hot", option->GetHotImage()},
+                                                        {"selected", option->GetSelectedImage()}};
+  for (const auto& [state, image] : states) {
+    SCOPED_TRACE(state);
+    std::string error;
+    const std::optional<toolkit::ImageDrawInfo> info = toolkit::ParseImageString(image, &error);
+    ASSERT_TRUE(info) << error;
+    ASSERT_TRUE(info->source);
+    EXPECT_FALSE(toolkit::NineSlice(*info->source, info->corner, info->dest.value_or(place)).empty()) << image;
+  }
+}
 
 TEST_F(SecondSelectTaskObjTest, MovesRewriteTheSummaryAndTheButtons) {
   OpenPage();
@@ -407,7 +362,7 @@ TEST_F(SecondSelectTaskObjTest, MovedStudentsAreCollectedWithTheirClassInTheOrde
   OpenPage();
   ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
   ChooseClassByName(1);
-  ZTargetOptionUI* classOption = page_->GetClassOptions()[1];
+  ZStateOptionUI* classOption = page_->GetClassOptions()[1];
   std::vector<CControlUI*> rows = Rows(page_->GetAvailableList());
   ASSERT_GE(rows.size(), 4u);
   const TargetEntry third{rows[3]->GetText(), rows[3]->GetUserData()};
@@ -428,8 +383,6 @@ TEST_F(SecondSelectTaskObjTest, MovedStudentsAreCollectedWithTheirClassInTheOrde
 }
 
 TEST_F(SecondSelectTaskObjTest, NoTargetLeavesPublishTypeUnsetAndShowsTheWarning) {
-  std::vector<ShownMessage> shown;
-  ScopedWizardMessage seam([&](HWND, const std::string& text, UINT flags) { shown.push_back({text, flags}); });
   OpenPage();
   struct Case {
     const char* what;
@@ -451,7 +404,7 @@ TEST_F(SecondSelectTaskObjTest, NoTargetLeavesPublishTypeUnsetAndShowsTheWarning
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     page_->Reset();
-    shown.clear();
+    messages_.clear();
     // A previous choice must not survive a collect that finds none.
     HomeworkSelection::Get().publishType = HomeworkSelection::kWholeClasses;
     HomeworkSelection::Get().classes = {{"旧班", "1"}};
@@ -460,9 +413,9 @@ TEST_F(SecondSelectTaskObjTest, NoTargetLeavesPublishTypeUnsetAndShowsTheWarning
     EXPECT_EQ(HomeworkSelection::Get().publishType, HomeworkSelection::kNoTargets);
     EXPECT_TRUE(HomeworkSelection::Get().students.empty());
     EXPECT_FALSE(page_->CheckTargets());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "老师，请至少选择一个布置对象！");
-    EXPECT_EQ(shown[0].flags, MB_FLAG_WARNING);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "老师，请至少选择一个布置对象！");
+    EXPECT_EQ(messages_[0].flags, MB_FLAG_WARNING);
   }
 }
 
@@ -474,7 +427,7 @@ TEST_F(SecondSelectTaskObjTest, TheLastOfTwentyClassesIsReachedByScrollingTheCla
   ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));
   driver_->Render();
   CContainerUI* column = page_->GetClassColumn();
-  ZTargetOptionUI* last = page_->GetClassOptions().back();
+  ZStateOptionUI* last = page_->GetClassOptions().back();
   ASSERT_GT(last->GetPos().bottom, column->GetPos().bottom) << "the column must be too short for twenty";
   for (int i = 0; i < 50 && last->GetPos().bottom > column->GetPos().bottom; ++i) {
     driver_->Wheel(Centre(column), -1);
@@ -561,7 +514,7 @@ TEST_F(SecondSelectTaskObjTest, ResetForgetsEveryChoiceInBothModes) {
   EXPECT_EQ(ButtonStates(), (std::vector<bool>{false, false, false, false}));
   EXPECT_FALSE(page_->GetClassGrid()->IsChosen(page_->GetClassGrid()->GetClasses()[0].id));
   EXPECT_FALSE(GridOption(firstClass)->IsSelected());
-  for (ZTargetOptionUI* option : page_->GetClassOptions()) EXPECT_FALSE(option->IsSelected());
+  for (ZStateOptionUI* option : page_->GetClassOptions()) EXPECT_FALSE(option->IsSelected());
 
   // The by-name summary of before the reset does not come back.
   ASSERT_TRUE(driver_->Click(SecondSelectTaskObj::kByNameOption));

@@ -32,6 +32,9 @@ namespace {
 
 namespace demo = standin::demo;
 using third_select_book::GradeChoice;
+using wizard_testing::Centre;
+using wizard_testing::Named;
+using wizard_testing::TextsOf;
 
 constexpr char kBooksPath[] = "/v1/agent/my_service_products";
 constexpr char kCataloguePath[] = "/v1/package/catalogues";
@@ -102,33 +105,6 @@ std::string ResourcesAnswer(const std::vector<Module>& modules) {
     data.append(entry);
   }
   return Answer(data);
-}
-
-// ---- finding controls --------------------------------------------------------------
-
-void CollectNamed(CControlUI* root, const std::string& name, std::vector<CControlUI*>& out) {
-  if (!root) return;
-  if (root->GetName() == name) out.push_back(root);
-  if (auto* container = dynamic_cast<CContainerUI*>(root)) {
-    for (int i = 0; i < container->GetCount(); ++i) CollectNamed(container->GetItemAt(i), name, out);
-  }
-}
-
-std::vector<CControlUI*> Named(CControlUI* root, const std::string& name) {
-  std::vector<CControlUI*> found;
-  CollectNamed(root, name, found);
-  return found;
-}
-
-std::vector<std::string> TextsOf(const std::vector<CControlUI*>& controls) {
-  std::vector<std::string> texts;
-  for (CControlUI* control : controls) texts.push_back(control->GetText());
-  return texts;
-}
-
-POINT Centre(CControlUI* control) {
-  const RECT& rc = control->GetPos();
-  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
 // Sees the page's messages after the page: what the resource area shows
@@ -425,7 +401,6 @@ TEST_F(ThirdSelectBookTest, ABookShowsItsTreeWithTheFirstEnabledLeafSelectedAndL
   EXPECT_FALSE(page_->GetWaitingPage()->IsRunning());
 
   // A disabled leaf takes no click.
-  driver_->Render();
   ASSERT_TRUE(driver_->Click(Centre(tree->GetItemAt(4))));
   EXPECT_TRUE(page_->IsIdle());
   EXPECT_EQ(selection.chapter.id, "30561-1-2");
@@ -433,6 +408,32 @@ TEST_F(ThirdSelectBookTest, ABookShowsItsTreeWithTheFirstEnabledLeafSelectedAndL
   // "thirdReturnBtn" goes back to the book list.
   ASSERT_TRUE(driver_->Click(ThirdSelectBook::kReturnButton));
   EXPECT_EQ(page_->GetInnerTab(), 0);
+}
+
+TEST_F(ThirdSelectBookTest, ATreeLongerThanItsColumnOpensAtItsFirstRow) {
+  OpenPage();
+  std::vector<Chapter> catalogue;
+  for (int unit = 1; unit <= 4; ++unit) {
+    const std::string id = std::to_string(30560 + unit);
+    Chapter part{id + "-1", "Part A", true, {}};
+    for (int lesson = 1; lesson <= 4; ++lesson)
+      part.children.push_back({id + "-1-" + std::to_string(lesson), "对话 " + std::to_string(lesson), true, {}});
+    catalogue.push_back({id, "Unit " + std::to_string(unit), true, {part}});
+  }
+  OpenFirstBook(catalogue);
+  driver_->Render();
+  CTreeViewUI* tree = page_->GetChapterTree();
+  ASSERT_EQ(tree->GetCount(), 4 * 6);
+  ASSERT_GT(tree->GetScrollRange().cy, 0) << "the tree must be longer than its column";
+  EXPECT_EQ(tree->GetCurSel(), 2) << "the first leaf is chosen";
+  // Rows from the tree's top, none hidden above the chosen leaf.
+  EXPECT_EQ(tree->GetScrollPos().cy, 0);
+  const RECT body = tree->GetPos();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tree->GetItemAt(i)->GetPos().top, body.top + i * BookChapterTreeNode::kHeight);
+  }
+  SaveScreenshot("third_select_book_long_tree");
 }
 
 TEST_F(ThirdSelectBookTest, ThreeQuickChapterClicksLoadTheFirstThenOnlyTheLast) {

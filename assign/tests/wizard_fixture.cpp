@@ -39,6 +39,23 @@ COptionUI* FrameOption(const char* name, const char* text) {
 
 }  // namespace
 
+std::vector<CControlUI*> Named(CControlUI* root, const std::string& name) {
+  std::vector<CControlUI*> found;
+  CollectNamed(root, name, found);
+  return found;
+}
+
+std::vector<std::string> TextsOf(const std::vector<CControlUI*>& controls) {
+  std::vector<std::string> texts;
+  for (const CControlUI* control : controls) texts.push_back(control->GetText());
+  return texts;
+}
+
+POINT Centre(const CControlUI* control) {
+  const RECT& rc = control->GetPos();
+  return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
 LRESULT WizardMainWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
   if (uMsg >= WM_USER) programMessages.push_back(uMsg);
   if (uMsg == kMsgShowCheckPage) {
@@ -74,7 +91,7 @@ void WizardTest::TearDown() {
   GetUserObj().StopWorkThread();
 }
 
-void WizardTest::SignInAs(const char* account, const char* password, const char* mobile) {
+void SignInAs(const char* account, const char* password, const char* mobile) {
   ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
   ZWebApiObj* client = ZWebApiObj::GetInstance();
   ASSERT_EQ(client->GetInfoBase(account, password, ""), "success");
@@ -88,11 +105,11 @@ void WizardTest::SignInAs(const char* account, const char* password, const char*
   ASSERT_TRUE(LoadClassCache(false).ok);
 }
 
-void WizardTest::SignInDemoTeacher() {
+void SignInDemoTeacher() {
   SignInAs(demo::kTeacherAccount, demo::kTeacherPassword, demo::kTeacherMobile);
 }
 
-void WizardTest::SignInUnboundTeacher() {
+void SignInUnboundTeacher() {
   SignInAs(demo::kUnboundTeacherAccount, demo::kUnboundTeacherPassword, "");
 }
 
@@ -164,9 +181,7 @@ int WizardTest::FrameTab() const {
 CControlUI* WizardTest::Find(const std::string& name) const { return driver_->Find(name); }
 
 std::vector<CControlUI*> WizardTest::FindAll(const std::string& name) const {
-  std::vector<CControlUI*> found;
-  CollectNamed(driver_->Manager().GetRoot(), name, found);
-  return found;
+  return Named(driver_->Manager().GetRoot(), name);
 }
 
 bool WizardTest::Click(const std::string& name) {

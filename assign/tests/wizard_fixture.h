@@ -38,6 +38,20 @@ inline constexpr int kLeftBarWidth = 91;
 inline constexpr int kFrameWidth = 1040;
 inline constexpr int kFrameHeight = 700;
 
+// What a sign-in with the service leaves: token, teacher, services with
+// the current one, schools, classes and their members; and the class cache
+// loaded, as the class page leaves it. For every host of the pages, the
+// GTK one included.
+void SignInAs(const char* account, const char* password, const char* mobile);
+void SignInDemoTeacher();     // services 11 and 12, 11 in use
+void SignInUnboundTeacher();  // five services, none in use
+
+// The controls named `name` in the tree below `root` (itself included), in
+// tree order.
+std::vector<CControlUI*> Named(CControlUI* root, const std::string& name);
+std::vector<std::string> TextsOf(const std::vector<CControlUI*>& controls);
+POINT Centre(const CControlUI* control);
+
 // One message box the wizard asked for.
 struct WizardMessageRecord {
   HWND parent = nullptr;
@@ -63,13 +77,6 @@ class WizardTest : public ::testing::Test {
   // The stand-in runs, the demo teacher is signed in, boxes are recorded.
   void SetUp() override;
   void TearDown() override;
-
-  // What a sign-in with the service leaves: token, teacher, services with
-  // the current one, schools, classes and their members; and the class
-  // cache loaded, as the class page leaves it.
-  void SignInAs(const char* account, const char* password, const char* mobile);
-  void SignInDemoTeacher();    // services 11 and 12, 11 in use
-  void SignInUnboundTeacher(); // five services, none in use
 
   // Builds the main window (the frame's size by default) with a new HomeworkMgr
   // in the frame's tab 0; the wizard shows its own first tab, as after the

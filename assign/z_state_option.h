@@ -1,18 +1,21 @@
-// ZTargetOptionUI: the option the target choice page uses for classes and
-// students. The toolkit's option has a selected image but no selected
-// background, which these rows need; and a student row turns a double-click
-// into the notification "dbclick", sent from itself, so the page can move
-// that one student without the teacher first selecting it.
+// ZStateOptionUI: the wizard's option with a background colour for its
+// selected and its hot state (the toolkit's option has images for those,
+// but the wizard's rows and grade choices are plain colour), and, where a
+// list asks for it, a double-click turned into the notification "dbclick"
+// sent from the option itself, so that page 2 can move one student without
+// the teacher first selecting it.
 #pragma once
 
 #include "platform/toolkit/button.h"
 
-class ZTargetOptionUI : public COptionUI {
+class ZStateOptionUI : public COptionUI {
  public:
   static constexpr const char* kDoubleClickNotify = "dbclick";
 
   DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
   void SetSelectedBkColor(DWORD color);
+  DWORD GetHotBkColor() const { return m_dwHotBkColor; }
+  void SetHotBkColor(DWORD color);
   // Sends "dbclick" on every double-click; the event then goes on as usual
   // (the option may be removed by the answer: removal deletes it only
   // after the current message).
@@ -24,5 +27,6 @@ class ZTargetOptionUI : public COptionUI {
   bool OnOptionEvent(void* param);
 
   DWORD m_dwSelectedBkColor = 0;
+  DWORD m_dwHotBkColor = 0;
   bool m_bDoubleClickNotify = false;
 };
