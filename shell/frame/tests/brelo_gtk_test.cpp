@@ -334,7 +334,7 @@ TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
                      "  }\n"
                      "  items[0].click();\n"
                      "  items[1].click();\n"
-                     "  setTimeout(function () { document.getElementById('ok').click(); }, 5000);\n"
+                     "  setTimeout(function () { document.getElementById('ok').click(); }, 8000);\n"
                      "})();\n");
   const std::string hostPicture = frame_test::ArtifactPath("brelo_assign_host.png");
   std::filesystem::remove(hostPicture);
@@ -344,18 +344,21 @@ TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
   const std::string frame = "ZMainFrameBrelo ";
   // The demo teacher has chosen a service: the wizard opens on its target page.
   std::string script = SignInSteps() + "click " + frame + "CMainOptUI_布置作业\n";
-  script += "waitcontrol " + frame + "taskclass_grademember_optelement\n" + shot("brelo_assign_targets.png");
+  script += "waitcontrol " + frame + "taskclass_grademember_optelement 60000\n" + shot("brelo_assign_targets.png");
   // The first cell is the first class.
   script += "click " + frame + "taskclass_grademember_optelement\n" + shot("brelo_assign_targets_chosen.png");
-  script += "click " + frame + "secondNextBtn\nwaitcontrol " + frame + "servicebook\nsleep 1500\n" +
+  script += "click " + frame + "secondNextBtn\nwaitcontrol " + frame + "servicebook 60000\nsleep 1500\n" +
             shot("brelo_assign_books.png");
   // The chapter's first section loads by itself; its word list is ticked
-  // and its chooser opened.
-  script += "click " + frame + "servicebook\nclicktext " + frame + "moduleinfoopt 单词跟读\n" +
+  // and its chooser opened at once (the pointer resting on the row would
+  // bring its tooltip into the pictures).
+  script += "click " + frame + "servicebook\nwaitcontrol " + frame + "moduleinfoopt 60000\n" +
             shot("brelo_assign_resources.png");
+  script += "clicktext " + frame + "moduleinfoopt 单词跟读\n";
   script += "clicktext " + frame + "third_ui_bookcontent_selectbtn 选择单词\n";
-  script += "waitother pelioVestraBrowser 90000\nmark host-shown\nwaitgone pelioVestraBrowser 120000\nmark host-ended\n";
-  script += "click " + frame + "thirdNextBtn\nwaitcontrol " + frame + "forthpublishBtn\n" +
+  script += "waitother pelioVestraBrowser 90000\nmark host-shown\nwaitgone pelioVestraBrowser 120000\nmark host-ended\n" +
+            shot("brelo_assign_resources_chosen.png");
+  script += "click " + frame + "thirdNextBtn\nwaitcontrol " + frame + "forthpublishBtn 60000\n" +
             shot("brelo_assign_task.png");
   script += "click " + frame + "forthpublishBtn\nwaitcontrol " + frame + "viewtaskbtn 90000\n" +
             shot("brelo_assign_published.png");
@@ -369,8 +372,8 @@ TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
   std::printf("browser host shown to ended: %ld ms\n", MarkOf(output, "host-ended") - MarkOf(output, "host-shown"));
   EXPECT_NE(output.find("tasklane: picture "), std::string::npos) << output;
   for (const char* name : {"brelo_assign_targets.png", "brelo_assign_targets_chosen.png", "brelo_assign_books.png",
-                           "brelo_assign_resources.png", "brelo_assign_task.png", "brelo_assign_published.png",
-                           "brelo_assign_host.png"})
+                           "brelo_assign_resources.png", "brelo_assign_resources_chosen.png", "brelo_assign_task.png",
+                           "brelo_assign_published.png", "brelo_assign_host.png"})
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 5000u) << name;
 
   // One publish went out; the service lists it first, as the teacher's.
