@@ -342,9 +342,10 @@ TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
     return "sleep 600\nshot ZMainFrameBrelo " + frame_test::ArtifactPath(name) + "\n";
   };
   const std::string frame = "ZMainFrameBrelo ";
-  // The demo teacher has chosen a service: the wizard opens on its target page.
-  std::string script = SignInSteps() + "click " + frame + "CMainOptUI_布置作业\n";
-  script += "waitcontrol " + frame + "taskclass_grademember_optelement 60000\n" + shot("brelo_assign_targets.png");
+  // The demo teacher has chosen a service: the wizard opens on its target
+  // page (pictured first, so that a page without classes is seen too).
+  std::string script = SignInSteps() + "click " + frame + "CMainOptUI_布置作业\n" + shot("brelo_assign_targets.png");
+  script += "waitcontrol " + frame + "taskclass_grademember_optelement 60000\n";
   // The first cell is the first class.
   script += "click " + frame + "taskclass_grademember_optelement\n" + shot("brelo_assign_targets_chosen.png");
   script += "click " + frame + "secondNextBtn\nwaitcontrol " + frame + "servicebook 60000\nsleep 1500\n" +
