@@ -50,9 +50,32 @@ HWND FindLocalWindow(const std::string& className) {
   return nullptr;
 }
 
+// Whether a visible window of the class exists, in this program or only in
+// the others.
+bool VisibleWindowExists(const std::string& className, bool othersOnly) {
+  for (const win::WindowInfo& info : win::EnumTopLevelWindows()) {
+    if (info.className != className || !info.visible) continue;
+    if (!othersOnly || !win::IsLocalWindow(info.hwnd)) return true;
+  }
+  return false;
+}
+
 CControlUI* FindControl(HWND hwnd, const std::string& name) {
   auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd));
   return window ? window->GetPaintManager().FindControl(name) : nullptr;
+}
+
+// The first visible control of the name whose text holds `text`, in the
+// order of the window's tree.
+CControlUI* FindControlWithText(HWND hwnd, const std::string& name, const std::string& text) {
+  auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd));
+  CControlUI* root = window ? window->GetPaintManager().GetRoot() : nullptr;
+  if (!root) return nullptr;
+  return root->FindControl(
+      [&](CControlUI* control) {
+        return control->GetName() == name && control->GetText().find(text) != std::string::npos;
+      },
+      UIFIND_VISIBLE);
 }
 
 POINT CenterOf(CControlUI* control) {
@@ -195,6 +218,15 @@ StepResult ReviewUnitTest(const UiScriptStep& step) {
   return StepResult::kDone;
 }
 
+// The time a step sets itself ("sleep", the waits, "collect"); -1 for the others.
+long OwnTimeMs(const UiScriptStep& step) {
+  if (step.verb == "sleep") return std::atol(step.words[0].c_str());
+  const bool waits = step.verb == "wait" || step.verb == "waitother" || step.verb == "waitgone";
+  const std::size_t timeWord = waits ? 1 : step.verb == "collect" || step.verb == "waitcontrol" ? 2 : 0;
+  if (timeWord == 0) return -1;
+  return step.words.size() > timeWord ? std::atol(step.words[timeWord].c_str()) : kDefaultWaitMs;
+}
+
 // commit() marks the step as taken; steps that can open a modal loop call
 // it before they act, so the ticks inside that loop go on with the next.
 StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<void()>& commit) {
@@ -216,13 +248,22 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   if (step.verb == "filechooser") return ChooseFile(w[0]);
   if (step.verb == "collect") return CollectUnitTest(step, waitedMs);
   if (step.verb == "review") return ReviewUnitTest(step);
+  if (step.verb == "waitother" || step.verb == "waitgone") {
+    const bool exists = VisibleWindowExists(w[0], step.verb == "waitother");
+    if (exists == (step.verb == "waitother")) return StepResult::kDone;
+    const long limit = w.size() > 1 ? std::atol(w[1].c_str()) : kDefaultWaitMs;
+    return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
+  }
   HWND hwnd = FindLocalWindow(w[0]);
   if (step.verb == "wait") {
     const long limit = w.size() > 1 ? std::atol(w[1].c_str()) : kDefaultWaitMs;
     if (hwnd) return StepResult::kDone;
     return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
   }
-  if (!hwnd) return StepResult::kWait;
+  // A control not shown yet fails "waitcontrol" by its own time only.
+  const StepResult notYet =
+      step.verb == "waitcontrol" && waitedMs >= OwnTimeMs(step) ? StepResult::kFailed : StepResult::kWait;
+  if (!hwnd) return notYet;
   if (step.verb == "painted") {
     bool isNew = false;
     PaintWatch& watch = WatchPaints(hwnd, isNew);
@@ -247,11 +288,13 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     toolkit::SendKey(hwnd, key, false);
     return StepResult::kDone;
   }
-  CControlUI* control = FindControl(hwnd, w[1]);
-  if (!control || !control->IsVisible() || !control->IsEnabled()) return StepResult::kWait;
+  CControlUI* control = step.verb == "clicktext" ? FindControlWithText(hwnd, w[1], w[2]) : FindControl(hwnd, w[1]);
+  if (!control || !control->IsVisible()) return notYet;
   // A control made a moment ago has no place until the next layout.
   const RECT& place = control->GetPos();
-  if (place.right <= place.left || place.bottom <= place.top) return StepResult::kWait;
+  if (place.right <= place.left || place.bottom <= place.top) return notYet;
+  if (step.verb == "waitcontrol") return StepResult::kDone;
+  if (!control->IsEnabled()) return StepResult::kWait;
   commit();
   const POINT at = CenterOf(control);
   WarpPointer(hwnd, at);
@@ -261,14 +304,6 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   if (win::IsWindow(hwnd)) toolkit::SendButtonUp(hwnd, at, toolkit::MouseButton::Left, 0);
   if (step.verb == "type" && win::IsWindow(hwnd)) toolkit::SendText(hwnd, w[2]);
   return StepResult::kDone;
-}
-
-// The time a step sets itself ("sleep", "wait", "collect"); -1 for the others.
-long OwnTimeMs(const UiScriptStep& step) {
-  if (step.verb == "sleep") return std::atol(step.words[0].c_str());
-  const std::size_t timeWord = step.verb == "wait" ? 1 : step.verb == "collect" ? 2 : 0;
-  if (timeWord == 0) return -1;
-  return step.words.size() > timeWord ? std::atol(step.words[timeWord].c_str()) : kDefaultWaitMs;
 }
 
 gboolean OnTick(gpointer data) {
@@ -328,7 +363,9 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
     bool textLast;  // the last word is the rest of the line (texts, paths)
   };
   static constexpr Shape kShapes[] = {
-      {"wait", 1, 2, false},       {"click", 2, 2, false}, {"type", 3, 3, true},  {"key", 2, 2, false},
+      {"wait", 1, 2, false},       {"waitother", 1, 2, false}, {"waitgone", 1, 2, false},
+      {"waitcontrol", 2, 3, false}, {"click", 2, 2, false},    {"clicktext", 3, 3, true},
+      {"type", 3, 3, true},        {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
       {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false},
       {"filechooser", 1, 1, true}, {"collect", 2, 3, false},  {"review", 2, 2, false}};

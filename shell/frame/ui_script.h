@@ -5,7 +5,17 @@
 // while modal windows run their loops):
 //
 //   wait <window class> [ms]         until a visible window of the class exists
+//   waitother <window class> [ms]    until a visible window of the class exists
+//                                    in another program (one this one started)
+//   waitgone <window class> [ms]     until no program shows a window of the class
+//   waitcontrol <window class> <control> [ms]   until the control is shown
+//                                    (visible, placed) in a window of the class
 //   click <window class> <control>   press and release the mouse on the control
+//                                    (the first control of that name)
+//   clicktext <window class> <control> <text...>   the same on the first
+//                                    visible control of that name whose text
+//                                    holds the text (rows, cells, buttons
+//                                    that share one name)
 //   type <window class> <control> <text...>   click into it, then type the text
 //   key <window class> <virtual key> presses and releases the key
 //   post <window class> <msg> <wParam> <lParam>

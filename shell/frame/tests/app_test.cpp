@@ -72,10 +72,12 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
   std::string error;
   ASSERT_TRUE(ParseUiScript("# comment\n\nwait ZLoginDlg\ntype ZLoginDlg CEditUI_用户账号 王 老师\n"
                             "post ZMainFrameBrelo 2824 0 6\nmemory\nshot ZLoginDlg /tmp/a b.png\n"
-                            "filechooser /tmp/三年级 学生名单.xls\ncollect 52011 7001 240000\nreview 52011 7001\n",
+                            "filechooser /tmp/三年级 学生名单.xls\ncollect 52011 7001 240000\nreview 52011 7001\n"
+                            "clicktext ZMainFrameBrelo moduleinfoopt Unit 1 单词跟读\nwaitother pelioVestraBrowser 60000\n"
+                            "waitgone pelioVestraBrowser\n",
                             steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 8u);
+  ASSERT_EQ(steps.size(), 11u);
   EXPECT_EQ(steps[0].verb, "wait");
   EXPECT_EQ(steps[0].words, std::vector<std::string>{"ZLoginDlg"});
   EXPECT_EQ(steps[1].words, (std::vector<std::string>{"ZLoginDlg", "CEditUI_用户账号", "王 老师"}));
@@ -85,9 +87,14 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
   EXPECT_EQ(steps[5].words, std::vector<std::string>{"/tmp/三年级 学生名单.xls"});
   EXPECT_EQ(steps[6].words, (std::vector<std::string>{"52011", "7001", "240000"}));
   EXPECT_EQ(steps[7].words, (std::vector<std::string>{"52011", "7001"}));
+  EXPECT_EQ(steps[8].words, (std::vector<std::string>{"ZMainFrameBrelo", "moduleinfoopt", "Unit 1 单词跟读"}));
+  EXPECT_EQ(steps[9].words, (std::vector<std::string>{"pelioVestraBrowser", "60000"}));
+  EXPECT_EQ(steps[10].verb, "waitgone");
+  EXPECT_EQ(steps[10].words, std::vector<std::string>{"pelioVestraBrowser"});
 
   for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg", "filechooser",
-                          "collect 52011", "review 52011 7001 1"}) {
+                          "collect 52011", "review 52011 7001 1", "clicktext ZMainFrameBrelo moduleinfoopt",
+                          "waitgone", "waitother pelioVestraBrowser 1 2"}) {
     std::vector<UiScriptStep> none;
     error.clear();
     EXPECT_FALSE(ParseUiScript(bad, none, error)) << bad;

@@ -4,7 +4,9 @@
 // and the site messages (screenshots kept as artifacts); a second start
 // brings the frame back from the tray and quits, and at the sign-in window
 // brings nothing; a refused token leads through the offline notice to a
-// restart that really starts a new instance. The program is driven by its
+// restart that really starts a new instance; the classes and the teacher's
+// own page are worked through; a homework is assigned through the wizard
+// with words chosen in the real browser host. The program is driven by its
 // UI script (BRELO_UI_SCRIPT); the times it prints are shown, not judged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "assign/resource_kinds.h"
+#include "browser/host/tests/tools_items.h"
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
+#include "service/tests/service_test_support.h"
 #include "shell/frame/tests/frame_test_support.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -52,7 +57,9 @@ long MarkOf(const std::string& output, const std::string& label) {
 // One run of the program with a script; its output goes to a file.
 class BreloRun {
  public:
-  BreloRun(const std::string& name, const std::string& script) {
+  // `environment`: more variables for the program and what it starts.
+  BreloRun(const std::string& name, const std::string& script,
+           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     const std::string folder = testenv::MakeTempDir(name);
     scriptPath_ = folder + "/script.txt";
     outputPath_ = folder + "/output.txt";
@@ -61,6 +68,7 @@ class BreloRun {
     win::StartOptions options;
     if (!script.empty()) options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath_);
     for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
+    for (const auto& variable : environment) options.environment.push_back(variable);
     options.stdOutput = out;
     options.stdError = out;
     process_ = win::Process::Start({BRELO_PROGRAM}, options);
@@ -304,6 +312,97 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
   for (const char* name : {"brelo_me.png", "brelo_me_open_dialog.png", "brelo_me_new_picture.png",
                            "brelo_me_phone.png", "brelo_me_service.png", "brelo_me_password.png"})
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
+// The assignment wizard as a teacher works it: the first class on the
+// target page, a book and the word list of its chapter's first section on
+// the book page, two words chosen in the real browser host (worked by its
+// page script, started with the program's environment), the task page's
+// defaults published. The service then lists the homework with the class as
+// its receiver and the two words as the word list's chosen sections.
+TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
+  // Ticks the first two words once the list has come; presses 确定 only
+  // after the host's picture (taken 1.5 s after the page showed) so that
+  // it shows the ticks.
+  const std::string pageScript = testenv::MakeTempDir("page") + "/choose.js";
+  testenv::WriteFile(pageScript,
+                     "(function choose() {\n"
+                     "  var items = document.querySelectorAll('.item');\n"
+                     "  if (items.length < 2) {\n"
+                     "    setTimeout(choose, 100);\n"
+                     "    return;\n"
+                     "  }\n"
+                     "  items[0].click();\n"
+                     "  items[1].click();\n"
+                     "  setTimeout(function () { document.getElementById('ok').click(); }, 8000);\n"
+                     "})();\n");
+  const std::string hostPicture = frame_test::ArtifactPath("brelo_assign_host.png");
+  std::filesystem::remove(hostPicture);
+  const auto shot = [](const std::string& name) {
+    return "sleep 600\nshot ZMainFrameBrelo " + frame_test::ArtifactPath(name) + "\n";
+  };
+  const std::string frame = "ZMainFrameBrelo ";
+  // The demo teacher has chosen a service: the wizard opens on its target
+  // page (pictured first, so that a page without classes is seen too).
+  std::string script = SignInSteps() + "click " + frame + "CMainOptUI_布置作业\n" + shot("brelo_assign_targets.png");
+  script += "waitcontrol " + frame + "taskclass_grademember_optelement 60000\n";
+  // The first cell is the first class.
+  script += "click " + frame + "taskclass_grademember_optelement\n" + shot("brelo_assign_targets_chosen.png");
+  script += "click " + frame + "secondNextBtn\nwaitcontrol " + frame + "servicebook 60000\nsleep 1500\n" +
+            shot("brelo_assign_books.png");
+  // The chapter's first section loads by itself; its word list is ticked
+  // and its chooser opened at once (the pointer resting on the row would
+  // bring its tooltip into the pictures).
+  script += "click " + frame + "servicebook\nwaitcontrol " + frame + "moduleinfoopt 60000\n" +
+            shot("brelo_assign_resources.png");
+  script += "clicktext " + frame + "moduleinfoopt 单词跟读\n";
+  script += "clicktext " + frame + "third_ui_bookcontent_selectbtn 选择单词\n";
+  script += "waitother pelioVestraBrowser 90000\nmark host-shown\nwaitgone pelioVestraBrowser 120000\nmark host-ended\n" +
+            shot("brelo_assign_resources_chosen.png");
+  script += "click " + frame + "thirdNextBtn\nwaitcontrol " + frame + "forthpublishBtn 60000\n" +
+            shot("brelo_assign_task.png");
+  script += "click " + frame + "forthpublishBtn\nwaitcontrol " + frame + "viewtaskbtn 90000\n" +
+            shot("brelo_assign_published.png");
+  script += "mark published\npost " + frame + "2824 0 6\n";
+
+  BreloRun run("assign", script, {{"BRELO_TASKLANE_SCRIPT", pageScript}, {"BRELO_TASKLANE_SHOT", hostPicture}});
+  ASSERT_TRUE(run.WaitForMark("published", 240s)) << run.Output();
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+  const std::string output = run.Output();
+  EXPECT_LT(MarkOf(output, "host-shown"), MarkOf(output, "host-ended")) << output;
+  std::printf("browser host shown to ended: %ld ms\n", MarkOf(output, "host-ended") - MarkOf(output, "host-shown"));
+  EXPECT_NE(output.find("tasklane: picture "), std::string::npos) << output;
+  for (const char* name : {"brelo_assign_targets.png", "brelo_assign_targets_chosen.png", "brelo_assign_books.png",
+                           "brelo_assign_resources.png", "brelo_assign_resources_chosen.png", "brelo_assign_task.png",
+                           "brelo_assign_published.png", "brelo_assign_host.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 5000u) << name;
+
+  // One publish went out; the service lists it first, as the teacher's.
+  EXPECT_EQ(service_.RequestsTo("/v1/vestrawork/publish_work").size(), 1u);
+  service_test::LoadLinkedBrand();
+  ZWebApiObj& client = service_test::FreshClient();
+  service_test::BecomeSignedInUser(standin::demo::kTeacherUserId);
+  ASSERT_EQ(service_test::SignInDemoTeacher(client), "success");
+  std::vector<PublishedWorkRecord> records;
+  std::int32_t pageCount = 0;
+  ASSERT_EQ(client.GetPublishWorkRecords(records, 1, pageCount), 1);
+  ASSERT_FALSE(records.empty());
+  const PublishedWorkRecord& published = records[0];
+  EXPECT_EQ(published.publishUserId, standin::demo::kTeacherUserId);
+  EXPECT_EQ(published.totalNum, standin::demo::kClasses[0].studentCount);
+  ASSERT_EQ(published.workList.size(), 1u);
+  EXPECT_EQ(published.workList[0].classId, standin::demo::kClasses[0].classId);
+  EXPECT_EQ(published.workList[0].reviceObject, standin::demo::kClasses[0].name);
+  ASSERT_EQ(published.workContents.size(), 1u);
+  const WorkInfo4& words = published.workContents[0];
+  EXPECT_EQ(words.resourceType, resource_kind::kWords);
+
+  // The first two words of the list the host showed for that version.
+  const tasklanetest::ToolsItems listed =
+      tasklanetest::FetchToolsItems(service_, "/v1/tools/followread_words", words.versionId);
+  ASSERT_TRUE(listed.answered);
+  ASSERT_GE(listed.items.size(), 2u) << listed.body;
+  EXPECT_EQ(words.checkedResource, listed.items[0]["id"].asString() + "," + listed.items[1]["id"].asString());
 }
 
 }  // namespace

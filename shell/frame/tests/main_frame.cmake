@@ -27,14 +27,17 @@ add_dependencies(frame_mailer_test standin-service)
 
 # The program end to end on the X display (Xvfb in CI) against the stand-in
 # service, driven by its UI script; screenshots under $BRELO_TEST_ARTIFACTS.
+# The wizard's walk starts the real browser host and reads the published
+# homework back through the service client.
 brelo_add_test(frame_brelo_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_gtk_test.cpp
-  LIBS brelo_win brelo_standin_service_testing brelo_skin_files
+  LIBS brelo_win brelo_service brelo_userdata brelo_standin_service_testing brelo_skin_files
   LABELS processes
   TIMEOUT 300
   RESOURCE_LOCK x_display)
+brelo_embed_brand(frame_brelo_gtk_test)
 target_compile_definitions(frame_brelo_gtk_test PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
-add_dependencies(frame_brelo_gtk_test brelo standin-service)
+add_dependencies(frame_brelo_gtk_test brelo tasklane standin-service)
 
 # Every picture the frame's code names is in the rendered skin (the ui
 # folder's check, run over this folder).
