@@ -416,7 +416,17 @@ bool SecondSelectTaskObj::IsMine(const CControlUI* control) const {
   return control && control->GetTag() == reinterpret_cast<UINT_PTR>(this);
 }
 
+bool SecondSelectTaskObj::NothingChosen() const {
+  return m_pClassGrid->GetChosenClasses().empty() && !m_pChosenClassOption && m_pChosen->GetCount() == 0;
+}
+
 void SecondSelectTaskObj::Notify(TNotifyUI& msg) {
+  // The class page fills the class cache on its worker after sign-in; a
+  // wizard shown before that found no class to list.
+  if (msg.sType == kClassListLoadedNotify) {
+    if (msg.wParam == 1 && NothingChosen()) ReloadClasses();
+    return;
+  }
   CControlUI* sender = msg.pSender;
   if (!IsMine(sender)) return;
   const std::string name = sender->GetName();

@@ -23,6 +23,8 @@ class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
   static constexpr const char* kClassOptionName = "ui_sethome_option_classname";
   static constexpr const char* kAvailableStudentName = "classallstudentopt";
   static constexpr const char* kChosenStudentName = "classselectedstudentopt";
+  // The class page's notice that the class cache is loaded (wParam 1).
+  static constexpr const char* kClassListLoadedNotify = "Notify_ClassListDataLoadFinish_班级列表数据查询完毕";
   static constexpr const char* kNextButton = "secondNextBtn";
   static constexpr const char* kNoTargetsMessage = "老师，请至少选择一个布置对象！";
 
@@ -41,6 +43,7 @@ class SecondSelectTaskObj : public ZVerticalBox, public INotifyUI {
   // The classes that can be assigned to (from the class cache, those the
   // user object knows with students), into the grid and the class column.
   void ReloadClasses();
+  bool NothingChosen() const;
   // The class's students into the left list; both lists emptied first.
   void ShowClassStudents(const std::string& classId);
   // Writes the choice into HomeworkSelection ("下一步").

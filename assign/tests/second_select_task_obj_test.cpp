@@ -262,6 +262,40 @@ TEST_F(SecondSelectTaskObjTest, OnlyClassesTheUserObjectKnowsWithStudentsAreList
   EXPECT_EQ(cells, expected);
 }
 
+// The class page loads the cache on its worker after sign-in, so the wizard
+// may be shown first: the classes appear when the load is announced, and a
+// choice already made is never swept away by it.
+TEST_F(SecondSelectTaskObjTest, ClassesLoadedAfterThePageOpenedAreListedUnlessSomethingIsChosen) {
+  std::vector<ClassRecord> cached;
+  for (std::size_t i = 0; i < GetCachedClassCount(); ++i) {
+    ClassRecord record;
+    ASSERT_TRUE(GetCachedClassAt(i, record));
+    cached.push_back(record);
+  }
+  ClearClassCache();
+  OpenPage();
+  ASSERT_TRUE(page_->GetClassGrid()->GetClasses().empty());
+
+  for (const ClassRecord& record : cached) AddCachedClass(MakeClassCacheEntry(record));
+  auto announce = [this](WPARAM loaded) {
+    page_->GetManager()->SendNotify(page_, SecondSelectTaskObj::kClassListLoadedNotify, loaded, 0);
+    driver_->Render();
+  };
+  announce(0);  // a failed load changes nothing
+  EXPECT_TRUE(page_->GetClassGrid()->GetClasses().empty());
+  announce(1);
+  std::vector<std::string> expected;
+  for (const ClassRecord& record : cached) expected.push_back(record.className);
+  EXPECT_EQ(NamesOf(page_->GetClassGrid()->GetClasses()), expected);
+  EXPECT_EQ(page_->GetClassOptions().size(), cached.size());
+
+  ClickGridOption(cached[0].className);
+  ClearClassCache();
+  announce(1);
+  EXPECT_EQ(NamesOf(page_->GetClassGrid()->GetChosenClasses()), std::vector<std::string>{cached[0].className});
+  EXPECT_EQ(page_->GetClassGrid()->GetClasses().size(), cached.size());
+}
+
 // ---- the mode by name -------------------------------------------------------------
 
 // The toolkit draws nothing for an image whose corner insets do not fit its
