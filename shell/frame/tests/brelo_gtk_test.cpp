@@ -320,7 +320,21 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
 // page script, started with the program's environment), the task page's
 // defaults published. The service then lists the homework with the class as
 // its receiver and the two words as the word list's chosen sections.
+// The browser's web process is not built with the sanitizers, so it cannot
+// load the host's extension from a sanitizer build: the walk needs a plain one.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BRELO_GTK_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRELO_GTK_TEST_SANITIZED 1
+#endif
+
 TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
+#ifdef BRELO_GTK_TEST_SANITIZED
+  GTEST_SKIP() << "the web process cannot load a sanitized extension";
+#endif
   // Ticks the first two words once the list has come; presses 确定 only
   // after the host's picture (taken 1.5 s after the page showed) so that
   // it shows the ticks.
