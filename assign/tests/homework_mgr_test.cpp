@@ -144,9 +144,9 @@ TEST_F(HomeworkMgrTest, ResetClearsTheTargetsOnlyAndOpensByTheServiceInUse) {
     int page;
   };
   const Case cases[] = {
-      {"demo teacher, a service in use", [this] { SignInDemoTeacher(); }, demo::kSubscribedServiceId,
+      {"demo teacher, a service in use", [] { SignInDemoTeacher(); }, demo::kSubscribedServiceId,
        HomeworkMgr::kTargetsPage},
-      {"teacher without a service", [this] { SignInUnboundTeacher(); }, 0, HomeworkMgr::kServicePage},
+      {"teacher without a service", [] { SignInUnboundTeacher(); }, 0, HomeworkMgr::kServicePage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.teacher);
