@@ -30,7 +30,7 @@
 #include "ui/base_dialog.h"
 #include "ui/net_img_ui.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace {
 
@@ -374,7 +374,9 @@ TEST_F(UserInfoPageUploadTest, AGoodAnswerShowsTheNewPictureAndRemembersItsLocal
   EXPECT_EQ(page_->GetUploadTaskId(), 0);
 
   // The control shows the picture once it has come down: the same bytes.
-  ASSERT_TRUE(win::PumpMessagesUntil([&] { return page_->GetAvatar()->GetLocalPathOfControl() == local; }, 30000));
+  // (Its local path is named as the download starts, so wait for the picture.)
+  EXPECT_EQ(page_->GetAvatar()->GetLocalPathOfControl(), local);
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return page_->GetAvatar()->GetBkImage() == local; }, 30000));
   EXPECT_EQ(testenv::ReadFile(local), testenv::ReadFile(picture_));
   // The service knows the new picture as the teacher's.
   sUserInfo info;
