@@ -15,7 +15,7 @@
 #include "ui/message_box.h"
 #include "ui/z_combo_ui.h"
 #include "ui/z_layout_helpers.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/user_obj.h"
 
 bool CAddClassWnd::s_bCreating = false;

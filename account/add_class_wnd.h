@@ -20,7 +20,7 @@
 #include "account/grade_table.h"
 #include "platform/toolkit/ui.h"
 #include "service/new_class_record.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "shell/req_pack_queue.h"
 #include "ui/base_dialog.h"
 

@@ -12,10 +12,10 @@
 #include "ui/blocking_call.h"
 #include "ui/z_combo_ui.h"
 #include "ui/z_layout_helpers.h"
-#include "userdata/user_info.h"
+#include "records/user_info.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
-#include "userdata/work_records_db.h"
+#include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

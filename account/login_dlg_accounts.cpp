@@ -12,7 +12,7 @@
 #include "ui/net_img_ui.h"
 #include "ui/z_combo_ui.h"
 #include "ui/z_layout_helpers.h"
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 #include "userdata/user_obj.h"
 
 namespace {

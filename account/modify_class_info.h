@@ -12,7 +12,7 @@
 
 #include "account/grade_table.h"
 #include "service/class_record.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "ui/base_dialog.h"
 
 class CEditUI;

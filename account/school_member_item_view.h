@@ -10,7 +10,7 @@
 
 #include "platform/toolkit/container.h"
 #include "platform/toolkit/ui_event.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "ui/z_flow_view.h"
 
 class CAddClassWnd;

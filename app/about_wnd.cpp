@@ -1,9 +1,9 @@
-#include "shell/frame/about_wnd.h"
+#include "app/about_wnd.h"
 
 #include "platform/win/message.h"
 #include "platform/win/version_stamp.h"
 #include "platform/win/window.h"
-#include "shell/frame/help_window_title.h"
+#include "app/help_window_title.h"
 #include "shell/project_module_controller.h"
 #include "ui/z_layout_helpers.h"
 

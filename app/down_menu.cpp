@@ -1,4 +1,4 @@
-#include "shell/frame/down_menu.h"
+#include "app/down_menu.h"
 
 #include "shell/project_module_controller.h"
 

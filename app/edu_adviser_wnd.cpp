@@ -1,7 +1,7 @@
-#include "shell/frame/edu_adviser_wnd.h"
+#include "app/edu_adviser_wnd.h"
 
 #include "service/web_api_obj.h"
-#include "shell/frame/help_window_title.h"
+#include "app/help_window_title.h"
 #include "ui/blocking_call.h"
 #include "ui/net_img_ui.h"
 #include "userdata/user_obj.h"

@@ -1,4 +1,4 @@
-#include "shell/frame/help_window_title.h"
+#include "app/help_window_title.h"
 
 #include "ui/z_layout_helpers.h"
 

@@ -1,5 +1,5 @@
 // brelo: the teacher's main program.
-#include "shell/frame/vestra_app.h"
+#include "app/vestra_app.h"
 
 int main() {
   GetApp().InitInstance();

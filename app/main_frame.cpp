@@ -1,6 +1,6 @@
 // The main frame's tree and its window set-up; its messages and page
 // switching are in main_frame_messages.cpp.
-#include "shell/frame/main_frame.h"
+#include "app/main_frame.h"
 
 #include <cstdio>
 
@@ -8,18 +8,18 @@
 #include "account/user_info_page.h"
 #include "assign/homework_mgr.h"
 #include "check/job_folder_page.h"
-#include "correct/review_paper_page.h"
+#include "check/review_paper_page.h"
 #include "platform/desktop/tray_icon.h"
 #include "platform/win/window.h"
 #include "reports/report_page.h"
-#include "shell/frame/down_menu.h"
-#include "shell/frame/msg_mailer_page.h"
+#include "app/down_menu.h"
+#include "app/msg_mailer_page.h"
 #include "shell/helpers_path.h"
 #include "shell/msg_store.h"
 #include "shell/project_module_controller.h"
 #include "ui/z_layout_helpers.h"
 #include "userdata/new_work_query_agent.h"
-#include "userdata/synchronous_data_page.h"
+#include "check/synchronous_data_page.h"
 #include "userdata/user_obj.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <gtk/gtk.h>
 
 #include "account/add_class_wnd.h"
-#include "service/school_record.h"
-#include "shell/frame/about_wnd.h"
-#include "shell/frame/down_menu.h"
-#include "shell/frame/edu_adviser_wnd.h"
-#include "shell/frame/main_frame.h"
-#include "shell/frame/offline_notify_wnd.h"
+#include "records/school_record.h"
+#include "app/about_wnd.h"
+#include "app/down_menu.h"
+#include "app/edu_adviser_wnd.h"
+#include "app/main_frame.h"
+#include "app/offline_notify_wnd.h"
 #include "userdata/user_obj.h"
 
 namespace {

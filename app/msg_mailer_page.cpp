@@ -1,4 +1,4 @@
-#include "shell/frame/msg_mailer_page.h"
+#include "app/msg_mailer_page.h"
 
 #include "platform/toolkit/paint_manager.h"
 #include "service/web_api_obj.h"

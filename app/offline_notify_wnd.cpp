@@ -1,4 +1,4 @@
-#include "shell/frame/offline_notify_wnd.h"
+#include "app/offline_notify_wnd.h"
 
 #include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"

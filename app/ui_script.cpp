@@ -1,4 +1,4 @@
-#include "shell/frame/ui_script.h"
+#include "app/ui_script.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -17,7 +17,7 @@
 #include "platform/toolkit/window_impl_base.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "shell/frame/main_frame.h"
+#include "app/main_frame.h"
 #include "userdata/recv_detail.h"
 #include "userdata/user_obj.h"
 

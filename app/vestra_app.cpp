@@ -1,10 +1,10 @@
-#include "shell/frame/vestra_app.h"
+#include "app/vestra_app.h"
 
 #include <clocale>
 
 #include "account/login_dlg.h"
 #include "correct/refer_answer_cache.h"
-#include "correct/review_paper_page.h"
+#include "check/review_paper_page.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
@@ -13,10 +13,10 @@
 #include "platform/win/message.h"
 #include "platform/win/version_stamp.h"
 #include "platform/win/window.h"
-#include "shell/frame/main_frame.h"
+#include "app/main_frame.h"
 #include "shell/restart.h"
 #include "shell/zip_resource_source.h"
-#include "shell/frame/ui_script.h"
+#include "app/ui_script.h"
 #include "shell/helpers_path.h"
 #include "shell/launchers.h"
 #include "shell/log_file.h"

@@ -9,7 +9,7 @@
 #include "assign/wizard_controls.h"
 #include "assign/wizard_step_header.h"
 #include "assign/z_state_option.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "service/web_api_obj.h"
 #include "ui/blank_page_display.h"
 #include "ui/blocking_call.h"

@@ -1,4 +1,4 @@
-#include "correct/card_layout.h"
+#include "check/card_layout.h"
 
 #include <json/value.h>
 

@@ -1,4 +1,4 @@
-#include "correct/review_card_pages.h"
+#include "check/review_card_pages.h"
 
 #include <cstdio>
 

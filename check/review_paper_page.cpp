@@ -1,4 +1,4 @@
-#include "correct/review_paper_page.h"
+#include "check/review_paper_page.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "correct/card_layout.h"
-#include "correct/review_card_pages.h"
+#include "check/card_layout.h"
+#include "check/review_card_pages.h"
 #include "correct/work_folders.h"
 #include "platform/toolkit/web_browser.h"
 #include "shell/helpers_data_paths.h"
@@ -18,7 +18,7 @@
 #include "ui/sel_screen_resolution_wnd.h"
 #include "ui/shadow_window.h"
 #include "ui/skin_image.h"
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 #include "userdata/user_obj.h"
 
 using namespace reviewnames;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "platform/toolkit/ui.h"
 #include "shell/ztimer.h"
 #include "ui/z_layout_helpers.h"

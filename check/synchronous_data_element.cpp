@@ -1,4 +1,4 @@
-#include "userdata/synchronous_data_element.h"
+#include "check/synchronous_data_element.h"
 
 #include <cstdio>
 

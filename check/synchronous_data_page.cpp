@@ -1,4 +1,4 @@
-#include "userdata/synchronous_data_page.h"
+#include "check/synchronous_data_page.h"
 
 #include <strings.h>
 
@@ -12,7 +12,7 @@
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
-#include "userdata/synchronous_prompt_wnd.h"
+#include "check/synchronous_prompt_wnd.h"
 #include "userdata/user_obj.h"
 
 namespace {

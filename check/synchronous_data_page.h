@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/toolkit/ui.h"
-#include "userdata/synchronous_data_element.h"
+#include "check/synchronous_data_element.h"
 #include "userdata/work_synchroniz_mng.h"
 
 class CSynchronousPromptWnd;

@@ -1,4 +1,4 @@
-#include "userdata/synchronous_prompt_wnd.h"
+#include "check/synchronous_prompt_wnd.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_progress.h"
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 #include "userdata/user_obj.h"
 
 namespace {

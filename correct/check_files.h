@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 // Each returns the check file's path, or empty when it could not be written.
 std::string WriteListenSpeakCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/work_folders.h"
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "correct/work_content.h"
+#include "records/work_content.h"
 
 using ListenSpeakScores = ContentItemScore<AnswerContentItem<AnswerTextItem>>;
 using OnlineAnswerScores = ContentItemScore<AnswerContentItem<OnlineAnswerTextItem>>;

@@ -2,7 +2,7 @@
 #include "correct/correct_work.h"
 
 #include "correct/correct_codes.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/unit_test_correct.h"
 #include "correct/work_correct.h"
 

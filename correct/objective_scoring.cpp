@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 #include "userdata/user_obj.h"
 
 namespace {

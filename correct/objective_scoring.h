@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/unit_test_result.h"
+#include "records/unit_test_result.h"
 
 struct DoWorkRecord;
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "platform/transferd/syn_down_obj.h"
 #include "platform/win/shell_folders.h"
 #include "shell/helpers_data_paths.h"

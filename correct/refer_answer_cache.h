@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "correct/unit_test_result.h"
+#include "records/unit_test_result.h"
 
 // Keeps the answers of a code id, replacing what was kept for it.
 void PutGlobalIdObject(std::int32_t codeId, std::unique_ptr<UnitTestCorrectResult> answers);

@@ -15,7 +15,7 @@
 
 #include "correct/card_progress_record.h"
 #include "correct/correct_codes.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/objective_scoring.h"
 #include "correct/refer_answer_cache.h"
 #include "correct/work_folders.h"
@@ -26,7 +26,7 @@
 #include "shell/helpers_data_paths.h"
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 #include "userdata/user_obj.h"
 #include "vezezevora/marksight.h"
 

@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 int CorrectListenSpeak(DoWorkRecord* record);
 int CorrectFollowRead(DoWorkRecord* record);

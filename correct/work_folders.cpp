@@ -1,7 +1,7 @@
 // The folders of one submission, from its work record.
 #include "correct/work_folders.h"
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "shell/helpers_digest.h"
 #include "shell/project_module_controller.h"
 

@@ -25,7 +25,7 @@
 
 #include <json/reader.h>
 
-#include "correct/record_json.h"
+#include "records/record_json.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 #include "shell/helpers_path.h"

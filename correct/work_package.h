@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "correct/follow_read_content.h"
-#include "correct/work_content.h"
+#include "records/follow_read_content.h"
+#include "records/work_content.h"
 
 // One scanned card image with the card's corner points.
 struct CardImageItem {

@@ -1,5 +1,5 @@
 // The work record's JSON text and the unit test's answer page it keeps.
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 #include <memory>
 #include <sstream>
@@ -9,7 +9,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "correct/record_json.h"
+#include "records/record_json.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 #include "shell/helpers_data_paths.h"

@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <string>
 
-#include "correct/follow_read_content.h"
-#include "correct/unit_test_result.h"
-#include "correct/work_content.h"
+#include "records/follow_read_content.h"
+#include "records/unit_test_result.h"
+#include "records/work_content.h"
 
 // How a submission was collected (DoWorkRecord::eWorkType).
 inline constexpr std::int32_t kWorkTypeNotSet = 0;

@@ -1,7 +1,7 @@
 // JSON form of the follow-read content record.
-#include "correct/follow_read_content.h"
+#include "records/follow_read_content.h"
 
-#include "correct/record_json.h"
+#include "records/record_json.h"
 #include "shell/project_module_controller.h"
 
 using correct_json::Reader;

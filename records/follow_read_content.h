@@ -20,7 +20,7 @@
 
 #include <json/value.h>
 
-#include "correct/work_content.h"
+#include "records/work_content.h"
 
 struct FollowReadWord {
   std::string strWord;

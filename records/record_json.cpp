@@ -1,5 +1,5 @@
 // Checked member reading shared by the correction records.
-#include "correct/record_json.h"
+#include "records/record_json.h"
 
 #include <cmath>
 #include <limits>

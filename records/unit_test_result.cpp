@@ -1,7 +1,7 @@
 // JSON form of the unit-test correction result and its reference answers.
-#include "correct/unit_test_result.h"
+#include "records/unit_test_result.h"
 
-#include "correct/record_json.h"
+#include "records/record_json.h"
 #include "shell/project_module_controller.h"
 
 using correct_json::Reader;

@@ -1,8 +1,8 @@
 // JSON form of the content records of listening-speaking, online-answer and
 // video work, and of the task head they share with follow-read work.
-#include "correct/work_content.h"
+#include "records/work_content.h"
 
-#include "correct/record_json.h"
+#include "records/record_json.h"
 #include "shell/project_module_controller.h"
 
 using correct_json::FullPath;

@@ -30,7 +30,7 @@
 
 // One item of video-explanation work: the same record the service fills
 // with a student's video answers.
-#include "service/video_work_records.h"
+#include "records/video_work_records.h"
 
 // Module ids of the work types (DoWorkRecord::nModuleId, WorkContentHead::nModuleId).
 inline constexpr std::int32_t kModuleUnitTest = 5;

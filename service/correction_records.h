@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "correct/unit_test_result.h"
-#include "correct/work_content.h"
+#include "records/unit_test_result.h"
+#include "records/work_content.h"
 
 // The reference answers of a unit-test paper, as GetPaperAnswers fills them.
 using ReferAnswerRecord = sReferAnswer_DanYuanCeShi;

@@ -12,7 +12,7 @@
 #include "service/service_product_record.h"
 #include "service/work_info_record.h"
 // WorkCacheRow, the rows the lists hand to the work-records cache.
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 // One receiving class of a published homework.
 struct PublishedWorkTarget {

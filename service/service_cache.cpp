@@ -4,7 +4,7 @@
 
 #include "service/service_user_link.h"
 #include "service/web_api_text.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace webapi {
 

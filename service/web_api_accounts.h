@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "service/user_info_record.h"
-#include "userdata/user_info.h"
+#include "records/user_info.h"
 
 namespace webapi {
 

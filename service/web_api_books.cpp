@@ -26,7 +26,7 @@
 #include "service/web_api_obj.h"
 #include "service/web_api_text.h"
 #include "shell/helpers_data_paths.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace webapi {
 namespace {

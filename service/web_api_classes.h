@@ -10,7 +10,7 @@
 #include "service/class_member_record.h"
 #include "service/class_record.h"
 #include "service/new_class_record.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 
 namespace webapi {
 

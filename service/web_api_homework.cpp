@@ -20,7 +20,7 @@
 #include "service/web_api_obj.h"
 #include "service/web_api_text.h"
 #include "shell/helpers_text.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace webapi {
 namespace {

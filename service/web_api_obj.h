@@ -24,7 +24,7 @@
 #include "service/class_member_record.h"
 #include "service/class_record.h"
 #include "service/new_class_record.h"
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "service/service_state_records.h"
 #include "service/edu_adviser_record.h"
 #include "service/phone_account_info.h"
@@ -34,10 +34,10 @@
 #include "service/book_records.h"
 #include "service/work_info_record.h"
 #include "service/site_message_record.h"
-#include "service/video_work_records.h"
+#include "records/video_work_records.h"
 #include "service/homework_records.h"
 #include "service/correction_records.h"
-#include "userdata/user_info.h"
+#include "records/user_info.h"
 
 // The submission record of the correction engine (correct/do_work_record.h).
 struct DoWorkRecord;

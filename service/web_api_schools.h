@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/school_record.h"
+#include "records/school_record.h"
 #include "service/work_report_record.h"
 
 namespace webapi {

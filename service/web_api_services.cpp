@@ -14,7 +14,7 @@
 #include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "service/web_api_text.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace webapi {
 namespace {

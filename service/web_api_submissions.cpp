@@ -2,7 +2,7 @@
 // element, read the same way for published homework, unit tests and
 // self-study apart from the members SubmissionKind names. Kept apart from
 // the operations, which only pass the caller's list through.
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/json_fields.h"
 #include "service/json_list.h"
 #include "service/web_api_homework.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/video_work_records.h"
+#include "records/video_work_records.h"
 
 namespace webapi {
 

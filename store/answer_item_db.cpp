@@ -1,9 +1,9 @@
 // The exam results database on the SQLite wrapper. The table layouts are
 // those of the files already on users' disks, so their column texts stay
 // exactly as they are.
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
-#include "userdata/db_tables.h"
+#include "store/db_tables.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "userdata/locked_db_obj.h"
+#include "store/locked_db_obj.h"
 
 inline constexpr char kAnswerItemDbFileName[] = "AnswerItemV3.db";
 inline constexpr char kLoadSucceeded[] = "SUCCESS";

@@ -1,4 +1,4 @@
-#include "userdata/db_tables.h"
+#include "store/db_tables.h"
 
 bool AddMissingDbColumns(ZDbObj& db, const std::string& table, const DbTableLayout& layout) {
   if (!db.IsExistTable(table)) return true;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/sqlbox/db_obj.h"
-#include "userdata/auto_lock.h"
+#include "store/auto_lock.h"
 
 struct ZLockedDbObj {
   ZDbObj db;

@@ -1,11 +1,11 @@
 // Setting.db and Upload.db on the SQLite wrapper. The table layouts are
 // those of the files already on users' disks, so their column texts stay
 // exactly as they are.
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
-#include "userdata/db_tables.h"
+#include "store/db_tables.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "service/school_record.h"
-#include "userdata/locked_db_obj.h"
+#include "records/school_record.h"
+#include "store/locked_db_obj.h"
 
 // ---- Setting.db ------------------------------------------------------------
 

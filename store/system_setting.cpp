@@ -1,6 +1,6 @@
 // The settings file through CMarkup, the autostart value and the grouping
 // of display modes.
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 
 #include <sys/stat.h>
 

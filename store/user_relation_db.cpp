@@ -2,7 +2,7 @@
 // statement values; the table layouts are those of the files already on
 // users' disks, so their column texts stay exactly as they are.
 #include "shell/json_document.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 #include <json/json.h>
 

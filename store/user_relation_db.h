@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "userdata/locked_db_obj.h"
+#include "store/locked_db_obj.h"
 
 ZLockedDbObj& UserRelationDb();
 

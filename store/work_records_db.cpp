@@ -4,7 +4,7 @@
 // Rows are written with named columns, because the migration appends columns
 // to older tables and leaves their order different from a new file's.
 #include "shell/json_document.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 #include <json/json.h>
 

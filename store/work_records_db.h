@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "userdata/locked_db_obj.h"
+#include "store/locked_db_obj.h"
 
 // One cached entry of a work list, as the list operations of the web client
 // hand it over.

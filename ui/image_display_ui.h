@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/unit_test_result.h"
+#include "records/unit_test_result.h"
 #include "platform/toolkit/image_cache.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/rich_edit.h"

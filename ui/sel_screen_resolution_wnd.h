@@ -21,7 +21,7 @@
 #include "platform/desktop/display_mode_setter.h"
 #include "platform/toolkit/list.h"
 #include "ui/base_dialog.h"
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 
 // One row of the chooser: its text and the mode's index as tag.
 struct ResolutionRow {

@@ -14,7 +14,7 @@
 #include <array>
 #include <string>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 // The eight texts of one report, numbered from 1 in the correcting
 // program's record. These routines read the 2nd (assessment, an integer

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "userdata/class_obj.h"
 
 // A call to the service that a unit-test merge asks for.

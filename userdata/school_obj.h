@@ -2,7 +2,7 @@
 // owned by the user object. It holds no classes.
 #pragma once
 
-#include "service/school_record.h"
+#include "records/school_record.h"
 
 class ZSchoolObj {
  public:

@@ -15,7 +15,7 @@
 #include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "shell/log_file.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/user_obj.h"
 
 namespace {

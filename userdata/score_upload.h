@@ -24,7 +24,7 @@
 #include <string>
 
 #include "correct/correct_result_json.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "platform/transferd/up_loader.h"
 #include "service/correction_records.h"
 

@@ -25,9 +25,9 @@
 #include <mutex>
 #include <string>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "shell/req_pack_queue.h"
-#include "userdata/auto_lock.h"
+#include "store/auto_lock.h"
 
 class ZUserObj;
 

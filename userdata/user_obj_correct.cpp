@@ -7,7 +7,7 @@
 #include "shell/helpers_data_paths.h"
 #include "shell/log_file.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 bool ZUserObj::SaveCorrectResult(const DoWorkRecord& record, const std::string& key) {
   switch (record.eWorkType) {

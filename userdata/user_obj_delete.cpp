@@ -9,7 +9,7 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "shell/log_file.h"
 #include "shell/login_history.h"
 #include "shell/project_module_controller.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
-#include "userdata/work_records_db.h"
+#include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
 
 // What one run of a collection job needs to know of its kind.

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "shell/project_module_controller.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 #include "userdata/user_obj.h"
 
 namespace {

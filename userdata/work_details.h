@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/homework_records.h"
-#include "userdata/auto_lock.h"
+#include "store/auto_lock.h"
 #include "userdata/merge_rules.h"
 
 // "WorkID=%s[%s]" of a work id (or self-study key) and a version id.

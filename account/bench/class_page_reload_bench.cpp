@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "account/bench/percentile.h"
+#include "testing/percentile.h"
 #include "account/class_detail_panel.h"
 #include "account/class_page.h"
 #include "account/class_window_openers.h"
@@ -25,7 +25,7 @@
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace {
 

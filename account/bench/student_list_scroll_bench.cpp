@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "account/bench/percentile.h"
+#include "testing/percentile.h"
 #include "account/class_detail_panel.h"
 #include "account/student_list_view.h"
 #include "platform/toolkit/offscreen_host.h"

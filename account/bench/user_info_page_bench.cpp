@@ -19,7 +19,7 @@
 #include <random>
 #include <string>
 
-#include "account/bench/percentile.h"
+#include "testing/percentile.h"
 #include "account/user_info_page.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/offscreen_host.h"

@@ -28,7 +28,7 @@
 #include "ui/tests/gtk_snapshot.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace {
 

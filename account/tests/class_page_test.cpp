@@ -40,7 +40,7 @@
 #include "ui/loading_page.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 extern char** environ;
 

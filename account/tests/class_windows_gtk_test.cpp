@@ -22,7 +22,7 @@
 #include "ui/address_db.h"
 #include "ui/shadow_window.h"
 #include "ui/tests/gtk_snapshot.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/tests/user_obj_login_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "ui/address_control.h"
 #include "ui/address_db.h"
 #include "ui/loading_page.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/tests/user_obj_login_support.h"
 
 namespace {

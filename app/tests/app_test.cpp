@@ -11,10 +11,10 @@
 
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
-#include "shell/frame/main_frame.h"
+#include "app/main_frame.h"
 #include "shell/restart.h"
-#include "shell/frame/ui_script.h"
-#include "shell/frame/vestra_app.h"
+#include "app/ui_script.h"
+#include "app/vestra_app.h"
 #include "shell/helpers_path.h"
 #include "shell/launchers.h"
 #include "shell/project_module_controller.h"

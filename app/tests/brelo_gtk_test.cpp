@@ -27,7 +27,7 @@
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "service/tests/service_test_support.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "app/tests/frame_test_support.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"

@@ -11,8 +11,8 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "shell/frame/down_menu.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "app/down_menu.h"
+#include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "service/tests/service_test_support.h"
-#include "shell/frame/edu_adviser_wnd.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "app/edu_adviser_wnd.h"
+#include "app/tests/frame_test_support.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
 

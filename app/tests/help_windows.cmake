@@ -5,7 +5,7 @@
 # windows' own sources, so they need nothing else of the program.
 set(FRAME_HELP_WINDOW_SOURCES down_menu.cpp about_wnd.cpp edu_adviser_wnd.cpp offline_notify_wnd.cpp
     help_window_title.cpp)
-list(TRANSFORM FRAME_HELP_WINDOW_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/shell/frame/)
+list(TRANSFORM FRAME_HELP_WINDOW_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/app/)
 set(FRAME_HELP_WINDOW_LIBS brelo_ui brelo_service brelo_userdata brelo_skin_files)
 brelo_add_test(frame_help_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/down_menu_test.cpp

@@ -15,11 +15,11 @@
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "shell/frame/about_wnd.h"
-#include "shell/frame/down_menu.h"
-#include "shell/frame/edu_adviser_wnd.h"
-#include "shell/frame/offline_notify_wnd.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "app/about_wnd.h"
+#include "app/down_menu.h"
+#include "app/edu_adviser_wnd.h"
+#include "app/offline_notify_wnd.h"
+#include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/toolkit/testing/window_driver.h"
 #include "service/tests/service_test_support.h"
-#include "shell/frame/msg_mailer_page.h"
+#include "app/msg_mailer_page.h"
 #include "standins/service/demo_messages_video.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"

@@ -10,8 +10,8 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "shell/frame/offline_notify_wnd.h"
-#include "shell/frame/tests/frame_test_support.h"
+#include "app/offline_notify_wnd.h"
+#include "app/tests/frame_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "account/bench/percentile.h"
+#include "testing/percentile.h"
 #include "assign/second_select_task_obj.h"
 #include "assign/z_task_class_grade_list_view.h"
 #include "platform/toolkit/offscreen_host.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
-#include "correct/review_paper_page.h"
+#include "records/do_work_record.h"
+#include "check/review_paper_page.h"
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/ui.h"
 #include "platform/toolkit/testing/ruled_picture.h"

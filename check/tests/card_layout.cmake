@@ -2,5 +2,5 @@
 # databases.
 brelo_add_test(card_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_layout_test.cpp
-  LIBS brelo_correct brelo_sqlbox brelo_standin_service
+  LIBS brelo_check brelo_sqlbox brelo_standin_service
   LABELS parsers)

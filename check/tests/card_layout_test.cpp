@@ -1,6 +1,6 @@
 // The card-2 layout read from a real template database through the card
 // library, its cache, and the templates it refuses.
-#include "correct/card_layout.h"
+#include "check/card_layout.h"
 
 #include <gtest/gtest.h>
 

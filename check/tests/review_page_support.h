@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "correct/card_layout.h"
-#include "correct/do_work_record.h"
+#include "check/card_layout.h"
+#include "records/do_work_record.h"
 #include "correct/refer_answer_cache.h"
-#include "correct/review_paper_page.h"
+#include "check/review_paper_page.h"
 #include "correct/work_folders.h"
 #include "platform/sqlbox/db_obj.h"
 #include "platform/toolkit/testing/ruled_picture.h"
@@ -25,7 +25,7 @@
 #include "ui/base_dialog.h"
 #include "userdata/class_obj.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace review_test {
 

@@ -1,22 +1,18 @@
-# The answer-card marking page is a page of the main frame: the correction
-# engine links the program's controls.
-target_link_libraries(brelo_correct PUBLIC brelo_ui)
-
 # The page on the offscreen host with the rendered skin, over real work
 # folders, a real work-records database and a template database read by the
 # built card library.
 brelo_add_test(review_paper_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_test.cpp ${CMAKE_CURRENT_LIST_DIR}/review_page_skin_test.cpp
-  LIBS brelo_correct brelo_sqlbox brelo_toolkit_testing brelo_skin_files
+  LIBS brelo_check brelo_sqlbox brelo_toolkit_testing brelo_skin_files
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 brelo_embed_brand(review_paper_page_test)
 # The skin test reads the pages' sources for the pictures they name.
-target_compile_definitions(review_paper_page_test PRIVATE CORRECT_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_compile_definitions(review_paper_page_test PRIVATE PAGE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 
-# Moving to the next student with card 2 painted (correct/bench).
+# Moving to the next student with card 2 painted (check/bench).
 brelo_add_bench(review_paper_page_bench
-  SOURCES ${CMAKE_SOURCE_DIR}/correct/bench/review_paper_page_bench.cpp
-  LIBS brelo_correct brelo_skin_files)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/review_paper_page_bench.cpp
+  LIBS brelo_check brelo_skin_files)
 
 # The page in the GTK host with a real web view for the reference answers,
 # photographed on the X display (Xvfb in CI).
@@ -25,7 +21,7 @@ if(TARGET brelo_toolkit_gtk AND TARGET brelo_web)
   brelo_add_test(review_paper_page_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_gtk_test.cpp
             ${CMAKE_SOURCE_DIR}/platform/toolkit/gtk/tests/x_input.cpp
-    LIBS brelo_correct brelo_sqlbox brelo_toolkit_gtk brelo_web brelo_skin_files PkgConfig::REVIEW_GTK_TEST_DEPS
+    LIBS brelo_check brelo_sqlbox brelo_toolkit_gtk brelo_web brelo_skin_files PkgConfig::REVIEW_GTK_TEST_DEPS
     ENVIRONMENT MARKSIGHT_INSPECTION=off
     RESOURCE_LOCK x_display
     TIMEOUT 180)
@@ -36,7 +32,7 @@ endif()
 # card library (plain build only: the collection reads real scans).
 brelo_add_test(review_paper_page_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/review_paper_page_cards_test.cpp
-  LIBS brelo_correct brelo_userdata brelo_service brelo_standin_service brelo_standin_service_testing
+  LIBS brelo_check brelo_standin_service brelo_standin_service_testing
        brelo_toolkit_testing brelo_skin_files
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   TIMEOUT 300)

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "correct/card_layout.h"
+#include "check/card_layout.h"
 #include "correct/refer_answer_cache.h"
-#include "correct/review_card_pages.h"
-#include "correct/review_paper_page.h"
-#include "correct/tests/review_page_support.h"
+#include "check/review_card_pages.h"
+#include "check/review_paper_page.h"
+#include "check/tests/review_page_support.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/window.h"
@@ -30,7 +30,7 @@
 #include "userdata/tests/user_obj_login_support.h"
 #include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "correct/card_layout.h"
+#include "check/card_layout.h"
 #include "correct/refer_answer_cache.h"
-#include "correct/review_card_pages.h"
-#include "correct/review_paper_page.h"
-#include "correct/tests/review_page_support.h"
+#include "check/review_card_pages.h"
+#include "check/review_paper_page.h"
+#include "check/tests/review_page_support.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/web/web_browser_engine.h"
@@ -29,7 +29,7 @@
 #include "ui/image_display_ui.h"
 #include "userdata/class_obj.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The marking page on the offscreen host: a unit test of three students
 // whose card pictures lie in their work folders, the teacher signed in from
 // local data, timers on a manual clock and toasts recorded.
-#include "correct/review_paper_page.h"
-#include "correct/tests/review_page_support.h"
+#include "check/review_paper_page.h"
+#include "check/tests/review_page_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "correct/card_layout.h"
+#include "check/card_layout.h"
 #include "correct/refer_answer_cache.h"
-#include "correct/review_card_pages.h"
+#include "check/review_card_pages.h"
 #include "correct/work_folders.h"
 #include "platform/sqlbox/db_obj.h"
 #include "platform/toolkit/web_browser.h"
@@ -35,7 +35,7 @@
 #include "ui/message_box.h"
 #include "userdata/class_obj.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 #include "testing/test_env.h"
 #include "ui/base_dialog.h"
 #include "ui/z_progress.h"
-#include "userdata/synchronous_data_element.h"
-#include "userdata/synchronous_data_page.h"
-#include "userdata/synchronous_prompt_wnd.h"
-#include "userdata/tests/synchronous_page_support.h"
+#include "check/synchronous_data_element.h"
+#include "check/synchronous_data_page.h"
+#include "check/synchronous_prompt_wnd.h"
+#include "check/tests/synchronous_page_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {

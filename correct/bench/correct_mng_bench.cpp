@@ -28,7 +28,7 @@
 
 #include "correct/correct_codes.h"
 #include "correct/correct_mng.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/tests/correct_mng_pass.h"
 #include "correct/work_folders.h"
 #include "correct/refer_answer_cache.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
-#include "correct/unit_test_result.h"
+#include "records/do_work_record.h"
+#include "records/unit_test_result.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"

@@ -15,7 +15,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/unit_test_correct.h"
 
 namespace cardtest {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "correct/correct_mng.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 namespace correct_test {
 

@@ -28,7 +28,7 @@
 #include "correct/correct_mng.h"
 #include "correct/correct_result_json.h"
 #include "correct/check_files.h"
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/ref_media.h"
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/card_package.h"
@@ -40,7 +40,7 @@
 #include "service/web_api_corrections.h"
 #include "standins/gradewell/gradewell_files.h"
 #include "standins/service/demo_media.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
 namespace {
 

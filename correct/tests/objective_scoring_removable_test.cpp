@@ -9,7 +9,7 @@
 #include "correct/tests/card_correct_support.h"
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
 TEST(ObjectiveScoringFromRemovableDrive, ScoresAsUsualButSavesNoRows) {
   ASSERT_EQ(setenv(kRemovableDrivesVariable, testenv::ExecutableDir().c_str(), 1), 0);

@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/tests/card_correct_support.h"
 #include "shell/log_file.h"
 #include "testing/test_env.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 #include "userdata/user_obj.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/ref_media.h"
 #include "platform/http/tests/local_servers.h"
 #include "shell/helpers_data_paths.h"

@@ -25,7 +25,7 @@
 #include "correct/unit_test_correct.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_data_paths.h"
 #include "platform/win/shell_folders.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
 namespace {
 

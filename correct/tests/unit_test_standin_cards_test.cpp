@@ -33,7 +33,7 @@
 #include "platform/transferd/syn_down_obj.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_path.h"
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "shell/helpers_digest.h"
 #include "shell/project_module_controller.h"
 

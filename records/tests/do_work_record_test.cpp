@@ -1,7 +1,7 @@
 // The work record's JSON text: defaults, round trips of every module, the
 // reading rules for missing and foreign members, damaged texts, and the
 // unit test's answer page that reading keeps.
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "correct/tests/record_samples.h"
+#include "records/tests/record_samples.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"

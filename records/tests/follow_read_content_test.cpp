@@ -1,12 +1,12 @@
 // The follow-read content record: its stored form and round trips.
-#include "correct/follow_read_content.h"
+#include "records/follow_read_content.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "correct/tests/record_samples.h"
+#include "records/tests/record_samples.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 namespace samples {
 

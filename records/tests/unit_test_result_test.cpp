@@ -1,13 +1,13 @@
 // The unit-test correction result: its stored form, work roots, the reading
 // of missing members and round trips.
-#include "correct/unit_test_result.h"
+#include "records/unit_test_result.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "correct/tests/record_samples.h"
+#include "records/tests/record_samples.h"
 
 namespace {
 

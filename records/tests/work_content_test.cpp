@@ -1,13 +1,13 @@
 // The content records of listening-speaking, online-answer and video work:
 // their stored form, the item map and round trips across work roots.
-#include "correct/work_content.h"
+#include "records/work_content.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "correct/tests/record_samples.h"
+#include "records/tests/record_samples.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <json/reader.h>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "platform/win/codepage.h"
 #include "platform/win/shell_folders.h"
 

@@ -20,8 +20,8 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
-#include "userdata/work_records_db.h"
+#include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 
 namespace service_test {
 

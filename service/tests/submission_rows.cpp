@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 
 namespace service_test {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/json_fields.h"
 #include "service/service_answer.h"
 #include "service/web_api_accounts.h"

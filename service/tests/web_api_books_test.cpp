@@ -17,7 +17,7 @@
 #include "service/tests/canned_answer_table.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_books.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

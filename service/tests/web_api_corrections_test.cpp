@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/json_text.h"
 #include "service/tests/canned_answer_table.h"
 #include "standins/service/testing/demo_publish.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_corrections.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/json_text.h"
 #include "service/tests/canned_answer_table.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_events.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "service/web_api_homework.h"
 #include "shell/helpers_text.h"
 #include "standins/service/endpoint_checks.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

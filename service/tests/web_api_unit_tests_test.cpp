@@ -9,13 +9,13 @@
 #include <functional>
 #include <map>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "service/tests/canned_answer_table.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_homework.h"
 #include "standins/service/endpoint_checks.h"
 #include "standins/service/homework_store.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

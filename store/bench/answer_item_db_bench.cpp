@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "userdata/answer_item_db.h"
+#include "store/answer_item_db.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // tables with their column texts, exam names and result rows saved and read
 // back (quotes, Chinese), updates against inserts, one transaction per
 // save, older layouts migrated, and the silent answers of a closed or
-// damaged file. Also the user object's opening of the file.
-#include "userdata/answer_item_db.h"
+// damaged file.
+#include "store/answer_item_db.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -197,19 +196,6 @@ TEST(AnswerItemDbThreads, SavesFromSeveralThreadsAllArrive) {
   std::vector<ExamRecord> exams;
   LoadExaminations(handle, 3, exams);
   EXPECT_EQ(exams.size(), 25u);
-}
-
-TEST(UserObjAnswerItemDb, OpensTheFileInTheUsersDataFolder) {
-  CProjectModuleController::GetInstance()->projectname = "BreloTest";
-  ZUserObj user;
-  sUserInfo info;
-  info.userId = 10086;
-  user.SetUserInfo(info);
-  user.OpenAnswerItemDb();
-  CreateExaminationTable(user.GetAnswerItemDb(), 5, 12, "x");
-  const std::string expected =
-      CProjectModuleController::GetInstance()->GetDataPath() + "/10086/" + kAnswerItemDbFileName;
-  EXPECT_NE(TableSql(expected, "ExaminationTable"), "");
 }
 
 }  // namespace

@@ -2,4 +2,4 @@
 # and damaged files included.
 brelo_add_test(setting_db_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/setting_db_test.cpp
-  LIBS brelo_userdata)
+  LIBS brelo_store)

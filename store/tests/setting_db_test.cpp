@@ -3,7 +3,7 @@
 // saved and read back (quotes, Chinese), replacing rows, the saves that
 // write nothing, older layouts migrated and the silent answers of files that
 // cannot be used.
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // name, fields kept when elements are missing, the brand's homework address,
 // the atomic owner-only write, unreadable files kept aside; the number
 // reading; the grouping of display modes; the autostart value and entry.
-#include "userdata/system_setting.h"
+#include "store/system_setting.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // read back byte for byte (quotes, Chinese, escapes), empty answers that keep
 // the last good one, the rebuilt service-state answer, damaged files and
 // threads sharing the one connection.
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

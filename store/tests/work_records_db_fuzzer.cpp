@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // single-answer cache and the correction results stored and read back byte
 // for byte, damaged and foreign files, a second handle at another path, and
 // threads sharing the one connection.
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

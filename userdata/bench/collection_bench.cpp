@@ -19,8 +19,8 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
-#include "userdata/work_records_db.h"
+#include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

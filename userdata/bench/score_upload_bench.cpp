@@ -18,7 +18,7 @@
 #include "testing/test_env.h"
 #include "userdata/score_upload.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

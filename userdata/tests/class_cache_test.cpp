@@ -12,7 +12,7 @@
 
 #include "userdata/class_cache.h"
 #include "userdata/tests/user_obj_login_support.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace {
 

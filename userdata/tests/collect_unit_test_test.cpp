@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/work_folders.h"
 #include "correct/work_package.h"
 #include "service/tests/service_test_support.h"
@@ -27,7 +27,7 @@
 #include "userdata/tests/user_obj_login_support.h"
 #include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
 #include "testing/test_env.h"
 #include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace collection_test {
 

@@ -22,11 +22,11 @@
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
-#include "userdata/answer_item_db.h"
-#include "userdata/setting_db.h"
+#include "store/answer_item_db.h"
+#include "store/setting_db.h"
 #include "userdata/user_obj.h"
-#include "userdata/user_relation_db.h"
-#include "userdata/work_records_db.h"
+#include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {

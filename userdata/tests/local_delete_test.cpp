@@ -22,7 +22,7 @@
 #include "shell/usb_storage.h"
 #include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {

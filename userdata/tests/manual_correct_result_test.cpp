@@ -19,7 +19,7 @@
 #include "shell/project_module_controller.h"
 #include "userdata/tests/work_details_test_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

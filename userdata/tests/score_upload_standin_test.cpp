@@ -23,10 +23,10 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "userdata/score_upload.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/tests/user_obj_login_support.h"
 #include "userdata/user_obj.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

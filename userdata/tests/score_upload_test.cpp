@@ -17,7 +17,7 @@
 #include "platform/sqlbox/db_obj.h"
 #include "testing/test_env.h"
 #include "userdata/score_upload.h"
-#include "userdata/setting_db.h"
+#include "store/setting_db.h"
 #include "userdata/upload_socre_synchroniz_mgr.h"
 #include "userdata/user_obj.h"
 

@@ -12,7 +12,7 @@
 #include "shell/login_history.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/tests/user_obj_login_support.h"
-#include "userdata/user_relation_db.h"
+#include "store/user_relation_db.h"
 
 namespace {
 

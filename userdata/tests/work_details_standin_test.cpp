@@ -11,7 +11,7 @@
 #include "service/json_text.h"
 #include "standins/service/testing/demo_publish.h"
 #include "userdata/tests/user_obj_login_support.h"
-#include "userdata/work_records_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/do_work_record.h"
+#include "records/do_work_record.h"
 #include "shell/log_file.h"
 #include "testing/test_env.h"
 

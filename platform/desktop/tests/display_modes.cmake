@@ -1,5 +1,4 @@
-# Display modes read from a real X server (Xvfb in CI); the grouping of the
-# settings record is checked on what the server offers.
+# Display modes read from a real X server (Xvfb in CI).
 brelo_add_test(desktop_display_modes_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_modes_test.cpp
-  LIBS brelo_desktop brelo_userdata)
+  LIBS brelo_desktop)

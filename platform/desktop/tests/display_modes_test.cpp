@@ -1,7 +1,6 @@
 // The display modes read from a real X server (Xvfb in CI, started with one
-// 1920x1080 screen of depth 24): the screen's size, its one mode, and the
-// grouping the settings record makes of it; and the answer without a
-// display.
+// 1920x1080 screen of depth 24): the screen's size and its one mode; and the
+// answer without a display.
 #include "platform/desktop/display_modes.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +8,6 @@
 
 #include <algorithm>
 #include <string>
-
-#include "userdata/system_setting.h"
 
 namespace {
 
@@ -39,28 +36,6 @@ TEST_F(DisplayModesOnX, TheScreenSizeIsAmongItsModesWithTheDepthsPixelSize) {
     EXPECT_TRUE(mode.bitsPerPixel == 32 || mode.bitsPerPixel == 16 || mode.bitsPerPixel == 8) << mode.bitsPerPixel;
     EXPECT_EQ(mode.bitsPerPixel, list.modes.front().bitsPerPixel);
   }
-}
-
-TEST_F(DisplayModesOnX, TheSettingsRecordGroupsTheUsableModesAndListingTwiceAddsNothing) {
-  desktop::DisplayModeList list;
-  ASSERT_TRUE(desktop::ListDisplayModes(list));
-  SystemSettingInfo info;
-  info.EnumDisplayModes();
-  EXPECT_EQ(info.screenWidth, list.screenWidth);
-  EXPECT_EQ(info.screenHeight, list.screenHeight);
-
-  std::vector<DisplayModeGroup> expected;
-  std::vector<DisplayModeCandidate> modes;
-  for (const desktop::DisplayMode& mode : list.modes) modes.push_back({mode.width, mode.height, mode.bitsPerPixel});
-  MergeDisplayModes(expected, modes);
-  EXPECT_EQ(info.displayModes, expected);
-  if (list.screenWidth == 1920 && list.screenHeight == 1080 && list.modes.size() == 1) {
-    // The test server's one mode.
-    EXPECT_EQ(info.displayModes, (std::vector<DisplayModeGroup>{{1920, {{1080, 1920, 1080, 32, 0}}}}));
-  }
-
-  info.EnumDisplayModes();
-  EXPECT_EQ(info.displayModes, expected);
 }
 
 TEST(DisplayModes, WithoutADisplayTheListIsEmptyWithAReason) {

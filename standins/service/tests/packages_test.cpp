@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "correct/work_content.h"
+#include "records/work_content.h"
 #include "platform/win/process.h"
 #include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"

@@ -1,0 +1,84 @@
+// The settings record's display modes over real X servers: the test
+// display (Xvfb in CI, one 1920x1080 screen of depth 24) grouped as the
+// listing's modes merge, and a dummy Xorg whose screen also offers sizes
+// outside the record's bounds (root; see dummy_x_server.h).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/display_modes.h"
+#include "platform/desktop/tests/dummy_x_server.h"
+#include "store/system_setting.h"
+
+namespace {
+
+class DisplayModesOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
+                                        "brelo_start_xvfb does, and export DISPLAY)";
+  }
+};
+
+TEST_F(DisplayModesOnX, TheSettingsRecordGroupsTheUsableModesAndListingTwiceAddsNothing) {
+  desktop::DisplayModeList list;
+  ASSERT_TRUE(desktop::ListDisplayModes(list));
+  SystemSettingInfo info;
+  info.EnumDisplayModes();
+  EXPECT_EQ(info.screenWidth, list.screenWidth);
+  EXPECT_EQ(info.screenHeight, list.screenHeight);
+
+  std::vector<DisplayModeGroup> expected;
+  std::vector<DisplayModeCandidate> modes;
+  for (const desktop::DisplayMode& mode : list.modes) modes.push_back({mode.width, mode.height, mode.bitsPerPixel});
+  MergeDisplayModes(expected, modes);
+  EXPECT_EQ(info.displayModes, expected);
+  if (list.screenWidth == 1920 && list.screenHeight == 1080 && list.modes.size() == 1) {
+    // The test server's one mode.
+    EXPECT_EQ(info.displayModes, (std::vector<DisplayModeGroup>{{1920, {{1080, 1920, 1080, 32, 0}}}}));
+  }
+
+  info.EnumDisplayModes();
+  EXPECT_EQ(info.displayModes, expected);
+}
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << "x" << size.height; }
+
+class SystemSettingOnXorg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = server_.Start();
+    if (!why.empty()) {
+      if (desktop::testing::DummyXServerMustRun()) FAIL() << "the dummy X server must run here (CI, or root with Xorg): " << why;
+      GTEST_SKIP() << why;
+    }
+    setenv("DISPLAY", server_.Display().c_str(), 1);
+  }
+
+  desktop::testing::DummyXServer server_;
+};
+
+TEST_F(SystemSettingOnXorg, TheRecordKeepsTheSizesWithinItsBoundsLargestFirst) {
+  SystemSettingInfo info;
+  info.EnumDisplayModes();
+  EXPECT_EQ((Size{info.screenWidth, info.screenHeight}), (Size{1366, 768}));
+  std::vector<Size> recorded;
+  for (const DisplayModeGroup& group : info.displayModes)
+    for (const DisplayModeEntry& entry : group.entries) recorded.push_back({entry.width, entry.height});
+  // 2560x1440, 1280x720 and 800x600 are offered too, outside 1024..1920 x 768..1080.
+  const std::vector<Size> expected = {{1920, 1080}, {1680, 1050}, {1366, 768}, {1280, 1024}, {1024, 768}};
+  EXPECT_EQ(recorded, expected);
+}
+
+}  // namespace
