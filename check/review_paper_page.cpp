@@ -517,9 +517,11 @@ void CReviewPaperPage::LoadStudents(const std::string& doWorkId, const std::vect
       m_pStudentList->Add(row);
     }
   }
-  if (GetUserObj().GetSystemSetting().keyboardMsgNotice != 0) {
+  const bool firstUse = GetUserObj().GetSystemSetting().keyboardMsgNotice != 0;
+  if (firstUse) {
     if (auto* help = Find(kKeyboardHelp)) help->SetVisible(true);
   }
+  if (auto* display = Find<CImageDisplayUI>(kCard2Display)) display->SetOutlineRegions(firstUse);
   StartTimer(m_selectTimer);
 }
 
@@ -812,7 +814,11 @@ void CReviewPaperPage::ShowScoreChooser(bool show) {
 
 void CReviewPaperPage::OpenResolutionChooser() {
   const SystemSettingInfo settings = GetUserObj().GetSystemSetting();
-  CSelScreenResolutionWnd window;
+  CSelScreenResolutionWnd window(nullptr, [] {
+    std::vector<DisplayModeGroup> groups;
+    GetUserObj().GetSystemSetting().GetDisplayModes(groups);
+    return groups;
+  });
   window.m_nCurWidth = settings.screenWidth;
   window.m_nCurHeight = settings.screenHeight;
   HWND owner = GetMainFrameWindow();
@@ -835,6 +841,7 @@ void CReviewPaperPage::DismissKeyboardHelp() {
   SetAutoRun(settings.autoRun);
   GetUserObj().SaveSystemSetting();
   if (auto* help = Find(kKeyboardHelp)) help->SetVisible(false);
+  if (auto* display = Find<CImageDisplayUI>(kCard2Display)) display->SetOutlineRegions(false);
 }
 
 // ---- events, keys and timers ---------------------------------------------------------

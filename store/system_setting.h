@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "records/display_mode_groups.h"
+
 struct sSystemSetting {
   std::int32_t recordPswd = 0;            // "RecordPswd"
   std::string pswd;                       // "Pswd"
@@ -36,25 +38,6 @@ struct sSystemSetting {
   std::int32_t folderCounts = 7;          // "FolderCounts"
 
   bool operator==(const sSystemSetting&) const = default;
-};
-
-// One display mode as the screen-resolution window lists it.
-struct DisplayModeEntry {
-  std::int32_t height = 0;
-  std::int32_t width = 0;
-  std::int32_t heightAgain = 0;
-  std::int32_t bitsPerPixel = 0;
-  std::int32_t index = 0;
-
-  bool operator==(const DisplayModeEntry&) const = default;
-};
-
-// The modes of one width.
-struct DisplayModeGroup {
-  std::int32_t width = 0;
-  std::vector<DisplayModeEntry> entries;
-
-  bool operator==(const DisplayModeGroup&) const = default;
 };
 
 inline constexpr char kSystemSettingFileName[] = "SystemSettingconfig.xml";
@@ -87,20 +70,6 @@ struct SystemSettingInfo : sSystemSetting {
   void EnumDisplayModes();
   void GetDisplayModes(std::vector<DisplayModeGroup>& groups) const { groups = displayModes; }
 };
-
-// One mode offered by the screen.
-struct DisplayModeCandidate {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  std::int32_t bitsPerPixel = 0;
-};
-
-// Adds the usable modes (width 1024 to 1920, height 768 to 1080, more than
-// 15 bits per pixel) to the groups: a new width makes a group, a known
-// height only raises its colour depth, a new height adds an entry. New
-// entries take running indexes after those already listed. Groups end
-// sorted by width and entries by height, largest first.
-void MergeDisplayModes(std::vector<DisplayModeGroup>& groups, const std::vector<DisplayModeCandidate>& modes);
 
 // ---- Autostart ---------------------------------------------------------------
 

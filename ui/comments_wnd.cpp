@@ -1,11 +1,12 @@
 #include "ui/comments_wnd.h"
 
+#include <utility>
+
 #include "platform/toolkit/render.h"
 #include "platform/toolkit/text_util.h"
 #include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"
 #include "ui/z_layout_helpers.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ std::string JoinIds(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-CommentsWnd::CommentsWnd(int batch) : m_nBatch(batch) {}
+CommentsWnd::CommentsWnd(int batch, Sender send) : m_nBatch(batch), m_send(std::move(send)) {}
 
 CommentsWnd::~CommentsWnd() = default;
 
@@ -269,7 +270,7 @@ bool CommentsWnd::Submit() {
   const std::string ids = JoinIds(m_vecDoWorkIds);
   // The dialog keeps painting while the service answers, but takes no input.
   const std::string result =
-      ui::RunBlocking(GetHWND(), [&ids, &text] { return GetUserObj().SubmitComment(ids, text); });
+      ui::RunBlocking(GetHWND(), [this, &ids, &text] { return m_send ? m_send(ids, text) : std::string(); });
   if (toolkit::EqualsNoCase(result, "success")) {
     ShowToast("点评成功！");
     return true;

@@ -3,15 +3,17 @@
 // at once ("批量点评"). It shows who is commented on, three preset phrases,
 // a text box of at most 300 characters, and OK and cancel.
 //
-// The caller fills the submission ids, the target name and the starting
+// The caller gives the way a comment is sent (the pages send it through the
+// user object), fills the submission ids, the target name and the starting
 // comment, creates the window over its page, centres it and runs it
-// modally. OK sends the comment through the user object; while the call
-// runs the dialog stays painted with its input off (ui::RunBlocking). A
+// modally. OK sends the comment on a worker; while the call runs the dialog
+// stays painted with its input off (ui::RunBlocking). A
 // toast tells the outcome; on success the window closes with 1 and the
 // comment member holds the text that was sent. Cancel, the close button and
 // message 2039 close with 2. A refusal keeps the window open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,13 @@ class CommentsWnd : public ZBaseDialog {
   static constexpr UINT kMsgCloseWnd = 2039;
   static constexpr UINT kToastMs = 1000;
 
-  // batch 0: one submission, title "点评"; otherwise "批量点评".
-  explicit CommentsWnd(int batch);
+  // Sends the text for the submission ids joined by ","; answers "success"
+  // or the text of the failure. Runs off the UI thread.
+  using Sender = std::function<std::string(const std::string& doWorkIds, const std::string& comment)>;
+
+  // batch 0: one submission, title "点评"; otherwise "批量点评". Without a
+  // sender every comment fails.
+  CommentsWnd(int batch, Sender send);
   ~CommentsWnd() override;
 
   std::string GetWindowClassName() const override { return "CommentsWnd"; }
@@ -56,6 +63,7 @@ class CommentsWnd : public ZBaseDialog {
   void OnPresetSelected(CControlUI* option);
 
   int m_nBatch = 0;
+  Sender m_send;
   std::string m_sResourcePath;
   CRichEditUI* m_pContentEdit = nullptr;
   CControlUI* m_pContentTip = nullptr;

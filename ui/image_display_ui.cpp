@@ -6,7 +6,6 @@
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/render.h"
 #include "ui/message_box.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -273,9 +272,10 @@ void CImageDisplayUI::DoEvent(TEventUI& event) {
   }
 }
 
-bool CImageDisplayUI::OutlinesRegions() const {
-  // The outline belongs to the marking page's first-use hint.
-  return GetUserObj().GetSystemSetting().keyboardMsgNotice != 0;
+void CImageDisplayUI::SetOutlineRegions(bool outline) {
+  if (m_bOutlineRegions == outline) return;
+  m_bOutlineRegions = outline;
+  Invalidate();
 }
 
 void CImageDisplayUI::PaintStatusImage(cairo_t* hDC) {
@@ -286,7 +286,7 @@ void CImageDisplayUI::PaintStatusImage(cairo_t* hDC) {
     return;
   }
   CRenderEngine::DrawImage(hDC, *m_image, m_rcDisplayed, m_rcPaint, whole);
-  const bool outline = OutlinesRegions();
+  const bool outline = m_bOutlineRegions;
   for (size_t i = 0; i < m_displayRegions.size(); ++i) {
     const RECT region = OffsetRect(m_displayRegions[i], m_rcDisplayed.left, m_rcDisplayed.top);
     if (outline) CRenderEngine::DrawRect(hDC, region, 1, kRegionOutline);

@@ -100,6 +100,11 @@ class CImageDisplayUI : public CLabelUI {
   void SetShowAnswers(bool show);
   bool IsShowAnswers() const { return m_bShowAnswers; }
 
+  // The regions' red outline, which belongs to the marking page's first-use
+  // hint: the page turns it off with the hint. On until then.
+  void SetOutlineRegions(bool outline);
+  bool IsOutlineRegions() const { return m_bOutlineRegions; }
+
   float GetZoom() const { return m_fZoom; }
   const std::vector<RECT>& GetDisplayRegions() const { return m_displayRegions; }
   RECT GetDisplayedRect() const { return m_rcDisplayed; }
@@ -116,7 +121,6 @@ class CImageDisplayUI : public CLabelUI {
   void ToggleMark(int region);
   std::string AnswerText(size_t index) const;
   SIZE MeasureAnswer(const std::string& text) const;
-  bool OutlinesRegions() const;
 
   toolkit::ImagePtr m_image;
   toolkit::ImagePtr m_tickImage;
@@ -131,6 +135,7 @@ class CImageDisplayUI : public CLabelUI {
   std::vector<RationalClozeItem>* m_pItems = nullptr;
   bool m_bClickEnabled = true;
   bool m_bShowAnswers = false;
+  bool m_bOutlineRegions = true;
   int m_nMarkMode = kModeTickRight;
   int m_nCursor = IDC_ARROW;
 };

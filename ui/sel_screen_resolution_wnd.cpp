@@ -5,7 +5,6 @@
 #include "platform/toolkit/text_util.h"
 #include "platform/win/window.h"
 #include "ui/z_scroll_bar_skin.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -101,13 +100,7 @@ CSelScreenResolutionWnd::CSelScreenResolutionWnd(desktop::DisplayModeSetter* set
 CSelScreenResolutionWnd::~CSelScreenResolutionWnd() = default;
 
 std::vector<DisplayModeGroup> CSelScreenResolutionWnd::CopyModes() const {
-  std::vector<DisplayModeGroup> groups;
-  if (m_modes) {
-    groups = m_modes();
-  } else {
-    GetUserObj().GetSystemSetting().GetDisplayModes(groups);
-  }
-  return groups;
+  return m_modes ? m_modes() : std::vector<DisplayModeGroup>();
 }
 
 CControlUI* CSelScreenResolutionWnd::BuildUI() {

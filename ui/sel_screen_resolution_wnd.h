@@ -10,8 +10,8 @@
 // resolution applied last. They change only when the screen did.
 //
 // The switch goes through a desktop::DisplayModeSetter, the system's XRandR
-// one unless another is given; the modes come from the user object's
-// settings record unless a source is given.
+// one unless another is given; the modes come from the source the caller
+// gives (the marking page hands over the settings record's).
 #pragma once
 
 #include <functional>
@@ -20,8 +20,8 @@
 
 #include "platform/desktop/display_mode_setter.h"
 #include "platform/toolkit/list.h"
+#include "records/display_mode_groups.h"
 #include "ui/base_dialog.h"
-#include "store/system_setting.h"
 
 // One row of the chooser: its text and the mode's index as tag.
 struct ResolutionRow {
@@ -62,7 +62,7 @@ class CSelScreenResolutionWnd : public ZBaseDialog {
 
   using ModeSource = std::function<std::vector<DisplayModeGroup>()>;
 
-  // Null setter: the system's; empty source: the user object's settings.
+  // Null setter: the system's; empty source: no modes to offer.
   explicit CSelScreenResolutionWnd(desktop::DisplayModeSetter* setter = nullptr, ModeSource modes = {});
   ~CSelScreenResolutionWnd() override;
 

@@ -195,20 +195,26 @@ TEST_F(ReviewPaperPageTest, OpensTheChosenStudentOnCard2) {
 }
 
 // The keyboard help covers the page on opening until "知道了" turns the
-// setting off; after that it stays away.
+// setting off; after that it stays away. Card 2's region outlines belong to
+// the help and go with it.
 TEST_F(ReviewPaperPageTest, KeyboardHelpShowsWhileTheSettingIsOn) {
   auto* help = Find(CReviewPaperPage::kKeyboardHelp);
+  auto* display = Find<CImageDisplayUI>(kCard2Display);
   EXPECT_FALSE(help->IsVisible());
   ASSERT_EQ(GetUserObj().GetSystemSetting().keyboardMsgNotice, 1);
   page_->LoadStudents("DW-1", records_);
   EXPECT_TRUE(help->IsVisible());
+  EXPECT_TRUE(display->IsOutlineRegions());
   driver_->Render();
   EXPECT_TRUE(driver_->Click(CReviewPaperPage::kKeyboardHelpKnow));
   EXPECT_FALSE(help->IsVisible());
+  EXPECT_FALSE(display->IsOutlineRegions());
   EXPECT_EQ(GetUserObj().GetSystemSetting().keyboardMsgNotice, 0);
   page_->ResetPage();
+  display->SetOutlineRegions(true);
   page_->LoadStudents("DW-1", records_);
   EXPECT_FALSE(help->IsVisible());
+  EXPECT_FALSE(display->IsOutlineRegions());
 }
 
 // The list panel and the resolution tip fold away and come back; folding

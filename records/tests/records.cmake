@@ -10,3 +10,7 @@ brelo_add_test(work_records_test
 brelo_add_fuzzer(work_record_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/work_record_fuzzer.cpp
   LIBS brelo_records)
+
+brelo_add_test(display_mode_groups_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_mode_groups_test.cpp
+  LIBS brelo_records)

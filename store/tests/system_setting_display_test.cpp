@@ -70,15 +70,31 @@ class SystemSettingOnXorg : public ::testing::Test {
 };
 
 TEST_F(SystemSettingOnXorg, TheRecordKeepsTheSizesWithinItsBoundsLargestFirst) {
+  desktop::DisplayModeList list;
+  std::string error;
+  ASSERT_TRUE(desktop::ListDisplayModes(list, &error)) << error;
+  std::vector<Size> offered;  // the server's sizes inside 1024..1920 x 768..1080
+  for (const desktop::DisplayMode& mode : list.modes) {
+    const Size size{mode.width, mode.height};
+    const bool inside = size.width >= 1024 && size.width <= 1920 && size.height >= 768 && size.height <= 1080;
+    if (inside && std::find(offered.begin(), offered.end(), size) == offered.end()) offered.push_back(size);
+  }
+
   SystemSettingInfo info;
   info.EnumDisplayModes();
   EXPECT_EQ((Size{info.screenWidth, info.screenHeight}), (Size{1366, 768}));
   std::vector<Size> recorded;
   for (const DisplayModeGroup& group : info.displayModes)
     for (const DisplayModeEntry& entry : group.entries) recorded.push_back({entry.width, entry.height});
-  // 2560x1440, 1280x720 and 800x600 are offered too, outside 1024..1920 x 768..1080.
-  const std::vector<Size> expected = {{1920, 1080}, {1680, 1050}, {1366, 768}, {1280, 1024}, {1024, 768}};
-  EXPECT_EQ(recorded, expected);
+  // Widest first, and within a width the tallest first.
+  EXPECT_TRUE(std::is_sorted(recorded.begin(), recorded.end(), [](const Size& a, const Size& b) {
+    return a.width != b.width ? a.width > b.width : a.height > b.height;
+  }));
+  EXPECT_TRUE(std::is_permutation(recorded.begin(), recorded.end(), offered.begin(), offered.end()));
+  for (Size outside : {Size{2560, 1440}, Size{1280, 720}, Size{800, 600}})
+    EXPECT_EQ(std::find(recorded.begin(), recorded.end(), outside), recorded.end()) << outside;
+  for (Size configured : {Size{1920, 1080}, Size{1680, 1050}, Size{1366, 768}, Size{1280, 1024}, Size{1024, 768}})
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), configured), recorded.end()) << configured;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ bool Bluish(unsigned rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 16) < 0x80; }
 
 TEST(CommentsWndOnScreen, TheWindowWithANameAndAComment) {
   ASSERT_EQ(uitest::OpenSnapshotDisplay(), "");
-  CommentsWnd wnd(1);
+  CommentsWnd wnd(1, {});
   wnd.m_sTargetName = "张小明、李华、王芳、赵磊、陈思雨、刘洋";
   wnd.m_vecDoWorkIds = {"d1", "d2", "d3", "d4", "d5", "d6"};
   ASSERT_NE(wnd.Create(nullptr, "", kPopupStyle & ~WS_VISIBLE, 0), nullptr);

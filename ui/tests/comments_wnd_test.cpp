@@ -1,9 +1,11 @@
-// The comment window in the offscreen host against the stand-in service on
-// 127.0.0.1, with the demo teacher signed in: what it shows, an empty box
-// refused before any call, a preset replacing the typed text, the ids sent
-// joined by commas, a comment with "&", "#", "?" and a line break stored
-// intact, success closing with 1 and the text for the caller, refusals and
-// a lost service keeping it open, and the ways it closes with 2.
+// The comment window in the offscreen host with a sender that records what
+// it is handed and gives the answer a test sets (the pages send through the
+// user object, whose service call is tested with the client): what it shows,
+// an empty box refused before any call, a preset replacing the typed text,
+// the ids sent joined by commas, a comment with "&", "#", "?" and a line
+// break handed over intact and off the UI thread, success closing with 1 and
+// the text for the caller, refusals, no answer and no sender keeping it
+// open, and the ways it closes with 2.
 //
 // Toasts are recorded by a subclass, except in the one test that shows the
 // real toast over the window.
@@ -12,24 +14,22 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
-#include "service/tests/service_test_support.h"
 #include "ui/comments_wnd.h"
 
 namespace {
 
-using standin::testing::RecordedRequest;
 using toolkit::testing::ScopedManualClock;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
-using Rows = std::vector<std::vector<std::string>>;
 
-constexpr char kCommentPath[] = "/v1/vestrawork/comment";
 constexpr char kEdit[] = "ui_ctrl_richedit_commentswnd_content";
 constexpr char kTip[] = "ui_ctrl_label_commentswnd_contenttip";
 constexpr char kOk[] = "ui_ctrl_btn_commentswnd_confirm";
@@ -45,35 +45,39 @@ class RecordingCommentsWnd : public CommentsWnd {
   void ShowToast(const std::string& text) override { toasts.push_back(text); }
 };
 
+// One call of the sender.
+struct SentComment {
+  std::string ids;
+  std::string text;
+  std::thread::id thread;
+};
+
 class CommentsWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-    service_test::LoadLinkedBrand();
-    ASSERT_TRUE(service_.IsRunning()) << service_.error();
-    client_ = &service_test::FreshClient();
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     ASSERT_TRUE(owner_.CreateSized(900, 700));
     owner_.ShowWindow(true, true);
   }
 
-  // Three submissions of the demo teacher's works.
-  std::vector<std::string> OwnSubmissions() {
-    Rows rows = service_test::StandinRows(
-        service_,
-        "SELECT s.do_work_id FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
-        " JOIN homework_batches b ON b.batch_id = w.batch_id WHERE b.publish_user_id = " +
-            std::to_string(standin::demo::kTeacherUserId) + " ORDER BY s.do_work_id LIMIT 3");
-    std::vector<std::string> ids;
-    for (const auto& row : rows) ids.push_back(row[0]);
-    return ids;
+  std::vector<std::string> OwnSubmissions() { return {"DW-101", "DW-102", "DW-103"}; }
+
+  // Records each call and answers what answer_ holds.
+  CommentsWnd::Sender Sender() {
+    return [this](const std::string& ids, const std::string& text) {
+      std::lock_guard lock(sentLock_);
+      sent_.push_back({ids, text, std::this_thread::get_id()});
+      return answer_;
+    };
   }
-  std::string StoredComment(const std::string& doWorkId) {
-    Rows rows = service_test::StandinRows(
-        service_, "SELECT comment_content FROM homework_submissions WHERE do_work_id = '" + doWorkId + "'");
-    return rows.size() == 1 ? rows[0][0] : "<no such submission>";
+  std::vector<SentComment> Sent() {
+    std::lock_guard lock(sentLock_);
+    return sent_;
   }
-  std::vector<RecordedRequest> Sent() { return service_.RequestsTo(kCommentPath); }
+  void ForgetSent() {
+    std::lock_guard lock(sentLock_);
+    sent_.clear();
+  }
 
   // Creates the window over the owner as the pages do, runs it modally and
   // calls `inside` once it is up. A window still open after `inside` is
@@ -89,8 +93,9 @@ class CommentsWndTest : public ::testing::Test {
     return wnd.ShowModal();
   }
 
-  standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
-  ZWebApiObj* client_ = nullptr;
+  std::mutex sentLock_;
+  std::vector<SentComment> sent_;
+  std::string answer_ = "success";
   TestWindow owner_{[](CPaintManagerUI&) { return new CVerticalLayoutUI; }, "Owner"};
 };
 
@@ -107,7 +112,7 @@ TEST_F(CommentsWndTest, ItShowsTheTitleTheNameAndTheStartingComment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    RecordingCommentsWnd wnd(c.batch);
+    RecordingCommentsWnd wnd(c.batch, Sender());
     wnd.m_sTargetName = c.name;
     wnd.m_sComment = c.comment;
     Run(wnd, [&](CommentsWnd& shown, WindowDriver& driver) {
@@ -138,7 +143,7 @@ TEST_F(CommentsWndTest, ItShowsTheTitleTheNameAndTheStartingComment) {
 }
 
 TEST_F(CommentsWndTest, AnEmptyBoxIsRefusedWithAToastAndNothingIsSent) {
-  RecordingCommentsWnd wnd(0);
+  RecordingCommentsWnd wnd(0, Sender());
   wnd.m_vecDoWorkIds = OwnSubmissions();
   ASSERT_FALSE(wnd.m_vecDoWorkIds.empty());
   UINT result = Run(wnd, [&](CommentsWnd& shown, WindowDriver& driver) {
@@ -157,7 +162,7 @@ TEST_F(CommentsWndTest, APresetReplacesTheTypedTextAndHidesTheHint) {
       {"ui_ctrl_option_commentswnd_good", "太棒了！"},
       {"ui_ctrl_option_commentswnd_excellent", "做的不错！"},
   };
-  RecordingCommentsWnd wnd(0);
+  RecordingCommentsWnd wnd(0, Sender());
   Run(wnd, [&](CommentsWnd&, WindowDriver& driver) {
     auto* edit = driver.Find<CRichEditUI>(kEdit);
     ASSERT_NE(edit, nullptr);
@@ -197,8 +202,8 @@ TEST_F(CommentsWndTest, ASentCommentArrivesIntactClosesWithOneAndIsLeftForTheCal
   const std::string expected = "好&#? x\n第二行 100%";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.joined);
-    ASSERT_TRUE(service_.ForgetRequests());
-    RecordingCommentsWnd wnd(c.ids.size() > 1 ? 1 : 0);
+    ForgetSent();
+    RecordingCommentsWnd wnd(c.ids.size() > 1 ? 1 : 0, Sender());
     wnd.m_vecDoWorkIds = c.ids;
     wnd.m_sComment = "";
     UINT result = Run(wnd, [&](CommentsWnd&, WindowDriver& driver) {
@@ -211,35 +216,36 @@ TEST_F(CommentsWndTest, ASentCommentArrivesIntactClosesWithOneAndIsLeftForTheCal
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(wnd.toasts, std::vector<std::string>{"点评成功！"});
     EXPECT_EQ(wnd.m_sComment, expected);
-    std::vector<RecordedRequest> sent = Sent();
+    std::vector<SentComment> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].params["doWorkIds"], c.joined);
-    EXPECT_EQ(sent[0].params["content"], expected);
-    for (const std::string& id : c.ids) EXPECT_EQ(StoredComment(id), expected) << id;
+    EXPECT_EQ(sent[0].ids, c.joined);
+    EXPECT_EQ(sent[0].text, expected);
+    EXPECT_NE(sent[0].thread, std::this_thread::get_id()) << "the window waits; a worker sends";
   }
 }
 
 TEST_F(CommentsWndTest, ARefusalOrALostServiceKeepsTheWindowOpenWithAFailureToast) {
   const std::vector<std::string> own = OwnSubmissions();
-  ASSERT_FALSE(own.empty());
-  const std::string before = StoredComment(own[0]);
   struct Case {
     const char* label;
     std::vector<std::string> ids;
     std::string sentIds;
-    bool stopService;
+    std::string answer;
+    bool hasSender;
   };
   const Case cases[] = {
-      {"ids unknown to the service", {"a", "b", "c"}, "a,b,c", false},
-      {"one known, one unknown", {own[0], "no-such-submission"}, own[0] + ",no-such-submission", false},
-      {"no ids at all", {}, "", false},
-      {"service gone", {own[0]}, "", true},
+      {"ids unknown to the service", {"a", "b", "c"}, "a,b,c", "作业不存在", true},
+      {"one known, one unknown", {own[0], "no-such-submission"}, own[0] + ",no-such-submission", "作业不存在", true},
+      {"no ids at all", {}, "", "缺少参数doWorkIds", true},
+      {"service gone", {own[0]}, own[0], "无法连接服务器", true},
+      {"no answer at all", {own[0]}, own[0], "", true},
+      {"no sender", {own[0]}, "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ASSERT_TRUE(c.stopService || service_.ForgetRequests());
-    if (c.stopService) service_.Stop();
-    RecordingCommentsWnd wnd(0);
+    ForgetSent();
+    answer_ = c.answer;
+    RecordingCommentsWnd wnd(0, c.hasSender ? Sender() : CommentsWnd::Sender());
     wnd.m_vecDoWorkIds = c.ids;
     wnd.m_sComment = "不该保存";
     bool stayedOpen = false;
@@ -253,11 +259,11 @@ TEST_F(CommentsWndTest, ARefusalOrALostServiceKeepsTheWindowOpenWithAFailureToas
     EXPECT_EQ(result, 2u);
     EXPECT_EQ(wnd.toasts, std::vector<std::string>{"点评失败！"});
     EXPECT_EQ(wnd.m_sComment, "不该保存") << "the caller's text is only replaced by a sent one";
-    if (c.stopService) continue;
-    std::vector<RecordedRequest> sent = Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].params["doWorkIds"], c.sentIds);
-    EXPECT_EQ(StoredComment(own[0]), before);
+    std::vector<SentComment> sent = Sent();
+    ASSERT_EQ(sent.size(), c.hasSender ? 1u : 0u);
+    if (c.hasSender) {
+      EXPECT_EQ(sent[0].ids, c.sentIds);
+    }
   }
 }
 
@@ -272,7 +278,7 @@ TEST_F(CommentsWndTest, CancelCloseAndMessage2039CloseWithTwo) {
   };
   for (std::size_t i = 0; i < ways.size(); ++i) {
     SCOPED_TRACE(i);
-    RecordingCommentsWnd wnd(0);
+    RecordingCommentsWnd wnd(0, Sender());
     wnd.m_vecDoWorkIds = OwnSubmissions();
     wnd.m_sComment = "未发送";
     EXPECT_EQ(Run(wnd, ways[i]), 2u);
@@ -283,7 +289,7 @@ TEST_F(CommentsWndTest, CancelCloseAndMessage2039CloseWithTwo) {
 }
 
 TEST_F(CommentsWndTest, TheBoxTakesAtMostThreeHundredCharacters) {
-  RecordingCommentsWnd wnd(0);
+  RecordingCommentsWnd wnd(0, Sender());
   Run(wnd, [&](CommentsWnd&, WindowDriver& driver) {
     EXPECT_TRUE(driver.Click(kEdit));
     std::string text;
@@ -297,7 +303,7 @@ TEST_F(CommentsWndTest, TheBoxTakesAtMostThreeHundredCharacters) {
 // while the comment window stays open behind it.
 TEST_F(CommentsWndTest, TheRefusalOfAnEmptyBoxIsAToastOverTheWindow) {
   ScopedManualClock clock;
-  CommentsWnd wnd(0);
+  CommentsWnd wnd(0, Sender());
   bool toastSeen = false;
   Run(wnd, [&](CommentsWnd& shown, WindowDriver& driver) {
     // Runs inside the toast's own modal loop, which the click opens.

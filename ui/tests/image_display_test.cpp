@@ -17,7 +17,6 @@
 #include "testing/test_env.h"
 #include "ui/image_display_ui.h"
 #include "ui/message_box.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -331,12 +330,7 @@ DWORD Red(DWORD pixel) { return (pixel >> 16) & 0xFF; }
 DWORD Green(DWORD pixel) { return (pixel >> 8) & 0xFF; }
 
 TEST_F(ImageDisplayTest, MarksAndOutlinesArePaintedWhereTheyBelong) {
-  auto setHint = [](int on) {
-    sSystemSetting setting = GetUserObj().GetSystemSetting();
-    setting.keyboardMsgNotice = on;
-    GetUserObj().SetSystemSetting(setting);
-  };
-  setHint(1);
+  display_->SetOutlineRegions(true);
   ASSERT_TRUE(driver_.Click(CentreOf(0)));
   RECT r0 = Region(0);
   // The card is letterboxed: above it the control shows nothing.
@@ -350,7 +344,7 @@ TEST_F(ImageDisplayTest, MarksAndOutlinesArePaintedWhereTheyBelong) {
   RECT r1 = Region(1);
   EXPECT_EQ(driver_.PixelAt({r1.right - 32 + 13, r1.bottom - 33 + 20}) & 0xFFFFFF, 0xE6E6E6u);
 
-  setHint(0);
+  display_->SetOutlineRegions(false);
   EXPECT_EQ(driver_.PixelAt({r0.left + 10, r0.top}) & 0xFFFFFF, 0xE6E6E6u);
 
   // Mode 0 crosses out what is not right.

@@ -21,7 +21,6 @@
 #include "ui/draw_handle_ctrl.h"
 #include "ui/image_display_ui.h"
 #include "ui/tests/gtk_snapshot.h"
-#include "userdata/user_obj.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/cardgen/scan_effects.h"
 
@@ -105,10 +104,6 @@ unsigned Green(unsigned rgb) { return (rgb >> 8) & 0xFF; }
 
 TEST(MarkingControlsOnScreen, TheCardShowsMarksATipAndEveryAnswer) {
   ASSERT_EQ(uitest::OpenSnapshotDisplay(), "");
-  // The first-use hint's outline is off for the teacher in these pictures.
-  sSystemSetting setting = GetUserObj().GetSystemSetting();
-  setting.keyboardMsgNotice = 0;
-  GetUserObj().SetSystemSetting(setting);
 
   DemoCard card = MakeCard();
   ASSERT_EQ(card.blocks.size(), 6u);
@@ -121,6 +116,8 @@ TEST(MarkingControlsOnScreen, TheCardShowsMarksATipAndEveryAnswer) {
         [&](toolkit::testing::TestWindow& window) {
           CPaintManagerUI& pm = window.GetPaintManager();
           display = static_cast<CImageDisplayUI*>(pm.FindControl("ui_ctrl_imagedisplay_subjectitempage_card2"));
+          // The first-use hint's outline is off for the teacher in these pictures.
+          display->SetOutlineRegions(false);
           display->SetItems(&items);
           display->SetImage(card.path);
           pm.UpdateLayout();

@@ -6,16 +6,12 @@ brelo_add_test(ui_midi_test
   LIBS brelo_ui brelo_toolkit_testing brelo_audio_testing
   LABELS threads)
 
-# The comment window in offscreen windows against the stand-in service on
-# 127.0.0.1, the demo teacher signed in; the service call runs on a worker
-# while the window waits.
+# The comment window in offscreen windows with a recording sender, which
+# runs on a worker while the window waits.
 brelo_add_test(ui_comments_wnd_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/comments_wnd_test.cpp
-  LIBS brelo_ui brelo_toolkit_testing brelo_skin_files brelo_service brelo_standin_service
-       brelo_standin_service_testing
-  LABELS threads processes)
-brelo_embed_brand(ui_comments_wnd_test)
-add_dependencies(ui_comments_wnd_test standin-service)
+  LIBS brelo_ui brelo_toolkit_testing brelo_skin_files
+  LABELS threads)
 
 # The comment window in the GTK host on a real X display; keeps a
 # screenshot for a person to look at.
