@@ -72,14 +72,16 @@ CButtonUI* MakeTitleButton(const char* name, const char* file, const char* tip, 
 }  // namespace
 
 ZMainFrame* GetMainFramePointer() { return g_mainFrame; }
-void SetMainFramePointer(ZMainFrame* frame) { g_mainFrame = frame; }
-
-void ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records) {
-  if (g_mainFrame) g_mainFrame->ShowReviewPaperPage(doWorkId, records);
-}
-
-void CloseReviewPaperPage() {
-  if (g_mainFrame) g_mainFrame->CloseReviewPaperPage();
+void SetMainFramePointer(ZMainFrame* frame) {
+  g_mainFrame = frame;
+  // The pages open and close the marking page through the running frame.
+  if (!frame) return SetReviewPageRoute({});
+  SetReviewPageRoute({[](const std::string& doWorkId, const std::vector<DoWorkRecord>& records) {
+                        if (g_mainFrame) g_mainFrame->ShowReviewPaperPage(doWorkId, records);
+                      },
+                      [] {
+                        if (g_mainFrame) g_mainFrame->CloseReviewPaperPage();
+                      }});
 }
 
 const char* ZMainFrame::OptionName(int index) {

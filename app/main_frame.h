@@ -153,9 +153,7 @@ class ZMainFrame : public ZBaseDialog, public ZUsbDetect {
 // display tells it.
 POINT PointerOrCorner(const RECT& window);
 
-// The running main frame (null outside its modal loop).
+// The running main frame (null outside its modal loop). Setting it also
+// routes the marking page's opening and closing to it (SetReviewPageRoute).
 ZMainFrame* GetMainFramePointer();
 void SetMainFramePointer(ZMainFrame* frame);
-// The review page, through the running frame; nothing without one.
-void ShowReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records);
-void CloseReviewPaperPage();

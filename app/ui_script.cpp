@@ -18,6 +18,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "app/main_frame.h"
+#include "check/review_paper_page.h"
 #include "userdata/recv_detail.h"
 #include "userdata/user_obj.h"
 
@@ -214,7 +215,7 @@ StepResult ReviewUnitTest(const UiScriptStep& step) {
   std::vector<DoWorkRecord> details;
   GetUserObj().GetUnitTestDetails(Number(step.words[0]), Number(step.words[1]), details);
   if (details.empty() || !GetMainFramePointer()) return StepResult::kFailed;
-  ShowReviewPaperPage(details.front().strDoWorkId, details);
+  OpenReviewPaperPage(details.front().strDoWorkId, details);
   return StepResult::kDone;
 }
 

@@ -108,6 +108,25 @@ CWebBrowserEventHandler& DefaultBrowserHandler() {
 
 void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker) { EngineMaker() = std::move(maker); }
 
+namespace {
+
+ReviewPageRoute& Route() {
+  static ReviewPageRoute route;
+  return route;
+}
+
+}  // namespace
+
+void SetReviewPageRoute(ReviewPageRoute route) { Route() = std::move(route); }
+
+void OpenReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records) {
+  if (Route().open) Route().open(doWorkId, records);
+}
+
+void CloseReviewPaperPage() {
+  if (Route().close) Route().close();
+}
+
 // ---- geometry and scores ----------------------------------------------------------
 
 RECT FitImageRect(const RECT& area, int width, int height) {

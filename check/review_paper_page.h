@@ -36,6 +36,17 @@ class IWebBrowserEngine;
 using ReviewBrowserEngineMaker = std::function<IWebBrowserEngine*(CWebBrowserUI& slot)>;
 void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker);
 
+// How a page opens the marking page over the main frame and closes it
+// again: the frame, which alone knows where the page lives, sets the route
+// while it runs; without one nothing happens. UI thread only.
+struct ReviewPageRoute {
+  std::function<void(const std::string& doWorkId, const std::vector<DoWorkRecord>& records)> open;
+  std::function<void()> close;
+};
+void SetReviewPageRoute(ReviewPageRoute route);
+void OpenReviewPaperPage(const std::string& doWorkId, const std::vector<DoWorkRecord>& records);
+void CloseReviewPaperPage();
+
 // Where a picture of width x height goes in area: centred, scaled by a
 // whole percentage so that it fits (100 when it fits already).
 RECT FitImageRect(const RECT& area, int width, int height);

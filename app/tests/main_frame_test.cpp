@@ -28,6 +28,7 @@
 #include "account/user_info_window_openers.h"
 #include "app/main_frame.h"
 #include "app/msg_mailer_page.h"
+#include "check/review_paper_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "userdata/new_work_query_agent.h"
@@ -476,8 +477,9 @@ TEST_F(MainFrameTest, SigningInAgainKeepsTheProgramGoing) {
   EXPECT_FALSE(frame->IsNoticeShowing());
 }
 
+// Pages reach the marking page through the route the running frame sets.
 TEST_F(MainFrameTest, ReviewPageFillsTheWindowAndRestoresItsState) {
-  ShowReviewPaperPage("1_2_key", {});
+  OpenReviewPaperPage("1_2_key", {});
   auto* root = dynamic_cast<CTabLayoutUI*>(frame->GetPaintManager().GetRoot());
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetCurSel(), 1);
