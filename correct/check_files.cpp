@@ -39,8 +39,8 @@ bool IsPresentAndNotEmpty(const std::string& path) { return ReadWholeFile(path).
 
 // The record's reference file of the writer's module, pointed at the
 // version's media; the record's own module does not choose it here.
-void LocalizeMedia(const DoWorkRecord& record, const std::string& refFile) {
-  std::string mediaFolder = GetWorkVersionMediaFolder(record);
+void LocalizeMedia(std::int32_t teacherId, const DoWorkRecord& record, const std::string& refFile) {
+  std::string mediaFolder = GetWorkVersionMediaFolder(teacherId, record);
   if (!refFile.empty() && !mediaFolder.empty()) (void)RewriteMediaUrlsToLocal(refFile, mediaFolder);
 }
 
@@ -72,8 +72,8 @@ std::string WriteCheckFile(const Json::Value& entries, const char* fileName) {
 // Makes the version's prepared copy of its reference answers when this run
 // has none that is whole; returns its path, empty without a version folder.
 template <typename Content>
-std::string PrepareRefCopy(DoWorkRecord& record, Content& content, PreparedCopies& prepared) {
-  std::string versionFolder = GetWorkVersionFolder(record);
+std::string PrepareRefCopy(std::int32_t teacherId, DoWorkRecord& record, Content& content, PreparedCopies& prepared) {
+  std::string versionFolder = GetWorkVersionFolder(teacherId, record);
   std::string shared = versionFolder.empty() ? std::string() : versionFolder + "/" + kSharedRefFile;
   std::string shortFolder = versionFolder.empty() ? std::string() : GetShortPath(versionFolder);
   std::string temp;
@@ -83,7 +83,7 @@ std::string PrepareRefCopy(DoWorkRecord& record, Content& content, PreparedCopie
     if (!prepared.paths.contains(temp) || !IsPresentAndNotEmpty(temp)) {
       // A missing source makes no copy; the path is handed over all the same.
       if (std::optional<std::string> bytes = ReadWholeFile(shared)) (void)win::WriteFileAtomically(temp, *bytes);
-      LocalizeMedia(record, temp);
+      LocalizeMedia(teacherId, record, temp);
       prepared.paths.insert(temp);
     }
   }
@@ -93,25 +93,25 @@ std::string PrepareRefCopy(DoWorkRecord& record, Content& content, PreparedCopie
 
 }  // namespace
 
-std::string WriteListenSpeakCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                      const std::string& checkedResource) {
+std::string WriteListenSpeakCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                      std::vector<DoWorkRecord>& records, const std::string& checkedResource) {
   Json::Value entries(Json::arrayValue);
   for (DoWorkRecord& record : records) {
     const ListenSpeakContent& content = record.AnswersContentOfTingShuoMoKao;
-    LocalizeMedia(record, content.strRefAnswerJsonFile);
+    LocalizeMedia(teacherId, record, content.strRefAnswerJsonFile);
     entries.append(Entry(record, content, chosenDoWorkId, checkedResource, content.strRefAnswerJsonFile,
                          TwoDecimals(content.scores.fActualScore)));
   }
   return WriteCheckFile(entries, "listeningspeaking.json");
 }
 
-std::string WriteVideoExplainCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                       const std::string& checkedResource) {
+std::string WriteVideoExplainCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                       std::vector<DoWorkRecord>& records, const std::string& checkedResource) {
   static PreparedCopies prepared;
   Json::Value entries(Json::arrayValue);
   for (DoWorkRecord& record : records) {
     VideoExplainContent& content = record.AnswersContentOfVideoExplan;
-    std::string temp = PrepareRefCopy(record, content, prepared);
+    std::string temp = PrepareRefCopy(teacherId, record, content, prepared);
     GetMasteredRate(content.scores);
     entries.append(Entry(record, content, chosenDoWorkId, checkedResource, temp,
                          std::to_string(GetMasteredPercent(content.scores))));
@@ -119,13 +119,13 @@ std::string WriteVideoExplainCheckFile(const std::string& chosenDoWorkId, std::v
   return WriteCheckFile(entries, "VideoExplanation.json");
 }
 
-std::string WriteOnlineAnswerCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                       const std::string& checkedResource) {
+std::string WriteOnlineAnswerCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                       std::vector<DoWorkRecord>& records, const std::string& checkedResource) {
   static PreparedCopies prepared;
   Json::Value entries(Json::arrayValue);
   for (DoWorkRecord& record : records) {
     OnlineAnswerContent& content = record.AnswersContentOfOnlineAnswer;
-    std::string temp = PrepareRefCopy(record, content, prepared);
+    std::string temp = PrepareRefCopy(teacherId, record, content, prepared);
     entries.append(Entry(record, content, chosenDoWorkId, checkedResource, temp,
                          TwoDecimals(content.scores.fActualScore)));
   }

@@ -23,15 +23,17 @@
 // Called on the checking page's thread, one call at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "records/do_work_record.h"
 
 // Each returns the check file's path, or empty when it could not be written.
-std::string WriteListenSpeakCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                      const std::string& checkedResource);
-std::string WriteVideoExplainCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                       const std::string& checkedResource);
-std::string WriteOnlineAnswerCheckFile(const std::string& chosenDoWorkId, std::vector<DoWorkRecord>& records,
-                                       const std::string& checkedResource);
+// The version folders are the teacher's.
+std::string WriteListenSpeakCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                      std::vector<DoWorkRecord>& records, const std::string& checkedResource);
+std::string WriteVideoExplainCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                       std::vector<DoWorkRecord>& records, const std::string& checkedResource);
+std::string WriteOnlineAnswerCheckFile(std::int32_t teacherId, const std::string& chosenDoWorkId,
+                                       std::vector<DoWorkRecord>& records, const std::string& checkedResource);

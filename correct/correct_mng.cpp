@@ -14,7 +14,6 @@
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ void LogRefused(const std::string& why, const DoWorkRecord& record) {
 
 }  // namespace
 
-ZCorrectMng::ZCorrectMng(Correction correct) : correct_(std::move(correct)) {
+ZCorrectMng::ZCorrectMng(std::int32_t teacherId, Correction correct)
+    : teacherId_(teacherId), correct_(std::move(correct)) {
   packQueue_.SetOwner(this);
   downloader_.RegisterNotify(this);
 }
@@ -64,7 +64,7 @@ int ZCorrectMng::AddWork(DoWorkRecord* record) {
     LogRefused("没有数据目录", *record);
     return 0;
   }
-  const std::string folder = GetStudentWorkFolder(GetUserObj().GetUserId(), *record);
+  const std::string folder = GetStudentWorkFolder(teacherId_, *record);
   if (folder.empty()) {
     LogRefused("没有作业目录", *record);
     return 0;

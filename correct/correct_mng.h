@@ -49,9 +49,10 @@ class ZCorrectMng : public ZDownLoadNotify, public CorrectNotify, public CPackHa
   // What WaitPop answers.
   enum WaitResult { kResultTaken = 0, kPassStopped = 1, kNothingYet = 2 };
 
-  // Registers with its downloader; no thread starts yet. Every task runs
-  // `correct` on its record: CorrectWork unless a caller gives another.
-  explicit ZCorrectMng(Correction correct = &CorrectWork);
+  // Registers with its downloader; no thread starts yet. The packages go to
+  // the student work folders of teacherId; every task runs `correct` on its
+  // record (the program's: CorrectWorkFor the same teacher).
+  ZCorrectMng(std::int32_t teacherId, Correction correct);
   // Abandons what still waits, lets running corrections finish, then frees
   // the tasks. A correction that finishes meanwhile is delivered nowhere.
   ~ZCorrectMng() override;
@@ -103,6 +104,7 @@ class ZCorrectMng : public ZDownLoadNotify, public CorrectNotify, public CPackHa
   // Makes the record's task and hands it to the pool, under the task lock.
   void QueueCorrection(const std::string& key, DoWorkRecord* record);
 
+  std::int32_t teacherId_;
   Correction correct_;
   IDownLoader downloader_;
   ZTaskPool pool_;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "correct/correct_context.h"
 #include "shell/task_pool.h"
 
 struct DoWorkRecord;
@@ -24,7 +25,10 @@ struct DoWorkRecord;
 // stores its result code (correct/correct_codes.h) in nCorrectCode and
 // returns it. Any other module is not corrected and gets kCorrectNotHandled.
 // A null record gets kCorrectRecordUnusable. Never throws.
-int CorrectWork(DoWorkRecord* record);
+int CorrectWork(DoWorkRecord* record, const CorrectContext& context);
+// CorrectWork for the context's teacher, as a task's correction; the
+// context is copied, so it may go before the correction runs.
+std::function<int(DoWorkRecord*)> CorrectWorkFor(CorrectContext context);
 
 // Told when a correction task has corrected its record; called on the pool
 // thread that ran the correction.
@@ -36,12 +40,13 @@ class CorrectNotify {
 
 // One record's correction on a pool thread. Owns neither the record nor
 // the receiver; Cancel stays empty, so a running correction is never cut
-// short.
+// short. The correction comes with the teacher it corrects for bound in
+// (CorrectWorkFor, or what a test gives).
 class ZCorrectObj : public ZTask {
  public:
   using Correction = std::function<int(DoWorkRecord*)>;
 
-  ZCorrectObj(CorrectNotify* notify, DoWorkRecord* record, Correction correct = &CorrectWork)
+  ZCorrectObj(CorrectNotify* notify, DoWorkRecord* record, Correction correct)
       : notify_(notify), record_(record), correct_(std::move(correct)) {}
 
   // Without a record nothing is corrected and nothing is reported.

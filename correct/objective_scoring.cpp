@@ -6,7 +6,6 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -29,7 +28,8 @@ void Assess(PaperQuestionItem& item, const std::string& letters) {
   item.fDecideScore = right ? item.nScore : 0.0f;
 }
 
-float ScoreObjective(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record, RowKey by) {
+float ScoreObjective(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record, RowKey by,
+                     ZLockedDbObj* answerItemDb) {
   float total = 0.0f;
   std::vector<ExamResultRow> rows;
   std::int32_t objectiveCount = 0;
@@ -66,8 +66,8 @@ float ScoreObjective(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWor
   }
   // A removable drive carries the program to other machines; the exam
   // database stays with the teacher's own.
-  if (!IsRunFromRemovableDisk()) {
-    SaveExamResults(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, rows);
+  if (answerItemDb && !IsRunFromRemovableDisk()) {
+    SaveExamResults(*answerItemDb, record.nClassID, record.nCodeId, rows);
   }
   return total;
 }
@@ -87,12 +87,14 @@ void ConvertCardAnswers(const std::map<int, std::map<int, int>>& cardAnswers, Ca
   for (const auto& [question, options] : cardAnswers) target.emplace(question, OptionFlagsToLetters(options));
 }
 
-float ScoreObjectiveByNumber(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record) {
-  return ScoreObjective(mapA, mapB, record, RowKey::kByNumber);
+float ScoreObjectiveByNumber(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record,
+                             ZLockedDbObj* answerItemDb) {
+  return ScoreObjective(mapA, mapB, record, RowKey::kByNumber, answerItemDb);
 }
 
-float ScoreObjectiveByType(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record) {
-  return ScoreObjective(mapA, mapB, record, RowKey::kByType);
+float ScoreObjectiveByType(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record,
+                           ZLockedDbObj* answerItemDb) {
+  return ScoreObjective(mapA, mapB, record, RowKey::kByType, answerItemDb);
 }
 
 void CollectSubjectiveItems(const sReferAnswer_DanYuanCeShi& answers, std::vector<RationalClozeItem>& items) {

@@ -19,6 +19,7 @@
 #include "records/unit_test_result.h"
 
 struct DoWorkRecord;
+struct ZLockedDbObj;
 
 using CardAnswerMap = std::map<std::int32_t, std::string>;
 
@@ -38,10 +39,13 @@ void ConvertCardAnswers(const std::map<int, std::map<int, int>>& cardAnswers, Ca
 // version 3: the n-th objective question of the paper takes row n. Both
 // take seven-choose-five blanks in paper order from map B, update the
 // record's reference-answer items (strUserAnswer, nAssess, fDecideScore),
-// save the rows for nClassID and nCodeId (not when running from a removable
-// drive) and return the objective total.
-float ScoreObjectiveByNumber(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record);
-float ScoreObjectiveByType(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record);
+// save the rows for nClassID and nCodeId in answerItemDb (not when running
+// from a removable drive, nor without a database) and return the objective
+// total.
+float ScoreObjectiveByNumber(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record,
+                             ZLockedDbObj* answerItemDb);
+float ScoreObjectiveByType(const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record,
+                           ZLockedDbObj* answerItemDb);
 
 // Appends one item per subjective question, in paper order.
 void CollectSubjectiveItems(const sReferAnswer_DanYuanCeShi& answers, std::vector<RationalClozeItem>& items);

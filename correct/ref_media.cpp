@@ -13,7 +13,6 @@
 #include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
 #include "shell/helpers_text.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -154,25 +153,25 @@ bool RewriteMediaUrlsToLocal(const std::string& jsonPath, const std::string& med
   return win::WriteFileAtomically(jsonPath, text);
 }
 
-std::string GetWorkVersionFolder(const DoWorkRecord& record) {
+std::string GetWorkVersionFolder(std::int32_t teacherId, const DoWorkRecord& record) {
   if (!IsPlainMediaFileName(record.strVersionId)) return {};
-  std::string folder = GetHomeworkFolder(GetUserObj().GetUserId(), record.eWorkType, record.strWorkId);
+  std::string folder = GetHomeworkFolder(teacherId, record.eWorkType, record.strWorkId);
   return folder.empty() ? folder : folder + "/" + record.strVersionId;
 }
 
-std::string GetWorkVersionMediaFolder(const DoWorkRecord& record) {
-  std::string folder = GetWorkVersionFolder(record);
+std::string GetWorkVersionMediaFolder(std::int32_t teacherId, const DoWorkRecord& record) {
+  std::string folder = GetWorkVersionFolder(teacherId, record);
   return folder.empty() ? folder : folder + "/Res";
 }
 
-void DownloadListenSpeakRefMedia(const DoWorkRecord& record) {
+void DownloadListenSpeakRefMedia(std::int32_t teacherId, const DoWorkRecord& record) {
   const std::string& refFile = record.AnswersContentOfTingShuoMoKao.strRefAnswerJsonFile;
-  std::string mediaFolder = GetWorkVersionMediaFolder(record);
+  std::string mediaFolder = GetWorkVersionMediaFolder(teacherId, record);
   if (refFile.empty() || mediaFolder.empty()) return;
   DownloadJsonMedia(refFile, mediaFolder);
 }
 
-void LocalizeRefAnswerMedia(const DoWorkRecord& record) {
+void LocalizeRefAnswerMedia(std::int32_t teacherId, const DoWorkRecord& record) {
   std::string refFile;
   switch (record.nModuleId) {
     case kModuleListenSpeak: refFile = record.AnswersContentOfTingShuoMoKao.strRefAnswerJsonFile; break;
@@ -180,7 +179,7 @@ void LocalizeRefAnswerMedia(const DoWorkRecord& record) {
     case kModuleOnlineAnswer: refFile = record.AnswersContentOfOnlineAnswer.strRefAnswerJsonFile; break;
     default: return;
   }
-  std::string mediaFolder = GetWorkVersionMediaFolder(record);
+  std::string mediaFolder = GetWorkVersionMediaFolder(teacherId, record);
   if (refFile.empty() || mediaFolder.empty()) return;
   (void)RewriteMediaUrlsToLocal(refFile, mediaFolder);
 }

@@ -60,16 +60,16 @@ void DownloadJsonMedia(const std::string& jsonPath, const std::string& mediaFold
 // could not be read, was empty, or could not be replaced.
 bool RewriteMediaUrlsToLocal(const std::string& jsonPath, const std::string& mediaFolder);
 
-// The work version's folder for the signed-in teacher:
-// GetHomeworkFolder(teacher, eWorkType, strWorkId) + "/" + strVersionId;
+// The work version's folder of the teacher:
+// GetHomeworkFolder(teacherId, eWorkType, strWorkId) + "/" + strVersionId;
 // empty when either id is not a plain folder name.
-std::string GetWorkVersionFolder(const DoWorkRecord& record);
+std::string GetWorkVersionFolder(std::int32_t teacherId, const DoWorkRecord& record);
 // <version folder>/Res, or empty.
-std::string GetWorkVersionMediaFolder(const DoWorkRecord& record);
+std::string GetWorkVersionMediaFolder(std::int32_t teacherId, const DoWorkRecord& record);
 
 // DownloadJsonMedia for the listening-speaking reference file of the
 // student's package, into the version's media folder.
-void DownloadListenSpeakRefMedia(const DoWorkRecord& record);
+void DownloadListenSpeakRefMedia(std::int32_t teacherId, const DoWorkRecord& record);
 // RewriteMediaUrlsToLocal for the reference file of the record's module
 // (15, 123 or 124; nothing for any other).
-void LocalizeRefAnswerMedia(const DoWorkRecord& record);
+void LocalizeRefAnswerMedia(std::int32_t teacherId, const DoWorkRecord& record);

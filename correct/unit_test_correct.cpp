@@ -27,7 +27,6 @@
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "store/answer_item_db.h"
-#include "userdata/user_obj.h"
 #include "vezezevora/marksight.h"
 
 namespace {
@@ -67,9 +66,6 @@ bool IsPlainFileName(const std::string& name) {
 
 std::string InFolder(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
-std::int32_t TeacherId() { return GetUserObj().GetUserId(); }
-bool IsOffline() { return GetUserObj().IsOffline() != 0; }
-
 void Log(const std::string& text) { UserLog().WriteLog(text); }
 
 // Cache first, then the service, whose answers are cached in turn.
@@ -87,19 +83,20 @@ bool TakeReferAnswers(DoWorkRecord& record) {
 }
 
 // Scores by the card version; other versions score nothing.
-void ScoreByVersion(int version, const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record) {
+void ScoreByVersion(int version, const CardAnswerMap& mapA, const CardAnswerMap& mapB, DoWorkRecord& record,
+                    ZLockedDbObj* answerItemDb) {
   if (version == 1) {
     Log("DoWorkID:" + record.strDoWorkId + "按题号匹配");
-    record.scorrectresult.nScoreOfPicA = ScoreObjectiveByNumber(mapA, mapB, record);
+    record.scorrectresult.nScoreOfPicA = ScoreObjectiveByNumber(mapA, mapB, record, answerItemDb);
   } else if (version == 3) {
     Log("DoWorkID:" + record.strDoWorkId + "按题型匹配");
-    record.scorrectresult.nScoreOfPicA = ScoreObjectiveByType(mapA, mapB, record);
+    record.scorrectresult.nScoreOfPicA = ScoreObjectiveByType(mapA, mapB, record, answerItemDb);
   }
 }
 
 // The subjective questions, the written expression, the answer page and the
 // service's corrections: what follows the objective score in both roads.
-void FinishScoring(DoWorkRecord& record) {
+void FinishScoring(DoWorkRecord& record, const CorrectContext& context) {
   UnitTestCorrectResult& result = record.scorrectresult;
   // A re-scored record already lists its subjective questions, perhaps with
   // the teacher's scores: only questions not listed yet are added.
@@ -111,8 +108,9 @@ void FinishScoring(DoWorkRecord& record) {
     if (!listed) result.RationalClozes.push_back(std::move(item));
   }
   LoadWrittenExpressionItem(result.ReferAnswer, result);
-  KeepUnitTestAnswerPage(GetVezezeVoraHtmlPath(TeacherId(), record.nClassID, record.nCodeId), result.strDescrip);
-  if (!IsOffline()) ApplyServerCardCorrections(record);
+  KeepUnitTestAnswerPage(GetVezezeVoraHtmlPath(context.teacherId, record.nClassID, record.nCodeId),
+                         result.strDescrip);
+  if (!context.IsOffline()) ApplyServerCardCorrections(context.teacherId, record);
 }
 
 void LogObjectiveScore(const DoWorkRecord& record) {
@@ -130,9 +128,9 @@ void LogObjectiveScore(const DoWorkRecord& record) {
   Log(line);
 }
 
-void EnterExamination(const DoWorkRecord& record) {
-  if (IsOffline()) return;
-  CreateExaminationTable(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, record.strResourceName);
+void EnterExamination(const DoWorkRecord& record, const CorrectContext& context) {
+  if (context.IsOffline() || !context.answerItemDb) return;
+  CreateExaminationTable(*context.answerItemDb, record.nClassID, record.nCodeId, record.strResourceName);
 }
 
 // Loads the package from W/Res, unpacking Res.zip again when it does not.
@@ -261,7 +259,8 @@ int RecognizeCardImages(CardResultRecord& cardRecord, DoWorkRecord& record, cons
   return kCorrectOk;
 }
 
-int ScoreObjectiveByCardRecord(const CardProgressRecord& progress, DoWorkRecord& record) {
+int ScoreObjectiveByCardRecord(const CardProgressRecord& progress, DoWorkRecord& record,
+                               const CorrectContext& context) {
   UnitTestCorrectResult& result = record.scorrectresult;
   result.strPicALocalPath = progress.picA;
   result.strPicBLocalPath = progress.picB;
@@ -271,13 +270,14 @@ int ScoreObjectiveByCardRecord(const CardProgressRecord& progress, DoWorkRecord&
     Log("单元测试:" + record.strDoWorkId + "获取参考答案失败");
     return 0;
   }
-  ScoreByVersion(progress.cardVersion, progress.objectiveAnswers, progress.sevenChooseFiveAnswers, record);
-  FinishScoring(record);
+  ScoreByVersion(progress.cardVersion, progress.objectiveAnswers, progress.sevenChooseFiveAnswers, record,
+                 context.answerItemDb);
+  FinishScoring(record, context);
   LogObjectiveScore(record);
   return 1;
 }
 
-void ApplyServerCardCorrections(DoWorkRecord& record) {
+void ApplyServerCardCorrections(std::int32_t teacherId, DoWorkRecord& record) {
   UnitTestCorrectResult& result = record.scorrectresult;
   if (record.nWorkStatus != kWorkStatusChecked) return;
   if (record.bFinishLoadUploadResult && IsNonEmptyFile(result.strPicCGraffitiPath)) return;
@@ -293,14 +293,14 @@ void ApplyServerCardCorrections(DoWorkRecord& record) {
     }
     if (item.sid == result.nSidOfPicC) {
       result.nScoreOfPicC = item.score;
-      result.strPicCGraffitiPath = DownloadDoodleImage(record, item.doodleUrl);
+      result.strPicCGraffitiPath = DownloadDoodleImage(teacherId, record, item.doodleUrl);
     }
   }
   record.bFinishLoadUploadResult = 1;
 }
 
-std::string DownloadDoodleImage(DoWorkRecord& record, const std::string& url) {
-  const std::string local = GetDoodleImagePath(TeacherId(), record);
+std::string DownloadDoodleImage(std::int32_t teacherId, DoWorkRecord& record, const std::string& url) {
+  const std::string local = GetDoodleImagePath(teacherId, record);
   if (IsNonEmptyFile(local)) return local;
   const std::string temporary = local + "temp";
   ISynDownObj download;
@@ -317,7 +317,7 @@ std::string DownloadDoodleImage(DoWorkRecord& record, const std::string& url) {
   return local;
 }
 
-int CorrectUnitTest(DoWorkRecord* record) {
+int CorrectUnitTest(DoWorkRecord* record, const CorrectContext& context) {
   if (record == nullptr) return kCorrectRecordUnusable;
   DoWorkRecord& work = *record;
   UnitTestCorrectResult& result = work.scorrectresult;
@@ -334,12 +334,12 @@ int CorrectUnitTest(DoWorkRecord* record) {
     return kCorrectRecordUnusable;
   }
   if (IsCardFileValid(result)) {
-    if (!IsOffline()) ApplyServerCardCorrections(work);
+    if (!context.IsOffline()) ApplyServerCardCorrections(context.teacherId, work);
     return kCorrectOk;
   }
 
   // An id the folders refuse gives no folder, and so no package.
-  const std::string workFolder = GetStudentWorkFolder(TeacherId(), work);
+  const std::string workFolder = GetStudentWorkFolder(context.teacherId, work);
   if (workFolder.empty() || !IsNonEmptyFile(InFolder(workFolder, kPackageFileName))) {
     work.nResRecvStatu = kResNotReceived;
     Log("单元测试:" + work.strDoWorkId + ":资源下载失败:" + work.strDoWorkPackageUrl);
@@ -359,14 +359,14 @@ int CorrectUnitTest(DoWorkRecord* record) {
     // had now; a record never scored has nothing to stand on.
     const bool scoredBefore = work.bObjectiveHadCorrected != 0 && !result.ReferAnswer.AnswersObj.empty();
     work.nUserId = progress.studentNumber;
-    if (ScoreObjectiveByCardRecord(progress, work) == 1) {
+    if (ScoreObjectiveByCardRecord(progress, work, context) == 1) {
       work.nResRecvStatu = kResReceived;
     } else if (!scoredBefore) {
       work.nResRecvStatu = kResNoReferenceAnswers;
       return kCorrectNoReferAnswers;
     }
     work.bObjectiveHadCorrected = 1;
-    EnterExamination(work);
+    EnterExamination(work, context);
     return kCorrectOk;
   }
 
@@ -394,8 +394,8 @@ int CorrectUnitTest(DoWorkRecord* record) {
   CardAnswerMap mapB;
   ConvertCardAnswers(cardRecord.answers, mapA);
   ConvertCardAnswers(cardRecord.answers_7s5, mapB);
-  ScoreByVersion(version, mapA, mapB, work);
-  FinishScoring(work);
+  ScoreByVersion(version, mapA, mapB, work, context.answerItemDb);
+  FinishScoring(work, context);
   LogObjectiveScore(work);
 
   CardProgressRecord recognised;
@@ -411,7 +411,7 @@ int CorrectUnitTest(DoWorkRecord* record) {
   work.bSubjectiveHadCorrected = 0;
   // Not kept, the card is read again next time: nothing is lost.
   if (!recognised.Save(progressPath)) Log("单元测试:" + work.strDoWorkId + ":识别记录保存失败:" + progressPath);
-  EnterExamination(work);
+  EnterExamination(work, context);
   work.nResRecvStatu = kResReceived;
   return kCorrectOk;
 }

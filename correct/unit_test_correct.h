@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "correct/correct_context.h"
 #include "vezezevora/card_result_record.h"
 #include "vezezevora/vezezevora_i.h"
 
@@ -43,8 +44,11 @@ struct CardRecognizerFactory {
 // the one it replaces.
 CardRecognizerFactory SetCardRecognizerFactory(CardRecognizerFactory factory);
 
-// The whole correction; 0 to 7 (correct/correct_codes.h).
-int CorrectUnitTest(DoWorkRecord* record);
+// The whole correction for the context's teacher: the work folder and
+// drawings are the teacher's, the exam rows go to its answer-item database,
+// and offline neither the exam nor the service's corrections are asked for;
+// 0 to 7 (correct/correct_codes.h).
+int CorrectUnitTest(DoWorkRecord* record, const CorrectContext& context);
 
 // Reads the package's first two scans into cardRecord and record's unit-test
 // result (A side, other scan, pictures B and C, nUserId from the answer
@@ -55,16 +59,17 @@ int RecognizeCardImages(CardResultRecord& cardRecord, DoWorkRecord& record, cons
 
 // Scores the stored recognition of progress again; 1, or 0 when the
 // reference answers were not available (nothing scored then).
-int ScoreObjectiveByCardRecord(const CardProgressRecord& progress, DoWorkRecord& record);
+int ScoreObjectiveByCardRecord(const CardProgressRecord& progress, DoWorkRecord& record,
+                               const CorrectContext& context);
 
 // For a checked submission (nWorkStatus 4) whose service corrections were
 // not merged yet: the scores and assessments of the subjective questions
 // and of the written expression, with the teacher's drawing downloaded.
-void ApplyServerCardCorrections(DoWorkRecord& record);
+void ApplyServerCardCorrections(std::int32_t teacherId, DoWorkRecord& record);
 
 // The teacher's drawing over picture C as "Doodle.png" in the student work
 // folder, downloaded unless it is there already; empty on failure.
-std::string DownloadDoodleImage(DoWorkRecord& record, const std::string& url);
+std::string DownloadDoodleImage(std::int32_t teacherId, DoWorkRecord& record, const std::string& url);
 
 // 1 when the A image exists with non-zero size and the reference answers
 // hold at least one question, else 0.

@@ -24,7 +24,6 @@
 #include "shell/json_document.h"
 #include "shell/launchers.h"
 #include "shell/log_file.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -73,15 +72,15 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 struct CorrectorSteps {
   std::int32_t module;
   const LogTexts& log;
-  void (*beforePackage)(DoWorkRecord&);
+  void (*beforePackage)(DoWorkRecord&, std::int32_t teacherId);
   void (*fillHead)(DoWorkRecord&);
   int (*load)(DoWorkRecord&, const std::string& resDir);
   const std::string& (*mainJsonFile)(const DoWorkRecord&);
-  void (*shared)(DoWorkRecord&);
+  void (*shared)(DoWorkRecord&, std::int32_t teacherId);
   void (*merge)(DoWorkRecord&);
 };
 
-int RunCorrector(DoWorkRecord* record, const CorrectorSteps& steps) {
+int RunCorrector(DoWorkRecord* record, const CorrectContext& context, const CorrectorSteps& steps) {
   if (!record) return kCorrectRecordUnusable;
   if (record->strDoWorkPackageUrl.empty()) {
     Log(steps.log.noAddress + record->strDoWorkId);
@@ -92,9 +91,9 @@ int RunCorrector(DoWorkRecord* record, const CorrectorSteps& steps) {
     return kCorrectRecordUnusable;
   }
   Log(steps.log.start + record->strDoWorkId);
-  if (steps.beforePackage) steps.beforePackage(*record);
+  if (steps.beforePackage) steps.beforePackage(*record, context.teacherId);
   // An id that cannot name a folder has no work folder, so no package.
-  const std::string workFolder = GetStudentWorkFolder(GetUserObj().GetUserId(), *record);
+  const std::string workFolder = GetStudentWorkFolder(context.teacherId, *record);
   if (workFolder.empty() || !IsNonEmptyFile(workFolder + "/Res.zip")) {
     Log(steps.log.missingPackage + record->strDoWorkPackageUrl);
     record->nResRecvStatu = kResNotReceived;
@@ -110,17 +109,17 @@ int RunCorrector(DoWorkRecord* record, const CorrectorSteps& steps) {
   if (steps.shared) {
     win::NamedMutex versionMutex;
     if (CreateSingleMutex(WorkVersionMutexName(*record), versionMutex)) {
-      steps.shared(*record);
+      steps.shared(*record, context.teacherId);
       CloseMutexHandle(versionMutex);
     }
   }
-  if (steps.merge && !GetUserObj().IsOffline() && record->nWorkStatus == kWorkStatusChecked) steps.merge(*record);
+  if (steps.merge && !context.IsOffline() && record->nWorkStatus == kWorkStatusChecked) steps.merge(*record);
   record->nResRecvStatu = kResReceived;
   Log(steps.log.success + record->strDoWorkId + "资源:" + steps.mainJsonFile(*record));
   return kCorrectOk;
 }
 
-void PrepareShared(DoWorkRecord& record) { PrepareSharedRefAnswer(record); }
+void PrepareShared(DoWorkRecord& record, std::int32_t teacherId) { PrepareSharedRefAnswer(teacherId, record); }
 
 template <typename Content>
 void FillScoreHead(Content& content, const DoWorkRecord& record) {
@@ -163,10 +162,10 @@ int IsValidJsonFile(const std::string& path) {
   return ParseJsonDocument(StripUtf8Bom(*bytes)) ? 1 : 0;
 }
 
-void PrepareSharedRefAnswer(const DoWorkRecord& record) {
+void PrepareSharedRefAnswer(std::int32_t teacherId, const DoWorkRecord& record) {
   win::NamedMutex versionMutex;
   if (!CreateSingleMutex(WorkVersionMutexName(record), versionMutex)) return;
-  const std::string versionFolder = GetWorkVersionFolder(record);
+  const std::string versionFolder = GetWorkVersionFolder(teacherId, record);
   if (versionFolder.empty() || !CreateDirectories(versionFolder + "/Res")) return;
   const std::string shared = versionFolder + "/" + kSharedRefFile;
   if (!IsValidJsonFile(shared)) {
@@ -197,7 +196,7 @@ void FetchOnlineAnswerCorrectResult(DoWorkRecord& record) {
   record.bFinishLoadUploadResult = 1;
 }
 
-int CorrectListenSpeak(DoWorkRecord* record) {
+int CorrectListenSpeak(DoWorkRecord* record, const CorrectContext& context) {
   static const CorrectorSteps steps{
       kModuleListenSpeak,
       kListenSpeakLog,
@@ -205,12 +204,12 @@ int CorrectListenSpeak(DoWorkRecord* record) {
       [](DoWorkRecord& r) { FillScoreHead(r.AnswersContentOfTingShuoMoKao, r); },
       [](DoWorkRecord& r, const std::string& resDir) { return r.AnswersContentOfTingShuoMoKao.LoadFromPackage(resDir); },
       [](const DoWorkRecord& r) -> const std::string& { return r.AnswersContentOfTingShuoMoKao.strMainJsonFile; },
-      [](DoWorkRecord& r) { DownloadListenSpeakRefMedia(r); },
+      [](DoWorkRecord& r, std::int32_t teacherId) { DownloadListenSpeakRefMedia(teacherId, r); },
       FetchListenSpeakCorrectResult};
-  return RunCorrector(record, steps);
+  return RunCorrector(record, context, steps);
 }
 
-int CorrectOnlineAnswer(DoWorkRecord* record) {
+int CorrectOnlineAnswer(DoWorkRecord* record, const CorrectContext& context) {
   static const CorrectorSteps steps{
       kModuleOnlineAnswer,
       kOnlineAnswerLog,
@@ -220,10 +219,10 @@ int CorrectOnlineAnswer(DoWorkRecord* record) {
       [](const DoWorkRecord& r) -> const std::string& { return r.AnswersContentOfOnlineAnswer.strMainJsonFile; },
       nullptr,
       FetchOnlineAnswerCorrectResult};
-  return RunCorrector(record, steps);
+  return RunCorrector(record, context, steps);
 }
 
-int CorrectVideoExplain(DoWorkRecord* record) {
+int CorrectVideoExplain(DoWorkRecord* record, const CorrectContext& context) {
   static const CorrectorSteps steps{
       kModuleVideoExplain,
       kVideoExplainLog,
@@ -233,10 +232,10 @@ int CorrectVideoExplain(DoWorkRecord* record) {
       [](const DoWorkRecord& r) -> const std::string& { return r.AnswersContentOfVideoExplan.strMainJsonFile; },
       nullptr,
       nullptr};
-  return RunCorrector(record, steps);
+  return RunCorrector(record, context, steps);
 }
 
-int CorrectFollowRead(DoWorkRecord* record) {
+int CorrectFollowRead(DoWorkRecord* record, const CorrectContext& context) {
   static const CorrectorSteps steps{
       kModuleFollowRead,
       kFollowReadLog,
@@ -249,5 +248,5 @@ int CorrectFollowRead(DoWorkRecord* record) {
       [](const DoWorkRecord& r) -> const std::string& { return r.AnswersContentOfTongBuGenDu.strMainJsonFile; },
       nullptr,
       nullptr};
-  return RunCorrector(record, steps);
+  return RunCorrector(record, context, steps);
 }

@@ -21,24 +21,27 @@
 // Called on the correction pool's threads, each call on its own record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "correct/correct_context.h"
 #include "records/do_work_record.h"
 
-int CorrectListenSpeak(DoWorkRecord* record);
-int CorrectFollowRead(DoWorkRecord* record);
-int CorrectOnlineAnswer(DoWorkRecord* record);
-int CorrectVideoExplain(DoWorkRecord* record);
+// The context's teacher names the folders; offline, no marks are merged.
+int CorrectListenSpeak(DoWorkRecord* record, const CorrectContext& context);
+int CorrectFollowRead(DoWorkRecord* record, const CorrectContext& context);
+int CorrectOnlineAnswer(DoWorkRecord* record, const CorrectContext& context);
+int CorrectVideoExplain(DoWorkRecord* record, const CorrectContext& context);
 
 // The name of the work version's mutex: the two ids with a separator no id
 // can hold, so "ab"+"c" and "a"+"bc" are two versions.
 std::string WorkVersionMutexName(const DoWorkRecord& record);
 
 // Under the work-version mutex (skipped when another task holds it): makes
-// <version folder>/Res, fetches "refAnswer.json" (the service's examination
-// data of the version, written whole) unless a valid one is there, and
-// downloads its media.
-void PrepareSharedRefAnswer(const DoWorkRecord& record);
+// <version folder>/Res (of the teacher's), fetches "refAnswer.json" (the
+// service's examination data of the version, written whole) unless a valid
+// one is there, and downloads its media.
+void PrepareSharedRefAnswer(std::int32_t teacherId, const DoWorkRecord& record);
 
 // 1 when the file reads and its whole text (after a byte-order mark) is one
 // JSON value, else 0.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "correct/correct_context.h"
 #include "platform/win/types.h"
 #include "service/book_records.h"
 #include "service/class_record.h"
@@ -360,6 +361,9 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void RecorrectAutoLearning(const std::string& key);
   // RecorrectAutoLearning, then the number of details of the key.
   int RecorrectAutoLearningByKey(const std::string& key);
+  // What the correction engine is told of the signed-in teacher: the id as
+  // it is now, IsOffline asked when it matters, the exam database.
+  CorrectContext MakeCorrectContext();
   // Tests only: the correction each record gets instead of CorrectWork
   // (null restores it).
   using Correction = std::function<int(DoWorkRecord*)>;
@@ -462,7 +466,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Deletes the stored results of the collection and stores details in one
   // transaction; false (the old results kept) when any step failed.
   bool ReplaceStoredResults(const RecvJob& job, const std::vector<DoWorkRecord>& details);
-  Correction GetCorrection() const;
+  Correction GetCorrection();
 
   mutable std::mutex recvLock_;
   std::map<std::string, RecvDetail> recvDetails_;

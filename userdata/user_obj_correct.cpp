@@ -31,9 +31,21 @@ void ZUserObj::SetCorrectionForTesting(Correction correction) {
   correction_ = std::move(correction);
 }
 
-ZUserObj::Correction ZUserObj::GetCorrection() const {
-  std::lock_guard lock(recvLock_);
-  return correction_ ? correction_ : Correction(&CorrectWork);
+CorrectContext ZUserObj::MakeCorrectContext() {
+  CorrectContext context;
+  context.teacherId = GetUserId();
+  // A context serves one pass or re-correction, which ends before this object.
+  context.isOffline = [this] { return IsOffline() != 0; };
+  context.answerItemDb = &GetAnswerItemDb();
+  return context;
+}
+
+ZUserObj::Correction ZUserObj::GetCorrection() {
+  {
+    std::lock_guard lock(recvLock_);
+    if (correction_) return correction_;
+  }
+  return CorrectWorkFor(MakeCorrectContext());
 }
 
 // ---- The correction drive ---------------------------------------------------------
@@ -46,7 +58,7 @@ int ZUserObj::CorrectRecvWork(std::vector<DoWorkRecord>& records, std::int32_t t
   }
   if (records.empty()) return 0;
 
-  ZCorrectMng manager(GetCorrection());
+  ZCorrectMng manager(GetUserId(), GetCorrection());
   manager.Start();
   // A record the manager refuses (no package address, a do-work id twice)
   // yields no result: waiting for it would hang the job.

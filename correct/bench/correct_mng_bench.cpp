@@ -37,8 +37,8 @@
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_bench_main.h"
-#include "userdata/user_obj.h"
 #include "standins/service/packages_store.h"
+#include "store/answer_item_db.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 
 namespace {
@@ -50,6 +50,22 @@ constexpr std::int32_t kClass = 52011;
 constexpr std::int32_t kCode = 7001;
 
 std::string FolderOf(const DoWorkRecord& record) { return GetStudentWorkFolder(kTeacher, record); }
+
+// The teacher's exam database, where the program keeps it; main opens it.
+ZLockedDbObj answerItemDb;
+
+bool OpenTeacherAnswerItemDb() {
+  const std::string folder = CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(kTeacher);
+  return CreateDirectories(folder) && OpenAnswerItemDbAt(answerItemDb, folder + "/" + kAnswerItemDbFileName) == 0;
+}
+
+// The teacher online, as the user object hands it over.
+CorrectContext TeacherContext() {
+  CorrectContext context;
+  context.teacherId = kTeacher;
+  context.answerItemDb = &answerItemDb;
+  return context;
+}
 
 // Unit-test submissions of one class and paper.
 std::vector<DoWorkRecord> MakeSubmissions(int count, const std::string& prefix) {
@@ -198,7 +214,9 @@ void BM_CardPass(benchmark::State& state) {
     records = CardSubmissions();
     state.ResumeTiming();
     // Stores the code as the dispatch by work type does.
-    ZCorrectMng manager([](DoWorkRecord* record) { return record->nCorrectCode = CorrectUnitTest(record); });
+    ZCorrectMng manager(kTeacher, [context = TeacherContext()](DoWorkRecord* record) {
+      return record->nCorrectCode = CorrectUnitTest(record, context);
+    });
     correct_test::PassOptions options;
     options.poolThreads = threads;
     correct_test::PassOutcome pass = TimedPass(seconds, cpuSeconds, manager, records, options);
@@ -228,7 +246,7 @@ void BM_ManagerOverhead(benchmark::State& state) {
   double seconds = 0;
   double cpuSeconds = 0;
   for (auto _ : state) {
-    ZCorrectMng manager(storeCode);
+    ZCorrectMng manager(kTeacher, storeCode);
     correct_test::PassOutcome pass = TimedPass(seconds, cpuSeconds, manager, records, {});
     if (pass.delivered.size() != records.size()) {
       state.SkipWithError("a record did not come back");
@@ -267,11 +285,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "correct_mng_bench: no private folder or no brand record\n");
     return 1;
   }
-  sUserInfo teacher;
-  teacher.userId = kTeacher;
-  GetUserObj().SetUserInfo(teacher);
-  GetUserObj().SetOfflineFlag(0);
-  GetUserObj().OpenAnswerItemDb();
+  if (!OpenTeacherAnswerItemDb()) {
+    std::fprintf(stderr, "correct_mng_bench: the exam database does not open\n");
+    return 1;
+  }
   UserLog().Open(root + "/user-log.txt");
   CachePaper();
   for (std::size_t i = 0; i < CardSubmissions().size(); ++i) {

@@ -1,6 +1,6 @@
 // What the answer-card correction's tests share: paper questions and unit-test
-// records made in one line, and a signed-in teacher (user object) whose
-// "AnswerItemV3.db" and user log live in the test's private folder.
+// records made in one line, and a teacher whose "AnswerItemV3.db" and user
+// log live in the test's private folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include "records/unit_test_result.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
+#include "correct/tests/teacher_context.h"
 #include "testing/test_env.h"
-#include "userdata/user_obj.h"
 
 namespace cardtest {
 
@@ -56,27 +56,25 @@ inline std::string LogPath() { return testenv::Root() + "/logs/user.txt"; }
 inline std::size_t LogMark() { return testenv::ReadFile(LogPath()).size(); }
 inline std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }
 
-// The teacher signed in online, the exam database open where the program
-// opens it, the user log open once for the process.
-class SignedInTeacherTest : public testing::Test {
+// The teacher online with its exam database open, the user log open once
+// for the process.
+class TeacherTest : public testing::Test {
  protected:
   static constexpr std::int32_t kTeacher = 80001;
 
-  void SetUp() override { SignIn(kTeacher); }
-
-  static void SignIn(std::int32_t teacherId) {
+  void SetUp() override {
     if (CProjectModuleController::GetInstance()->projectname.empty()) {
       CProjectModuleController::GetInstance()->projectname = "Brelo";
     }
-    sUserInfo info;
-    info.userId = teacherId;
-    GetUserObj().SetUserInfo(info);
-    GetUserObj().SetOfflineFlag(0);
-    GetUserObj().OpenAnswerItemDb();
-    ASSERT_TRUE(GetUserObj().GetAnswerItemDb().db.IsOpen());
+    teacher_.OpenAnswerItemDb();
+    if (HasFatalFailure()) return;
     static const bool opened = UserLog().Open(LogPath());
     ASSERT_TRUE(opened);
   }
+
+  ZLockedDbObj& AnswerItemDb() { return teacher_.AnswerItemDb(); }
+
+  correct_test::TeacherContext teacher_{kTeacher};
 };
 
 }  // namespace cardtest

@@ -16,20 +16,15 @@
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
 constexpr char kProject[] = "BreloTest";
+constexpr std::int32_t kTeacher = 4711;
 
 class CheckFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CProjectModuleController::GetInstance()->projectname = kProject;
-    sUserInfo teacher;
-    teacher.userId = 4711;
-    GetUserObj().SetUserInfo(teacher);
-  }
+  void SetUp() override { CProjectModuleController::GetInstance()->projectname = kProject; }
 
   static std::string DocumentsProject() { return win::DocumentsFolder() + "/" + kProject; }
 
@@ -63,11 +58,11 @@ class CheckFilesTest : public ::testing::Test {
 
   // The version folder with its shared reference answers and one media file.
   static std::string MakeVersionFolder(const DoWorkRecord& record, const std::string& refText) {
-    const std::string media = GetWorkVersionMediaFolder(record);
+    const std::string media = GetWorkVersionMediaFolder(kTeacher, record);
     EXPECT_TRUE(CreateDirectories(media));
     testenv::WriteFile(media + "/q.mp3", "x");
-    testenv::WriteFile(GetWorkVersionFolder(record) + "/refAnswer.json", refText);
-    return GetWorkVersionFolder(record);
+    testenv::WriteFile(GetWorkVersionFolder(kTeacher, record) + "/refAnswer.json", refText);
+    return GetWorkVersionFolder(kTeacher, record);
   }
 };
 
@@ -78,11 +73,11 @@ TEST_F(CheckFilesTest, ListenSpeakFileByteForByte) {
   records[1].nWorkStatus = kWorkStatusChecked;
   // The first record's media are on disk, so its package's reference file
   // is rewritten; the second's are not, so its file stays.
-  const std::string media = GetWorkVersionMediaFolder(records[0]);
+  const std::string media = GetWorkVersionMediaFolder(kTeacher, records[0]);
   ASSERT_TRUE(CreateDirectories(media));
   testenv::WriteFile(media + "/d1.mp3", "x");
 
-  const std::string path = WriteListenSpeakCheckFile("d2", records, "检查资源&1");
+  const std::string path = WriteListenSpeakCheckFile(kTeacher, "d2", records, "检查资源&1");
   ASSERT_EQ(path, DocumentsProject() + "/listeningspeaking.json");
   const ListenSpeakContent& c0 = records[0].AnswersContentOfTingShuoMoKao;
   const ListenSpeakContent& c1 = records[1].AnswersContentOfTingShuoMoKao;
@@ -105,7 +100,7 @@ TEST_F(CheckFilesTest, OnlineAnswerFileUsesThePreparedCopy) {
   records[0].AnswersContentOfOnlineAnswer.scores.fActualScore = 3.0f;
   const std::string version = MakeVersionFolder(records[0], R"({"file_url":"http://h/m/q.mp3","n":1})");
 
-  const std::string path = WriteOnlineAnswerCheckFile("o1", records, "r");
+  const std::string path = WriteOnlineAnswerCheckFile(kTeacher, "o1", records, "r");
   ASSERT_EQ(path, DocumentsProject() + "/OnlineAnswer.json");
   const OnlineAnswerContent& c = records[0].AnswersContentOfOnlineAnswer;
   const std::string temp = version + "/TempRefAnswer.json";
@@ -122,10 +117,10 @@ TEST_F(CheckFilesTest, OnlineAnswerFileUsesThePreparedCopy) {
   // A second hand-off in this run keeps the copy while it is there and not
   // empty; once it has gone the copy is made again from the shared file.
   testenv::WriteFile(version + "/refAnswer.json", R"({"n":2})");
-  WriteOnlineAnswerCheckFile("o1", records, "r");
+  WriteOnlineAnswerCheckFile(kTeacher, "o1", records, "r");
   EXPECT_EQ(testenv::ReadFile(temp), R"({"file_url":"file://)" + version + R"(/Res/q.mp3","n":1})");
   testenv::WriteFile(temp, "");
-  WriteOnlineAnswerCheckFile("o1", records, "r");
+  WriteOnlineAnswerCheckFile(kTeacher, "o1", records, "r");
   EXPECT_EQ(testenv::ReadFile(temp), R"({"n":2})");
 }
 
@@ -136,7 +131,7 @@ TEST_F(CheckFilesTest, VideoExplainFileByteForByte) {
   content.scores.mapContentItem["b"] = {"b", 0, 1, {}};
   const std::string version = MakeVersionFolder(records[0], R"(["http://h/m/q.mp3"])");
 
-  const std::string path = WriteVideoExplainCheckFile("e1", records, "视频");
+  const std::string path = WriteVideoExplainCheckFile(kTeacher, "e1", records, "视频");
   ASSERT_EQ(path, DocumentsProject() + "/VideoExplanation.json");
   EXPECT_EQ(testenv::ReadFile(path),
             R"([{"ResourceName":"Unit 1 \"Hello\"","ballowmarking":1,"bcurrentcheckitem":1,"checkedresource":"视频",)"
@@ -163,7 +158,7 @@ TEST_F(CheckFilesTest, VideoScoreIsTheMasteredPercentage) {
       std::string key = "i" + std::to_string(i);
       records[0].AnswersContentOfVideoExplan.scores.mapContentItem[key] = {key, i < c.mastered ? 1 : 0, 1, {}};
     }
-    const std::string path = WriteVideoExplainCheckFile("x", records, "");
+    const std::string path = WriteVideoExplainCheckFile(kTeacher, "x", records, "");
     ASSERT_EQ(path, DocumentsProject() + "/VideoExplanation.json");
     EXPECT_NE(testenv::ReadFile(path).find(std::string(R"("score":")") + c.score + "\""), std::string::npos)
         << testenv::ReadFile(path);
@@ -186,7 +181,7 @@ TEST_F(CheckFilesTest, FieldsThatDependOnTheRecord) {
     SCOPED_TRACE(c.name);
     std::vector<DoWorkRecord> records = {Record(kModuleListenSpeak, "d", 1)};
     records[0].nWorkStatus = c.workStatus;
-    const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile(c.chosen, records, ""));
+    const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile(kTeacher, c.chosen, records, ""));
     EXPECT_NE(text.find("\"ballowmarking\":" + std::to_string(c.allowMarking) + ","), std::string::npos) << text;
     EXPECT_NE(text.find("\"bcurrentcheckitem\":" + std::to_string(c.current) + ","), std::string::npos) << text;
   }
@@ -197,7 +192,7 @@ TEST_F(CheckFilesTest, EntriesTakeTheWritersModuleWhateverTheRecords) {
   records[0].AnswersContentOfTingShuoMoKao.scores.fActualScore = 5.0f;
   records[0].AnswersContentOfOnlineAnswer.scores.fActualScore = 9.0f;
   records[0].AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile = "/listen/answers.json";
-  const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile("m", records, ""));
+  const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile(kTeacher, "m", records, ""));
   EXPECT_NE(text.find(R"("score":"5.00")"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("useranswerjsonfile":"/listen/answers.json")"), std::string::npos) << text;
 }
@@ -205,20 +200,20 @@ TEST_F(CheckFilesTest, EntriesTakeTheWritersModuleWhateverTheRecords) {
 TEST_F(CheckFilesTest, NoVersionFolderMeansNoCopyAndNothingOutsideIt) {
   std::vector<DoWorkRecord> records = {Record(kModuleOnlineAnswer, "n", 1, "v9"),
                                        Record(kModuleOnlineAnswer, "u", 2, "..")};
-  const std::string text = testenv::ReadFile(WriteOnlineAnswerCheckFile("n", records, ""));
+  const std::string text = testenv::ReadFile(WriteOnlineAnswerCheckFile(kTeacher, "n", records, ""));
   EXPECT_EQ(text.find("TempRefAnswer"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("refanswerjsonfile":"")"), std::string::npos) << text;
-  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(records[0])));
-  const std::string work = GetWorkVersionFolder(records[0]);
+  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(kTeacher, records[0])));
+  const std::string work = GetWorkVersionFolder(kTeacher, records[0]);
   EXPECT_FALSE(PathFileExist(work.substr(0, work.rfind('/')))) << "not even the work folder is made";
   EXPECT_FALSE(PathFileExist("/TempRefAnswer.json"));
 }
 
 TEST_F(CheckFilesTest, MissingSharedFileHandsOverThePathWithoutACopy) {
   std::vector<DoWorkRecord> records = {Record(kModuleVideoExplain, "s", 1)};
-  const std::string version = GetWorkVersionFolder(records[0]);
+  const std::string version = GetWorkVersionFolder(kTeacher, records[0]);
   ASSERT_TRUE(CreateDirectories(version));
-  const std::string text = testenv::ReadFile(WriteVideoExplainCheckFile("s", records, ""));
+  const std::string text = testenv::ReadFile(WriteVideoExplainCheckFile(kTeacher, "s", records, ""));
   EXPECT_NE(text.find(R"("refanswerjsonfile":")" + version + R"(/TempRefAnswer.json")"), std::string::npos) << text;
   EXPECT_EQ(testenv::FolderEntries(version), std::vector<std::string>{});
 }
@@ -229,11 +224,11 @@ TEST_F(CheckFilesTest, UnwritableDocumentsFolderGivesAnEmptyPath) {
   ASSERT_TRUE(CreateDirectories(win::DocumentsFolder()));
   testenv::WriteFile(DocumentsProject(), "in the way");
   std::vector<DoWorkRecord> records = {Record(kModuleListenSpeak, "d", 1)};
-  EXPECT_EQ(WriteListenSpeakCheckFile("d", records, ""), "");
+  EXPECT_EQ(WriteListenSpeakCheckFile(kTeacher, "d", records, ""), "");
   records = {Record(kModuleVideoExplain, "d", 1)};
-  EXPECT_EQ(WriteVideoExplainCheckFile("d", records, ""), "");
+  EXPECT_EQ(WriteVideoExplainCheckFile(kTeacher, "d", records, ""), "");
   records = {Record(kModuleOnlineAnswer, "d", 1)};
-  EXPECT_EQ(WriteOnlineAnswerCheckFile("d", records, ""), "");
+  EXPECT_EQ(WriteOnlineAnswerCheckFile(kTeacher, "d", records, ""), "");
   EXPECT_EQ(testenv::ReadFile(DocumentsProject()), "in the way");
 }
 
@@ -247,7 +242,7 @@ TEST_F(CheckFilesTest, RemovableDriveNeverAllowsMarking) {
     SCOPED_TRACE(status);
     std::vector<DoWorkRecord> records = {Record(kModuleListenSpeak, "d", 1)};
     records[0].nWorkStatus = status;
-    const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile("d", records, ""));
+    const std::string text = testenv::ReadFile(WriteListenSpeakCheckFile(kTeacher, "d", records, ""));
     EXPECT_NE(text.find(R"("ballowmarking":0,)"), std::string::npos) << text;
   }
 }

@@ -24,6 +24,7 @@
 #include "correct/correct_mng.h"
 #include "records/do_work_record.h"
 #include "correct/tests/correct_mng_pass.h"
+#include "correct/tests/teacher_context.h"
 #include "correct/unit_test_correct.h"
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
@@ -129,6 +130,9 @@ class CorrectMngTest : public service_test::SignedInWorkTest {
     ASSERT_TRUE(CreateDirectories(GetStudentWorkFolder(demo::kTeacherUserId, record)));
     testenv::WriteFile(PackagePath(record), bytes);
   }
+
+  // The demo teacher the card correction corrects for.
+  correct_test::TeacherContext teacher_{demo::kTeacherUserId};
 };
 
 TEST_F(CorrectMngTest, AMixedPassGivesOneResultPerAcceptedRecord) {
@@ -148,7 +152,7 @@ TEST_F(CorrectMngTest, AMixedPassGivesOneResultPerAcceptedRecord) {
   records.back().strDoWorkPackageUrl.clear();
 
   RecordingCorrection correction;
-  ZCorrectMng manager(correction.Function());
+  ZCorrectMng manager(demo::kTeacherUserId, correction.Function());
   PassOutcome pass = DrivePass(manager, records);
 
   EXPECT_FALSE(pass.timedOut);
@@ -193,7 +197,7 @@ TEST_F(CorrectMngTest, ProgressOfThreeRecordsIs33And66And100) {
   ASSERT_GE(records.size(), 3u);
   records.resize(3);
   RecordingCorrection correction;
-  ZCorrectMng manager(correction.Function());
+  ZCorrectMng manager(demo::kTeacherUserId, correction.Function());
   PassOutcome pass = DrivePass(manager, records);
   EXPECT_FALSE(pass.timedOut);
   EXPECT_EQ(pass.end, 0);
@@ -204,7 +208,7 @@ TEST_F(CorrectMngTest, ProgressOfThreeRecordsIs33And66And100) {
 TEST_F(CorrectMngTest, AnEmptyListEndsAtOnceWithoutProgress) {
   std::vector<DoWorkRecord> records;
   RecordingCorrection correction;
-  ZCorrectMng manager(correction.Function());
+  ZCorrectMng manager(demo::kTeacherUserId, correction.Function());
   PassOutcome pass = DrivePass(manager, records);
   EXPECT_EQ(pass.end, 0);
   EXPECT_TRUE(pass.percents.empty());
@@ -234,7 +238,8 @@ struct NoticeLog {
 // until its notice has arrived.
 class EarlyNoticeManager : public ZCorrectMng {
  public:
-  EarlyNoticeManager(Correction correct, NoticeLog& log) : ZCorrectMng(std::move(correct)), log_(log) {}
+  EarlyNoticeManager(Correction correct, NoticeLog& log)
+      : ZCorrectMng(demo::kTeacherUserId, std::move(correct)), log_(log) {}
 
   void OnDownLoadFinish(std::int64_t id) override {
     log_.Add(log_.arrived, id);
@@ -319,7 +324,7 @@ TEST_F(CorrectMngTest, StopMidPassEndsTheWaitAndTheDestructorReturns) {
   };
   std::thread gate;
   {
-    ZCorrectMng manager(held);
+    ZCorrectMng manager(demo::kTeacherUserId, held);
     manager.Start(2);
     for (DoWorkRecord& record : records) EXPECT_EQ(manager.AddWork(&record), 1);
     {
@@ -363,7 +368,7 @@ TEST_F(CorrectMngTest, ACancelledCollectionStopsThePass) {
   ASSERT_GE(records.size(), 4u);
   records.resize(4);
   RecordingCorrection correction;
-  ZCorrectMng manager(correction.Function());
+  ZCorrectMng manager(demo::kTeacherUserId, correction.Function());
   PassOptions options;
   options.poolThreads = 1;
   options.cancelled = [] { return true; };
@@ -432,9 +437,6 @@ class CorrectMngRefusalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     service_test::LoadLinkedBrand();
-    sUserInfo teacher;
-    teacher.userId = demo::kTeacherUserId;
-    GetUserObj().SetUserInfo(teacher);
     service_test::OpenServiceLogs();
   }
 };
@@ -470,7 +472,7 @@ TEST_F(CorrectMngRefusalTest, RecordsWithoutAddressFolderOrAKeyOfTheirOwnAreRefu
     c.change(records.back());
   }
   RecordingCorrection correction;
-  ZCorrectMng manager(correction.Function());
+  ZCorrectMng manager(demo::kTeacherUserId, correction.Function());
   EXPECT_EQ(manager.AddWork(nullptr), 0);
   PassOutcome pass = DrivePass(manager, records);
   ASSERT_EQ(pass.added.size(), std::size(cases));
@@ -495,7 +497,8 @@ TEST_F(CorrectMngTest, AUnitTestPassWithTheCardCorrection) {
   std::erase_if(records, [](const DoWorkRecord& r) { return r.nWorkStatus == kWorkStatusChecked; });
   ASSERT_GE(records.size(), 4u);
   records.resize(4);
-  GetUserObj().OpenAnswerItemDb();
+  teacher_.OpenAnswerItemDb();
+  ASSERT_FALSE(HasFatalFailure());
   // 0: its package is there already; 1: downloaded; 2: the service answers
   // 404; 3: an address that cannot be downloaded; then 1 again.
   PlacePackage(records[0], Served(records[0]));
@@ -504,7 +507,9 @@ TEST_F(CorrectMngTest, AUnitTestPassWithTheCardCorrection) {
   records.push_back(records[1]);
 
   // Stores the code as the dispatch by work type does.
-  ZCorrectMng manager([](DoWorkRecord* record) { return record->nCorrectCode = CorrectUnitTest(record); });
+  ZCorrectMng manager(demo::kTeacherUserId, [context = teacher_.Context()](DoWorkRecord* record) {
+    return record->nCorrectCode = CorrectUnitTest(record, context);
+  });
   PassOutcome pass = DrivePass(manager, records);
   EXPECT_FALSE(pass.timedOut);
   EXPECT_EQ(pass.added, (std::vector<int>{1, 1, 1, 1, 0}));

@@ -2,7 +2,7 @@
 // signs in to the stand-in, lists real hand-ins of published homework
 // (follow-reading, listening-speaking, video and online-answer work) and of
 // unit tests with the web client, and the correction manager downloads and
-// corrects them with the default correction. Every accepted record comes
+// corrects them with the program's correction, CorrectWork. Every accepted record comes
 // back once with its code; unit tests are read to their cards' truth; the
 // version folders hold the reference answers and their media; hand-ins the
 // teacher already corrected at the service get the service's marks in
@@ -194,7 +194,7 @@ class CorrectPassTest : public cardtest::StandinCardTest {
     return chosen;
   }
 
-  static std::string VersionFolder(const DoWorkRecord& record) { return GetWorkVersionFolder(record); }
+  static std::string VersionFolder(const DoWorkRecord& record) { return GetWorkVersionFolder(Teacher(), record); }
 };
 
 // The media a JSON file names: every address not at the outside video
@@ -251,7 +251,7 @@ TEST_F(CorrectPassTest, ARealPassOverEveryWorkType) {
   cardtest::CountedLibraryRecognition library;
   std::vector<int> passCodes(records.size(), -1);
   {
-    ZCorrectMng manager;
+    ZCorrectMng manager(Teacher(), CorrectWorkFor(Context()));
     correct_test::PassOptions options;
     options.watchdog = std::chrono::seconds(240);
     PassOutcome pass = DrivePass(manager, records, options);
@@ -339,7 +339,7 @@ TEST_F(CorrectPassTest, ARealPassOverEveryWorkType) {
   // Again on this thread, as work on disk is corrected again: the same codes.
   for (std::size_t i = 0; i + 1 < records.size(); ++i) {
     SCOPED_TRACE(records[i].strDoWorkId);
-    EXPECT_EQ(CorrectWork(&records[i]), passCodes[i]);
+    EXPECT_EQ(CorrectWork(&records[i], Context()), passCodes[i]);
     EXPECT_EQ(records[i].nCorrectCode, passCodes[i]);
   }
   EXPECT_EQ(library.created(), static_cast<int>(unitTests.size())) << "corrected cards are not read again";
@@ -350,7 +350,7 @@ TEST_F(CorrectPassTest, ARealPassOverEveryWorkType) {
     if (records[i].nModuleId == kModuleOnlineAnswer) online.push_back(records[i]);
   }
   ASSERT_EQ(online.size(), kPerModule);
-  const std::string checkFile = WriteOnlineAnswerCheckFile(online[1].strDoWorkId, online, "checked");
+  const std::string checkFile = WriteOnlineAnswerCheckFile(Teacher(), online[1].strDoWorkId, online, "checked");
   ASSERT_FALSE(checkFile.empty());
   const std::string checkBytes = testenv::ReadFile(checkFile);
   const Json::Value entries = ParseJson(checkBytes);

@@ -14,14 +14,14 @@
 TEST(ObjectiveScoringFromRemovableDrive, ScoresAsUsualButSavesNoRows) {
   ASSERT_EQ(setenv(kRemovableDrivesVariable, testenv::ExecutableDir().c_str(), 1), 0);
   ASSERT_TRUE(IsRunFromRemovableDisk());
-  ZLockedDbObj& db = GetUserObj().GetAnswerItemDb();
+  ZLockedDbObj db;
   ASSERT_EQ(OpenAnswerItemDbAt(db, testenv::MakeTempDir("db") + "/" + kAnswerItemDbFileName), 0);
 
   DoWorkRecord record = cardtest::CardRecord("dw-1");
   record.nUserId = cardtest::kStudent;
   record.scorrectresult.ReferAnswer.AnswersObj = {cardtest::Question("v1", 1, 1, 2, {"A"}),
                                                   cardtest::Question("v2", 2, 1, 3, {"B"})};
-  EXPECT_FLOAT_EQ(ScoreObjectiveByType({{1, "A"}, {2, "C"}}, {}, record), 2);
+  EXPECT_FLOAT_EQ(ScoreObjectiveByType({{1, "A"}, {2, "C"}}, {}, record, &db), 2);
   EXPECT_EQ(record.scorrectresult.ReferAnswer.AnswersObj[0].nAssess, kAssessRight);
   EXPECT_EQ(record.scorrectresult.ReferAnswer.AnswersObj[1].nAssess, kAssessWrong);
 

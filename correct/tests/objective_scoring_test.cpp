@@ -16,7 +16,6 @@
 #include "shell/log_file.h"
 #include "testing/test_env.h"
 #include "store/answer_item_db.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -136,15 +135,15 @@ std::vector<ScoringCase> ScoringCases() {
 
 void PrintTo(const ScoringCase& c, std::ostream* out) { *out << c.name; }
 
-class ObjectiveScoring : public cardtest::SignedInTeacherTest, public testing::WithParamInterface<ScoringCase> {};
+class ObjectiveScoring : public cardtest::TeacherTest, public testing::WithParamInterface<ScoringCase> {};
 
 TEST_P(ObjectiveScoring, UpdatesTheItemsAddsTheTotalAndStoresOneRowPerScoredQuestion) {
   const ScoringCase& c = GetParam();
   DoWorkRecord record = cardtest::CardRecord("dw-1");
   record.nUserId = cardtest::kStudent;
   record.scorrectresult.ReferAnswer.AnswersObj = c.paper;
-  const float total = c.by == By::kNumber ? ScoreObjectiveByNumber(c.mapA, c.mapB, record)
-                                          : ScoreObjectiveByType(c.mapA, c.mapB, record);
+  const float total = c.by == By::kNumber ? ScoreObjectiveByNumber(c.mapA, c.mapB, record, &AnswerItemDb())
+                                          : ScoreObjectiveByType(c.mapA, c.mapB, record, &AnswerItemDb());
   EXPECT_FLOAT_EQ(total, c.total);
 
   const std::vector<PaperQuestionItem>& items = record.scorrectresult.ReferAnswer.AnswersObj;
@@ -158,7 +157,7 @@ TEST_P(ObjectiveScoring, UpdatesTheItemsAddsTheTotalAndStoresOneRowPerScoredQues
   }
 
   std::vector<ExamResultRow> stored;
-  EXPECT_EQ(LoadExamResults(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, stored), "SUCCESS");
+  EXPECT_EQ(LoadExamResults(AnswerItemDb(), record.nClassID, record.nCodeId, stored), "SUCCESS");
   auto byVersion = [](const ExamResultRow& a, const ExamResultRow& b) { return a.Version < b.Version; };
   std::vector<ExamResultRow> expected = c.rows;
   std::sort(stored.begin(), stored.end(), byVersion);
@@ -168,7 +167,7 @@ TEST_P(ObjectiveScoring, UpdatesTheItemsAddsTheTotalAndStoresOneRowPerScoredQues
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjectiveScoring, testing::ValuesIn(ScoringCases()));
 
-class ObjectiveRows : public cardtest::SignedInTeacherTest {};
+class ObjectiveRows : public cardtest::TeacherTest {};
 
 TEST_F(ObjectiveRows, ScoringAgainUpdatesTheStudentsRowsAndLeavesOtherStudentsAlone) {
   DoWorkRecord first = cardtest::CardRecord("dw-1");
@@ -176,12 +175,12 @@ TEST_F(ObjectiveRows, ScoringAgainUpdatesTheStudentsRowsAndLeavesOtherStudentsAl
   first.scorrectresult.ReferAnswer.AnswersObj = {Question("v1", 1, 1, 2, {"A"}), Question("v2", 2, 1, 3, {"B"})};
   DoWorkRecord second = first;
   second.nUserId = 12;
-  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "A"}, {2, "C"}}, {}, first), 2);
-  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "B"}, {2, "B"}}, {}, second), 3);
-  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "A"}, {2, "B"}}, {}, first), 5);
+  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "A"}, {2, "C"}}, {}, first, &AnswerItemDb()), 2);
+  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "B"}, {2, "B"}}, {}, second, &AnswerItemDb()), 3);
+  EXPECT_FLOAT_EQ(ScoreObjectiveByNumber({{1, "A"}, {2, "B"}}, {}, first, &AnswerItemDb()), 5);
 
   std::vector<ExamResultRow> stored;
-  LoadExamResults(GetUserObj().GetAnswerItemDb(), cardtest::kClass, cardtest::kCode, stored);
+  LoadExamResults(AnswerItemDb(), cardtest::kClass, cardtest::kCode, stored);
   std::vector<std::tuple<std::int32_t, std::string, std::int32_t, std::int32_t>> seen;
   for (const ExamResultRow& row : stored) seen.emplace_back(row.StudentId, row.Version, row.Score, row.Result);
   std::sort(seen.begin(), seen.end());
@@ -202,7 +201,7 @@ TEST(CollectSubjectiveItems, AppendsTheSubjectiveQuestionsWithJoinedAnswers) {
 
 using cardtest::LogPath;
 
-class WrittenExpression : public cardtest::SignedInTeacherTest {};
+class WrittenExpression : public cardtest::TeacherTest {};
 
 TEST_F(WrittenExpression, TheFirstOneGivesPictureCItsQuestionScoreAndText) {
   const struct {

@@ -19,7 +19,6 @@
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
-#include "userdata/user_obj.h"
 
 namespace {
 
@@ -244,12 +243,9 @@ TEST(RefMediaRewriteTest, MissingOrEmptyFileIsNotWritten) {
 
 class RefMediaRecordTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CProjectModuleController::GetInstance()->projectname = "BreloTest";
-    sUserInfo teacher;
-    teacher.userId = 4711;
-    GetUserObj().SetUserInfo(teacher);
-  }
+  static constexpr std::int32_t kTeacher = 4711;
+
+  void SetUp() override { CProjectModuleController::GetInstance()->projectname = "BreloTest"; }
 
   static DoWorkRecord Record(std::int32_t module, const std::string& refFile) {
     DoWorkRecord record;
@@ -266,18 +262,18 @@ class RefMediaRecordTest : public ::testing::Test {
 
 TEST_F(RefMediaRecordTest, VersionFolderComesFromTheTeacherWorkAndVersion) {
   DoWorkRecord record = Record(kModuleListenSpeak, "");
-  const std::string expected = GetHomeworkFolder(4711, kWorkTypeMyJob, "w1") + "/v1";
-  EXPECT_EQ(GetWorkVersionFolder(record), expected);
-  EXPECT_EQ(GetWorkVersionMediaFolder(record), expected + "/Res");
+  const std::string expected = GetHomeworkFolder(kTeacher, kWorkTypeMyJob, "w1") + "/v1";
+  EXPECT_EQ(GetWorkVersionFolder(kTeacher, record), expected);
+  EXPECT_EQ(GetWorkVersionMediaFolder(kTeacher, record), expected + "/Res");
   for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) {
     SCOPED_TRACE(bad);
     DoWorkRecord badVersion = record;
     badVersion.strVersionId = bad;
-    EXPECT_EQ(GetWorkVersionFolder(badVersion), "");
-    EXPECT_EQ(GetWorkVersionMediaFolder(badVersion), "");
+    EXPECT_EQ(GetWorkVersionFolder(kTeacher, badVersion), "");
+    EXPECT_EQ(GetWorkVersionMediaFolder(kTeacher, badVersion), "");
     DoWorkRecord badWork = record;
     badWork.strWorkId = bad;
-    EXPECT_EQ(GetWorkVersionFolder(badWork), "");
+    EXPECT_EQ(GetWorkVersionFolder(kTeacher, badWork), "");
   }
 }
 
@@ -297,10 +293,10 @@ TEST_F(RefMediaRecordTest, LocalizeRewritesTheReferenceFileOfTheRecordsModule) {
     record.AnswersContentOfTingShuoMoKao.strRefAnswerJsonFile = refFile;
     record.AnswersContentOfVideoExplan.strRefAnswerJsonFile = refFile;
     record.AnswersContentOfOnlineAnswer.strRefAnswerJsonFile = refFile;
-    const std::string media = GetWorkVersionMediaFolder(record);
+    const std::string media = GetWorkVersionMediaFolder(kTeacher, record);
     ASSERT_TRUE(CreateDirectories(media));
     testenv::WriteFile(media + "/r.mp3", "x");
-    LocalizeRefAnswerMedia(record);
+    LocalizeRefAnswerMedia(kTeacher, record);
     EXPECT_EQ(testenv::ReadFile(refFile),
               c.rewritten ? R"({"file_url":"file://)" + media + R"(/r.mp3"})" : original);
   }
@@ -312,13 +308,13 @@ TEST_F(RefMediaRecordTest, ListenSpeakMediaGoToTheVersionFolder) {
   const std::string refFile = testenv::MakeTempDir("pkg") + "/ref.json";
   testenv::WriteFile(refFile, R"({"file_url":")" + server.Url("/media/s1.mp3") + R"("})");
   DoWorkRecord record = Record(kModuleListenSpeak, refFile);
-  DownloadListenSpeakRefMedia(record);
-  EXPECT_EQ(testenv::ReadFile(GetWorkVersionMediaFolder(record) + "/s1.mp3"), "sound");
+  DownloadListenSpeakRefMedia(kTeacher, record);
+  EXPECT_EQ(testenv::ReadFile(GetWorkVersionMediaFolder(kTeacher, record) + "/s1.mp3"), "sound");
 
   DoWorkRecord noRef = Record(kModuleListenSpeak, "");
   noRef.strVersionId = "v2";
-  DownloadListenSpeakRefMedia(noRef);
-  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(noRef))) << "no reference file, no media folder";
+  DownloadListenSpeakRefMedia(kTeacher, noRef);
+  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(kTeacher, noRef))) << "no reference file, no media folder";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the answer-card correction's tests against the stand-in share: the
-// demo teacher signed in with the user log and the exam database open, an
+// demo teacher signed in to the stand-in with the user log open, the
+// correction context of that teacher with an exam database of its own, an
 // empty reference-answer cache on both sides of each test, and the
 // service's paper answers for canned replies.
 #pragma once
@@ -13,8 +14,8 @@
 #include <json/json.h>
 
 #include "correct/refer_answer_cache.h"
+#include "correct/tests/teacher_context.h"
 #include "service/tests/service_test_support.h"
-#include "userdata/user_obj.h"
 
 namespace cardtest {
 
@@ -26,8 +27,8 @@ class StandinCardTest : public service_test::SignedInWorkTest {
     SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     service_test::OpenServiceLogs();
-    GetUserObj().OpenAnswerItemDb();
-    ASSERT_TRUE(GetUserObj().GetAnswerItemDb().db.IsOpen());
+    teacher_.OpenAnswerItemDb();
+    if (HasFatalFailure()) return;
     ClearGlobalIdObjectMap();
   }
   void TearDown() override {
@@ -36,6 +37,12 @@ class StandinCardTest : public service_test::SignedInWorkTest {
   }
 
   static std::int32_t Teacher() { return standin::demo::kTeacherUserId; }
+  // What the engine corrects with: the demo teacher, online unless the test
+  // says otherwise.
+  CorrectContext Context() { return teacher_.Context(); }
+  ZLockedDbObj& AnswerItemDb() { return teacher_.AnswerItemDb(); }
+
+  correct_test::TeacherContext teacher_{standin::demo::kTeacherUserId};
 };
 
 struct PaperQuestion {

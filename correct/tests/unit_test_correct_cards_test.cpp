@@ -123,7 +123,7 @@ TEST_F(CardsEndToEnd, AVersion1SideAndAWrittenSideGiveTheTruthsNumberScoreAndBot
       cardtest::WriteCardPackage(Teacher(), record, {Scan("side-a.jpg", sideA), Scan("side-b.jpg", written)});
   ASSERT_FALSE(folder.empty());
   cardtest::CountedLibraryRecognition library;
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   EXPECT_EQ(library.created(), 1);
   EXPECT_EQ(library.released(), 1);
 
@@ -148,7 +148,7 @@ TEST_F(CardsEndToEnd, AVersion1SideAndAWrittenSideGiveTheTruthsNumberScoreAndBot
 
   // Rows of the objective questions the card has, in the exam database.
   std::vector<ExamResultRow> rows;
-  LoadExamResults(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, rows);
+  LoadExamResults(AnswerItemDb(), record.nClassID, record.nCodeId, rows);
   float stored = 0;
   for (const ExamResultRow& row : rows) {
     EXPECT_EQ(row.StudentId, 12345678);
@@ -166,7 +166,7 @@ TEST_F(CardsEndToEnd, AVersion1SideAndAWrittenSideGiveTheTruthsNumberScoreAndBot
   again.nUserId = 0;
   again.scorrectresult.nScoreOfPicA = 0;
   again.scorrectresult.ReferAnswer.AnswersObj.clear();
-  ASSERT_EQ(CorrectUnitTest(&again), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&again, Context()), kCorrectOk);
   EXPECT_EQ(library.created(), 1);
   EXPECT_EQ(again.nUserId, 12345678);
   EXPECT_FLOAT_EQ(again.scorrectresult.nScoreOfPicA, expected);
@@ -184,7 +184,7 @@ TEST_F(CardsEndToEnd, AVersion3CardAloneIsMatchedByQuestionType) {
   const std::string folder = cardtest::WriteCardPackage(Teacher(), record, {Scan("only.jpg", card)});
   ASSERT_FALSE(folder.empty());
   cardtest::CountedLibraryRecognition library;
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
 
   EXPECT_EQ(record.nUserId, 24680);
   const float expected = TruthScore(card.truth, paper, true);

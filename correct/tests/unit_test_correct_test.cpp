@@ -241,7 +241,7 @@ TEST_P(CorrectionResults, GiveTheirCodeStateAndLogLine) {
   const std::size_t mark = cardtest::LogMark();
 
   Outcome outcome;
-  outcome.code = CorrectUnitTest(&record);
+  outcome.code = CorrectUnitTest(&record, Context());
   outcome.record = record;
   outcome.folder = folder;
   outcome.log = cardtest::LogSince(mark);
@@ -271,7 +271,7 @@ TEST_F(CardCorrection, AFullCorrectionScoresListsStoresAndKeepsWhatItRead) {
   ASSERT_FALSE(folder.empty());
   QueuePaper();
   ScriptedRecognition recognition({{"a.jpg", SideA("00012345")}, {"b.jpg", WrittenSide({600, 300}, {1200, 900})}});
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
 
   const UnitTestCorrectResult& result = record.scorrectresult;
   EXPECT_EQ(record.nUserId, 12345);
@@ -308,10 +308,10 @@ TEST_F(CardCorrection, AFullCorrectionScoresListsStoresAndKeepsWhatItRead) {
   EXPECT_EQ(kept.objectiveAnswers, (std::map<std::int32_t, std::string>{{1, "A"}, {2, "C"}}));
 
   std::vector<ExamRecord> exams;
-  LoadExaminations(GetUserObj().GetAnswerItemDb(), record.nClassID, exams);
+  LoadExaminations(AnswerItemDb(), record.nClassID, exams);
   EXPECT_EQ(exams, (std::vector<ExamRecord>{{record.nCodeId, record.strResourceName}}));
   std::vector<ExamResultRow> rows;
-  LoadExamResults(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, rows);
+  LoadExamResults(AnswerItemDb(), record.nClassID, record.nCodeId, rows);
   EXPECT_EQ(rows.size(), 2u);
 }
 
@@ -322,7 +322,7 @@ TEST_F(CardCorrection, WithoutCropsPicturesBAndCAreTheOtherScan) {
   ScriptedRead plain;
   plain.version = 2;
   ScriptedRecognition recognition({{"a.jpg", SideA("5")}, {"b.jpg", plain}});
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   EXPECT_EQ(record.scorrectresult.strPicBLocalPath, folder + "/Res/media/b.jpg");
   EXPECT_EQ(record.scorrectresult.strPicCLocalPath, folder + "/Res/media/b.jpg");
 }
@@ -335,7 +335,7 @@ TEST_F(CardCorrection, CropNamesThatLeaveTheWorkFolderAreNotMoved) {
   written.crops = {{"../outside.jpg", {10, 10}}, {"ok_2.jpg", {100, 80}}};
   ScriptedRecognition recognition({{"a.jpg", SideA("5")}, {"b.jpg", written}});
   const std::size_t mark = cardtest::LogMark();
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   const std::string parent = folder.substr(0, folder.find_last_of('/'));
   EXPECT_TRUE(IsFile(parent + "/outside.jpg")) << "left where it was";
   EXPECT_FALSE(IsFile(folder + "/B.jpg"));
@@ -405,7 +405,7 @@ TEST_F(CardCorrection, RescoringWithoutReferenceAnswersFailsOnlyForARecordNeverS
   ScriptedRecognition recognition({});
 
   DoWorkRecord never = record;
-  EXPECT_EQ(CorrectUnitTest(&never), kCorrectNoReferAnswers);
+  EXPECT_EQ(CorrectUnitTest(&never, Context()), kCorrectNoReferAnswers);
   EXPECT_EQ(never.nResRecvStatu, kResNoReferenceAnswers);
   EXPECT_EQ(never.bObjectiveHadCorrected, 0);
 
@@ -413,7 +413,7 @@ TEST_F(CardCorrection, RescoringWithoutReferenceAnswersFailsOnlyForARecordNeverS
   scored.bObjectiveHadCorrected = 1;
   scored.scorrectresult.nScoreOfPicA = 6;
   scored.scorrectresult.ReferAnswer.AnswersObj = {cardtest::Question("q1", 1, 1, 6, {"A"})};
-  EXPECT_EQ(CorrectUnitTest(&scored), kCorrectOk);
+  EXPECT_EQ(CorrectUnitTest(&scored, Context()), kCorrectOk);
   EXPECT_FLOAT_EQ(scored.scorrectresult.nScoreOfPicA, 6) << "the earlier score stands";
   EXPECT_EQ(scored.nUserId, 815);
   EXPECT_EQ(recognition.counters().created.load(), 0) << "the library is not asked";
@@ -453,7 +453,7 @@ TEST_F(CardCorrection, ACheckedCardTakesTheServicesScoresAndDrawingOnce) {
   }
   ASSERT_TRUE(service_.QueueCannedAnswer(kCardResultPath, 200, Json::writeString(Json::StreamWriterBuilder(), body)));
   ScriptedRecognition recognition({{"a.jpg", SideA("12345")}, {"b.jpg", WrittenSide()}});
-  ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
 
   const UnitTestCorrectResult& result = record.scorrectresult;
   ASSERT_EQ(result.RationalClozes.size(), 1u);
@@ -468,10 +468,10 @@ TEST_F(CardCorrection, ACheckedCardTakesTheServicesScoresAndDrawingOnce) {
   // Corrected once in full: a second pass only asks the service again when
   // the drawing is missing, and never reads the card.
   const std::size_t asked = service_.RequestsTo(kCardResultPath).size();
-  EXPECT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  EXPECT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   EXPECT_EQ(service_.RequestsTo(kCardResultPath).size(), asked);
   ASSERT_EQ(unlink((folder + "/Doodle.png").c_str()), 0);
-  EXPECT_EQ(CorrectUnitTest(&record), kCorrectOk);
+  EXPECT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   EXPECT_EQ(service_.RequestsTo(kCardResultPath).size(), asked + 1);
   EXPECT_EQ(recognition.counters().created.load(), 1);
 }
@@ -480,13 +480,13 @@ TEST_F(CardCorrection, AFailedDrawingDownloadLeavesNoPathAndSaysSo) {
   DoWorkRecord record = cardtest::CardRecord("dw-t");
   const std::string folder = cardtest::WriteCardPackage(Teacher(), record, Scans(1));
   const std::size_t mark = cardtest::LogMark();
-  EXPECT_EQ(DownloadDoodleImage(record, "http://" + service_.address() + "/doodles/missing.png"), "");
+  EXPECT_EQ(DownloadDoodleImage(Teacher(), record, "http://" + service_.address() + "/doodles/missing.png"), "");
   EXPECT_NE(cardtest::LogSince(mark).find(":单元测试:dw-t:涂鸦图片下载失败\r\n"),
             std::string::npos);
   EXPECT_FALSE(IsFile(folder + "/Doodle.png"));
   EXPECT_FALSE(IsFile(folder + "/Doodle.pngtemp"));
   testenv::WriteFile(folder + "/Doodle.png", "kept");
-  EXPECT_EQ(DownloadDoodleImage(record, "http://" + service_.address() + "/doodles/missing.png"),
+  EXPECT_EQ(DownloadDoodleImage(Teacher(), record, "http://" + service_.address() + "/doodles/missing.png"),
             folder + "/Doodle.png")
       << "a drawing already there is not fetched again";
 }

@@ -145,9 +145,9 @@ class StandinCards : public cardtest::StandinCardTest {
   }
 
   // The stored rows of the student in the record's exam.
-  static std::vector<ExamResultRow> RowsOf(const DoWorkRecord& record, std::int32_t student) {
+  std::vector<ExamResultRow> RowsOf(const DoWorkRecord& record, std::int32_t student) {
     std::vector<ExamResultRow> all;
-    LoadExamResults(GetUserObj().GetAnswerItemDb(), record.nClassID, record.nCodeId, all);
+    LoadExamResults(AnswerItemDb(), record.nClassID, record.nCodeId, all);
     std::vector<ExamResultRow> rows;
     for (ExamResultRow& row : all) {
       if (row.StudentId == student) rows.push_back(std::move(row));
@@ -204,7 +204,7 @@ void StandinCards::ExpectCorrectedToTheTruth(const HandIn& handIn, const std::st
   }
   EXPECT_EQ(stored, expected);
   std::vector<ExamRecord> exams;
-  LoadExaminations(GetUserObj().GetAnswerItemDb(), record.nClassID, exams);
+  LoadExaminations(AnswerItemDb(), record.nClassID, exams);
   EXPECT_NE(std::find(exams.begin(), exams.end(), ExamRecord{record.nCodeId, record.strResourceName}), exams.end());
 
   // The paper's subjective questions, listed for marking, and its written
@@ -265,7 +265,7 @@ TEST_F(StandinCards, EachHandInIsCorrectedToItsCardsTruth) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(handIn.record.nResRecvStatu, kResReceived);
     const int created = library.created();
-    ASSERT_EQ(CorrectUnitTest(&handIn.record), kCorrectOk);
+    ASSERT_EQ(CorrectUnitTest(&handIn.record, Context()), kCorrectOk);
     EXPECT_EQ(library.created(), created + 1);
     EXPECT_EQ(library.released(), library.created());
     ExpectCorrectedToTheTruth(handIn, folder);
@@ -285,7 +285,7 @@ TEST_F(StandinCards, ASecondPassChangesNothingButTheServicesCorrections) {
     SCOPED_TRACE(record.strDoWorkId);
     const std::string folder = DownloadPackage(record);
     ASSERT_FALSE(folder.empty());
-    ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+    ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
     const int created = library.created();
     const std::int32_t student = record.nUserId;
     std::map<std::string, std::string> files;
@@ -308,7 +308,7 @@ TEST_F(StandinCards, ASecondPassChangesNothingButTheServicesCorrections) {
     // Without the cached paper, a pass that scored again would ask for it.
     ClearGlobalIdObjectMap();
     ASSERT_TRUE(service_.ForgetRequests());
-    ASSERT_EQ(CorrectUnitTest(&record), kCorrectOk);
+    ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
     EXPECT_EQ(library.created(), created) << "the cards are not read again";
     EXPECT_TRUE(service_.RequestsTo(kPaperAnswersPath).empty());
     EXPECT_EQ(service_.RequestsTo(kCorrectionsPath).size(), corrected ? 1u : 0u);
@@ -342,7 +342,7 @@ TEST_F(StandinCards, ASecondPassChangesNothingButTheServicesCorrections) {
     EXPECT_EQ(restored.bFinishLoadUploadResult, 0);
     ClearGlobalIdObjectMap();
     ASSERT_TRUE(service_.ForgetRequests());
-    ASSERT_EQ(CorrectUnitTest(&restored), kCorrectOk);
+    ASSERT_EQ(CorrectUnitTest(&restored, Context()), kCorrectOk);
     EXPECT_EQ(restored, record);
     EXPECT_EQ(library.created(), created);
     EXPECT_TRUE(service_.RequestsTo(kPaperAnswersPath).empty());

@@ -22,6 +22,7 @@
 #include "correct/correct_codes.h"
 #include "correct/correct_result_json.h"
 #include "correct/ref_media.h"
+#include "correct/tests/teacher_context.h"
 #include "correct/work_correct.h"
 #include "correct/work_folders.h"
 #include "platform/win/named_mutex.h"
@@ -43,7 +44,7 @@ constexpr std::int32_t kUntouched = 9;
 struct Corrector {
   const char* name;
   std::int32_t module;
-  int (*correct)(DoWorkRecord*);
+  int (*correct)(DoWorkRecord*, const CorrectContext&);
   const char* noAddress;
   const char* wrongModule;
   const char* missingPackage;
@@ -88,9 +89,10 @@ class WorkCorrectTest : public service_test::SignedInWorkTest {
     return record;
   }
 
-  static std::string WorkFolder(const DoWorkRecord& record) {
-    return GetStudentWorkFolder(standin::demo::kTeacherUserId, record);
-  }
+  static std::int32_t Teacher() { return standin::demo::kTeacherUserId; }
+  static std::string WorkFolder(const DoWorkRecord& record) { return GetStudentWorkFolder(Teacher(), record); }
+  // The demo teacher, online unless a case says otherwise.
+  CorrectContext Context() { return teacher_.Context(); }
 
   // The stand-in's package of the record's module, under one top folder as
   // a download brings it, with the item version ids "<versionId>-1..3".
@@ -118,6 +120,7 @@ class WorkCorrectTest : public service_test::SignedInWorkTest {
     return fresh;
   }
 
+  correct_test::TeacherContext teacher_{Teacher()};
   std::string logPath_;
   std::size_t logSeen_ = 0;
 };
@@ -169,7 +172,7 @@ TEST_F(WorkCorrectTest, ResultCodesLogLinesAndPackageStates) {
       if (HasFatalFailure()) return;
       const DoWorkRecord before = record;
       NewLogText();
-      EXPECT_EQ(corrector.correct(&record), c.code);
+      EXPECT_EQ(corrector.correct(&record, Context()), c.code);
       EXPECT_EQ(record.nResRecvStatu, c.resState);
       EXPECT_EQ(record.fActualScore, before.fActualScore);
       const std::string log = NewLogText();
@@ -195,7 +198,7 @@ TEST_F(WorkCorrectTest, ServiceMarksAreMergedOnceIntoContentAndAnswerFile) {
       SuccessWithData(R"([{"versionId":"Q-1","score":5,"assess":1,"answers":[]},)"
                       R"({"versionId":"Q-3","score":2.5,"assess":3,"answers":[]},)"
                       R"({"versionId":"X-9","score":40,"assess":2,"answers":[]}])")));
-  ASSERT_EQ(CorrectListenSpeak(&record), kCorrectOk);
+  ASSERT_EQ(CorrectListenSpeak(&record, Context()), kCorrectOk);
   const ListenSpeakContent& content = record.AnswersContentOfTingShuoMoKao;
   ASSERT_EQ(content.scores.mapContentItem.size(), 3u);
   EXPECT_FLOAT_EQ(content.scores.mapContentItem.at("q-1").nScore, 5.0f);
@@ -211,7 +214,7 @@ TEST_F(WorkCorrectTest, ServiceMarksAreMergedOnceIntoContentAndAnswerFile) {
 
   // Merged once: a second pass asks nothing while main.json is there.
   ASSERT_TRUE(service_.ForgetRequests());
-  ASSERT_EQ(CorrectListenSpeak(&record), kCorrectOk);
+  ASSERT_EQ(CorrectListenSpeak(&record, Context()), kCorrectOk);
   EXPECT_TRUE(service_.RequestsTo(kListenResultPath).empty());
 
   // Without the package's "main.json" the merge asks the service again.
@@ -228,7 +231,7 @@ TEST_F(WorkCorrectTest, OnlineAnswerMergeKeepsTheAnswersOwnMarks) {
       kOnlineResultPath, 200,
       SuccessWithData(R"([{"versionId":"p-2","score":1.25,"assess":4,)"
                       R"("answers":[{"content":"x","answerType":1,"assess":2,"score":9}]}])")));
-  ASSERT_EQ(CorrectOnlineAnswer(&record), kCorrectOk);
+  ASSERT_EQ(CorrectOnlineAnswer(&record, Context()), kCorrectOk);
   const OnlineAnswerContent& content = record.AnswersContentOfOnlineAnswer;
   const auto& item = content.scores.mapContentItem.at("p-2");
   EXPECT_FLOAT_EQ(item.nScore, 1.25f);
@@ -243,12 +246,12 @@ TEST_F(WorkCorrectTest, OnlineAnswerMergeKeepsTheAnswersOwnMarks) {
 TEST_F(WorkCorrectTest, NoMergeOfflineUncheckedOrWhenTheServiceFails) {
   struct Case {
     const char* name;
-    int offline;
+    bool offline;
     std::int32_t workStatus;
     bool serviceFails;
-  } cases[] = {{"offline, checked", 1, kWorkStatusChecked, false},
-               {"online, not checked", 0, 1, false},
-               {"online, checked, the service refuses", 0, kWorkStatusChecked, true}};
+  } cases[] = {{"offline, checked", true, kWorkStatusChecked, false},
+               {"online, not checked", false, 1, false},
+               {"online, checked, the service refuses", false, kWorkStatusChecked, true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,9 +263,9 @@ TEST_F(WorkCorrectTest, NoMergeOfflineUncheckedOrWhenTheServiceFails) {
     if (c.serviceFails) {
       ASSERT_TRUE(service_.QueueCannedAnswer(kListenResultPath, 500, "{}"));
     }
-    GetUserObj().SetOfflineFlag(c.offline);
-    EXPECT_EQ(CorrectListenSpeak(&record), kCorrectOk);
-    GetUserObj().SetOfflineFlag(0);
+    teacher_.SetOffline(c.offline);
+    EXPECT_EQ(CorrectListenSpeak(&record, Context()), kCorrectOk);
+    teacher_.SetOffline(false);
     EXPECT_EQ(record.bFinishLoadUploadResult, 0);
     EXPECT_EQ(service_.RequestsTo(kListenResultPath).size(), c.serviceFails ? 1u : 0u);
     std::string text = testenv::ReadFile(answerFile);
@@ -285,14 +288,16 @@ TEST_F(WorkCorrectTest, TwoSubmissionsOfOneVersionFetchTheReferenceAnswersOnce) 
   ASSERT_TRUE(service_.ForgetRequests());
   // The first task's request waits at the service while the second runs.
   ASSERT_TRUE(service_.HoldNext(kExaminationPath));
-  std::future<int> firstResult = std::async(std::launch::async, [&first] { return CorrectOnlineAnswer(&first); });
+  std::future<int> firstResult =
+      std::async(std::launch::async, [&first, context = Context()] { return CorrectOnlineAnswer(&first, context); });
   ASSERT_TRUE(service_.WaitUntilHeld(kExaminationPath));
-  EXPECT_EQ(CorrectOnlineAnswer(&second), kCorrectOk) << "the second task skips the shared work without waiting";
+  EXPECT_EQ(CorrectOnlineAnswer(&second, Context()), kCorrectOk)
+      << "the second task skips the shared work without waiting";
   ASSERT_TRUE(service_.Release(kExaminationPath));
   EXPECT_EQ(firstResult.get(), kCorrectOk);
   EXPECT_EQ(service_.RequestsTo(kExaminationPath).size(), 1u);
 
-  const std::string version = GetWorkVersionFolder(first);
+  const std::string version = GetWorkVersionFolder(Teacher(), first);
   std::string text = testenv::ReadFile(version + "/refAnswer.json");
   EXPECT_EQ(IsValidJsonFile(version + "/refAnswer.json"), 1) << text;
   EXPECT_NE(text.find("http://files.example/media/p1.mp3"), std::string::npos);
@@ -305,22 +310,22 @@ TEST_F(WorkCorrectTest, TwoSubmissionsOfOneVersionFetchTheReferenceAnswersOnce) 
   // A later correction of the version finds a valid file and asks nothing.
   DoWorkRecord third = Record(kModuleOnlineAnswer, "same3", 603, "shared");
   PlacePackage(third);
-  ASSERT_EQ(CorrectOnlineAnswer(&third), kCorrectOk);
+  ASSERT_EQ(CorrectOnlineAnswer(&third, Context()), kCorrectOk);
   EXPECT_EQ(service_.RequestsTo(kExaminationPath).size(), 1u);
 }
 
 TEST_F(WorkCorrectTest, ReferenceAnswersThatDoNotParseAreFetchedAgain) {
   DoWorkRecord record = Record(kModuleVideoExplain, "bad1", 701, "broken");
   PlacePackage(record);
-  const std::string version = GetWorkVersionFolder(record);
+  const std::string version = GetWorkVersionFolder(Teacher(), record);
   ASSERT_TRUE(CreateDirectories(version));
   testenv::WriteFile(version + "/refAnswer.json", R"({"cut":)");
   // An empty answer from the service leaves the broken file as it is.
   ASSERT_TRUE(service_.QueueCannedAnswer(kExaminationPath, 500, ""));
-  ASSERT_EQ(CorrectVideoExplain(&record), kCorrectOk);
+  ASSERT_EQ(CorrectVideoExplain(&record, Context()), kCorrectOk);
   EXPECT_EQ(testenv::ReadFile(version + "/refAnswer.json"), R"({"cut":)");
   ASSERT_TRUE(service_.QueueCannedAnswer(kExaminationPath, 200, SuccessWithData(R"({"ok":[1,2]})")));
-  ASSERT_EQ(CorrectVideoExplain(&record), kCorrectOk);
+  ASSERT_EQ(CorrectVideoExplain(&record, Context()), kCorrectOk);
   EXPECT_EQ(testenv::ReadFile(version + "/refAnswer.json"), R"({"ok":[1,2]})");
   EXPECT_EQ(testenv::FolderEntries(version), (std::vector<std::string>{"701", "Res", "refAnswer.json"}))
       << "written through a temporary file that does not stay";
@@ -330,9 +335,9 @@ TEST_F(WorkCorrectTest, FollowReadNeverTouchesTheVersionFolder) {
   DoWorkRecord record = Record(kModuleFollowRead, "fr1", 801, "fv");
   PlacePackage(record);
   ASSERT_TRUE(service_.ForgetRequests());
-  ASSERT_EQ(CorrectFollowRead(&record), kCorrectOk);
-  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(record) + "/Res"));
-  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(record) + "/refAnswer.json"));
+  ASSERT_EQ(CorrectFollowRead(&record, Context()), kCorrectOk);
+  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(Teacher(), record) + "/Res"));
+  EXPECT_FALSE(PathFileExist(GetWorkVersionFolder(Teacher(), record) + "/refAnswer.json"));
   EXPECT_TRUE(service_.RequestsTo(kExaminationPath).empty());
   EXPECT_FALSE(record.AnswersContentOfTongBuGenDu.vtItem.empty());
 }

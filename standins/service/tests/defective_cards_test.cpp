@@ -195,7 +195,7 @@ TEST_F(DefectiveCards, EachPackageReadsAsItsDefectPromises) {
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(testenv::ReadFile(folder + "/Res.zip") != clean) << "the package is made again with the defect";
 
-    const int code = CorrectUnitTest(&record);
+    const int code = CorrectUnitTest(&record, Context());
     const UnitTestCorrectResult& result = record.scorrectresult;
     UnitTestPackage package;
     ASSERT_EQ(LoadUnitTestPackage(folder + "/Res", package), 1);
@@ -238,7 +238,7 @@ TEST_F(DefectiveCards, EachPackageReadsAsItsDefectPromises) {
   mended.scorrectresult = UnitTestCorrectResult();
   ASSERT_TRUE(service_.MakeCardDefective(mended.strDoWorkId, "none"));
   ASSERT_FALSE(Download(mended).empty());
-  ASSERT_EQ(CorrectUnitTest(&mended), kCorrectOk);
+  ASSERT_EQ(CorrectUnitTest(&mended, Context()), kCorrectOk);
   EXPECT_EQ(mended.nUserId, handIns[0].nUserId);
 }
 
