@@ -16,14 +16,7 @@
 
 namespace {
 
-class DisplayModesOnX : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
-                                        "brelo_start_xvfb does, and export DISPLAY)";
-  }
-};
+using DisplayModesOnX = desktop::testing::OnTestDisplay;
 
 TEST_F(DisplayModesOnX, TheSettingsRecordGroupsTheUsableModesAndListingTwiceAddsNothing) {
   desktop::DisplayModeList list;
@@ -55,19 +48,7 @@ struct Size {
 
 std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << "x" << size.height; }
 
-class SystemSettingOnXorg : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string why = server_.Start();
-    if (!why.empty()) {
-      if (desktop::testing::DummyXServerMustRun()) FAIL() << "the dummy X server must run here (CI, or root with Xorg): " << why;
-      GTEST_SKIP() << why;
-    }
-    setenv("DISPLAY", server_.Display().c_str(), 1);
-  }
-
-  desktop::testing::DummyXServer server_;
-};
+using SystemSettingOnXorg = desktop::testing::OnDummyXServer;
 
 TEST_F(SystemSettingOnXorg, TheRecordKeepsTheSizesWithinItsBoundsLargestFirst) {
   desktop::DisplayModeList list;

@@ -36,7 +36,6 @@
 
 namespace {
 
-using desktop::testing::DummyXServer;
 using desktop::testing::DummyXServerMustRun;
 
 struct Size {
@@ -98,15 +97,11 @@ bool InBounds(const Size& size) {
   return size.width >= 1024 && size.width <= 1920 && size.height >= 768 && size.height <= 1080;
 }
 
-class DisplayModeSetterOnXorg : public ::testing::Test {
+class DisplayModeSetterOnXorg : public desktop::testing::OnDummyXServer {
  protected:
   void SetUp() override {
-    const std::string why = server_.Start();
-    if (!why.empty()) {
-      if (DummyXServerMustRun()) FAIL() << "the dummy X server must run here (CI, or root with Xorg): " << why;
-      GTEST_SKIP() << why;
-    }
-    setenv("DISPLAY", server_.Display().c_str(), 1);
+    OnDummyXServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (system("command -v xrandr >/dev/null 2>&1") != 0) {
       if (DummyXServerMustRun()) FAIL() << "xrandr is not installed (x11-xserver-utils)";
       GTEST_SKIP() << "xrandr is not installed (x11-xserver-utils)";
@@ -125,8 +120,6 @@ class DisplayModeSetterOnXorg : public ::testing::Test {
     }
     return {{list.screenWidth, list.screenHeight}, root};
   }
-
-  DummyXServer server_;
 };
 
 TEST_F(DisplayModeSetterOnXorg, TheListingMatchesXrandr) {

@@ -2,6 +2,7 @@
 // 1920x1080 screen of depth 24): the screen's size and its one mode; and the
 // answer without a display.
 #include "platform/desktop/display_modes.h"
+#include "platform/desktop/tests/dummy_x_server.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,14 +12,7 @@
 
 namespace {
 
-class DisplayModesOnX : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
-                                        "brelo_start_xvfb does, and export DISPLAY)";
-  }
-};
+using DisplayModesOnX = desktop::testing::OnTestDisplay;
 
 TEST_F(DisplayModesOnX, TheScreenSizeIsAmongItsModesWithTheDepthsPixelSize) {
   desktop::DisplayModeList list;

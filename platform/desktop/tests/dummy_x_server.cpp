@@ -132,4 +132,19 @@ void DummyXServer::Stop() {
   pid_ = -1;
 }
 
+void OnDummyXServer::SetUp() {
+  const std::string why = server_.Start();
+  if (!why.empty()) {
+    if (DummyXServerMustRun()) FAIL() << "the dummy X server must run here (CI, or root with Xorg): " << why;
+    GTEST_SKIP() << why;
+  }
+  setenv("DISPLAY", server_.Display().c_str(), 1);
+}
+
+void OnTestDisplay::SetUp() {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_TRUE(display && *display) << "no X display: these tests need one (start Xvfb, as .ci/lib.sh "
+                                      "brelo_start_xvfb does, and export DISPLAY)";
+}
+
 }  // namespace desktop::testing

@@ -2,9 +2,11 @@
 // and ends itself, on a display number the server picks. Its screen offers
 // 2560x1440, 1920x1080, 1680x1050, 1366x768 (the size it starts with),
 // 1280x1024, 1280x720, 1024x768 and 800x600 at depth 24, sizes inside and
-// outside the bounds the settings record keeps.
+// outside the bounds the settings record keeps. Also the fixtures of tests
+// on it and on the test run's own display.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -31,6 +33,19 @@ class DummyXServer {
   pid_t pid_ = -1;
   std::string folder_;
   std::string display_;
+};
+
+// A test on the dummy Xorg: DISPLAY points at it for the test's length.
+class OnDummyXServer : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  DummyXServer server_;
+};
+
+// A test on the display the test run was given (Xvfb in CI).
+class OnTestDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override;
 };
 
 }  // namespace desktop::testing
