@@ -13,16 +13,11 @@
 
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
+#include "store/tests/table_sql.h"
 
 namespace {
 
-std::string TableSql(const std::string& path, const std::string& table) {
-  ZDbObj db;
-  EXPECT_EQ(db.Open(path), 0);
-  ZSqlite3_StmtObj stmt;
-  EXPECT_TRUE(ZDbObj::IsOk(db.Select("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", stmt, {table})));
-  return stmt.Step() == ZSqlite3_StmtObj::kRow ? stmt.Column_Text(0) : std::string();
-}
+using store_test::TableSql;
 
 class AnswerItemDb : public ::testing::Test {
  protected:

@@ -15,18 +15,13 @@
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
+#include "store/tests/table_sql.h"
 
 namespace {
 
 constexpr std::int32_t kTeacher = 10086;
 
-std::string TableSql(const std::string& path, const std::string& table) {
-  ZDbObj db;
-  EXPECT_EQ(db.Open(path), 0);
-  ZSqlite3_StmtObj stmt;
-  EXPECT_TRUE(ZDbObj::IsOk(db.Select("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", stmt, {table})));
-  return stmt.Step() == ZSqlite3_StmtObj::kRow ? stmt.Column_Text(0) : std::string();
-}
+using store_test::TableSql;
 
 const SchoolRecord kSchool{7, 6, "实验'小学 \"一\"", "http://img.example/s.png", "110105", "010-8888", "王'校长"};
 

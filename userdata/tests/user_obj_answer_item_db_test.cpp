@@ -4,20 +4,14 @@
 
 #include <string>
 
-#include "platform/sqlbox/db_obj.h"
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 #include "userdata/user_obj.h"
+#include "store/tests/table_sql.h"
 
 namespace {
 
-std::string TableSql(const std::string& path, const std::string& table) {
-  ZDbObj db;
-  EXPECT_EQ(db.Open(path), 0);
-  ZSqlite3_StmtObj stmt;
-  EXPECT_TRUE(ZDbObj::IsOk(db.Select("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", stmt, {table})));
-  return stmt.Step() == ZSqlite3_StmtObj::kRow ? stmt.Column_Text(0) : std::string();
-}
+using store_test::TableSql;
 
 TEST(UserObjAnswerItemDb, OpensTheFileInTheUsersDataFolder) {
   CProjectModuleController::GetInstance()->projectname = "BreloTest";
