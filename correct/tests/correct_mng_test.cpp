@@ -29,6 +29,7 @@
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_path.h"
 #include "testing/test_env.h"
+#include "userdata/tests/signed_in_user_support.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class RecordingCorrection {
   std::map<const DoWorkRecord*, Seen> seen_;
 };
 
-class CorrectMngTest : public service_test::SignedInWorkTest {
+class CorrectMngTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
     SignedInWorkTest::SetUp();

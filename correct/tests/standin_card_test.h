@@ -14,13 +14,14 @@
 
 #include "correct/refer_answer_cache.h"
 #include "service/tests/service_test_support.h"
+#include "userdata/tests/signed_in_user_support.h"
 #include "userdata/user_obj.h"
 
 namespace cardtest {
 
 inline constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_paper_answers";
 
-class StandinCardTest : public service_test::SignedInWorkTest {
+class StandinCardTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
     SignedInWorkTest::SetUp();

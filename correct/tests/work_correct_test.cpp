@@ -30,6 +30,7 @@
 #include "shell/launchers.h"
 #include "standins/service/packages_store.h"
 #include "testing/test_env.h"
+#include "userdata/tests/signed_in_user_support.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ const Corrector kCorrectors[] = {
      "视频讲解资源下载失败:", "视频讲解资源解析失败:", "批阅视频讲解成功-DoWorkId:"},
 };
 
-class WorkCorrectTest : public service_test::SignedInWorkTest {
+class WorkCorrectTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
-    service_test::SignedInWorkTest::SetUp();
+    userdata_test::SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     logPath_ = service_test::OpenServiceLogs().userPath;
   }
