@@ -126,9 +126,12 @@ bool CVestraUIApp::InitInstance() {
   }
 
   GetWorkRoot();
+  // Made before anything can call the web client, which asks it about the
+  // teacher (offline, user id, refused tokens) from then on.
+  ZUserObj& user = GetUserObj();
   if (!IsRunFromRemovableDisk()) {
     std::string drive;
-    if (GetUserObj().OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
+    if (user.OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
   if (toolkit_gtk::InstallGtkHost()) {

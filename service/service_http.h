@@ -3,9 +3,10 @@
 // four 30-second time-outs. Both keep every byte of the answer.
 //
 // A refused token (a GET body of exactly "401", a POST answered with status
-// 401) is announced through the user object (message 2060, sent
-// synchronously to its registered windows) and the call sees the text
-// "Token失效" instead, which no operation takes for JSON.
+// 401) is announced through the user link on the caller's thread (the user
+// object sends message 2060 to its registered windows and waits for each)
+// and the call sees the text "Token失效" instead, which no operation takes
+// for JSON.
 #pragma once
 
 #include <string>

@@ -1,8 +1,6 @@
 // The client object and its guarded state; see web_api_obj.h.
 #include "service/web_api_obj.h"
 
-#include "userdata/user_obj.h"
-
 namespace {
 
 std::mutex g_instanceLock;
@@ -18,15 +16,6 @@ ZWebApiObj* ZWebApiObj::GetInstance() {
   if (!client) {
     client = new ZWebApiObj();
     g_instance.store(client, std::memory_order_release);
-    // The user object frees the client when it ends, at program exit.
-    GetUserObj().SetWebClientRelease([] { ReleaseInstance(g_instance.load(std::memory_order_acquire)); });
-    // Its unread-message job (106) asks the service through the client.
-    GetUserObj().SetUnreadMsgCountQuery([](const std::string& brandIdText, long& count) {
-      std::int32_t unread = 0;
-      if (GetInstance()->GetNoReadMsgCount(unread, brandIdText) != 1) return false;
-      count = unread;
-      return true;
-    });
   }
   return client;
 }
@@ -40,6 +29,8 @@ void ZWebApiObj::ReleaseInstance(ZWebApiObj* client) {
   }
   delete client;
 }
+
+void ZWebApiObj::ReleaseCurrentInstance() { ReleaseInstance(g_instance.load(std::memory_order_acquire)); }
 
 std::string ZWebApiObj::GetAuthQuery() const {
   std::lock_guard guard(stateLock_);

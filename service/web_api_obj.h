@@ -52,6 +52,9 @@ class ZWebApiObj {
   static ZWebApiObj* GetInstance();
   // Frees the client; a later GetInstance makes a new one.
   static void ReleaseInstance(ZWebApiObj* client);
+  // Frees the client if one was made, and makes none: the user object
+  // calls it as it ends, when a new client would only be freed again.
+  static void ReleaseCurrentInstance();
 
   ZWebApiObj(const ZWebApiObj&) = delete;
   ZWebApiObj& operator=(const ZWebApiObj&) = delete;

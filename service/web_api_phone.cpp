@@ -8,10 +8,10 @@
 #include "service/service_http.h"
 #include "service/service_log.h"
 #include "service/service_url.h"
+#include "service/service_user_link.h"
 #include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "shell/helpers_text.h"
-#include "userdata/user_obj.h"
 
 namespace webapi {
 namespace {
@@ -160,7 +160,7 @@ std::string ZWebApiObj::BindMobile(const std::string& verifyCode, const std::str
                         .str();
   std::string bound;
   webapi::PhoneOutcome outcome = webapi::ReadBindMobileAnswer(webapi::PhoneGet(url, webapi::kSilentLog), bound);
-  if (outcome.accepted()) GetUserObj().SetBoundMobile(bound);
+  if (outcome.accepted()) webapi::SetBoundMobile(bound);
   return outcome.result;
 }
 
@@ -168,7 +168,7 @@ int ZWebApiObj::GetBindInfo() {
   std::string url = UserCallUrl("/v5/user/bindInfo?", GetAuthQuery()).str();
   std::string bound;
   if (!webapi::ReadBindInfoAnswer(webapi::PhoneGet(url, webapi::kSilentLog), bound)) return 0;
-  GetUserObj().SetBoundMobile(bound);
+  webapi::SetBoundMobile(bound);
   return 1;
 }
 

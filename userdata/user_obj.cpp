@@ -6,10 +6,44 @@
 #include <utility>
 
 #include "platform/win/message.h"
+#include "service/web_api_obj.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/work_synchroniz_mng.h"
+
+namespace {
+
+// The user object as the service's link (service/service_user_link.h),
+// installed for as long as it lives. The process-wide object is a
+// function-local static that ends after main returns; its destructor stops
+// the workers that call the service, and this member ends after them and
+// before the records it reads. Whoever asks still later gets the answers of
+// no link rather than an object that is gone.
+class ServiceLink final : public webapi::ServiceUserLink {
+ public:
+  explicit ServiceLink(ZUserObj& user) : user_(user) { webapi::SetServiceUserLink(this); }
+  ~ServiceLink() override { webapi::RemoveServiceUserLink(this); }
+  ServiceLink(const ServiceLink&) = delete;
+  ServiceLink& operator=(const ServiceLink&) = delete;
+
+  bool IsOffline() const override { return user_.IsOffline() != 0; }
+  void NotifyTokenInvalid() override { user_.NotifyTokenInvalid(); }
+  std::int32_t SignedInUserId() const override { return user_.GetUserId(); }
+  void SetBoundMobile(const std::string& mobile) override { user_.SetBoundMobile(mobile); }
+
+ private:
+  ZUserObj& user_;
+};
+
+bool AskServiceForUnreadCount(const std::string& brandIdText, long& count) {
+  std::int32_t unread = 0;
+  if (ZWebApiObj::GetInstance()->GetNoReadMsgCount(unread, brandIdText) != 1) return false;
+  count = unread;
+  return true;
+}
+
+}  // namespace
 
 ZUserObj::ZUserObj() : serviceStateReceiver_(MakeServiceStateReceiver(*this)), unreadMsgTimer_(this) {
   jobQueue_.SetOwner(this);
@@ -36,8 +70,14 @@ ZUserObj::~ZUserObj() {
   unreadMsgTimer_.pOwner = nullptr;
 }
 
+ZUserObj::ZUserObj(ProcessWide) : ZUserObj() {
+  SetUnreadMsgCountQuery(AskServiceForUnreadCount);
+  SetWebClientRelease(ZWebApiObj::ReleaseCurrentInstance);
+  serviceLink_ = std::make_unique<ServiceLink>(*this);
+}
+
 ZUserObj& GetUserObj() {
-  static ZUserObj userObj;
+  static ZUserObj userObj{ZUserObj::ProcessWide{}};
   return userObj;
 }
 

@@ -33,6 +33,7 @@
 #include "service/new_class_record.h"
 #include "records/school_record.h"
 #include "service/service_state_records.h"
+#include "service/service_user_link.h"
 #include "shell/helpers_path.h"
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
@@ -73,9 +74,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   static constexpr UINT kFirstUnreadQueryDelayMs = 10'000;
   static constexpr UINT kUnreadQueryPeriodMs = 900'000;
 
-  // The web service client sits above this library in the build, so the
-  // user object reaches the two calls it makes of it through these hooks,
-  // which the client sets when it is made.
+  // The two calls the user object makes of the web client, held as steps
+  // the tests of the job queue and of the ending replace with their own.
+  // The process-wide object starts with the client's (GetUserObj); objects
+  // the tests make start with none.
   // true when the query succeeded; count is the number of unread messages.
   using UnreadMsgCountQuery = std::function<bool(const std::string& brandIdText, long& count)>;
   // Deletes the client when it exists.
@@ -441,6 +443,13 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void LogDroppedJob(const CReqPack& job);
   void ReleaseWebClient();
 
+  // The process-wide object: the one the service asks about the teacher,
+  // and the owner of the web client. Objects the tests make are neither,
+  // so making and ending them never changes what the service sees.
+  struct ProcessWide {};
+  explicit ZUserObj(ProcessWide);
+  friend ZUserObj& GetUserObj();
+
   std::atomic<int> exitFlag_{0};
   std::atomic<bool> shutdown_{false};
   std::atomic<int> offlineFlag_{0};
@@ -512,6 +521,11 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // UI thread only.
   ZTimer unreadMsgTimer_;
   bool unreadPeriodSet_ = false;
+
+  // The service's link to this object, in the process-wide object only.
+  // Just before the score upload, so it is uninstalled after that worker
+  // ends and before the records it reads go (user_obj.cpp).
+  std::unique_ptr<webapi::ServiceUserLink> serviceLink_;
 
   // Score upload. Last, so its worker ends before the members it uses go.
   int FinishContentUpload(DoWorkRecord* record, bool accepted);

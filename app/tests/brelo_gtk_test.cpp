@@ -31,6 +31,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "userdata/tests/signed_in_user_support.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ TEST_F(BreloOnScreen, AssignsHomeworkWithTwoWordsChosenInTheBrowserHost) {
   EXPECT_EQ(service_.RequestsTo("/v1/vestrawork/publish_work").size(), 1u);
   service_test::LoadLinkedBrand();
   ZWebApiObj& client = service_test::FreshClient();
-  service_test::BecomeSignedInUser(standin::demo::kTeacherUserId);
+  userdata_test::BecomeSignedInUser(standin::demo::kTeacherUserId);
   ASSERT_EQ(service_test::SignInDemoTeacher(client), "success");
   std::vector<PublishedWorkRecord> records;
   std::int32_t pageCount = 0;

@@ -17,6 +17,7 @@
 #include "app/tests/frame_test_support.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
+#include "userdata/tests/signed_in_user_support.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST(AdviserSchoolIds, AreJoinedByCommasWithoutTrailingComma) {
   for (const Case& c : cases) EXPECT_EQ(CMyEduAdviserWnd::JoinSchoolIds(c.ids), c.text);
 }
 
-class AdviserWindow : public service_test::StandinTest {
+class AdviserWindow : public userdata_test::StandinTest {
  protected:
   void SetUp() override {
-    service_test::StandinTest::SetUp();
+    userdata_test::StandinTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     ASSERT_TRUE(service_.ForgetRequests());

@@ -17,6 +17,7 @@
 #include "standins/service/demo_messages_video.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
+#include "userdata/tests/signed_in_user_support.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ TEST(SiteMessageIds, AreJoinedInListOrderWithoutTrailingComma) {
   }
 }
 
-class MailerPageTest : public service_test::StandinTest {
+class MailerPageTest : public userdata_test::StandinTest {
  protected:
   void SetUp() override {
-    service_test::StandinTest::SetUp();
+    userdata_test::StandinTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");

@@ -9,11 +9,11 @@
 
 #include "service/service_http.h"
 #include "service/service_url.h"
+#include "service/tests/fake_user_link.h"
 #include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
-#include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
 
 namespace {
@@ -49,18 +49,17 @@ void BM_GetMyClasses(benchmark::State& state) {
 }
 BENCHMARK(BM_GetMyClasses)->Iterations(kCalls)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Signs the demo teacher in by token and opens the teacher's database,
-// which GetMyClasses writes.
+// Signs the demo teacher in by token, makes it the teacher the service's
+// caches are keyed by, and opens the teacher's database, which GetMyClasses
+// writes.
 std::string SignInDemoTeacher() {
   TokenRecord token;
   if (ZWebApiObj::GetInstance()->RequestToken(standin::demo::kTeacherAccount, standin::demo::kTeacherPassword,
                                               token) != "success") {
     return "the demo teacher could not sign in";
   }
-  sUserInfo teacher;
-  teacher.userId = standin::demo::kTeacherUserId;
-  GetUserObj().SetUserInfo(teacher);
-  OpenUserRelationDb(teacher.userId);
+  service_test::FakeUser().SetUserId(standin::demo::kTeacherUserId);
+  OpenUserRelationDb(standin::demo::kTeacherUserId);
   return {};
 }
 

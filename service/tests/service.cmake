@@ -19,8 +19,8 @@ endfunction()
 
 brelo_service_standin_test(web_api_token_test LABELS parsers processes)
 brelo_service_standin_test(web_api_classes_test LABELS parsers processes)
-# Windows answering on their own threads, and workers racing a re-sign-in.
-brelo_service_standin_test(web_api_token_invalid_test LABELS parsers processes threads)
+brelo_service_standin_test(web_api_token_invalid_test LABELS parsers processes)
+# Workers racing a re-sign-in.
 brelo_service_standin_test(web_api_concurrency_test LABELS processes threads)
 
 brelo_add_fuzzer(web_api_answer_fuzzer

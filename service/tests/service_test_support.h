@@ -1,25 +1,23 @@
 // What the service client's tests share: the brand linked into every test
 // executable, a fresh client per test, the demo teacher signed in against
-// the stand-in, the process-wide logs opened in the test's folder, and a
-// registered window living on a thread of its own.
+// the stand-in, the process-wide logs opened in the test's folder, and the
+// fake user link that counts refused-token notices.
 #pragma once
 
-#include <atomic>
-#include <future>
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "platform/win/message.h"
 #include "service/tests/canned_answer_table.h"
+#include "service/tests/fake_user_link.h"
 #include "service/web_api_obj.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
-#include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
 #include "store/work_records_db.h"
 
@@ -37,13 +35,11 @@ inline ZWebApiObj& FreshClient() {
   return *ZWebApiObj::GetInstance();
 }
 
-// Makes a user the signed-in teacher of the user object, online, with the
-// relation cache of that user open.
+// Makes a user the signed-in teacher the fake link reports, online, with
+// the relation cache of that user open.
 inline void BecomeSignedInUser(std::int32_t userId) {
-  sUserInfo info;
-  info.userId = userId;
-  GetUserObj().SetUserInfo(info);
-  GetUserObj().SetOfflineFlag(0);
+  FakeUser().SetUserId(userId);
+  FakeUser().SetOffline(false);
   ASSERT_TRUE(OpenUserRelationDb(userId));
 }
 
@@ -68,46 +64,17 @@ inline OpenedLogs OpenServiceLogs() {
   return logs;
 }
 
-// A window registered with the user object and served by a thread of its
-// own, as the main frame's is while a worker calls the service. It counts
-// the refused-token notices and remembers the thread that answered them.
-class RegisteredWindowThread {
+// Counts the refused-token notices the service gives while it lives.
+class TokenNotices {
  public:
-  RegisteredWindowThread() {
-    std::promise<HWND> made;
-    std::future<HWND> window = made.get_future();
-    thread_ = std::thread([this, &made] {
-      HWND hwnd = win::CreateMessageWindow({"ServiceTestWindow", "", nullptr, 0, 0},
-                                           [this](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
-                                             if (msg == ZUserObj::kMsgTokenInvalid) {
-                                               answeredOn_.store(std::this_thread::get_id());
-                                               ++tokenInvalidCount_;
-                                             }
-                                             return 0;
-                                           });
-      made.set_value(hwnd);
-      win::RunMessageLoop();
-      win::DestroyWindow(hwnd);
-    });
-    hwnd_ = window.get();
-    GetUserObj().AddRegisteredWindow(hwnd_);
-  }
+  TokenNotices() : before_(FakeUser().TokenNotices()) {}
 
-  ~RegisteredWindowThread() {
-    GetUserObj().RemoveRegisteredWindow(hwnd_);
-    win::PostTask(hwnd_, [] { win::PostQuitMessage(0); });
-    thread_.join();
-  }
-
-  int tokenInvalidCount() const { return tokenInvalidCount_.load(); }
-  std::thread::id answeredOn() const { return answeredOn_.load(); }
-  std::thread::id threadId() const { return thread_.get_id(); }
+  int count() const { return FakeUser().TokenNotices() - before_; }
+  // The thread the last notice was given on.
+  std::thread::id lastThread() const { return FakeUser().LastNoticeThread(); }
 
  private:
-  std::thread thread_;
-  HWND hwnd_ = nullptr;
-  std::atomic<int> tokenInvalidCount_{0};
-  std::atomic<std::thread::id> answeredOn_{};
+  int before_;
 };
 
 // A test with the stand-in running and a fresh client pointed at it.
@@ -117,8 +84,14 @@ class StandinTest : public ::testing::Test {
     LoadLinkedBrand();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = &FreshClient();
-    BecomeSignedInUser(standin::demo::kTeacherUserId);
+    SignInUser(standin::demo::kTeacherUserId);
   }
+
+  // Where the service learns who is signed in and whether offline: the
+  // fake link here; the tests of the rooms above the user object sign in
+  // the user object instead.
+  virtual void SignInUser(std::int32_t userId) { BecomeSignedInUser(userId); }
+  virtual void SetOffline(bool offline) { FakeUser().SetOffline(offline); }
 
   // Its state stays inside the test's private folder.
   standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
@@ -136,7 +109,7 @@ class SignedInWorkTest : public StandinTest {
     ASSERT_TRUE(OpenWorkRecordsDb(standin::demo::kTeacherUserId));
   }
   void TearDown() override {
-    GetUserObj().SetOfflineFlag(0);
+    SetOffline(false);
     CloseWorkRecordsDb();
   }
 

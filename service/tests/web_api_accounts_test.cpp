@@ -4,6 +4,8 @@
 // and every shape of answer each one must refuse.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "service/service_url.h"
 #include "service/tests/service_test_support.h"
 #include "service/web_api_accounts.h"
@@ -119,11 +121,12 @@ TEST_F(AccountTest, StoredQueryIsUsedAsItIsAndAStaleOneIsRefused) {
   EXPECT_TRUE(next.GetAccount().empty()) << "only a password grant names the account";
   EXPECT_TRUE(service_.RequestsTo(kTokenPath).empty());
 
-  service_test::RegisteredWindowThread window;
+  service_test::TokenNotices notices;
   ASSERT_TRUE(service_.ExpireTokens(demo::kTeacherAccount));
   ZWebApiObj& stale = service_test::FreshClient();
   EXPECT_EQ(stale.GetInfoBase(demo::kTeacherAccount, demo::kTeacherPassword, query), "Token失效");
-  EXPECT_EQ(window.tokenInvalidCount(), 1);
+  EXPECT_EQ(notices.count(), 1);
+  EXPECT_EQ(notices.lastThread(), std::this_thread::get_id());
   EXPECT_EQ(stale.CopyUserInfo(), sUserInfo());
   EXPECT_TRUE(service_.RequestsTo(kTokenPath).empty()) << "a stored query is never replaced by a grant";
 }
@@ -215,10 +218,10 @@ TEST_F(AccountTest, UserInfoFailuresGiveTheCurrentInformation) {
 TEST_F(AccountTest, UserInfoOfflineAsksNothingAndLogsNoAnswer) {
   SignIn();
   service_test::OpenedLogs logs = service_test::OpenServiceLogs();
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   sUserInfo out;
   EXPECT_EQ(client_->GetUserInfo(out), 0);
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
   EXPECT_EQ(out, client_->CopyUserInfo());
   EXPECT_TRUE(service_.RequestsTo(kUserInfoPath).empty());
   std::string userLog = testenv::ReadFile(logs.userPath);
@@ -245,14 +248,14 @@ TEST_F(AccountTest, StudentInfoReadsAnyUserAndCachesTheAnswer) {
 
   // Offline the cached answer is read; a user never looked up has none.
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   UserInfoRecord offline;
   EXPECT_EQ(client_->GetStudentInfo(demo::kFirstStudentUserId, offline), 1);
   EXPECT_EQ(offline, student);
   UserInfoRecord never = SentinelRecord();
   EXPECT_EQ(client_->GetStudentInfo(demo::kFirstStudentUserId + 1, never), 0);
   EXPECT_EQ(never, SentinelRecord());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
   EXPECT_TRUE(service_.RequestsTo(kUserInfoPath).empty());
 
   UserInfoRecord unknown = SentinelRecord();

@@ -213,7 +213,7 @@ TEST_F(BooksTest, SelfStudyCatalogueKeepsEveryTopNodeAndAnswersOfflineFromTheCac
   EXPECT_NE(cached.find("\"id\":\"30561\""), std::string::npos);
 
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<CatalogueNode> offline;
   EXPECT_TRUE(client_->GetBookCatalogues(offline, kBook, ""));
   EXPECT_EQ(offline, nodes);
@@ -262,7 +262,7 @@ TEST_F(BooksTest, ChapterResourcesCarryTheClassAndRecordKeyAndNeedAModule) {
   EXPECT_EQ(check[0].recordKey, "52011_3056_30561-3");
 
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<WorkInfo4> offline;
   EXPECT_TRUE(client_->GetChapterResources(offline, kFirstClass, kBook, kUnit));
   EXPECT_EQ(offline, resources);
@@ -303,7 +303,7 @@ TEST_F(BooksTest, PaperDataIsTheCompactDataAndIsCachedPerVersion) {
   EXPECT_EQ(unknown, "unchanged");
 
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   for (const std::string& version : versions) {
     SCOPED_TRACE(version);
     std::string paper;
@@ -331,7 +331,7 @@ TEST_F(BooksTest, VersionIdsOfAnyTextKeyTheirOwnCachedPaper) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().params["versionId"], versions[i]);
   }
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   for (std::size_t i = 0; i < versions.size(); ++i) {
     SCOPED_TRACE(versions[i]);
     std::string paper;

@@ -134,7 +134,7 @@ TEST_F(ClassListTest, OfflineTheCachedAnswerIsReadAndNothingIsSent) {
   ASSERT_EQ(client_->GetMyClasses(online), 1);
   ASSERT_TRUE(service_.ForgetRequests());
 
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   // Offline the cache is not rewritten: a changed row must come back as is.
   const std::string stored = SuccessWithData(R"([{"classId":52011,"classType":1,"className":"离线'班级"}])");
   ASSERT_TRUE(SaveMyClassListJson(demo::kTeacherUserId, stored));
@@ -147,12 +147,12 @@ TEST_F(ClassListTest, OfflineTheCachedAnswerIsReadAndNothingIsSent) {
 
   // A teacher who was never online here has nothing to show.
   service_test::BecomeSignedInUser(demo::kSecondTeacherUserId);
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<ClassRecord> never;
   EXPECT_EQ(client_->GetMyClasses(never), 0);
   EXPECT_TRUE(never.empty());
   EXPECT_TRUE(service_.RequestsTo(kClassListPath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 TEST_F(ClassListTest, TheCacheFileIsTheTeachersRelationDatabase) {
@@ -212,12 +212,12 @@ TEST_F(ClassReadsTest, TheTeachersSchoolsAreReadWholeCachedAndReadBackOffline) {
   EXPECT_EQ(testenv::ReadFile(logs.userPath).find("get_my_school"), std::string::npos) << "the call logs nothing";
 
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<SchoolRecord> offline;
   EXPECT_EQ(client_->GetMySchool(offline), 1);
   EXPECT_EQ(offline, schools);
   EXPECT_TRUE(service_.RequestsTo(kSchoolPath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 TEST_F(ClassReadsTest, MembersAreEveryoneInTheClassTeachersFirst) {
@@ -253,7 +253,7 @@ TEST_F(ClassReadsTest, MembersAreEveryoneInTheClassTeachersFirst) {
 
   // Offline the class's cached list answers; a class never opened has none.
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<ClassMemberRecord> offline;
   EXPECT_EQ(client_->GetClassMembers(kFirstClass, offline), 1);
   EXPECT_EQ(offline, members);
@@ -261,7 +261,7 @@ TEST_F(ClassReadsTest, MembersAreEveryoneInTheClassTeachersFirst) {
   EXPECT_EQ(client_->GetClassMembers(demo::kClasses[1].classId, never), 0);
   EXPECT_TRUE(never.empty());
   EXPECT_TRUE(service_.RequestsTo(kMembersPath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 TEST_F(ClassReadsTest, DetailsCompleteTheRecordsOfTheClassList) {
@@ -294,7 +294,7 @@ TEST_F(ClassReadsTest, DetailsCompleteTheRecordsOfTheClassList) {
   EXPECT_TRUE(sent[0].target.ends_with("&classId=" + Quoted(kFirstClass) + "&brandId=556353970")) << sent[0].target;
 
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ClassRecord offline;
   EXPECT_EQ(client_->GetClassByClassId(kOtherAdminsClass.classId, offline), 1);
   EXPECT_EQ(offline.adminUserId, demo::kSecondTeacherUserId);
@@ -302,7 +302,7 @@ TEST_F(ClassReadsTest, DetailsCompleteTheRecordsOfTheClassList) {
   EXPECT_EQ(client_->GetClassByClassId(1, never), 0);
   EXPECT_EQ(never, ClassRecord());
   EXPECT_TRUE(service_.RequestsTo(kDetailsPath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 TEST_F(ClassReadsTest, DetailsTakeTheFirstAdministratorAndKeepTheRecordsOwnWithoutOne) {

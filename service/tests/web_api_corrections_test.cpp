@@ -250,7 +250,7 @@ TEST_F(CorrectionsTest, ReferenceAnswersAreThePapersAndAreCachedForOfflineUse) {
 
   // Offline the cached answer serves and nothing is asked or rewritten.
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ReferAnswerRecord offline;
   ASSERT_EQ(client_->GetPaperAnswers(kFirstCode, offline), 1);
   EXPECT_EQ(offline.AnswersObj, std::vector<PaperQuestionItem>(record.AnswersObj.begin() + 1, record.AnswersObj.end()));

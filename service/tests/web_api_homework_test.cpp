@@ -288,7 +288,7 @@ TEST_F(HomeworkTest, OfflineThePublishedListComesFromTheCache) {
   std::int32_t onlineCount = 0;
   ASSERT_EQ(client_->GetPublishWorkRecords(online, 1, onlineCount), 1);
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<PublishedWorkRecord> offline;
   std::int32_t offlineCount = 0;
   ASSERT_EQ(client_->GetPublishWorkRecords(offline, 1, offlineCount), 1);
@@ -306,10 +306,10 @@ TEST_F(HomeworkTest, OfflineThePublishedListComesFromTheCache) {
   EXPECT_EQ(client_->GetWorkMembers(online[0].workList[0].workId, members), 0) << "never read online";
   EXPECT_TRUE(service_.RequestsTo(kListPath).empty());
   EXPECT_TRUE(service_.RequestsTo(kMembersPath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
   std::vector<WorkMemberRecord> onlineMembers;
   ASSERT_EQ(client_->GetWorkMembers(online[0].workList[0].workId, onlineMembers), 1);
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   EXPECT_EQ(client_->GetWorkMembers(online[0].workList[0].workId, members), 1);
   EXPECT_EQ(members, onlineMembers);
 }
@@ -343,7 +343,7 @@ TEST_F(HomeworkTest, SubmissionsAreReadAsTheServiceKeepsThemAndCached) {
   }
   EXPECT_FALSE(LoadStudentSubmitWorks(workId).empty());
 
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ASSERT_TRUE(service_.ForgetRequests());
   service_test::SubmissionCall offline = service_test::CallForSubmissions(
       [&](std::vector<DoWorkRecord>& works) { return client_->GetStudentSubmitWorks(workId, works); }, false);
@@ -388,7 +388,7 @@ TEST_F(HomeworkTest, NewSubmissionCountsFollowTheLastReceiveDate) {
   }
 
   // Offline nothing is asked, the count stays and only the URL is logged.
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ASSERT_TRUE(service_.ForgetRequests());
   const std::string marker = "离线计数" + workId;
   std::int32_t count = 77;
@@ -761,7 +761,7 @@ TEST_F(HomeworkTest, UnitTestsAndBooksArePagedCachedAndReadBackOffline) {
     EXPECT_TRUE(noTests.empty() && noBooks.empty());
   }
 
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ASSERT_TRUE(service_.ForgetRequests());
   std::vector<UnitTestWorkRecord> offlineTests;
   ASSERT_EQ(client_->GetClassUnitTestWorks(offlineTests, "52011,52012", 1, 10, pageCount), 1);
@@ -809,7 +809,7 @@ TEST_F(HomeworkTest, UnitTestAndSelfStudySubmissionsCarryTheirClassAndKind) {
   EXPECT_TRUE(sent[0].target.ends_with("&brandId=556353970&classId=52011&cid=30561&packageId=3056")) << sent[0].target;
 
   // Offline both come back from the cache, nothing asked.
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   ASSERT_TRUE(service_.ForgetRequests());
   service_test::SubmissionCall unitOffline = service_test::CallForSubmissions(
       [&](std::vector<DoWorkRecord>& works) { return client_->GetStudentUnitTestWorks(52011, 880, works); }, false);

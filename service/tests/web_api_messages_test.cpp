@@ -12,7 +12,6 @@
 #include "service/tests/canned_answer_table.h"
 #include "service/tests/service_test_support.h"
 #include "standins/service/demo_messages_video.h"
-#include "userdata/tests/user_obj_test_support.h"
 
 namespace {
 
@@ -312,25 +311,6 @@ TEST_F(SiteMessageTest, EachOperationAcceptsOnlyTheConventionsSuccess) {
       {"success with any data", kReadPath, SuccessWithData(R"({"x":[1]})"), "1"},
   };
   service_test::RunCannedCases(service_, *client_, operations, cases);
-}
-
-// The user object's unread-message job asks the service through the client
-// and tells the registered windows the count.
-TEST_F(SiteMessageTest, TheUserObjectsUnreadJobTellsTheWindowsTheServicesCount) {
-  std::int32_t expected = 0;
-  ASSERT_EQ(client_->GetNoReadMsgCount(expected, kBrandText), 1);
-  ASSERT_GT(expected, 0) << "the demo teacher has unread notices";
-
-  ZUserObj& user = GetUserObj();
-  userdata_test::RecordingWindow window;
-  user.AddRegisteredWindow(window.hwnd);
-  user.StartTimer(kBrandText);
-  ASSERT_TRUE(user.PostJob(CReqPack(ZUserObj::kJobQueryUnreadMsgCount, 0, 0)));
-  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !window.Got(ZUserObj::kMsgUnreadMsgCount).empty(); }));
-  user.KillUnreadMsgTimer();
-  user.StopWorkThread();
-  user.RemoveRegisteredWindow(window.hwnd);
-  EXPECT_EQ(window.Got(ZUserObj::kMsgUnreadMsgCount)[0].wParam, static_cast<WPARAM>(expected));
 }
 
 }  // namespace

@@ -82,10 +82,10 @@ class OfflineSessionTest : public service_test::StandinTest {
     service_.Stop();
     client_ = &service_test::FreshClient();
     service_test::BecomeSignedInUser(demo::kTeacherUserId);
-    GetUserObj().SetOfflineFlag(1);
+    SetOffline(true);
   }
 
-  void TearDown() override { GetUserObj().SetOfflineFlag(0); }
+  void TearDown() override { SetOffline(false); }
 
   SessionReads online_;
 };
@@ -151,7 +151,7 @@ TEST_F(OfflineSessionTest, ReadsNeverMadeOnlineFailAndLeaveTheCallersRecords) {
 // every other call still goes to the service when there is one.
 TEST_F(StandinTest, OfflineCallsWithoutACacheStillAskTheService) {
   ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   struct Case {
     const char* name;
     std::string path;
@@ -196,7 +196,7 @@ TEST_F(StandinTest, OfflineCallsWithoutACacheStillAskTheService) {
     EXPECT_EQ(c.call(*client_), c.expected);
     EXPECT_EQ(service_.RequestsTo(c.path).size(), 1u);
   }
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 }  // namespace

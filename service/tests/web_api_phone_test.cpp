@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <thread>
 
 #include "service/tests/service_test_support.h"
 #include "service/web_api_phone.h"
@@ -120,19 +121,19 @@ TEST_F(PhoneTest, PasswordIsResetWithTheCodeOnce) {
 TEST_F(PhoneTest, SignedInTeacherBindsANewPhone) {
   ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
   ASSERT_EQ(client_->GetBindInfo(), 1);
-  EXPECT_EQ(GetUserObj().GetBoundMobile(), demo::kTeacherMobile);
+  EXPECT_EQ(service_test::FakeUser().BoundMobile(), demo::kTeacherMobile);
 
   EXPECT_EQ(client_->SendVerifyCode(kSecondTeacherMobile, kBindTemplate), "该手机号已被其他账号绑定");
   const std::string mobile = "13700003333";
   ASSERT_EQ(client_->SendVerifyCode(mobile, kBindTemplate), "success");
   EXPECT_EQ(client_->BindMobile("wrong", mobile), kWrongCodeText);
-  EXPECT_EQ(GetUserObj().GetBoundMobile(), demo::kTeacherMobile);
+  EXPECT_EQ(service_test::FakeUser().BoundMobile(), demo::kTeacherMobile);
   ASSERT_EQ(client_->BindMobile(LastCodeSentTo(mobile), mobile), "success");
-  EXPECT_EQ(GetUserObj().GetBoundMobile(), mobile);
+  EXPECT_EQ(service_test::FakeUser().BoundMobile(), mobile);
 
-  GetUserObj().SetBoundMobile("");
+  service_test::FakeUser().SetBoundMobile("");
   ASSERT_EQ(client_->GetBindInfo(), 1);
-  EXPECT_EQ(GetUserObj().GetBoundMobile(), mobile);
+  EXPECT_EQ(service_test::FakeUser().BoundMobile(), mobile);
   std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kBindPath);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].target, std::string(kBindPath) + "?" + client_->GetAuthQuery() + "&business_id=" + kBrandIdText +
@@ -140,12 +141,14 @@ TEST_F(PhoneTest, SignedInTeacherBindsANewPhone) {
 }
 
 TEST_F(PhoneTest, BindingWithoutAValidTokenIsRefusedAsTheServiceRefusesTokens) {
-  service_test::RegisteredWindowThread window;
-  GetUserObj().SetBoundMobile(demo::kTeacherMobile);
+  service_test::TokenNotices notices;
+  service_test::FakeUser().SetBoundMobile(demo::kTeacherMobile);
   EXPECT_EQ(client_->BindMobile("123456", "13700004444"), "JSON解析失败");
+  EXPECT_EQ(notices.count(), 1);
   EXPECT_EQ(client_->GetBindInfo(), 0);
-  EXPECT_EQ(window.tokenInvalidCount(), 2);
-  EXPECT_EQ(GetUserObj().GetBoundMobile(), demo::kTeacherMobile);
+  EXPECT_EQ(notices.count(), 2);
+  EXPECT_EQ(notices.lastThread(), std::this_thread::get_id()) << "announced on the thread of the refused call";
+  EXPECT_EQ(service_test::FakeUser().BoundMobile(), demo::kTeacherMobile);
 }
 
 TEST_F(PhoneTest, UserOfAPhoneNumberAndTheAdvisersOfSchools) {
@@ -194,7 +197,7 @@ TEST_F(PhoneTest, UserOfAPhoneNumberAndTheAdvisersOfSchools) {
 
 TEST_F(PhoneTest, LogLinesNameFailuresAndAnswersButNeverTheUrl) {
   service_test::OpenedLogs logs = service_test::OpenServiceLogs();
-  service_test::RegisteredWindowThread window;
+  service_test::TokenNotices notices;
   auto logGrowth = [&, before = testenv::ReadFile(logs.userPath)]() mutable {
     std::string now = testenv::ReadFile(logs.userPath);
     std::string added = now.substr(before.size());
@@ -228,13 +231,14 @@ TEST_F(PhoneTest, LogLinesNameFailuresAndAnswersButNeverTheUrl) {
   PhoneAccountInfo form = Form("13700006666", "1", "p");
   EXPECT_EQ(client_->SignIn(form), "服务器应答格式错误");
   EXPECT_NE(logGrowth().find("注册账号成功:401\r\n"), std::string::npos);
-  EXPECT_EQ(window.tokenInvalidCount(), 0);
+  EXPECT_EQ(notices.count(), 0);
 
   ASSERT_TRUE(service_.QueueCannedAnswer(kUserByMobilePath, 200, "401", "text/plain"));
   PhoneAccountInfo lookup = Form("13700006666", "", "");
   EXPECT_EQ(client_->GetUserByMobile(lookup), "JSON解析错误");
   EXPECT_NE(logGrowth().find("通过手机号获取用户信息:Token失效\r\n"), std::string::npos);
-  EXPECT_EQ(window.tokenInvalidCount(), 1);
+  EXPECT_EQ(notices.count(), 1);
+  EXPECT_EQ(notices.lastThread(), std::this_thread::get_id());
 
   EXPECT_EQ(testenv::ReadFile(logs.userPath).find("/v5/"), std::string::npos);
 }
@@ -278,14 +282,13 @@ TEST_F(PhoneTest, EveryOperationReadsEachShapeOfAnswerByItsRules) {
       {"good object", Data(R"({"user_id":812,"mobile":"13800000000"})"), {S, S, S, S, S, M, S, "1"}},
       {"good list", Data(R"([{"userId":5,"userName":"顾问"}])"), {S, S, S, M, M, S, M, "0"}, 1},
   };
-  service_test::RegisteredWindowThread window;  // answers the "401" notices
   for (const AnswerRow& row : rows) {
     for (int op = 0; op < kOpCount; ++op) {
       SCOPED_TRACE(std::string(row.name) + " to " + kOpPaths[op]);
       ASSERT_TRUE(service_.QueueCannedAnswer(kOpPaths[op], 200, row.body));
       PhoneAccountInfo form = Form("13700007777", "1", "p");
       form.userId = 5;
-      GetUserObj().SetBoundMobile("13900000000");
+      service_test::FakeUser().SetBoundMobile("13900000000");
       std::vector<EduAdviserRecord> advisers(1);
       std::string result;
       switch (static_cast<Op>(op)) {
@@ -304,7 +307,7 @@ TEST_F(PhoneTest, EveryOperationReadsEachShapeOfAnswerByItsRules) {
       bool writesUser = op == kSignIn || op == kUserByMobile;
       EXPECT_EQ(form.userId, accepted && writesUser ? 812 : 5);
       bool writesPhone = op == kBind || op == kBindInfo;
-      EXPECT_EQ(GetUserObj().GetBoundMobile(), accepted && writesPhone ? "13800000000" : "13900000000");
+      EXPECT_EQ(service_test::FakeUser().BoundMobile(), accepted && writesPhone ? "13800000000" : "13900000000");
       EXPECT_EQ(advisers.size(), 1 + (op == kAdviser ? row.advisersAdded : 0));
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "service/service_http.h"
 #include "service/service_url.h"
@@ -133,7 +134,7 @@ TEST_F(RegistrationTest, StandInRefusesFormsItCannotVerify) {
 
 TEST_F(RegistrationTest, EachAnswerGivesItsResultAndLogLines) {
   service_test::OpenedLogs logs = service_test::OpenServiceLogs();
-  service_test::RegisteredWindowThread window;
+  service_test::TokenNotices notices;
   struct Case {
     const char* name;
     int status;
@@ -178,7 +179,8 @@ TEST_F(RegistrationTest, EachAnswerGivesItsResultAndLogLines) {
     }
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), static_cast<long>(c.logLines.size())) << added;
   }
-  EXPECT_EQ(window.tokenInvalidCount(), 1);
+  EXPECT_EQ(notices.count(), 1);
+  EXPECT_EQ(notices.lastThread(), std::this_thread::get_id());
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(ServiceStateTest, UsersServicesAreReadAsTheServiceKeepsThemAndActiveOnesC
 
   // Offline the cache answers, a trailing comma and all; nothing is sent.
   ASSERT_TRUE(service_.ForgetRequests());
-  GetUserObj().SetOfflineFlag(1);
+  SetOffline(true);
   std::vector<UserServiceState> offline;
   EXPECT_EQ(client_->GetServiceState(ids + ",", offline), 1);
   ASSERT_EQ(offline.size(), 2u);
@@ -126,7 +126,7 @@ TEST_F(ServiceStateTest, UsersServicesAreReadAsTheServiceKeepsThemAndActiveOnesC
   EXPECT_EQ(client_->GetServiceState(Text(kLapsedStudent), unknown), 0) << "never cached";
   EXPECT_TRUE(unknown.empty());
   EXPECT_TRUE(service_.RequestsTo(kStatePath).empty());
-  GetUserObj().SetOfflineFlag(0);
+  SetOffline(false);
 }
 
 TEST_F(ServiceStateTest, AnEmptyIdListSendsAndLogsNothing) {

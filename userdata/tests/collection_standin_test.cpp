@@ -22,6 +22,7 @@
 #include "shell/helpers_data_paths.h"
 #include "standins/service/testing/demo_publish.h"
 #include "userdata/tests/collection_test_support.h"
+#include "userdata/tests/signed_in_user_support.h"
 #include "userdata/work_synchroniz_mng.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ Rows StoredResults(const std::string& workId) {
   return rows;
 }
 
-class CollectionStandinTest : public service_test::SignedInWorkTest {
+class CollectionStandinTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
     SignedInWorkTest::SetUp();

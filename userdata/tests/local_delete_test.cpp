@@ -20,6 +20,7 @@
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/usb_storage.h"
+#include "userdata/tests/signed_in_user_support.h"
 #include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
 #include "store/work_records_db.h"
@@ -547,7 +548,7 @@ TEST(LocalDeleteOnDrive, OnARemovableDriveTheRowsGoToo) {
 
 // ---- Recalling a published work at the service ----------------------------------
 
-class RecallWorkTest : public service_test::SignedInWorkTest {
+class RecallWorkTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
     SignedInWorkTest::SetUp();

@@ -23,6 +23,7 @@
 #include "shell/msg_store.h"
 #include "standins/service/endpoint_checks.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/tests/signed_in_user_support.h"
 #include "userdata/tests/user_obj_test_support.h"
 
 namespace {
@@ -93,7 +94,7 @@ struct CountKind {
   std::string lastSubmitDate;       // the newest: nothing came after it
 };
 
-class NewWorkAgentTest : public service_test::SignedInWorkTest {
+class NewWorkAgentTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
     SignedInWorkTest::SetUp();
