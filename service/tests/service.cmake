@@ -6,6 +6,11 @@ brelo_add_test(service_answer_test
   LIBS brelo_service
   LABELS parsers)
 
+# The link to the signed-in teacher, without the user object.
+brelo_add_test(service_user_link_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_user_link_test.cpp
+  LIBS brelo_service)
+
 # brelo_service_standin_test(<name> LABELS ...): a test against the stand-in.
 function(brelo_service_standin_test name)
   cmake_parse_arguments(S "" "" "LABELS" ${ARGN})
