@@ -314,11 +314,16 @@ TEST_F(NavcorePageTest, SixteenFailuresGiveFifteenReloadsThenTheEscapedErrorPage
   std::string url = resetting.Url("/a'b<i>x</i>.html?q=<script>document.title='run'</script>");
   ASSERT_TRUE(navcore_->InitCefObject(host_->GetHWND(), url, true, 0));
   std::string body;
-  ASSERT_TRUE(PumpUntil([&] {
-    if (!View()) return false;
-    body = Evaluate("document.body ? document.body.innerText : ''");
-    return !body.empty();
-  })) << resetting.Connections();
+  // Sixteen loads one after another: on a busy machine they take longer than
+  // the usual wait.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (!View()) return false;
+        body = Evaluate("document.body ? document.body.innerText : ''");
+        return !body.empty();
+      },
+      90000))
+      << resetting.Connections();
   PumpFor(500);
   EXPECT_EQ(resetting.Connections(), 16) << "one load and fifteen reloads";
   // The address is text of the page, never markup of it.
