@@ -35,12 +35,11 @@ TEST(AdviserSchoolIds, AreJoinedByCommasWithoutTrailingComma) {
   for (const Case& c : cases) EXPECT_EQ(CMyEduAdviserWnd::JoinSchoolIds(c.ids), c.text);
 }
 
-class AdviserWindow : public userdata_test::StandinTest {
+class AdviserWindow : public userdata_test::SignedInTest {
  protected:
   void SetUp() override {
-    userdata_test::StandinTest::SetUp();
+    userdata_test::SignedInTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     ASSERT_TRUE(service_.ForgetRequests());
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
     ZNetImgUI::SetCacheFolder(testenv::MakeTempDir("img"));

@@ -44,12 +44,11 @@ TEST(SiteMessageIds, AreJoinedInListOrderWithoutTrailingComma) {
   }
 }
 
-class MailerPageTest : public userdata_test::StandinTest {
+class MailerPageTest : public userdata_test::SignedInTest {
  protected:
   void SetUp() override {
-    userdata_test::StandinTest::SetUp();
+    userdata_test::SignedInTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
     ZNetImgUI::SetCacheFolder(testenv::MakeTempDir("img"));
     window = std::make_unique<TestWindow>([this](CPaintManagerUI&) {

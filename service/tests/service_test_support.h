@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "service/service_url.h"
 #include "service/tests/canned_answer_table.h"
 #include "service/tests/fake_user_link.h"
+#include "service/web_api_hosts.h"
 #include "service/web_api_obj.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
@@ -98,14 +100,30 @@ class StandinTest : public ::testing::Test {
   ZWebApiObj* client_ = nullptr;
 };
 
-// The demo teacher signed in with the work-records cache open, as the work
-// operations need; the stand-in's own tables are read with Standin().
-class SignedInWorkTest : public StandinTest {
+// The demo teacher signed in at the service with a password grant.
+class SignedInTest : public StandinTest {
  protected:
   void SetUp() override {
     StandinTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(SignInDemoTeacher(*client_), "success");
+  }
+};
+
+// A POST the tests of refused tokens send: the class creation, with the
+// client's authentication query.
+inline constexpr char kClassCreatePath[] = "/v4/relation/class/create";
+inline std::string ClassCreateUrl(const ZWebApiObj& client) {
+  return webapi::ServiceUrl(webapi::WorkHost(), std::string(kClassCreatePath) + "?", client.GetAuthQuery()).str();
+}
+
+// The demo teacher signed in with the work-records cache open, as the work
+// operations need; the stand-in's own tables are read with Standin().
+class SignedInWorkTest : public SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(OpenWorkRecordsDb(standin::demo::kTeacherUserId));
   }
   void TearDown() override {

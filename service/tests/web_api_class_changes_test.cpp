@@ -19,7 +19,6 @@
 namespace {
 
 using service_test::StandinRows;
-using service_test::StandinTest;
 namespace demo = standin::demo;
 
 constexpr char kCreatePath[] = "/v4/relation/class/create";
@@ -27,14 +26,8 @@ constexpr char kUpdatePath[] = "/v5/class/update_classInfo_byId";
 constexpr std::int32_t kFirstClass = demo::kClasses[0].classId;
 constexpr std::int32_t kSecondClass = demo::kClasses[1].classId;
 
-class ClassChangesTest : public StandinTest {
+class ClassChangesTest : public service_test::SignedInTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  }
-
   std::vector<std::int32_t> MemberIds(std::int32_t classId) {
     std::vector<ClassMemberRecord> members;
     EXPECT_EQ(client_->GetClassMembers(classId, members), 1);

@@ -60,13 +60,12 @@ const UserServiceState* StateOf(const std::vector<UserServiceState>& states, std
   return nullptr;
 }
 
-class OfflineSessionTest : public service_test::StandinTest {
+class OfflineSessionTest : public service_test::SignedInTest {
  protected:
   // The online session, then a new start of the program without a service.
   void SetUp() override {
-    StandinTest::SetUp();
+    service_test::SignedInTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
     const std::string ids =
         std::to_string(kActiveStudent) + "," + std::to_string(kLapsedStudent) + "," + std::to_string(kVipStudent);
     online_ = ReadEverythingCached(*client_, ids);

@@ -32,14 +32,7 @@ SchoolRecord HeldSchool() {
   return school;
 }
 
-class SchoolSearchAndReportTest : public service_test::StandinTest {
- protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  }
-};
+using SchoolSearchAndReportTest = service_test::SignedInTest;
 
 TEST_F(SchoolSearchAndReportTest, SchoolsAreFoundByAreaAndWordsOnePageAtATime) {
   const std::int32_t primary = demo::kSchoolIds[0];  // 310101, "上海市黄浦区第一中心小学"

@@ -45,14 +45,8 @@ std::set<std::int32_t> CachedUsers(const std::string& ids) {
   return users;
 }
 
-class ServiceStateTest : public service_test::StandinTest {
+class ServiceStateTest : public service_test::SignedInTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  }
-
   // A user's services as the stand-in keeps them, in the answer's order.
   Rows ServiceRows(std::int32_t userId) {
     return StandinRows(service_,

@@ -16,22 +16,13 @@
 
 namespace {
 
-using service_test::StandinTest;
+using service_test::kClassCreatePath;
 
 constexpr char kClassListPath[] = "/v4/relation/class/get_my_classes";
-constexpr char kPostPath[] = "/v4/relation/class/create";
 
-class TokenRefusalTest : public StandinTest {
+class TokenRefusalTest : public service_test::SignedInTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  }
-
-  std::string PostUrl() const {
-    return webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/create?", client_->GetAuthQuery()).str();
-  }
+  std::string PostUrl() const { return service_test::ClassCreateUrl(*client_); }
 
   service_test::TokenNotices notices_;
 };
@@ -65,7 +56,7 @@ TEST_F(TokenRefusalTest, PostKeepsEveryByteOfAcceptedAnswersOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    ASSERT_TRUE(service_.QueueCannedAnswer(kPostPath, c.status, c.body));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kClassCreatePath, c.status, c.body));
     EXPECT_EQ(webapi::HttpPost(PostUrl(), "", nullptr), c.expected);
   }
   EXPECT_EQ(notices_.count(), 0);

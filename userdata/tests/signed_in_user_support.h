@@ -38,6 +38,7 @@ class UserObjSignedIn : public Fixture {
 };
 
 using StandinTest = UserObjSignedIn<service_test::StandinTest>;
+using SignedInTest = UserObjSignedIn<service_test::SignedInTest>;
 using SignedInWorkTest = UserObjSignedIn<service_test::SignedInWorkTest>;
 
 // A window registered with the user object and served by a thread of its

@@ -19,23 +19,15 @@
 
 namespace {
 
+using service_test::kClassCreatePath;
 using userdata_test::StandinTest;
 namespace demo = standin::demo;
 
-constexpr char kPostPath[] = "/v4/relation/class/create";
 const std::string kBrandText = "556353970";
 
-class TokenRefusalTest : public StandinTest {
+class TokenRefusalTest : public userdata_test::SignedInTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(service_test::SignInDemoTeacher(*client_), "success");
-  }
-
-  std::string PostUrl() const {
-    return webapi::ServiceUrl(webapi::WorkHost(), "/v4/relation/class/create?", client_->GetAuthQuery()).str();
-  }
+  std::string PostUrl() const { return service_test::ClassCreateUrl(*client_); }
 
   userdata_test::RegisteredWindowThread window_;
 };
@@ -63,23 +55,18 @@ TEST_F(TokenRefusalTest, ExpiredTokenOnGetIsSentTo2060WindowsAndTheCallFails) {
   EXPECT_EQ(window_.tokenInvalidCount(), 2);
 }
 
-
 TEST_F(TokenRefusalTest, PostAnsweredWith401IsSentTo2060WindowsAndGivesTheRefusalText) {
-  ASSERT_TRUE(service_.QueueCannedAnswer(kPostPath, 401, "{}"));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kClassCreatePath, 401, "{}"));
   const std::string body = R"({"a":1})";
   EXPECT_EQ(webapi::HttpPost(PostUrl(), "Content-Type:application/json", &body), webapi::kTokenInvalidText);
   EXPECT_EQ(window_.tokenInvalidCount(), 1);
   EXPECT_EQ(window_.answeredOn(), window_.threadId());
 
-  std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kPostPath);
+  std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kClassCreatePath);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body, body);
   EXPECT_EQ(sent[0].contentType, "application/json");
 }
-
-// The stand-in's own refusal of an expired token, not a canned one: every
-// kind of call, GET or POST, cached or not, announces it once on the
-// window's thread and fails its own way.
 
 // The stand-in's own refusal of an expired token, not a canned one: every
 // kind of call, GET or POST, cached or not, announces it once on the
