@@ -93,7 +93,10 @@ brelo_ctest() {
   shift 2
   local status=0
   export BRELO_TEST_ARTIFACTS=${BRELO_TEST_ARTIFACTS:-$BRELO_ROOT/artifacts/$(basename "$build")}
-  (cd "$build" && ctest --output-on-failure -j "$BRELO_JOBS" "$@") 2>&1 | tee "$log" || status=$?
+  local displays=()
+  if [[ -n ${BRELO_TEST_DISPLAYS:-} ]]; then displays=(--resource-spec-file "$BRELO_TEST_DISPLAYS"); fi
+  (cd "$build" && ctest --output-on-failure -j "$BRELO_JOBS" "${displays[@]}" "$@") 2>&1 | tee "$log" || status=$?
+  brelo_slowest_tests "$log" 20
   brelo_check_all_tests_built "$build" || status=1
   return "$status"
 }
@@ -113,6 +116,14 @@ brelo_check_all_tests_built() {
   fi
 }
 
+# brelo_slowest_tests <ctest log> <count>: the longest tests of the run, so
+# that a stage's time can be read where it goes.
+brelo_slowest_tests() {
+  echo "slowest tests:"
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$1" |
+    sort -rn | head -"$2" | awk '{ printf "  %7.2f s  %s\n", $1, $2 }'
+}
+
 # The closing counts of a ctest log: "<passed> <failed> <skipped>".
 brelo_ctest_counts() {
   local log=$1 total failed skipped
@@ -122,13 +133,14 @@ brelo_ctest_counts() {
   echo "$(( ${total:-0} - ${failed:-0} - skipped )) ${failed:-0} $skipped"
 }
 
-# brelo_start_xvfb: a private X server on a free display number (Xvfb picks
-# it and reports it through -displayfd); exports DISPLAY. Ended at exit.
-# -noreset: by default the server resets when its last client leaves and
-# refuses connections meanwhile, which a test starting just then took for a
-# missing display.
-brelo_start_xvfb() {
+# _brelo_xvfb: a private X server on a free display number (Xvfb picks it and
+# reports it through -displayfd), its number in BRELO_XVFB_NUMBER. Ended at
+# exit. -noreset: by default the server resets when its last client leaves
+# and refuses connections meanwhile, which a test starting just then took for
+# a missing display.
+_brelo_xvfb() {
   local fifo_dir number=""
+  BRELO_XVFB_NUMBER=""
   fifo_dir=$(mktemp -d)
   mkfifo "$fifo_dir/displayfd"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
@@ -143,6 +155,31 @@ brelo_start_xvfb() {
     return 1
   fi
   rm -rf "$fifo_dir"
-  export DISPLAY=":$number"
-  echo "Xvfb $DISPLAY (pid $pid)"
+  BRELO_XVFB_NUMBER=$number
+  BRELO_XVFB_PID=$pid
+}
+
+# brelo_start_xvfb: a private X server; exports DISPLAY.
+brelo_start_xvfb() {
+  _brelo_xvfb || return 1
+  export DISPLAY=":$BRELO_XVFB_NUMBER"
+  echo "Xvfb $DISPLAY (pid $BRELO_XVFB_PID)"
+}
+
+# brelo_start_test_displays <count> <spec file>: private X servers for the
+# tests that take the pointer and keyboard (RESOURCE_LOCK x_display, see
+# cmake/BreloProject.cmake), so that up to <count> of them run at once, each
+# on a display of its own. Writes ctest's resource spec and exports its path
+# as BRELO_TEST_DISPLAYS, which brelo_ctest hands to ctest. Without them
+# those tests take turns on DISPLAY.
+brelo_start_test_displays() {
+  local count=$1 spec=$2 i entries=()
+  for ((i = 0; i < count; i++)); do
+    _brelo_xvfb || return 1
+    entries+=("{\"id\": \"$BRELO_XVFB_NUMBER\", \"slots\": 1}")
+  done
+  local IFS=,
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"x_displays": [%s]}]}\n' "${entries[*]}" >"$spec"
+  export BRELO_TEST_DISPLAYS=$spec
+  echo "test displays: $count Xvfb servers ($spec)"
 }

@@ -22,7 +22,6 @@ bool CAddClassWnd::s_bCreating = false;
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kGreen = 0xFF19B200;
 constexpr DWORD kLineGrey = 0xFFD2D2D2;
 constexpr int kRowHeight = 50;

@@ -18,18 +18,17 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kHintColor = 0xFFA7A6AA;
 constexpr DWORD kTypedColor = 0xFF000000;
 constexpr DWORD kDividerColor = 0xFFDDDDDD;
-constexpr UINT kToastMs = 1000;
-constexpr UINT kWarningMs = 1500;
-constexpr char kSuccess[] = "success";
+constexpr UINT kMemberToastMs = 1000;
+constexpr UINT kMemberWarningMs = 1500;
+constexpr char kMemberSuccessMsg[] = "success";
 constexpr char kTypeGroup[] = "classaddmemberwnd_addmembertype_group";
 
 enum Page { kLookupPage = 0, kNewAccountPage = 1, kSuccessPage = 2 };
 
-CControlUI* Space(int width, int height) {
+CControlUI* MemberSpace(int width, int height) {
   auto* space = new CControlUI;
   if (width > 0) space->SetFixedWidth(width);
   if (height > 0) space->SetFixedHeight(height);
@@ -47,7 +46,7 @@ CLabelUI* MakeLabel(const std::string& text, int width, int font, UINT style) {
 
 // A horizontal line as the bottom border of what stands above it.
 CControlUI* Divider(int thickness) {
-  CControlUI* line = Space(0, thickness);
+  CControlUI* line = MemberSpace(0, thickness);
   line->SetBkColor(kDividerColor);
   return line;
 }
@@ -130,7 +129,7 @@ CControlUI* CClassAddMemberWnd::BuildUI() {
 
   auto* title = new CHorizontalLayoutUI;
   title->SetFixedHeight(48);
-  title->Add(Space(20, 0));
+  title->Add(MemberSpace(20, 0));
   title->Add(MakeLabel("添加学生", 0, 4, DT_LEFT | DT_SINGLELINE | DT_VCENTER));
   auto* closeColumn = new CVerticalLayoutUI;
   closeColumn->SetFixedWidth(40);
@@ -147,11 +146,11 @@ CControlUI* CClassAddMemberWnd::BuildUI() {
   title->Add(closeColumn);
   root->Add(title);
   root->Add(Divider(2));
-  root->Add(Space(0, 20));
+  root->Add(MemberSpace(0, 20));
 
   auto* tabs = new CHorizontalLayoutUI;
   tabs->SetFixedHeight(36);
-  tabs->Add(Space(30, 0));
+  tabs->Add(MemberSpace(30, 0));
   auto* tabBox = new CVerticalLayoutUI;
   auto* options = new CHorizontalLayoutUI;
   options->SetChildPadding(10);
@@ -173,7 +172,7 @@ CControlUI* CClassAddMemberWnd::BuildUI() {
   tabBox->Add(options);
   tabBox->Add(Divider(2));
   tabs->Add(tabBox);
-  tabs->Add(Space(30, 0));
+  tabs->Add(MemberSpace(30, 0));
   root->Add(tabs);
 
   auto* pages = new CTabLayoutUI;
@@ -188,17 +187,17 @@ CControlUI* CClassAddMemberWnd::BuildUI() {
 CControlUI* CClassAddMemberWnd::BuildLookupPage() {
   auto* page = new CVerticalLayoutUI;
   page->SetInset({30, 0, 30, 20});
-  page->Add(Space(0, 30));
+  page->Add(MemberSpace(0, 30));
   auto* search = new CHorizontalLayoutUI;
   search->SetFixedHeight(40);
   m_pAccountEdit = MakeBorderedEdit(kAccountEditName, 300);
   m_pAccountEdit->SetText(kAccountHint);
   m_pAccountEdit->SetTextColor(kHintColor);
   search->Add(m_pAccountEdit);
-  search->Add(Space(10, 0));
+  search->Add(MemberSpace(10, 0));
   search->Add(MakeBlueButton(kSearchButtonName, "查找", 0, 0));
   page->Add(search);
-  page->Add(Space(0, 20));
+  page->Add(MemberSpace(0, 20));
 
   auto* found = new CHorizontalLayoutUI;
   found->SetName(kFoundRowName);
@@ -209,11 +208,11 @@ CControlUI* CClassAddMemberWnd::BuildLookupPage() {
   m_pPhoto->SetFixedHeight(40);
   m_pPhoto->SetEllipseDrawImage(true);
   found->Add(m_pPhoto);
-  found->Add(Space(10, 0));
+  found->Add(MemberSpace(10, 0));
   m_pFoundName = MakeLabel("", 0, 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   m_pFoundName->SetName(kFoundNameLabel);
   found->Add(m_pFoundName);
-  found->Add(Space(10, 0));
+  found->Add(MemberSpace(10, 0));
   auto* addBox = new CVerticalLayoutUI;
   addBox->SetName(kAddBoxName);
   addBox->SetFixedWidth(70);
@@ -238,26 +237,26 @@ CControlUI* CClassAddMemberWnd::BuildLookupPage() {
 CControlUI* CClassAddMemberWnd::BuildNewAccountPage() {
   auto* page = new CVerticalLayoutUI;
   page->SetInset({30, 0, 30, 0});
-  page->Add(Space(0, 20));
+  page->Add(MemberSpace(0, 20));
   auto* nameRow = new CHorizontalLayoutUI;
   nameRow->SetFixedHeight(40);
   nameRow->Add(MakeLabel("学生姓名：", 75, 3, DT_RIGHT | DT_VCENTER | DT_SINGLELINE));
-  nameRow->Add(Space(15, 0));
+  nameRow->Add(MemberSpace(15, 0));
   m_pStudentNameEdit = MakeBorderedEdit(kStudentNameEditName, 300);
   m_pStudentNameEdit->SetMaxChar(20);
   nameRow->Add(m_pStudentNameEdit);
   page->Add(nameRow);
-  page->Add(Space(0, 20));
+  page->Add(MemberSpace(0, 20));
   auto* passwordRow = new CHorizontalLayoutUI;
   passwordRow->SetFixedHeight(20);
   passwordRow->Add(MakeLabel("初始密码：", 75, 3, DT_RIGHT | DT_VCENTER | DT_SINGLELINE));
-  passwordRow->Add(Space(15, 0));
+  passwordRow->Add(MemberSpace(15, 0));
   passwordRow->Add(MakeLabel(kInitialPassword, 75, 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
   page->Add(passwordRow);
-  page->Add(Space(0, 30));
+  page->Add(MemberSpace(0, 30));
   auto* okRow = new CHorizontalLayoutUI;
   okRow->SetFixedHeight(40);
-  okRow->Add(Space(90, 0));
+  okRow->Add(MemberSpace(90, 0));
   okRow->Add(MakeBlueButton(kCreateButtonName, "确定", 100, 40));
   page->Add(okRow);
   return page;
@@ -266,27 +265,27 @@ CControlUI* CClassAddMemberWnd::BuildNewAccountPage() {
 CControlUI* CClassAddMemberWnd::BuildSuccessPage() {
   auto* page = new CVerticalLayoutUI;
   page->SetInset({30, 0, 30, 0});
-  page->Add(Space(0, 30));
+  page->Add(MemberSpace(0, 30));
   auto* headline = new CHorizontalLayoutUI;
   headline->SetFixedHeight(27);
-  CControlUI* icon = Space(27, 27);
+  CControlUI* icon = MemberSpace(27, 27);
   icon->SetBkImage(Image("ClassMgr/addmember_success.png", nullptr));
   headline->Add(icon);
-  headline->Add(Space(10, 0));
+  headline->Add(MemberSpace(10, 0));
   CLabelUI* success = MakeLabel("新建账号成功！", 0, 5, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   success->SetTextColor(0xFFFF7E00);
   headline->Add(success);
   page->Add(headline);
-  page->Add(Space(0, 10));
+  page->Add(MemberSpace(0, 10));
   CLabelUI* account = MakeLabel("学生名字：王小明        账号：2000901", 0, 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   account->SetName(kNewAccountLabel);
   account->SetFixedHeight(30);
   page->Add(account);
-  page->Add(Space(0, 20));
+  page->Add(MemberSpace(0, 20));
   auto* buttons = new CHorizontalLayoutUI;
   buttons->SetFixedHeight(40);
   buttons->Add(MakeBlueButton(kShowListName, "查看学生列表", 130, 40));
-  buttons->Add(Space(10, 0));
+  buttons->Add(MemberSpace(10, 0));
   auto* again = new CButtonUI;
   again->SetName(kContinueName);
   again->SetText("继续新建账号");
@@ -391,7 +390,7 @@ void CClassAddMemberWnd::AddFoundStudent() {
   }
   const std::int32_t classId = m_nClassId;
   const std::string result = ui::RunBlocking(GetHWND(), [&] { return user.ApplyJoinClass(classId, userId); });
-  if (result != kSuccess) {
+  if (result != kMemberSuccessMsg) {
     ShowWarning(result, true);
     return;
   }
@@ -413,7 +412,7 @@ void CClassAddMemberWnd::CreateStudentAccount() {
     return client ? client->RegisterStudentUser(userName, kNewStudentSex, name, kInitialPassword, userIdText)
                   : std::string("无法连接服务器");
   });
-  if (registered != kSuccess) {
+  if (registered != kMemberSuccessMsg) {
     ShowToast("创建学生账号失败:" + registered);
     return;
   }
@@ -421,7 +420,7 @@ void CClassAddMemberWnd::CreateStudentAccount() {
   const std::int32_t classId = m_nClassId;
   const std::string joined =
       ui::RunBlocking(GetHWND(), [&] { return GetUserObj().ApplyJoinClass(classId, userId); });
-  if (joined != kSuccess) {
+  if (joined != kMemberSuccessMsg) {
     ShowWarning(joined, true);
   } else {
     ShowDone("添加成功");
@@ -440,17 +439,17 @@ void CClassAddMemberWnd::ShowNewAccountForm() {
 
 void CClassAddMemberWnd::ShowToast(const std::string& text) {
   CAutoMsgBox toast;
-  toast.ShowMessage(text, GetHWND(), kToastMs);
+  toast.ShowMessage(text, GetHWND(), kMemberToastMs);
 }
 
 void CClassAddMemberWnd::ShowWarning(const std::string& text, bool autoClose) {
   ZMessageBoxDlg box;
-  box.ShowMessage(GetHWND(), "提示", text, 0x01 | MB_FLAG_WARNING, autoClose, autoClose ? kWarningMs : 0);
+  box.ShowMessage(GetHWND(), "提示", text, 0x01 | MB_FLAG_WARNING, autoClose, autoClose ? kMemberWarningMs : 0);
 }
 
 void CClassAddMemberWnd::ShowDone(const std::string& text) {
   CMessageWnd toast;
-  toast.ShowMessage(GetHWND(), text, kToastMs);
+  toast.ShowMessage(GetHWND(), text, kMemberToastMs);
 }
 
 // ---- Messages and notifications ---------------------------------------------------

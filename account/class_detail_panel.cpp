@@ -8,6 +8,7 @@
 #include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "ui/loading_page.h"
+#include "ui/skin_image.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 constexpr char kExportFilter[] = "Excel表格 (*.xls)|*.xls||";
 constexpr const char* kBlockHeaders[] = {"序号", "账号", "学生姓名", "试用的服务", "已开通的服务"};
-
-std::string Image(const std::string& file, const char* source, const char* corner = nullptr) {
-  std::string text = "file='" + file + "' source='" + source + "'";
-  if (corner) text += std::string(" corner='") + corner + "'";
-  return text;
-}
 
 CButtonUI* SpriteButton(const char* name, const char* text, const std::string& file, int width, int spriteWidth,
                         const char* corner) {
@@ -32,10 +27,10 @@ CButtonUI* SpriteButton(const char* name, const char* text, const std::string& f
   button->SetFont(2);
   button->SetTextColor(0xffffffff);
   const std::string w = std::to_string(spriteWidth);
-  button->SetNormalImage(Image(file, ("0,0," + w + ",25").c_str(), corner));
-  button->SetHotImage(Image(file, ("0,25," + w + ",50").c_str(), corner));
-  button->SetPushedImage(Image(file, ("0,50," + w + ",75").c_str(), corner));
-  button->SetDisabledImage(Image(file, ("0,50," + w + ",75").c_str(), corner));
+  button->SetNormalImage(ImageWithSource(file, ("0,0," + w + ",25").c_str(), corner));
+  button->SetHotImage(ImageWithSource(file, ("0,25," + w + ",50").c_str(), corner));
+  button->SetPushedImage(ImageWithSource(file, ("0,50," + w + ",75").c_str(), corner));
+  button->SetDisabledImage(ImageWithSource(file, ("0,50," + w + ",75").c_str(), corner));
   button->SetDisabledTextColor(0xffdddddd);
   return button;
 }

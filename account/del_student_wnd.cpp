@@ -6,16 +6,10 @@
 #include "account/class_window_openers.h"
 #include "platform/toolkit/ui.h"
 #include "ui/z_layout_helpers.h"
+#include "ui/skin_image.h"
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
-
-std::string Image(const std::string& file, const char* source, const char* corner = nullptr) {
-  std::string text = "file='" + file + "' source='" + source + "'";
-  if (corner) text += std::string(" corner='") + corner + "'";
-  return text;
-}
 
 }  // namespace
 
@@ -66,9 +60,9 @@ CControlUI* CDelStuentWnd::BuildUI() {
   m_pEdit->SetMaxChar(4);
   m_pEdit->SetFont(5);
   m_pEdit->SetTextPadding({10, 0, 6, 0});
-  m_pEdit->SetNormalImage(Image(mgr + "editbkImage.png", "0,0,90,40", "4,4,4,4"));
-  m_pEdit->SetHotImage(Image(mgr + "editbkImage.png", "0,40,90,80", "4,4,4,4"));
-  m_pEdit->SetFocusedImage(Image(mgr + "editbkImage.png", "0,40,90,80", "4,4,4,4"));
+  m_pEdit->SetNormalImage(ImageWithSource(mgr + "editbkImage.png", "0,0,90,40", "4,4,4,4"));
+  m_pEdit->SetHotImage(ImageWithSource(mgr + "editbkImage.png", "0,40,90,80", "4,4,4,4"));
+  m_pEdit->SetFocusedImage(ImageWithSource(mgr + "editbkImage.png", "0,40,90,80", "4,4,4,4"));
   row->Add(m_pEdit);
   AddFixedWidthSpace(row, 20);
   m_pCode = new CLabelUI;
@@ -93,9 +87,9 @@ CControlUI* CDelStuentWnd::BuildUI() {
   ok->SetFont(2);
   ok->SetTextColor(0xffffffff);
   ok->SetBkImage("file='" + mgr + "btnbkImage.png' corner='5,5,5,5'");
-  ok->SetNormalImage(Image(mgr + "btnCom.png", "0,0,50,25", "5,5,5,5"));
-  ok->SetHotImage(Image(mgr + "btnCom.png", "0,25,50,50", "5,5,5,5"));
-  ok->SetPushedImage(Image(mgr + "btnCom.png", "0,25,50,50", "5,5,5,5"));
+  ok->SetNormalImage(ImageWithSource(mgr + "btnCom.png", "0,0,50,25", "5,5,5,5"));
+  ok->SetHotImage(ImageWithSource(mgr + "btnCom.png", "0,25,50,50", "5,5,5,5"));
+  ok->SetPushedImage(ImageWithSource(mgr + "btnCom.png", "0,25,50,50", "5,5,5,5"));
   buttons->Add(ok);
   AddFixedWidthSpace(buttons, 16);
   auto* cancel = new CButtonUI;
@@ -104,9 +98,9 @@ CControlUI* CDelStuentWnd::BuildUI() {
   cancel->SetFixedWidth(70);
   cancel->SetFont(2);
   cancel->SetTextColor(0xff444444);
-  cancel->SetNormalImage(Image(mgr + "cancelbtn.png", "0,0,70,30"));
-  cancel->SetHotImage(Image(mgr + "cancelbtn.png", "0,30,70,60"));
-  cancel->SetPushedImage(Image(mgr + "cancelbtn.png", "0,30,70,60"));
+  cancel->SetNormalImage(ImageWithSource(mgr + "cancelbtn.png", "0,0,70,30"));
+  cancel->SetHotImage(ImageWithSource(mgr + "cancelbtn.png", "0,30,70,60"));
+  cancel->SetPushedImage(ImageWithSource(mgr + "cancelbtn.png", "0,30,70,60"));
   buttons->Add(cancel);
   root->Add(buttons);
   return root;

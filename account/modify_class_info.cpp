@@ -6,12 +6,12 @@
 #include "ui/blocking_call.h"
 #include "ui/z_combo_ui.h"
 #include "ui/z_layout_helpers.h"
+#include "ui/skin_image.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 
 // The next code point of UTF-8 text at i (advancing i); a broken byte
 // reads as itself, which the check refuses like any other symbol.
@@ -43,12 +43,6 @@ bool AllowedInClassName(char32_t c) {
     default:
       return false;
   }
-}
-
-std::string Image(const std::string& file, const char* source, const char* corner = nullptr) {
-  std::string text = "file='" + file + "' source='" + source + "'";
-  if (corner) text += std::string(" corner='") + corner + "'";
-  return text;
 }
 
 CLabelUI* RowLabel(const std::string& text) {
@@ -118,8 +112,8 @@ CControlUI* ModifyClassInfo::BuildUI() {
   close->SetFixedHeight(30);
   close->SetPadding({0, 9, 0, 0});
   close->SetToolTip("关闭");
-  close->SetNormalImage(Image(mgr + "closebtn.png", "0,0,30,30"));
-  close->SetHotImage(Image(mgr + "closebtn.png", "0,30,30,60"));
+  close->SetNormalImage(ImageWithSource(mgr + "closebtn.png", "0,0,30,30"));
+  close->SetHotImage(ImageWithSource(mgr + "closebtn.png", "0,30,30,60"));
   title->Add(close);
   root->Add(title);
   AddHLine(root, 0xffd2d2d2);
@@ -194,9 +188,9 @@ CControlUI* ModifyClassInfo::BuildUI() {
   ok->SetFont(4);
   ok->SetTextColor(0xffffffff);
   const std::string okImage = m_sSkinPath + "App/SysButton/btn_bkg_3.png";
-  ok->SetNormalImage(Image(okImage, "0,0,50,25", "10,10,10,10"));
-  ok->SetHotImage(Image(okImage, "0,25,50,50", "10,10,10,10"));
-  ok->SetPushedImage(Image(okImage, "0,50,50,75", "10,10,10,10"));
+  ok->SetNormalImage(ImageWithSource(okImage, "0,0,50,25", "10,10,10,10"));
+  ok->SetHotImage(ImageWithSource(okImage, "0,25,50,50", "10,10,10,10"));
+  ok->SetPushedImage(ImageWithSource(okImage, "0,50,50,75", "10,10,10,10"));
   buttons->Add(ok);
   AddFixedWidthSpace(buttons, 30);
   auto* cancel = new CButtonUI;
@@ -205,9 +199,9 @@ CControlUI* ModifyClassInfo::BuildUI() {
   cancel->SetFixedWidth(130);
   cancel->SetFont(4);
   cancel->SetTextColor(0xff333333);
-  cancel->SetNormalImage(Image(mgr + "btn_gray.png", "0,0,130,40", "5,5,5,5"));
-  cancel->SetHotImage(Image(mgr + "btn_gray.png", "0,40,130,80", "5,5,5,5"));
-  cancel->SetPushedImage(Image(mgr + "btn_gray.png", "0,80,130,120", "5,5,5,5"));
+  cancel->SetNormalImage(ImageWithSource(mgr + "btn_gray.png", "0,0,130,40", "5,5,5,5"));
+  cancel->SetHotImage(ImageWithSource(mgr + "btn_gray.png", "0,40,130,80", "5,5,5,5"));
+  cancel->SetPushedImage(ImageWithSource(mgr + "btn_gray.png", "0,80,130,120", "5,5,5,5"));
   buttons->Add(cancel);
   AddFlexibleSpace(buttons);
   root->Add(buttons);
@@ -246,10 +240,10 @@ void ModifyClassInfo::BuildGradeCombo() {
                                  "bordercolor=\"0xffc9c9c9\" bkcolor=\"0xffffffff\"");
   combo->SetTextPadding({12, 0, 40, 0});
   const std::string image = m_sSkinPath + "ClassMgr/selclass.png";
-  combo->SetNormalImage(Image(image, "0,0,130,40", "40,20,40,20"));
-  combo->SetHotImage(Image(image, "0,40,130,80", "40,20,40,20"));
-  combo->SetPushedImage(Image(image, "0,80,130,120", "40,20,40,20"));
-  combo->SetDisabledImage(Image(image, "0,120,130,160", "40,20,40,20"));
+  combo->SetNormalImage(ImageWithSource(image, "0,0,130,40", "40,20,40,20"));
+  combo->SetHotImage(ImageWithSource(image, "0,40,130,80", "40,20,40,20"));
+  combo->SetPushedImage(ImageWithSource(image, "0,80,130,120", "40,20,40,20"));
+  combo->SetDisabledImage(ImageWithSource(image, "0,120,130,160", "40,20,40,20"));
   parent->RemoveAll();
   parent->Add(combo);
   for (std::size_t i = 0; i < m_grades.size(); ++i) {

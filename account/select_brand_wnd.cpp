@@ -9,21 +9,17 @@
 #include "ui/blocking_call.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
+#include "ui/skin_image.h"
 #include "userdata/user_obj.h"
 
 namespace {
 
 // WS_VISIBLE | WS_POPUPWINDOW | WS_CAPTION | WS_DLGFRAME | WS_CLIPSIBLINGS |
 // WS_CLIPCHILDREN; the window is made hidden and shown by its modal loop.
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr int kShadowSize = 27;
 constexpr char kOptionImage[] = "Login/brandSelect.png";
 constexpr char kButtonImage[] = "ClassMgr/combtnbkimage.png";
 constexpr DWORD kTextColor = 0xff333333;
-
-std::string Image(const std::string& file, const char* source, const char* corner) {
-  return "file='" + file + "' source='" + source + "' corner='" + corner + "'";
-}
 
 // Tags carry the service number through an unsigned pointer-sized value.
 UINT_PTR TagOf(std::int32_t service) { return static_cast<UINT_PTR>(static_cast<std::intptr_t>(service)); }
@@ -79,9 +75,9 @@ CControlUI* SelectBrandWnd::BuildUI() {
   ok->SetFixedWidth(130);
   ok->SetFixedHeight(50);
   const std::string button = m_sSkinPath + kButtonImage;
-  ok->SetNormalImage(Image(button, "0,0,50,25", "10,10,10,10"));
-  ok->SetHotImage(Image(button, "0,25,50,50", "10,10,10,10"));
-  ok->SetPushedImage(Image(button, "0,50,50,75", "10,10,10,10"));
+  ok->SetNormalImage(ImageWithSource(button, "0,0,50,25", "10,10,10,10"));
+  ok->SetHotImage(ImageWithSource(button, "0,25,50,50", "10,10,10,10"));
+  ok->SetPushedImage(ImageWithSource(button, "0,50,50,75", "10,10,10,10"));
   buttons->Add(ok);
   AddFlexibleSpace(buttons);
   root->Add(buttons);
@@ -112,9 +108,9 @@ void SelectBrandWnd::BuildServiceOptions() {
     option->SetAttribute("endellipsis", "true");
     option->SetTextColor(kTextColor);
     option->SetTextPadding({8, 0, 8, 0});
-    option->SetNormalImage(Image(image, "0,0,70,60", "15,15,40,40"));
-    option->SetHotImage(Image(image, "0,60,70,120", "15,15,40,40"));
-    option->SetSelectedImage(Image(image, "0,120,70,180", "15,15,40,40"));
+    option->SetNormalImage(ImageWithSource(image, "0,0,70,60", "15,15,40,40"));
+    option->SetHotImage(ImageWithSource(image, "0,60,70,120", "15,15,40,40"));
+    option->SetSelectedImage(ImageWithSource(image, "0,120,70,180", "15,15,40,40"));
     options.push_back(option);
   }
 

@@ -6,12 +6,12 @@
 #include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"
 #include "userdata/user_obj.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
 
 // WS_VISIBLE | WS_POPUPWINDOW | WS_CAPTION | WS_DLGFRAME | WS_CLIPSIBLINGS |
 // WS_CLIPCHILDREN; the dialog base takes the caption off again.
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kFieldBackground = 0xfffafbfe;
 constexpr DWORD kLineColor = 0xffeaeaea;
 constexpr int kFieldLeft = 40;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kTextColor = 0xff333333;
+constexpr DWORD kStudentTextColor = 0xff333333;
 
 CEditUI* ReadOnlyText(const char* name, int width, RECT padding) {
   auto* edit = new CEditUI;
@@ -19,8 +19,8 @@ CEditUI* ReadOnlyText(const char* name, int width, RECT padding) {
   if (width > 0) edit->SetMaxWidth(width);
   edit->SetReadOnly(true);
   edit->SetFont(3);
-  edit->SetTextColor(kTextColor);
-  edit->SetDisabledTextColor(kTextColor);
+  edit->SetTextColor(kStudentTextColor);
+  edit->SetDisabledTextColor(kStudentTextColor);
   edit->SetTextPadding(padding);
   edit->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   edit->SetBkColor(0);
@@ -32,7 +32,7 @@ CLabelUI* CentredLabel(const char* name) {
   label->SetName(name);
   label->SetFixedHeight(ZStudentCell::kRowHeight - 1);
   label->SetFont(3);
-  label->SetTextColor(kTextColor);
+  label->SetTextColor(kStudentTextColor);
   label->SetTextPadding({4, 0, 4, 0});
   label->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   return label;

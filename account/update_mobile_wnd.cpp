@@ -5,12 +5,12 @@
 #include "platform/toolkit/text_util.h"
 #include "service/web_api_obj.h"
 #include "userdata/user_obj.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
 
 // WS_VISIBLE | WS_POPUPWINDOW | WS_CAPTION | WS_DLGFRAME | WS_CLIPSIBLINGS |
 // WS_CLIPCHILDREN; the dialog base takes the caption off again.
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr int kRowHeight = 40;
 
 // The service's "success", in whatever case it comes.

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr DWORD kLabelColor = 0xff666666;
-constexpr DWORD kLineColor = 0xffeaeaea;
+constexpr DWORD kInfoLineColor = 0xffeaeaea;
 constexpr DWORD kLinkColor = 0xff0e7aff;
 constexpr DWORD kLinkHotColor = 0xff2f8cff;
 constexpr int kHeaderFontIndex = 4;  // the main frame's 20 px font
@@ -193,7 +193,7 @@ CControlUI* ZUserInfoPage::BuildDetails() {
   };
   auto line = [&](int y) {
     auto* l = Floating(new CControlUI, 0, y, 400, 1);
-    l->SetBkColor(kLineColor);
+    l->SetBkColor(kInfoLineColor);
     box->Add(l);
   };
   auto link = [&](const char* name, const std::string& text, int x, int y, int width) {

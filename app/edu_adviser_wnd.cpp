@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;  // popup, caption (dropped by the base), system menu, clip
 constexpr DWORD kLabelColor = 0xff333333;
 constexpr LONG kReadOnlyKeepSelection = 0x8800;
 constexpr LONG kMultiLineReadOnly = 0x8804;

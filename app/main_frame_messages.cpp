@@ -27,14 +27,7 @@
 #include "check/synchronous_prompt_wnd.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
-
-namespace {
-
-std::string FileImage(const std::string& path, const char* source) {
-  return "file='" + path + "' source='" + source + "'";
-}
-
-}  // namespace
+#include "ui/skin_image.h"
 
 LRESULT ZMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (LRESULT lRes; RouteThroughShadow(uMsg, wParam, lParam, lRes)) return lRes;
@@ -254,9 +247,9 @@ void ZMainFrame::SetUnreadMailCount(std::uint32_t count) {
   if (!button) return;
   const std::string file = CPaintManagerUI::GetResourcePath() + "App/SysButton/mailer.png";
   button->SetText(std::to_string(count));
-  button->SetNormalImage(FileImage(file, "0,52,32,78"));
-  button->SetHotImage(FileImage(file, "0,78,32,104"));
-  button->SetPushedImage(FileImage(file, "0,78,32,104"));
+  button->SetNormalImage(ImageWithSource(file, "0,52,32,78"));
+  button->SetHotImage(ImageWithSource(file, "0,78,32,104"));
+  button->SetPushedImage(ImageWithSource(file, "0,78,32,104"));
 }
 
 int ZMainFrame::MailPageCountFor(std::uint32_t unread) {
@@ -270,9 +263,9 @@ void ZMainFrame::ShowMailerPage() {
   if (auto* button = dynamic_cast<CButtonUI*>(m_PaintManager.FindControl(kMailButtonName))) {
     const std::string file = CPaintManagerUI::GetResourcePath() + "App/SysButton/mailer.png";
     button->SetText("");
-    button->SetNormalImage(FileImage(file, "0,0,32,26"));
-    button->SetHotImage(FileImage(file, "0,26,32,52"));
-    button->SetPushedImage(FileImage(file, "0,26,32,52"));
+    button->SetNormalImage(ImageWithSource(file, "0,0,32,26"));
+    button->SetHotImage(ImageWithSource(file, "0,26,32,52"));
+    button->SetPushedImage(ImageWithSource(file, "0,26,32,52"));
   }
   unreadCount_ = 0;
 }

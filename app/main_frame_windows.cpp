@@ -11,10 +11,10 @@
 #include "app/main_frame.h"
 #include "app/offline_notify_wnd.h"
 #include "userdata/user_obj.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kGreyText = 0xff888888;
+constexpr DWORD kOfflineGreyText = 0xff888888;
 constexpr UINT kEllipsisVCentre = DT_END_ELLIPSIS | DT_VCENTER;
 constexpr UINT kKeyF4 = 115;
 
@@ -22,7 +22,7 @@ CLabelUI* AddLabel(CContainerUI* box, const std::string& text, int font, int hei
   label->SetText(text);
   label->SetFont(font);
   label->SetTextStyle(kEllipsisVCentre);
-  label->SetTextColor(kGreyText);
+  label->SetTextColor(kOfflineGreyText);
   if (height > 0) label->SetFixedHeight(height);
   box->Add(label);
   return label;
@@ -59,7 +59,7 @@ CControlUI* COfflineNotifyWnd::BuildUI() {
   caption->SetText(" 下线通知");
   caption->SetFont(4);
   caption->SetTextStyle(DT_VCENTER);
-  caption->SetTextColor(kGreyText);
+  caption->SetTextColor(kOfflineGreyText);
   title->Add(caption);
   AddFlexibleSpace(title);
   const std::string closeStrip = resourcePath + "App/SysButton/main_close.png";
@@ -114,7 +114,7 @@ CControlUI* COfflineNotifyWnd::BuildUI() {
   row->Add(relogin);
   AddFixedWidthSpace(row, 10);
   const std::string secondary = resourcePath + "synchronousdata/synchronousprompt_cancel.png";
-  CButtonUI* cancel = MakeButton("ui_ctrl_btn_offlinenotifywnd_cancel", "确定", kGreyText);
+  CButtonUI* cancel = MakeButton("ui_ctrl_btn_offlinenotifywnd_cancel", "确定", kOfflineGreyText);
   cancel->SetNormalImage(Sprite(secondary, "0,0,100,35", "5,5,5,5"));
   cancel->SetHotImage(Sprite(secondary, "0,35,100,70", "5,5,5,5"));
   cancel->SetPushedImage(Sprite(secondary, "0,35,100,70", "5,5,5,5"));

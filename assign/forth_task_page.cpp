@@ -28,7 +28,7 @@ constexpr DWORD kRowBorder = 0xFFDDDDDD;
 constexpr DWORD kCaptionBackground = 0xFFEEEEEE;
 constexpr DWORD kDarkText = 0xFF333333;
 constexpr int kCaptionWidth = 180;
-constexpr int kRowHeight = 40;
+constexpr int kTaskRowHeight = 40;
 
 }  // namespace
 
@@ -198,7 +198,7 @@ void ForthTaskPage::AddContentRow(std::size_t index, const BookResourceRecord& r
   row.resource = resource;
 
   auto* cell = new ZListCell;
-  cell->SetFixedHeight(kRowHeight);
+  cell->SetFixedHeight(kTaskRowHeight);
   auto* line = new ZHorizontalBox;
   line->SetInset({0, 0, 15, 0});
   cell->Add(line);
@@ -208,7 +208,7 @@ void ForthTaskPage::AddContentRow(std::size_t index, const BookResourceRecord& r
   // The row's index: the option outlives no rebuild, so it never points
   // into the selection, which page 3 may change meanwhile.
   row.nameOption->SetTag(index);
-  row.nameOption->SetFixedHeight(kRowHeight);
+  row.nameOption->SetFixedHeight(kTaskRowHeight);
   row.nameOption->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   row.nameOption->SetText(resource.resourceName);
   row.nameOption->SetToolTip(resource.resourceName);

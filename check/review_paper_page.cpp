@@ -45,7 +45,7 @@ std::string Format1(float value, const char* suffix = "") {
   return text;
 }
 
-CLabelUI* MakeLabel(const std::string& text, int width = 0, int height = 0) {
+CLabelUI* PaperLabel(const std::string& text, int width = 0, int height = 0) {
   auto* label = new CLabelUI;
   label->SetText(text);
   if (width > 0) label->SetFixedWidth(width);
@@ -54,7 +54,7 @@ CLabelUI* MakeLabel(const std::string& text, int width = 0, int height = 0) {
 }
 
 CLabelUI* FloatLabel(const char* name, const std::string& text, int x, int y, int width, int height) {
-  CLabelUI* label = MakeLabel(text, width, height);
+  CLabelUI* label = PaperLabel(text, width, height);
   if (name) label->SetName(name);
   label->SetFloat(true);
   label->SetFixedXY({x, y});
@@ -181,10 +181,10 @@ CReviewPaperStuElement::CReviewPaperStuElement() {
   AddFlexibleSpace(checkColumn);
   Add(checkColumn);
   space(5);
-  m_pName = MakeLabel("", 120, 50);
+  m_pName = PaperLabel("", 120, 50);
   Add(m_pName);
   AddFlexibleSpace(this);
-  m_pScore = MakeLabel("", 55, 50);
+  m_pScore = PaperLabel("", 55, 50);
   m_pScore->SetTextColor(0xffffffff);
   m_pScore->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   m_pScore->SetBkImage(SkinImage("App/SysButton/btn_bkg.png", "source='0,0,25,25' corner='5,5,5,5' dest='0,12,55,38'"));
@@ -243,7 +243,7 @@ CControlUI* CReviewPaperPage::BuildTitleBar() {
   bar->SetFixedHeight(50);
   bar->SetBkColor(kTitleGreen);
   AddFixedWidthSpace(bar, 35);
-  CLabelUI* title = MakeLabel("", 0, 50);
+  CLabelUI* title = PaperLabel("", 0, 50);
   title->SetName(kTitleLabel);
   title->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   title->SetTextColor(kWhite);
@@ -297,7 +297,7 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
   AddFixedWidthSpace(header, 15);
-  CLabelUI* title = MakeLabel("学生列表", 80, 40);
+  CLabelUI* title = PaperLabel("学生列表", 80, 40);
   title->SetFont(2);
   header->Add(title);
   panel->Add(header);
@@ -320,7 +320,7 @@ CControlUI* CReviewPaperPage::BuildMainColumn() {
   tipBar->SetFixedHeight(40);
   tipBar->SetBkImage(SkinImage("homework/resolutiontip_bk.png", "corner='4,4,4,4'"));
   AddFixedWidthSpace(tipBar, 15);
-  CLabelUI* tip = MakeLabel(kResolutionTipText, 480, 40);
+  CLabelUI* tip = PaperLabel(kResolutionTipText, 480, 40);
   tip->SetName(kResolutionTip);
   tip->SetToolTip(kResolutionTipText);
   tip->SetTextColor(0xffff8a00);

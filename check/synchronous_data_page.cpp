@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kWordResourceType[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
 constexpr DWORD kGreen = 0xff19b200;
-constexpr UINT kStyleLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+constexpr UINT kPageStyleLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 constexpr UINT kToastMs = 1500;
 constexpr UINT kCancelToastMs = 1000;
 constexpr UINT kDeleteMessageMs = 1500;
@@ -121,10 +121,10 @@ void ZSynchronousDataPage::BuildPage() {
   auto* tip = new ZHorizontalBox;
   tip->SetName(kTipRow);
   tip->SetFixedHeight(30);
-  auto* ask = NewLabel("请勾选需要拷贝的U盘作业数据", 3, kStyleLine, 0xff333333, 200);
+  auto* ask = NewLabel("请勾选需要拷贝的U盘作业数据", 3, kPageStyleLine, 0xff333333, 200);
   ask->SetFixedHeight(30);
   tip->Add(ask);
-  auto* only = NewLabel("*仅支持拷贝已经拉取的作业数据", 1, kStyleLine, 0xff666666);
+  auto* only = NewLabel("*仅支持拷贝已经拉取的作业数据", 1, kPageStyleLine, 0xff666666);
   only->SetFixedHeight(30);
   tip->Add(only);
   AddFlexibleSpace(tip);

@@ -11,9 +11,8 @@
 
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr DWORD kGrey = 0xff888888;
-constexpr UINT kStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
+constexpr UINT kPromptStyleVCentred = DT_VCENTER | DT_END_ELLIPSIS | DT_SINGLELINE;
 constexpr UINT VK_F4 = 0x73;
 constexpr char kPrimaryImage[] = "App/SysButton/btn_bkg_3.png";
 
@@ -110,7 +109,7 @@ CControlUI* CSynchronousPromptWnd::BuildQuestionPage() {
   auto* column = new ZVerticalBox;
   column->SetFixedWidth(240);
   AddFixedHeightSpace(column, 5);
-  auto* question = NewLabel("是否需要把作业数据拷贝到U盘？", 4, kStyleVCentred, kGrey);
+  auto* question = NewLabel("是否需要把作业数据拷贝到U盘？", 4, kPromptStyleVCentred, kGrey);
   question->SetFixedHeight(25);
   column->Add(question);
   AddFixedHeightSpace(column, 5);
@@ -158,7 +157,7 @@ CControlUI* CSynchronousPromptWnd::BuildNoticePage() {
   AddFlexibleSpace(message);
   message->Add(MakeIcon(m_sResourcePath, "synchronousdata/synchronousdata_icon_warning.png"));
   AddFixedWidthSpace(message, 20);
-  auto* notice = NewLabel("请插入U盘后再拷贝作业数据", 4, kStyleVCentred, kGrey);
+  auto* notice = NewLabel("请插入U盘后再拷贝作业数据", 4, kPromptStyleVCentred, kGrey);
   notice->SetFixedWidth(240);
   notice->SetFixedHeight(60);
   message->Add(notice);
@@ -176,7 +175,7 @@ CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
   page->SetBkImage("file='" + m_sResourcePath + "synchronousdata/synchronousprompt_bk.png' source='0,0,440,100'");
   page->SetInset({20, 0, 20, 0});
   AddFlexibleSpace(page);
-  auto* text = NewLabel("正在拷贝最新版Vestra应用程序到您的U盘！", 4, kStyleVCentred, kGrey);
+  auto* text = NewLabel("正在拷贝最新版Vestra应用程序到您的U盘！", 4, kPromptStyleVCentred, kGrey);
   text->SetFixedHeight(25);
   page->Add(text);
   AddFixedHeightSpace(page, 10);
@@ -191,7 +190,7 @@ CControlUI* CSynchronousPromptWnd::BuildProgressPage() {
   bar->GetTrack()->SetBkImage(progressFile + "'0,15,30,30'");
   barRow->Add(bar);
   AddFixedWidthSpace(barRow, 3);
-  auto* percent = NewLabel("0%", 2, kStyleVCentred, 0xff19b200);
+  auto* percent = NewLabel("0%", 2, kPromptStyleVCentred, 0xff19b200);
   percent->SetName(kPercent);
   percent->SetFixedWidth(35);
   percent->SetFixedHeight(15);

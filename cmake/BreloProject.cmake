@@ -41,6 +41,9 @@ endif()
 # Labels select the sanitizer subsets in CI: parsers, threads, processes.
 # CHILD_CASES (a gtest filter) names cases that only a copy of the executable
 # started by another case runs; CTest does not list them.
+# RESOURCE_LOCK x_display marks tests that take the display's one pointer and
+# keyboard: they take turns on it, or, when ctest runs with the display spec
+# of .ci/lib.sh (BRELO_TEST_DISPLAYS), each gets a private display of its own.
 function(brelo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;CHILD_CASES" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -66,7 +69,9 @@ function(brelo_add_test name)
   file(WRITE ${properties_file}
     "if(DEFINED ${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${T_ENVIRONMENT}\")\n"
-    "  if(NOT \"${T_RESOURCE_LOCK}\" STREQUAL \"\")\n"
+    "  if(\"${T_RESOURCE_LOCK}\" STREQUAL \"x_display\" AND DEFINED ENV{BRELO_TEST_DISPLAYS})\n"
+    "    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_GROUPS \"x_displays:1\")\n"
+    "  elseif(NOT \"${T_RESOURCE_LOCK}\" STREQUAL \"\")\n"
     "    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_RESOURCE_LOCK}\")\n"
     "  endif()\n"
     "endif()\n")
@@ -222,6 +227,16 @@ function(_brelo_precompile_heavy_headers)
   endforeach()
 endfunction()
 
-if(BRELO_HEAVY_PCH)
-  cmake_language(DEFER CALL _brelo_precompile_heavy_headers)
-endif()
+include(BreloUnity)
+
+# Once every folder has declared its targets: the heavy headers are picked
+# from the sources themselves, before the unity batches take their place.
+function(_brelo_finish_targets)
+  if(BRELO_HEAVY_PCH)
+    _brelo_precompile_heavy_headers()
+  endif()
+  if(BRELO_UNITY)
+    _brelo_unity_all()
+  endif()
+endfunction()
+cmake_language(DEFER CALL _brelo_finish_targets)

@@ -90,7 +90,7 @@ class ByteReader {
   std::size_t pos_ = 0;
 };
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadProgressFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes;
@@ -142,7 +142,7 @@ std::optional<CardProgressRecord> Parse(std::string_view bytes, const std::strin
 int CardProgressRecord::Load(const std::string& path) { return Load(path, GetWorkRoot()); }
 
 int CardProgressRecord::Load(const std::string& path, const std::string& workRoot) {
-  std::optional<std::string> bytes = ReadWholeFile(path);
+  std::optional<std::string> bytes = ReadProgressFile(path);
   std::optional<CardProgressRecord> record = bytes ? Parse(*bytes, workRoot) : std::nullopt;
   *this = record ? std::move(*record) : CardProgressRecord();
   return record ? 1 : 0;

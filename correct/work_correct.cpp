@@ -52,9 +52,9 @@ constexpr LogTexts kVideoExplainLog{
     "批阅视频讲解 DoWorkPackageUrl为空,结束批阅-DoWorkId:", "批阅视频讲解m_nModuleId错误,结束批阅-DoWorkId:",
     "批阅视频讲解-DoWorkId:", "视频讲解资源下载失败:", "视频讲解资源解析失败:", "批阅视频讲解成功-DoWorkId:"};
 
-void Log(const std::string& text) { UserLog().WriteLog(text); }
+void WorkLog(const std::string& text) { UserLog().WriteLog(text); }
 
-bool IsNonEmptyFile(const std::string& path) {
+bool IsNonEmptyWorkFile(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
@@ -83,26 +83,26 @@ struct CorrectorSteps {
 int RunCorrector(DoWorkRecord* record, const CorrectContext& context, const CorrectorSteps& steps) {
   if (!record) return kCorrectRecordUnusable;
   if (record->strDoWorkPackageUrl.empty()) {
-    Log(steps.log.noAddress + record->strDoWorkId);
+    WorkLog(steps.log.noAddress + record->strDoWorkId);
     return kCorrectRecordUnusable;
   }
   if (record->nModuleId != steps.module) {
-    Log(steps.log.wrongModule + record->strDoWorkId);
+    WorkLog(steps.log.wrongModule + record->strDoWorkId);
     return kCorrectRecordUnusable;
   }
-  Log(steps.log.start + record->strDoWorkId);
+  WorkLog(steps.log.start + record->strDoWorkId);
   if (steps.beforePackage) steps.beforePackage(*record, context.teacherId);
   // An id that cannot name a folder has no work folder, so no package.
   const std::string workFolder = GetStudentWorkFolder(context.teacherId, *record);
-  if (workFolder.empty() || !IsNonEmptyFile(workFolder + "/Res.zip")) {
-    Log(steps.log.missingPackage + record->strDoWorkPackageUrl);
+  if (workFolder.empty() || !IsNonEmptyWorkFile(workFolder + "/Res.zip")) {
+    WorkLog(steps.log.missingPackage + record->strDoWorkPackageUrl);
     record->nResRecvStatu = kResNotReceived;
     return kCorrectPackageMissing;
   }
   if (steps.fillHead) steps.fillHead(*record);
   const std::string resDir = workFolder + "/Res";
   if (!steps.load(*record, resDir) && !(UnpackWorkPackage(workFolder) && steps.load(*record, resDir))) {
-    Log(steps.log.parseFailure + resDir);
+    WorkLog(steps.log.parseFailure + resDir);
     record->nResRecvStatu = kResUnreadable;
     return kCorrectPackageUnreadable;
   }
@@ -115,7 +115,7 @@ int RunCorrector(DoWorkRecord* record, const CorrectContext& context, const Corr
   }
   if (steps.merge && !context.IsOffline() && record->nWorkStatus == kWorkStatusChecked) steps.merge(*record);
   record->nResRecvStatu = kResReceived;
-  Log(steps.log.success + record->strDoWorkId + "资源:" + steps.mainJsonFile(*record));
+  WorkLog(steps.log.success + record->strDoWorkId + "资源:" + steps.mainJsonFile(*record));
   return kCorrectOk;
 }
 
@@ -178,7 +178,7 @@ void PrepareSharedRefAnswer(std::int32_t teacherId, const DoWorkRecord& record) 
 
 void FetchListenSpeakCorrectResult(DoWorkRecord& record) {
   ListenSpeakContent& content = record.AnswersContentOfTingShuoMoKao;
-  if (record.bFinishLoadUploadResult && IsNonEmptyFile(content.strMainJsonFile)) return;
+  if (record.bFinishLoadUploadResult && IsNonEmptyWorkFile(content.strMainJsonFile)) return;
   ListenSpeakScores service;
   if (!ZWebApiObj::GetInstance()->GetListenWorkCorrectContents(record.strDoWorkId, service)) return;
   MergeServiceScores(service, content);
@@ -188,7 +188,7 @@ void FetchListenSpeakCorrectResult(DoWorkRecord& record) {
 
 void FetchOnlineAnswerCorrectResult(DoWorkRecord& record) {
   OnlineAnswerContent& content = record.AnswersContentOfOnlineAnswer;
-  if (record.bFinishLoadUploadResult && IsNonEmptyFile(content.strMainJsonFile)) return;
+  if (record.bFinishLoadUploadResult && IsNonEmptyWorkFile(content.strMainJsonFile)) return;
   OnlineAnswerScores service;
   if (!ZWebApiObj::GetInstance()->GetWorkAnswers(record.strDoWorkId, service)) return;
   MergeServiceScores(service, content);

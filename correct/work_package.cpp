@@ -54,7 +54,7 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadPackageFile(const std::string& path) {
   if (!IsRegularFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 // The whole file as JSON, after a UTF-8 byte-order mark; nullopt when it
 // cannot be read or does not parse to its end.
 std::optional<Json::Value> ReadJsonFile(const std::string& path) {
-  std::optional<std::string> bytes = ReadWholeFile(path);
+  std::optional<std::string> bytes = ReadPackageFile(path);
   if (!bytes) return std::nullopt;
   std::string_view text = win::SkipUtf8Bom(*bytes);
   // The correcting program ends the answer files it rewrites with NULs.
@@ -229,7 +229,7 @@ void KeepReferenceBackup(const std::string& resDir, const std::string& refFile) 
   const std::string backup = resDir + "/BackupOfRefAnswer.json";
   struct stat st;
   if (lstat(backup.c_str(), &st) == 0) return;
-  std::optional<std::string> bytes = ReadWholeFile(refFile);
+  std::optional<std::string> bytes = ReadPackageFile(refFile);
   if (!bytes) return;
   win::WriteFileAtomically(backup, *bytes, 0644);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class ZWebApiObj;
+
 namespace webapi {
 
 class ServiceUrl {
@@ -29,5 +31,8 @@ class ServiceUrl {
 
 // The query that authenticates every call after a password grant.
 std::string BuildAuthQuery(std::string_view clientId, std::string_view accessToken, std::string_view openId);
+
+// <path> on the work host, with the client's authentication query.
+ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client);
 
 }  // namespace webapi

@@ -130,10 +130,6 @@ void AppendAll(std::vector<Record>& out, std::vector<Record>& read) {
   out.insert(out.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
 }
 
-ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
 // The cache holds text, so bytes that are not UTF-8 are mended first.
 std::string CachedText(std::string_view answer) { return Utf8JsonToWString(answer); }
 

@@ -139,10 +139,6 @@ bool ReadClassDetails(const Json::Value& data, ClassRecord& details) {
          ReadAdministrator(fields.Find("member"), details);
 }
 
-ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
 }  // namespace
 
 bool ReadMyClassesAnswer(std::string_view answer, std::vector<ClassRecord>& classes) {

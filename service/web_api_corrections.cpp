@@ -127,10 +127,6 @@ Json::Value ContentItemsJsonOf(const std::map<std::string, AnswerContentItem<Ans
   return list;
 }
 
-ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
 // A result read: the request line only, sent whatever the offline state.
 std::string ResultGet(const std::string& url, std::string_view action) {
   WriteServiceLog(ServiceLog::kUser, std::string(action) + url);

@@ -15,14 +15,6 @@
 #include "service/web_api_obj.h"
 
 namespace webapi {
-namespace {
-
-ServiceUrl EventsUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
-}  // namespace
-
 std::string WorkEventBody(std::string_view workId, const std::vector<std::string>& doWorkIds) {
   Json::Value ids(Json::arrayValue);
   for (const std::string& id : doWorkIds) ids.append(id);
@@ -79,7 +71,7 @@ bool ReadDelWorkAnswer(std::string_view answer) {
 }  // namespace webapi
 
 void ZWebApiObj::WorkEventTrigger(const std::string& workId, const std::vector<std::string>& doWorkIds) {
-  std::string url = webapi::EventsUrl("/v5/vestrawork/workEventTriggler?", *this).str();
+  std::string url = webapi::WorkUrl("/v5/vestrawork/workEventTriggler?", *this).str();
   std::string body = webapi::WorkEventBody(workId, doWorkIds);
   webapi::WriteServiceLog(webapi::ServiceLog::kUser, "发送检查作业通知:" + url + "-Body:" + body);
   std::string answer = webapi::HttpPost(url, "Content-Type:application/json", &body);
@@ -88,12 +80,12 @@ void ZWebApiObj::WorkEventTrigger(const std::string& workId, const std::vector<s
 }
 
 int ZWebApiObj::UpdateWorkUserInfo(const std::string& body) {
-  std::string url = webapi::EventsUrl("/v1/vestrawork/update_work_user_info?", *this).str();
+  std::string url = webapi::WorkUrl("/v1/vestrawork/update_work_user_info?", *this).str();
   return webapi::ReadDataIsOneAnswer(webapi::HttpPost(url, "", &body)) ? 1 : 0;
 }
 
 int ZWebApiObj::UpdateUnitTestWorkStatus(const std::string& key, const std::string& value) {
-  std::string url = webapi::EventsUrl("/v1/vestrawork/update_unit_test_work_status?", *this).str();
+  std::string url = webapi::WorkUrl("/v1/vestrawork/update_unit_test_work_status?", *this).str();
   std::string body = webapi::UnitTestWorkStatusBody(key, value);
   webapi::WriteServiceLog(webapi::ServiceLog::kUser, "上传无效作业:" + url + "Body:" + body);
   std::string answer = webapi::HttpPost(url, "", &body);
@@ -109,7 +101,7 @@ int ZWebApiObj::UpdateUnitTestWorkStatus(const std::string& key, const std::stri
 std::string ZWebApiObj::CommentWork(const std::string& doWorkIds, const std::string& comment) {
   // Both values are percent-encoded so that "&", "#" or a line break in a
   // comment reaches the service as written instead of cutting the query.
-  std::string url = webapi::EventsUrl("/v1/vestrawork/comment?", *this)
+  std::string url = webapi::WorkUrl("/v1/vestrawork/comment?", *this)
                         .Add("doWorkIds", doWorkIds)
                         .Add("content", comment)
                         .str();
@@ -119,7 +111,7 @@ std::string ZWebApiObj::CommentWork(const std::string& doWorkIds, const std::str
 }
 
 int ZWebApiObj::DelWork(const std::string& workId) {
-  std::string url = webapi::EventsUrl("/v2/vestrawork/del_work?", *this).Add("workId", workId).str();
+  std::string url = webapi::WorkUrl("/v2/vestrawork/del_work?", *this).Add("workId", workId).str();
   webapi::WriteServiceLog(webapi::ServiceLog::kUser, "撤回作业:" + url);
   std::string answer = webapi::HttpGet(url);
   webapi::WriteServiceLog(webapi::ServiceLog::kUser, "撤回作业结果JSON:" + answer);

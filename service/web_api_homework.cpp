@@ -182,10 +182,6 @@ bool ReadChapterCount(const Json::Value& element, SelfLearnAddCount& count) {
   return fields.ok();
 }
 
-ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
 // The counts: logged request, nothing at all offline, logged answer.
 std::string CountGet(const std::string& url, std::string_view action) {
   const LogAction log{ServiceLog::kUser, action};

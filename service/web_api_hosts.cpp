@@ -2,6 +2,8 @@
 // moment of each call; see web_api_hosts.h.
 #include "service/web_api_hosts.h"
 
+#include "service/service_url.h"
+#include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
 
 namespace webapi {
@@ -14,6 +16,10 @@ const CProjectModuleController& Brand() { return *CProjectModuleController::GetI
 std::string UserHost() { return Brand().GetUserApiHost(); }
 
 std::string WorkHost() { return Brand().GetWorkApiHost(); }
+
+ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
+  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
+}
 
 std::string TokenHost() {
   switch (Brand().producttype) {

@@ -69,10 +69,6 @@ bool ReadVpaneService(const Json::Value& element, VpaneServiceRecord& service) {
   return fields.ok();
 }
 
-ServiceUrl WorkUrl(std::string_view path, const ZWebApiObj& client) {
-  return ServiceUrl(WorkHost(), path, client.GetAuthQuery());
-}
-
 }  // namespace
 
 bool ReadServiceStateAnswer(std::string_view answer, std::vector<UserServiceState>& states,

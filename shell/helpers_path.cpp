@@ -134,7 +134,7 @@ bool IsValidPathText(const std::string& path) {
   return lastPart.find(':') == std::string::npos;
 }
 
-bool IsPlainName(const std::string& name) {
+bool IsPlainPathName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
@@ -331,7 +331,7 @@ bool MakeFullFolderPath(std::string& path) {
 }
 
 bool RenameFile(const std::string& newName, const std::string& path) {
-  if (!IsPlainName(newName) || path.empty()) return false;
+  if (!IsPlainPathName(newName) || path.empty()) return false;
   std::string qualified = path;
   if (!MakeFullFolderPath(qualified) || qualified == "/") return false;
   std::string source = qualified.substr(0, qualified.size() - 1);

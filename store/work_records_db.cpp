@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kFileName[] = "workrecords.db";
+constexpr char kWorkRecordsFileName[] = "workrecords.db";
 
 constexpr char kMyFixUpJob[] = "MyFixUpJob";
 constexpr char kMyFixUpJobBatch[] = "MyFixUpJob_Batch";
@@ -40,14 +40,14 @@ constexpr char kExaminationDataColumns[] =
     "VersionID    TEXT    PRIMARY KEY NOT NULL,"
     "Json             TEXT    NOT NULL";
 
-struct TableLayout {
+struct WorkTableLayout {
   const char* name;
   const char* columns;
 };
 
 // In creation order. ExaminationData is not among them: its first save
 // makes it.
-constexpr TableLayout kTables[] = {
+constexpr WorkTableLayout kWorkTables[] = {
     {kMyFixUpJob,
      "WorkID    TEXT    NOT NULL,"
      "BatchID    INT    NOT NULL,"
@@ -153,7 +153,7 @@ std::optional<Json::Value> ParseListedJson(const std::string& text) {
   return ParseJsonDocument(text);
 }
 
-std::string WriteCompact(const Json::Value& value) {
+std::string WriteCompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
@@ -265,7 +265,7 @@ std::string LoadElementPage(const char* table, std::int32_t page, std::int32_t p
       }
     }
   }
-  return WriteCompact(answer);
+  return WriteCompactJson(answer);
 }
 
 // A batch as the service lists it: the first row's batch JSON with the work
@@ -342,7 +342,7 @@ ZLockedDbObj& WorkRecordsDb() {
 }
 
 std::string GetWorkRecordsDbPath(std::int32_t userId) {
-  return CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(userId) + "/" + kFileName;
+  return CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(userId) + "/" + kWorkRecordsFileName;
 }
 
 bool OpenWorkRecordsDb(std::int32_t userId, const std::string& key) {
@@ -368,7 +368,7 @@ bool CreateWorkRecordsTables(ZLockedDbObj& handle) {
   // A file gets all of its tables and columns or none of them.
   ZDbTransaction transaction(handle.db);
   if (!transaction.IsActive()) return false;
-  for (const TableLayout& table : kTables) {
+  for (const WorkTableLayout& table : kWorkTables) {
     if (!handle.db.IsExistTable(table.name)) {
       if (!ZDbObj::IsOk(handle.db.CreateTable(table.name, table.columns))) return false;
       continue;
@@ -448,7 +448,7 @@ std::string LoadMyFixUpJobPage(std::int32_t page, std::int32_t& pageCount) {
   const std::int64_t total = CountRows(handle, "SELECT COUNT(*) AS ROWCOUNT FROM " + Table(kMyFixUpJobBatch), {});
   pageCount = PageCountOf(total, kMyFixUpJobPageSize);
   Json::Value answer = PageAnswer(page, kMyFixUpJobPageSize, total, pageCount);
-  if (page < 1) return WriteCompact(answer);
+  if (page < 1) return WriteCompactJson(answer);
   std::vector<std::int32_t> batchIds;
   {
     ZSqlite3_StmtObj stmt;
@@ -459,7 +459,7 @@ std::string LoadMyFixUpJobPage(std::int32_t page, std::int32_t& pageCount) {
     }
   }
   for (std::int32_t batchId : batchIds) answer["data"]["pageList"].append(LoadBatch(handle, batchId));
-  return WriteCompact(answer);
+  return WriteCompactJson(answer);
 }
 
 bool SaveStudentSubmitWorks(ZLockedDbObj& handle, const std::string& workId, const std::string& json) {

@@ -39,12 +39,32 @@ void SetUpPrivateEnvironment() {
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 }
 
+// Tests that take input on the display may each be given a display of their
+// own by ctest (resource "x_displays", spec file written by .ci/lib.sh): the
+// allocation arrives as CTEST_RESOURCE_GROUP_<i>_X_DISPLAYS="id:<n>,slots:1".
+void UseAllocatedDisplay() {
+  const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+  for (int group = 0; count && group < std::atoi(count); ++group) {
+    std::string prefix = "CTEST_RESOURCE_GROUP_" + std::to_string(group);
+    const char* type = std::getenv(prefix.c_str());
+    const char* allocation = std::getenv((prefix + "_X_DISPLAYS").c_str());
+    if (!type || std::string(type) != "x_displays" || !allocation) continue;
+    std::string text = allocation;
+    if (text.rfind("id:", 0) != 0) continue;
+    std::string number = text.substr(3, text.find(',') - 3);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A peer started by a test keeps the environment it was given.
   bool isChild = std::getenv("BRELO_TEST_CHILD") != nullptr;
-  if (!isChild) SetUpPrivateEnvironment();
+  if (!isChild) {
+    SetUpPrivateEnvironment();
+    UseAllocatedDisplay();
+  }
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   if (!isChild) {

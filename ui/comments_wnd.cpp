@@ -48,7 +48,7 @@ class CommentEditUI : public CRichEditUI {
   }
 };
 
-std::string ImageString(const std::string& resourcePath, const char* file, const char* source = nullptr,
+std::string CommentsImage(const std::string& resourcePath, const char* file, const char* source = nullptr,
                         const char* corner = nullptr) {
   std::string text = "file='" + resourcePath + file + "'";
   if (source) text += std::string(" source='") + source + "'";
@@ -84,7 +84,7 @@ CControlUI* CommentsWnd::BuildUI() {
   const std::string& res = m_sResourcePath;
 
   auto* root = new ZVerticalBox;
-  root->SetBkImage(ImageString(res, "homework/commentwnd_bk.png", nullptr, "10,50,10,20"));
+  root->SetBkImage(CommentsImage(res, "homework/commentwnd_bk.png", nullptr, "10,50,10,20"));
 
   // Title row.
   auto* titleRow = new ZHorizontalBox;
@@ -102,9 +102,9 @@ CControlUI* CommentsWnd::BuildUI() {
   close->SetFixedHeight(30);
   // Centred in the 40-pixel row.
   close->SetPadding({0, 5, 0, 0});
-  close->SetNormalImage(ImageString(res, "App/SysButton/close.png", "0,0,30,30"));
-  close->SetHotImage(ImageString(res, "App/SysButton/close.png", "0,30,30,60"));
-  close->SetPushedImage(ImageString(res, "App/SysButton/close.png", "0,30,30,60"));
+  close->SetNormalImage(CommentsImage(res, "App/SysButton/close.png", "0,0,30,30"));
+  close->SetHotImage(CommentsImage(res, "App/SysButton/close.png", "0,30,30,60"));
+  close->SetPushedImage(CommentsImage(res, "App/SysButton/close.png", "0,30,30,60"));
   closeBox->Add(close);
   titleRow->Add(closeBox);
   root->Add(titleRow);
@@ -137,9 +137,9 @@ CControlUI* CommentsWnd::BuildUI() {
     option->SetFixedHeight(32);
     option->SetToolTip(preset.phrase);
     option->SetGroup(kPresetGroup);
-    option->SetBkImage(ImageString(res, preset.image));
-    option->SetHotImage(ImageString(res, "homework/cmm_hot.png"));
-    option->SetSelectedImage(ImageString(res, "homework/cmm_push.png"));
+    option->SetBkImage(CommentsImage(res, preset.image));
+    option->SetHotImage(CommentsImage(res, "homework/cmm_hot.png"));
+    option->SetSelectedImage(CommentsImage(res, "homework/cmm_push.png"));
     presetRow->Add(option);
   }
   AddFlexibleSpace(presetRow);
@@ -179,9 +179,9 @@ CControlUI* CommentsWnd::BuildUI() {
   ok->SetFont(3);
   ok->SetTextColor(0xffffffff);
   ok->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  ok->SetNormalImage(ImageString(res, "App/SysButton/btn_bkg.png", "0,0,25,25", "5,5,5,5"));
-  ok->SetHotImage(ImageString(res, "App/SysButton/btn_bkg.png", "0,25,25,50", "5,5,5,5"));
-  ok->SetPushedImage(ImageString(res, "App/SysButton/btn_bkg.png", "0,50,25,75", "5,5,5,5"));
+  ok->SetNormalImage(CommentsImage(res, "App/SysButton/btn_bkg.png", "0,0,25,25", "5,5,5,5"));
+  ok->SetHotImage(CommentsImage(res, "App/SysButton/btn_bkg.png", "0,25,25,50", "5,5,5,5"));
+  ok->SetPushedImage(CommentsImage(res, "App/SysButton/btn_bkg.png", "0,50,25,75", "5,5,5,5"));
   buttonRow->Add(ok);
   AddFixedWidthSpace(buttonRow, 20);
   auto* cancel = new CButtonUI;
@@ -192,9 +192,9 @@ CControlUI* CommentsWnd::BuildUI() {
   cancel->SetFont(3);
   cancel->SetTextColor(0xff7f7f7f);
   cancel->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  cancel->SetNormalImage(ImageString(res, "homework/resolutioncancel.png", "0,0,100,40", "5,5,5,5"));
-  cancel->SetHotImage(ImageString(res, "homework/resolutioncancel.png", "0,40,100,80", "5,5,5,5"));
-  cancel->SetPushedImage(ImageString(res, "homework/resolutioncancel.png", "0,40,100,80", "5,5,5,5"));
+  cancel->SetNormalImage(CommentsImage(res, "homework/resolutioncancel.png", "0,0,100,40", "5,5,5,5"));
+  cancel->SetHotImage(CommentsImage(res, "homework/resolutioncancel.png", "0,40,100,80", "5,5,5,5"));
+  cancel->SetPushedImage(CommentsImage(res, "homework/resolutioncancel.png", "0,40,100,80", "5,5,5,5"));
   buttonRow->Add(cancel);
   AddFlexibleSpace(buttonRow);
   root->Add(buttonRow);

@@ -23,7 +23,7 @@ constexpr int kTextBoxEdge = 10;        // the text box keeps this far from the 
 constexpr int kTextMeasureWidth = 250;  // the widest a text box grows before it wraps
 constexpr double kArrowHeadWidth = 8;   // in pen widths, across the line
 constexpr double kArrowHeadLength = 5;  // in pen widths, along the line
-constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBoardWhite = 0xFFFFFF;
 
 // The stroke layer's pixels as premultiplied ARGB with white see-through,
 // for the part `area` (layer coordinates) of it.
@@ -39,8 +39,8 @@ cairo_surface_t* KeyWhite(cairo_surface_t* layer, const RECT& area) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(from + (area.top + y) * fromStride) + area.left;
     auto* dst = reinterpret_cast<std::uint32_t*>(to + y * toStride);
     for (int x = 0; x < area.Width(); ++x) {
-      const std::uint32_t rgb = src[x] & kWhite;
-      dst[x] = rgb == kWhite ? 0u : 0xFF000000u | rgb;
+      const std::uint32_t rgb = src[x] & kBoardWhite;
+      dst[x] = rgb == kBoardWhite ? 0u : 0xFF000000u | rgb;
     }
   }
   cairo_surface_mark_dirty(keyed);

@@ -7,7 +7,7 @@ namespace {
 
 // Created without owner and caption; the dialog base drops the caption.
 constexpr DWORD kMenuStyle = 0x96C80000;  // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU
-constexpr UINT kClosedResult = 1;
+constexpr UINT kMenuClosedResult = 1;
 constexpr int kRowInset = 10;
 constexpr int kIconTextGap = 10;
 constexpr int kDefaultFontSize = 13;
@@ -151,10 +151,10 @@ LRESULT ZMenuUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
   if (RouteThroughShadow(uMsg, wParam, lParam, lRes)) return lRes;
   if (uMsg == WM_ACTIVATEAPP && wParam == 0) {
-    Close(kClosedResult);
+    Close(kMenuClosedResult);
     return 0;
   }
-  if (uMsg == WM_RBUTTONDOWN && !IsInsideWindow(lParam)) Close(kClosedResult);
+  if (uMsg == WM_RBUTTONDOWN && !IsInsideWindow(lParam)) Close(kMenuClosedResult);
   lRes = ZBaseDialog::HandleMessage(uMsg, wParam, lParam);
   // A press inside the menu ends with the manager releasing the capture;
   // the menu takes it back so that the next press outside still reaches it.
@@ -170,7 +170,7 @@ void ZMenuUI::InitWindow() {
 }
 
 LRESULT ZMenuUI::OnKillFocus(UINT, WPARAM, LPARAM, bool&) {
-  Close(kClosedResult);
+  Close(kMenuClosedResult);
   return 0;
 }
 
@@ -179,7 +179,7 @@ LRESULT ZMenuUI::OnLButtonDown(UINT, WPARAM, LPARAM lParam, bool& bHandled) {
     bHandled = false;
     return 0;
   }
-  Close(kClosedResult);
+  Close(kMenuClosedResult);
   return 0;
 }
 
@@ -212,7 +212,7 @@ void ZMenuUI::Notify(TNotifyUI& msg) {
     // Posted before the close, so it arrives while the menu's loop runs.
     if (m_hResultWnd)
       win::PostMessage(m_hResultWnd, WM_MENU_ITEM_CHOSEN, m_nMenuId, static_cast<LPARAM>(msg.pSender->GetTag()));
-    Close(kClosedResult);
+    Close(kMenuClosedResult);
     return;
   }
   ZBaseDialog::Notify(msg);

@@ -8,7 +8,7 @@ constexpr DWORD kMessageBoxStyle = 0x96C80000;  // popup, caption (dropped by th
 constexpr DWORD kTextColor = 0xff888888;
 
 // "file='<resource path><file>' source='...'[ corner='...']".
-std::string ImageString(const std::string& resourcePath, const char* file, const char* source,
+std::string BoxImage(const std::string& resourcePath, const char* file, const char* source,
                         const char* corner = nullptr) {
   std::string text = "file='" + resourcePath + file + "' source='" + source + "'";
   if (corner) text += std::string(" corner='") + corner + "'";
@@ -63,9 +63,9 @@ CControlUI* ZMessageBoxDlg::BuildUI() {
   close->SetName("btnClose");
   close->SetFixedWidth(30);
   close->SetFixedHeight(30);
-  close->SetNormalImage(ImageString(res, "App/SysButton/main_close.png", "0,0,30,30"));
-  close->SetHotImage(ImageString(res, "App/SysButton/main_close.png", "0,30,30,60"));
-  close->SetPushedImage(ImageString(res, "App/SysButton/main_close.png", "0,60,30,90"));
+  close->SetNormalImage(BoxImage(res, "App/SysButton/main_close.png", "0,0,30,30"));
+  close->SetHotImage(BoxImage(res, "App/SysButton/main_close.png", "0,30,30,60"));
+  close->SetPushedImage(BoxImage(res, "App/SysButton/main_close.png", "0,60,30,90"));
   titleRow->Add(close);
   root->Add(titleRow);
 
@@ -98,10 +98,10 @@ CControlUI* ZMessageBoxDlg::BuildUI() {
   buttonRow->SetFixedHeight(50);
   buttonRow->Add(new CControlUI);
   CButtonUI* ok = MakeButton("CButtonUI_确定", "确定", 0xFFFFFFFF);
-  ok->SetNormalImage(ImageString(res, "App/SysButton/btn_bkg_3.png", "0,0,50,25", "5,5,5,5"));
-  ok->SetHotImage(ImageString(res, "App/SysButton/btn_bkg_3.png", "0,25,50,50", "5,5,5,5"));
-  ok->SetPushedImage(ImageString(res, "App/SysButton/btn_bkg_3.png", "0,50,50,75", "5,5,5,5"));
-  ok->SetDisabledImage(ImageString(res, "App/SysButton/btn_bkg_3.png", "0,75,50,100", "5,5,5,5"));
+  ok->SetNormalImage(BoxImage(res, "App/SysButton/btn_bkg_3.png", "0,0,50,25", "5,5,5,5"));
+  ok->SetHotImage(BoxImage(res, "App/SysButton/btn_bkg_3.png", "0,25,50,50", "5,5,5,5"));
+  ok->SetPushedImage(BoxImage(res, "App/SysButton/btn_bkg_3.png", "0,50,50,75", "5,5,5,5"));
+  ok->SetDisabledImage(BoxImage(res, "App/SysButton/btn_bkg_3.png", "0,75,50,100", "5,5,5,5"));
   buttonRow->Add(ok);
   m_pCancelGap = FixedWidthSpace(10);
   buttonRow->Add(m_pCancelGap);
@@ -110,9 +110,9 @@ CControlUI* ZMessageBoxDlg::BuildUI() {
   cancelHolder->SetFixedWidth(70);
   cancelHolder->SetFixedHeight(30);
   CButtonUI* cancel = MakeButton("CButtonUI_取消", "取消", kTextColor);
-  cancel->SetNormalImage(ImageString(res, "App/SysButton/btn_bkg_4.png", "0,0,100,35", "5,5,5,5"));
-  cancel->SetHotImage(ImageString(res, "App/SysButton/btn_bkg_4.png", "0,35,100,70", "5,5,5,5"));
-  cancel->SetPushedImage(ImageString(res, "App/SysButton/btn_bkg_4.png", "0,35,100,70", "5,5,5,5"));
+  cancel->SetNormalImage(BoxImage(res, "App/SysButton/btn_bkg_4.png", "0,0,100,35", "5,5,5,5"));
+  cancel->SetHotImage(BoxImage(res, "App/SysButton/btn_bkg_4.png", "0,35,100,70", "5,5,5,5"));
+  cancel->SetPushedImage(BoxImage(res, "App/SysButton/btn_bkg_4.png", "0,35,100,70", "5,5,5,5"));
   cancelHolder->Add(cancel);
   buttonRow->Add(cancelHolder);
   buttonRow->Add(new CControlUI);

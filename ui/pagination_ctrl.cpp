@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr DWORD kWhite = 0xffffffff;
+constexpr DWORD kPaginationWhite = 0xffffffff;
 constexpr DWORD kBlack = 0xff000000;
 constexpr DWORD kGreen = 0xff19b200;
-constexpr int kFont = 1;
+constexpr int kPaginationFont = 1;
 constexpr UINT kLabelStyle = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;  // 0x8005
 constexpr LONG kEditStyle = 0x400001;                                  // centred, one line
 constexpr int kFirstWindowSlot = 2;  // options 3 .. 7 hold the sliding window
@@ -79,10 +79,10 @@ ZPaginationCtrlUI::ZPaginationCtrlUI() : m_sResourcePath(CPaintManagerUI::GetRes
     option->SetText(std::to_string(n));
     option->SetFixedWidth(25);
     option->SetFixedHeight(25);
-    option->SetFont(kFont);
+    option->SetFont(kPaginationFont);
     option->SetTextColor(kBlack);
     option->SetHotTextColor(kGreen);
-    option->SetSelectedTextColor(kWhite);
+    option->SetSelectedTextColor(kPaginationWhite);
     option->SetGroup(prefix + "group_option_paginationctrl");
     option->SetNormalImage(Image(optionFile, "0,0,45,40"));
     option->SetHotImage(Image(optionFile, "0,40,45,80"));
@@ -122,7 +122,7 @@ ZPaginationCtrlUI::ZPaginationCtrlUI() : m_sResourcePath(CPaintManagerUI::GetRes
   m_pEdit->SetName(prefix + "ui_ctrl_edit_paginationctrl_pagenum");
   m_pEdit->SetFixedWidth(30);
   m_pEdit->SetFixedHeight(22);
-  m_pEdit->SetFont(kFont);
+  m_pEdit->SetFont(kPaginationFont);
   m_pEdit->SetWinStyle(kEditStyle);
   m_pEdit->SetTag(reinterpret_cast<UINT_PTR>(this));
   editBox->Add(m_pEdit);
@@ -144,9 +144,9 @@ CButtonUI* ZPaginationCtrlUI::MakeButton(const char* name, const char* text, int
   button->SetText(text);
   button->SetFixedWidth(width);
   button->SetFixedHeight(25);
-  button->SetFont(kFont);
-  button->SetTextColor(kWhite);
-  button->SetDisabledTextColor(kWhite);
+  button->SetFont(kPaginationFont);
+  button->SetTextColor(kPaginationWhite);
+  button->SetDisabledTextColor(kPaginationWhite);
   button->SetNormalImage(Image(file, "0,0,50,25"));
   button->SetHotImage(Image(file, "0,25,50,50"));
   button->SetPushedImage(Image(file, "0,50,50,75"));
@@ -158,7 +158,7 @@ CLabelUI* ZPaginationCtrlUI::MakeLabel(const char* name, const char* text, int w
   auto* label = new CLabelUI;
   if (*name) label->SetName(std::string(kNamePrefix) + name);
   label->SetText(text);
-  label->SetFont(kFont);
+  label->SetFont(kPaginationFont);
   label->SetTextStyle(kLabelStyle);
   label->SetFixedWidth(width);
   return label;

@@ -15,7 +15,7 @@ constexpr DWORD kCenteredEllipsis = 0x8005 | DT_SINGLELINE;  // DT_CENTER | DT_V
 constexpr DWORD kCentered = 0x5;                             // DT_CENTER | DT_VCENTER
 
 // "file='<resource path><file>' source='...'[ corner='...']".
-std::string ImageString(const std::string& resourcePath, const char* file, const char* source,
+std::string ChooserImage(const std::string& resourcePath, const char* file, const char* source,
                         const char* corner = nullptr) {
   std::string text = "file='" + resourcePath + file + "' source='" + source + "'";
   if (corner) text += std::string(" corner='") + corner + "'";
@@ -133,9 +133,9 @@ CControlUI* CSelScreenResolutionWnd::BuildUI() {
   }
   m_pList->GetList()->SetChildPadding(5);
   const char* rows = "homework/selcurpaper_listitem_bk.png";
-  m_pList->SetItemBkImage(ImageString(res, rows, "0,0,50,50", "10,5,10,5"));
-  m_pList->SetHotItemImage(ImageString(res, rows, "0,50,50,100", "10,5,10,5"));
-  m_pList->SetSelectedItemImage(ImageString(res, rows, "0,100,50,150", "10,5,38,5"));
+  m_pList->SetItemBkImage(ChooserImage(res, rows, "0,0,50,50", "10,5,10,5"));
+  m_pList->SetHotItemImage(ChooserImage(res, rows, "0,50,50,100", "10,5,10,5"));
+  m_pList->SetSelectedItemImage(ChooserImage(res, rows, "0,100,50,150", "10,5,38,5"));
   m_pList->SetHotItemBkColor(0);
   m_pList->SetSelectedItemBkColor(0);
   listBox->Add(m_pList);
@@ -147,16 +147,16 @@ CControlUI* CSelScreenResolutionWnd::BuildUI() {
   buttons->Add(new CControlUI);
   CButtonUI* apply = DialogButton(kApplyName, "应用", 0xffffffff);
   const char* applyImage = "App/SysButton/btn_bkg_3.png";
-  apply->SetNormalImage(ImageString(res, applyImage, "0,0,50,25", "5,5,5,5"));
-  apply->SetHotImage(ImageString(res, applyImage, "0,25,50,50", "5,5,5,5"));
-  apply->SetPushedImage(ImageString(res, applyImage, "0,50,50,75", "5,5,5,5"));
+  apply->SetNormalImage(ChooserImage(res, applyImage, "0,0,50,25", "5,5,5,5"));
+  apply->SetHotImage(ChooserImage(res, applyImage, "0,25,50,50", "5,5,5,5"));
+  apply->SetPushedImage(ChooserImage(res, applyImage, "0,50,50,75", "5,5,5,5"));
   buttons->Add(apply);
   buttons->Add(WidthSpace(10));
   CButtonUI* cancel = DialogButton(kCancelName, "取消", 0xff7f7f7f);
   const char* cancelImage = "homework/resolutioncancel.png";
-  cancel->SetNormalImage(ImageString(res, cancelImage, "0,0,100,40", "5,5,5,5"));
-  cancel->SetHotImage(ImageString(res, cancelImage, "0,40,100,80", "5,5,5,5"));
-  cancel->SetPushedImage(ImageString(res, cancelImage, "0,40,100,80", "5,5,5,5"));
+  cancel->SetNormalImage(ChooserImage(res, cancelImage, "0,0,100,40", "5,5,5,5"));
+  cancel->SetHotImage(ChooserImage(res, cancelImage, "0,40,100,80", "5,5,5,5"));
+  cancel->SetPushedImage(ChooserImage(res, cancelImage, "0,40,100,80", "5,5,5,5"));
   buttons->Add(cancel);
   buttons->Add(new CControlUI);
   root->Add(buttons);
@@ -167,9 +167,9 @@ CControlUI* CSelScreenResolutionWnd::BuildUI() {
   close->SetFixedXY({-5, 5});
   close->SetFixedWidth(30);
   close->SetFixedHeight(30);
-  close->SetNormalImage(ImageString(res, "App/SysButton/resolutionclose.png", "0,0,30,30"));
-  close->SetHotImage(ImageString(res, "App/SysButton/close.png", "0,30,30,60"));
-  close->SetPushedImage(ImageString(res, "App/SysButton/close.png", "0,30,30,60"));
+  close->SetNormalImage(ChooserImage(res, "App/SysButton/resolutionclose.png", "0,0,30,30"));
+  close->SetHotImage(ChooserImage(res, "App/SysButton/close.png", "0,30,30,60"));
+  close->SetPushedImage(ChooserImage(res, "App/SysButton/close.png", "0,30,30,60"));
   root->Add(close);
   return root;
 }

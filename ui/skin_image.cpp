@@ -11,6 +11,12 @@ std::string SkinImage(const std::string& file, const std::string& extra) {
   return text;
 }
 
+std::string ImageWithSource(const std::string& file, const char* source, const char* corner) {
+  std::string text = "file='" + file + "' source='" + source + "'";
+  if (corner) text += std::string(" corner='") + corner + "'";
+  return text;
+}
+
 std::string SkinSprite(const std::string& file, int width, int height, int index, int corner) {
   char extra[96];
   if (corner > 0) {

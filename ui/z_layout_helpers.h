@@ -11,6 +11,10 @@
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/layouts.h"
 
+// The style of the program's dialogs: popup, caption (dropped by the base),
+// system menu, clipping.
+inline constexpr DWORD kDialogStyle = 0x96C80000;
+
 class ZHorizontalBox : public CHorizontalLayoutUI {};
 
 class ZVerticalBox : public CVerticalLayoutUI {};

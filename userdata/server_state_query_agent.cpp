@@ -7,22 +7,22 @@
 
 namespace {
 
-std::atomic<ZServerStateQueryAgent*> g_liveAgent{nullptr};
+std::atomic<ZServerStateQueryAgent*> g_liveStateAgent{nullptr};
 
 }  // namespace
 
 ZServerStateQueryAgent::ZServerStateQueryAgent() {
   queue_.SetOwner(this);
-  g_liveAgent.store(this);
+  g_liveStateAgent.store(this);
 }
 
 ZServerStateQueryAgent::~ZServerStateQueryAgent() {
-  g_liveAgent.store(nullptr);
+  g_liveStateAgent.store(nullptr);
   queue_.StopWorkThread();
 }
 
 void StopServerStateQueryAgent() {
-  if (ZServerStateQueryAgent* agent = g_liveAgent.load()) agent->StopWorkThread();
+  if (ZServerStateQueryAgent* agent = g_liveStateAgent.load()) agent->StopWorkThread();
 }
 
 ZServerStateQueryAgent& GetServerStateQueryAgent() {

@@ -55,7 +55,7 @@ int TakeCornerPoints(RecognitionContext& context, std::vector<cv::Point2f>& corn
   return ordered.size() == 4 ? kResultOk : kResultNoCorners;
 }
 
-bool IsKnownVersion(const std::string& version) {
+bool IsKnownCardVersion(const std::string& version) {
   return version == "1" || version == "2" || version == "2.1" || version == "3" || version == "5";
 }
 
@@ -116,7 +116,7 @@ void ReadTurns(RecognitionContext& context, const std::vector<cv::Point2f>& orde
     int32_t rowY = 0;
     int32_t rowHeight = 0;
     ReadVersionMark(context, card, version, flip, rowY, rowHeight);
-    if (!IsKnownVersion(version)) continue;
+    if (!IsKnownCardVersion(version)) continue;
     if (flip) cv::flip(straight, straight, -1);
     record.version = LeadingNumber(version);
     record.is7s5float = 0;

@@ -18,7 +18,7 @@ namespace {
 
 using toolkit::testing::WindowDriver;
 
-constexpr DWORD kPopupStyle = 0x80000000;
+constexpr DWORD kTestPopupStyle = 0x80000000;
 
 class AboutWindow : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ TEST_F(AboutWindow, ShowsTheBrandsLinesAndTheProgramsVersion) {
     brand.brandcopyrightowner = c.owner;
     brand.regpublisher = c.publisher;
     CAboutWnd about;
-    ASSERT_TRUE(about.Create(nullptr, brand.GetAboutTitle(), kPopupStyle, 0));
+    ASSERT_TRUE(about.Create(nullptr, brand.GetAboutTitle(), kTestPopupStyle, 0));
     WindowDriver driver(about);
     RECT rc = about.GetWindowRect();
     EXPECT_EQ(rc.Width(), 700);

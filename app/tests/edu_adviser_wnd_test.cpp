@@ -18,13 +18,13 @@
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
 #include "userdata/tests/signed_in_user_support.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
 
 using toolkit::testing::WindowDriver;
 
 constexpr char kAdviserPath[] = "/v5/service/get_vpane_advisor";
-constexpr DWORD kDialogStyle = 0x96C80000;
 
 TEST(AdviserSchoolIds, AreJoinedByCommasWithoutTrailingComma) {
   struct Case {

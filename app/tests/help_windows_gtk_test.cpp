@@ -21,10 +21,9 @@
 #include "app/offline_notify_wnd.h"
 #include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
-
-constexpr DWORD kDialogStyle = 0x96C80000;
 
 bool Viewable(CWindowWnd& window) {
   auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
@@ -36,6 +35,15 @@ guint32 PixelOf(GdkPixbuf* shot, int x, int y) {
   const guchar* p =
       gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
   return (guint32{p[0]} << 16) | (guint32{p[1]} << 8) | p[2];
+}
+
+// True when no pixel of an 8 x 8 grid over the picture has colour.
+bool WhollyBlack(GdkPixbuf* shot) {
+  const int width = gdk_pixbuf_get_width(shot), height = gdk_pixbuf_get_height(shot);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j)
+      if (PixelOf(shot, width * i / 8, height * j / 8) != 0) return false;
+  return true;
 }
 
 using xinput::InkIn;
@@ -60,10 +68,15 @@ class HelpWindowsOnScreen : public ::testing::Test {
   void Photograph(CWindowWnd& window, const std::string& artifact, const std::function<void(GdkPixbuf*)>& check) {
     ASSERT_TRUE(win::PumpMessagesUntil([&] { return window.GetHWND() && Viewable(window); }, 10000))
         << "the window never showed";
-    xinput::Settle();
-    RECT rc = window.GetWindowRect();
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+    // Mapped is not yet painted: on a busy machine the first picture can
+    // still be the server's black, so it is taken again until it is not.
+    GdkPixbuf* shot = nullptr;
+    for (int attempt = 0; attempt < 50 && (!shot || WhollyBlack(shot)); ++attempt) {
+      if (shot) g_object_unref(shot);
+      xinput::Settle();
+      RECT rc = window.GetWindowRect();
+      shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+    }
     ASSERT_NE(shot, nullptr);
     std::string path = frame_test::ArtifactPath(artifact);
     std::string part = path + ".part";

@@ -12,13 +12,13 @@
 #include "platform/win/window.h"
 #include "app/offline_notify_wnd.h"
 #include "app/tests/frame_test_support.h"
+#include "ui/z_layout_helpers.h"
 
 namespace {
 
 using toolkit::testing::ScopedManualClock;
 using toolkit::testing::WindowDriver;
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 
 class OfflineNotice : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 namespace http {
 namespace {
 
-constexpr char kUserAgent[] = "Brelo";
+constexpr char kPostUserAgent[] = "Brelo";
 
 long WholeSecondsAtLeastOne(int ms) { return std::max(1L, (static_cast<long>(ms) + 999) / 1000); }
 
@@ -36,7 +36,7 @@ bool HttpPostRequest::Send(std::string_view method) {
   std::optional<HttpUrl> url = SplitHttpUrl(url_);
   if (!url) return Fail("malformed URL");
   HttpTransfer transfer(*url);
-  transfer.SetUserAgent(kUserAgent);
+  transfer.SetUserAgent(kPostUserAgent);
   transfer.SetHeaderText(headers_);
   transfer.SetMethod(std::string(method));
   if (hasData_) transfer.SetBody(data_);

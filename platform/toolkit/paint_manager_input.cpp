@@ -13,7 +13,7 @@
 namespace {
 
 template <typename T>
-bool Contains(const std::vector<T*>& list, T* item) {
+bool IsListed(const std::vector<T*>& list, T* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -47,7 +47,7 @@ bool CPaintManagerUI::RunFilters(std::vector<IMessageFilterUI*>& filters, UINT u
                                  LRESULT& lRes) {
   std::vector<IMessageFilterUI*> snapshot = filters;
   for (IMessageFilterUI* filter : snapshot) {
-    if (!Contains(filters, filter)) continue;
+    if (!IsListed(filters, filter)) continue;
     bool handled = false;
     LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
     if (handled) {

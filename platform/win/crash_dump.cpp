@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win/shell_folders.h"
+
 namespace win {
 
 namespace {
@@ -276,17 +278,6 @@ class AltStack {
   size_t size_ = 0;
   bool ready_ = false;
 };
-
-// mkdir -p, each new folder 0700.
-bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-    std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  struct stat st {};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 long CurrentUtcOffset() {
   time_t now = time(nullptr);

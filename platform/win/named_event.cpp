@@ -23,7 +23,7 @@ namespace win {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 constexpr mode_t kManualResetBit = S_IXUSR;
 
 // The FIFO's path, or an errno value.
@@ -58,18 +58,18 @@ bool HasManualResetBit(int fd) {
 
 enum class Readiness { kReady, kTimedOut, kFailed };
 
-Readiness WaitReadable(int fd, std::optional<Clock::time_point> deadline) {
+Readiness WaitReadable(int fd, std::optional<SteadyClock::time_point> deadline) {
   for (;;) {
     int slice = -1;
     if (deadline) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now()).count();
       slice = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
     }
     pollfd entry{fd, POLLIN, 0};
     int ready = poll(&entry, 1, slice);
     if (ready > 0) return (entry.revents & POLLIN) ? Readiness::kReady : Readiness::kFailed;
     if (ready < 0 && errno != EINTR) return Readiness::kFailed;
-    if (ready == 0 && deadline && Clock::now() >= *deadline) return Readiness::kTimedOut;
+    if (ready == 0 && deadline && SteadyClock::now() >= *deadline) return Readiness::kTimedOut;
   }
 }
 
@@ -185,8 +185,8 @@ bool NamedEvent::Consume() {
 
 DWORD NamedEvent::Wait(DWORD timeoutMs) {
   if (fd_ < 0) return WAIT_FAILED;
-  std::optional<Clock::time_point> deadline;
-  if (timeoutMs != INFINITE) deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::optional<SteadyClock::time_point> deadline;
+  if (timeoutMs != INFINITE) deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (!manualReset_ && Consume()) return WAIT_OBJECT_0;
     switch (WaitReadable(fd_, deadline)) {

@@ -114,9 +114,9 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
-enum class Readiness { kReady, kTimedOut, kFailed };
+enum class ChildReadiness { kReady, kTimedOut, kFailed };
 
-Readiness WaitReadable(int fd, DWORD timeoutMs) {
+ChildReadiness WaitChildReadable(int fd, DWORD timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -128,13 +128,13 @@ Readiness WaitReadable(int fd, DWORD timeoutMs) {
     pollfd entry{fd, POLLIN, 0};
     int ready = poll(&entry, 1, slice);
     // A pidfd reports an ended process as readable (and, once reaped, hung up).
-    if (ready > 0) return (entry.revents & (POLLIN | POLLHUP)) ? Readiness::kReady : Readiness::kFailed;
-    if (ready < 0 && errno != EINTR) return Readiness::kFailed;
-    if (ready == 0 && timeoutMs != INFINITE && Clock::now() >= deadline) return Readiness::kTimedOut;
+    if (ready > 0) return (entry.revents & (POLLIN | POLLHUP)) ? ChildReadiness::kReady : ChildReadiness::kFailed;
+    if (ready < 0 && errno != EINTR) return ChildReadiness::kFailed;
+    if (ready == 0 && timeoutMs != INFINITE && Clock::now() >= deadline) return ChildReadiness::kTimedOut;
   }
 }
 
-bool IsReadableNow(int fd) { return WaitReadable(fd, 0) == Readiness::kReady; }
+bool IsReadableNow(int fd) { return WaitChildReadable(fd, 0) == ChildReadiness::kReady; }
 
 // Collects children whose handles were dropped before they ended. One thread
 // for the whole process, started with the first orphan; never destroyed,
@@ -311,12 +311,12 @@ int Process::WaitFd() const { return state_ ? state_->pidfd : -1; }
 
 DWORD Process::Wait(DWORD timeoutMs) {
   if (!state_) return WAIT_FAILED;
-  switch (WaitReadable(state_->pidfd, timeoutMs)) {
-    case Readiness::kTimedOut:
+  switch (WaitChildReadable(state_->pidfd, timeoutMs)) {
+    case ChildReadiness::kTimedOut:
       return WAIT_TIMEOUT;
-    case Readiness::kFailed:
+    case ChildReadiness::kFailed:
       return WAIT_FAILED;
-    case Readiness::kReady:
+    case ChildReadiness::kReady:
       break;
   }
   std::lock_guard lock(state_->mutex);

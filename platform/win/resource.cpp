@@ -29,7 +29,7 @@ Table& ResourceTable() {
   return table;
 }
 
-std::string Fold(std::string_view text) {
+std::string FoldResourceName(std::string_view text) {
   std::string folded(text);
   std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -40,8 +40,8 @@ std::string Fold(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> FindResource(std::string_view type, std::string_view id) {
-  std::string foldedType = Fold(type);
-  std::string foldedId = Fold(id);
+  std::string foldedType = FoldResourceName(type);
+  std::string foldedId = FoldResourceName(id);
   Table& table = ResourceTable();
   std::lock_guard guard(table.lock);
   for (auto it = table.entries.rbegin(); it != table.entries.rend(); ++it) {
@@ -58,12 +58,12 @@ void RegisterResource(std::string_view type, std::string_view id, const void* da
                       std::size_t size) {
   Table& table = ResourceTable();
   std::lock_guard guard(table.lock);
-  table.entries.push_back({Fold(type), Fold(id), {static_cast<const char*>(data), size}});
+  table.entries.push_back({FoldResourceName(type), FoldResourceName(id), {static_cast<const char*>(data), size}});
 }
 
 void UnregisterResource(std::string_view type, std::string_view id, const void* data) {
-  std::string foldedType = Fold(type);
-  std::string foldedId = Fold(id);
+  std::string foldedType = FoldResourceName(type);
+  std::string foldedId = FoldResourceName(id);
   Table& table = ResourceTable();
   std::lock_guard guard(table.lock);
   std::erase_if(table.entries, [&](const Entry& e) {

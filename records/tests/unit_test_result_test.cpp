@@ -11,12 +11,12 @@
 
 namespace {
 
-const std::string kFixedRoot = "/home/t/.local/share/UDisck";
-const std::string kStickRoot = "/media/t/E";
+const std::string kUnitFixedRoot = "/home/t/.local/share/UDisck";
+const std::string kUnitStickRoot = "/media/t/E";
 
 TEST(UnitTestResultJson, DefaultResultText) {
   Json::Value out;
-  UnitTestCorrectResult().ToJson(out, kFixedRoot);
+  UnitTestCorrectResult().ToJson(out, kUnitFixedRoot);
   EXPECT_EQ(samples::Compact(out),
             "{\"RationalClozes\":[],\"ReferAnswer\":{\"AnswersObj\":[],\"strCardTypeId\":\"\",\"strCodeId\":\"\","
             "\"strResourceName\":\"\",\"strResourceType\":\"\",\"strVersionId\":\"\"},\"nScoreOfPicA\":0.0,"
@@ -34,7 +34,7 @@ TEST(UnitTestResultJson, QuestionText) {
   result.ReferAnswer.AnswersObj = {question};
   result.RationalClozes = {{21, 2.0f, "went", "21", 1.5f, 1}};
   Json::Value out;
-  result.ToJson(out, kFixedRoot);
+  result.ToJson(out, kUnitFixedRoot);
   EXPECT_EQ(samples::Compact(out["ReferAnswer"]["AnswersObj"]),
             "[{\"fDecideScore\":0.0,\"nAssess\":4,\"nIsObjective\":0,\"nQtype\":0,\"nScore\":2.5,\"nSid\":3,"
             "\"strDoodelUrl\":\"\",\"strKnowledgePoints\":\"\",\"strShowId\":\"\",\"strUserAnswer\":\"\","
@@ -45,12 +45,12 @@ TEST(UnitTestResultJson, QuestionText) {
 
 TEST(UnitTestResultJson, RoundTripAcrossWorkRoots) {
   Json::Value out;
-  samples::UnitTestResult(kFixedRoot).ToJson(out, kFixedRoot);
+  samples::UnitTestResult(kUnitFixedRoot).ToJson(out, kUnitFixedRoot);
   // Through text, as it is stored.
   const Json::Value stored = samples::Parse(samples::Compact(out));
   UnitTestCorrectResult read;
-  ASSERT_TRUE(read.FromJson(stored, kStickRoot));
-  EXPECT_EQ(read, samples::UnitTestResult(kStickRoot));
+  ASSERT_TRUE(read.FromJson(stored, kUnitStickRoot));
+  EXPECT_EQ(read, samples::UnitTestResult(kUnitStickRoot));
   EXPECT_EQ(read.ReferAnswer.AnswersObj.at(1).fDecideScore, 0.1f) << "a float survives as the float";
 }
 
@@ -61,9 +61,9 @@ TEST(UnitTestResultJson, PathsAreKeptWithoutTheWorkRoot) {
     std::string stored;
     std::string readOnStick;
   } cases[] = {
-      {"under the root", kFixedRoot + "/Brelo/Data/7/B.jpg", "/Brelo/Data/7/B.jpg", kStickRoot + "/Brelo/Data/7/B.jpg"},
-      {"the root itself", kFixedRoot, "", ""},
-      {"elsewhere", "/tmp/x/B.jpg", "/tmp/x/B.jpg", kStickRoot + "/tmp/x/B.jpg"},
+      {"under the root", kUnitFixedRoot + "/Brelo/Data/7/B.jpg", "/Brelo/Data/7/B.jpg", kUnitStickRoot + "/Brelo/Data/7/B.jpg"},
+      {"the root itself", kUnitFixedRoot, "", ""},
+      {"elsewhere", "/tmp/x/B.jpg", "/tmp/x/B.jpg", kUnitStickRoot + "/tmp/x/B.jpg"},
       // An image that is not there stays not there, wherever the data moved.
       {"no image", "", "", ""},
   };
@@ -74,13 +74,13 @@ TEST(UnitTestResultJson, PathsAreKeptWithoutTheWorkRoot) {
         result.strPicCGraffitiPath = c.path;
     result.strDescrip = c.path;  // not a path: kept as it is
     Json::Value out;
-    result.ToJson(out, kFixedRoot);
+    result.ToJson(out, kUnitFixedRoot);
     for (const char* key :
          {"strPicALocalPath", "strCard2OriginalPath", "strPicBLocalPath", "strPicCLocalPath", "strPicCGraffitiPath"})
       EXPECT_EQ(out[key].asString(), c.stored) << key;
     EXPECT_EQ(out["strDescrip"].asString(), c.path);
     UnitTestCorrectResult read;
-    ASSERT_TRUE(read.FromJson(out, kStickRoot));
+    ASSERT_TRUE(read.FromJson(out, kUnitStickRoot));
     for (const std::string* path : {&read.strPicALocalPath, &read.strCard2OriginalPath, &read.strPicBLocalPath,
                                     &read.strPicCLocalPath, &read.strPicCGraffitiPath})
       EXPECT_EQ(*path, c.readOnStick);
@@ -94,7 +94,7 @@ TEST(UnitTestResultJson, MissingMembersReadAsZeroAndEmpty) {
   ASSERT_TRUE(read.FromJson(samples::Parse(
       "{\"RationalClozes\":[{},{\"Sid\":4}],"
       "\"ReferAnswer\":{\"AnswersObj\":[{\"nSid\":2,\"vtAnswer\":[{},{\"strAnswer\":\"B\"},null]},null]}}"),
-                            kFixedRoot));
+                            kUnitFixedRoot));
   ASSERT_EQ(read.RationalClozes.size(), 2u);
   EXPECT_EQ(read.RationalClozes[0], RationalClozeItem());
   EXPECT_EQ(read.RationalClozes[1].Sid, 4);
@@ -108,7 +108,7 @@ TEST(UnitTestResultJson, MissingMembersReadAsZeroAndEmpty) {
   EXPECT_EQ(read.nScoreOfPicC, 0.0f);
 
   UnitTestCorrectResult empty;
-  ASSERT_TRUE(empty.FromJson(Json::Value(), kFixedRoot));
+  ASSERT_TRUE(empty.FromJson(Json::Value(), kUnitFixedRoot));
   EXPECT_EQ(empty, UnitTestCorrectResult());
 }
 
@@ -127,27 +127,27 @@ TEST(UnitTestResultJson, WrongKindsAreRefused) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    UnitTestCorrectResult result = samples::UnitTestResult(kFixedRoot);
-    EXPECT_FALSE(result.FromJson(samples::Parse(text), kFixedRoot));
-    EXPECT_EQ(result, samples::UnitTestResult(kFixedRoot));
+    UnitTestCorrectResult result = samples::UnitTestResult(kUnitFixedRoot);
+    EXPECT_FALSE(result.FromJson(samples::Parse(text), kUnitFixedRoot));
+    EXPECT_EQ(result, samples::UnitTestResult(kUnitFixedRoot));
   }
-  sReferAnswer_DanYuanCeShi answers = samples::UnitTestResult(kFixedRoot).ReferAnswer;
+  sReferAnswer_DanYuanCeShi answers = samples::UnitTestResult(kUnitFixedRoot).ReferAnswer;
   EXPECT_FALSE(answers.FromJson(samples::Parse("{\"strCodeId\":{}}")));
-  EXPECT_EQ(answers, samples::UnitTestResult(kFixedRoot).ReferAnswer);
+  EXPECT_EQ(answers, samples::UnitTestResult(kUnitFixedRoot).ReferAnswer);
 }
 
 TEST(UnitTestResultJson, TargetIsEmptiedFirst) {
   Json::Value out = samples::Parse("{\"stale\":1,\"nSidOfPicC\":9}");
-  UnitTestCorrectResult().ToJson(out, kFixedRoot);
+  UnitTestCorrectResult().ToJson(out, kUnitFixedRoot);
   EXPECT_FALSE(out.isMember("stale"));
   EXPECT_EQ(out["nSidOfPicC"].asInt(), 0);
   Json::Value array = samples::Parse("[1,2]");
-  UnitTestCorrectResult().ToJson(array, kFixedRoot);
+  UnitTestCorrectResult().ToJson(array, kUnitFixedRoot);
   EXPECT_TRUE(array.isObject());
 }
 
 TEST(UnitTestResultJson, ReferenceAnswersAlone) {
-  const sReferAnswer_DanYuanCeShi answers = samples::UnitTestResult(kFixedRoot).ReferAnswer;
+  const sReferAnswer_DanYuanCeShi answers = samples::UnitTestResult(kUnitFixedRoot).ReferAnswer;
   Json::Value out;
   answers.ToJson(out);
   sReferAnswer_DanYuanCeShi read;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::string kFixedRoot = "/home/t/.local/share/UDisck";
-const std::string kStickRoot = "/media/t/E";
+const std::string kContentFixedRoot = "/home/t/.local/share/UDisck";
+const std::string kContentStickRoot = "/media/t/E";
 
 // What each record's sample is and how its items look in the stored form.
 template <typename Content>
@@ -40,7 +40,7 @@ TYPED_TEST_SUITE(ContentJson, ContentKinds);
 
 TYPED_TEST(ContentJson, DefaultContent) {
   Json::Value out;
-  TypeParam().ToJson(out, kFixedRoot);
+  TypeParam().ToJson(out, kContentFixedRoot);
   EXPECT_EQ(samples::Compact(out["CorrectJson"]),
             "{\"fActualScore\":0.0,\"mapContentItem\":[],\"nCodeID\":0,\"nSubmitUserID\":0,\"strDoWorkID\":\"\"}");
   EXPECT_EQ(samples::Compact(out["mainjson"]),
@@ -53,19 +53,19 @@ TYPED_TEST(ContentJson, DefaultContent) {
   }
   EXPECT_EQ(out.size(), 6u);
   TypeParam read;
-  ASSERT_TRUE(read.FromJson(out, kStickRoot));
+  ASSERT_TRUE(read.FromJson(out, kContentStickRoot));
   EXPECT_EQ(read, TypeParam()) << "empty paths stay empty";
 }
 
 TYPED_TEST(ContentJson, RoundTripAcrossWorkRoots) {
   Json::Value out;
-  Kind<TypeParam>::Sample(kFixedRoot).ToJson(out, kFixedRoot);
+  Kind<TypeParam>::Sample(kContentFixedRoot).ToJson(out, kContentFixedRoot);
   const std::string text = samples::Compact(out);
-  EXPECT_EQ(text.find(kFixedRoot), std::string::npos);
+  EXPECT_EQ(text.find(kContentFixedRoot), std::string::npos);
   EXPECT_EQ(out["strMainJsonFile"].asString(), "/Brelo/Data/7/MyJob/w-1/v-4/55/Res/main.json");
   TypeParam read;
-  ASSERT_TRUE(read.FromJson(samples::Parse(text), kStickRoot));
-  EXPECT_EQ(read, Kind<TypeParam>::Sample(kStickRoot));
+  ASSERT_TRUE(read.FromJson(samples::Parse(text), kContentStickRoot));
+  EXPECT_EQ(read, Kind<TypeParam>::Sample(kContentStickRoot));
 }
 
 TYPED_TEST(ContentJson, ItemsByVersionIdInByteOrder) {
@@ -78,10 +78,10 @@ TYPED_TEST(ContentJson, ItemsByVersionIdInByteOrder) {
       "{\"strVersionID\":\"B\",\"nAssess\":3,\"nLearnCount\":3},"
       "{\"strVersionID\":\"a\",\"nAssess\":4,\"nLearnCount\":4}]}}");
   TypeParam read;
-  ASSERT_TRUE(read.FromJson(in, kFixedRoot));
+  ASSERT_TRUE(read.FromJson(in, kContentFixedRoot));
   ASSERT_EQ(read.scores.mapContentItem.size(), 3u);
   Json::Value out;
-  read.ToJson(out, kFixedRoot);
+  read.ToJson(out, kContentFixedRoot);
   const Json::Value& items = out["CorrectJson"]["mapContentItem"];
   ASSERT_EQ(items.size(), 3u);
   std::vector<std::string> order;
@@ -110,9 +110,9 @@ TYPED_TEST(ContentJson, WrongKindsAreRefused) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    TypeParam content = Kind<TypeParam>::Sample(kFixedRoot);
-    EXPECT_FALSE(content.FromJson(samples::Parse(text), kFixedRoot));
-    EXPECT_EQ(content, Kind<TypeParam>::Sample(kFixedRoot));
+    TypeParam content = Kind<TypeParam>::Sample(kContentFixedRoot);
+    EXPECT_FALSE(content.FromJson(samples::Parse(text), kContentFixedRoot));
+    EXPECT_EQ(content, Kind<TypeParam>::Sample(kContentFixedRoot));
   }
 }
 
@@ -120,7 +120,7 @@ TEST(ContentJson, ListenSpeakItemText) {
   ListenSpeakContent content;
   content.scores.mapContentItem["x"] = {"x", 2.5f, 1, {{"hello", 2}}};
   Json::Value out;
-  content.ToJson(out, kFixedRoot);
+  content.ToJson(out, kContentFixedRoot);
   EXPECT_EQ(samples::Compact(out["CorrectJson"]["mapContentItem"]),
             "[{\"nAssess\":1,\"nScore\":2.5,\"strVersionID\":\"x\","
             "\"vtAnswersItem\":[{\"nAnswerType\":2,\"strScontent\":\"hello\"}]}]");
@@ -130,18 +130,18 @@ TEST(ContentJson, OnlineAnswerKeepsTheAnswersAssessAndScore) {
   OnlineAnswerContent content;
   content.scores.mapContentItem["q"] = {"q", 2.5f, 1, {{"text", 3, 2, 1.5f}}};
   Json::Value out;
-  content.ToJson(out, kFixedRoot);
+  content.ToJson(out, kContentFixedRoot);
   EXPECT_EQ(samples::Compact(out["CorrectJson"]["mapContentItem"]),
             "[{\"nAssess\":1,\"nScore\":2.5,\"strVersionID\":\"q\","
             "\"vtAnswersItem\":[{\"nAnswerType\":3,\"nAssess\":2,\"nScore\":1.5,\"strScontent\":\"text\"}]}]");
   OnlineAnswerContent read;
-  ASSERT_TRUE(read.FromJson(out, kFixedRoot));
+  ASSERT_TRUE(read.FromJson(out, kContentFixedRoot));
   EXPECT_EQ(read, content);
 
   // Texts stored before the two were kept read them as 0; a wrong kind is refused.
   ASSERT_TRUE(read.FromJson(samples::Parse("{\"CorrectJson\":{\"mapContentItem\":[{\"strVersionID\":\"q\","
                                            "\"vtAnswersItem\":[{\"nAnswerType\":3,\"strScontent\":\"t\"}]}]}}"),
-                            kFixedRoot));
+                            kContentFixedRoot));
   const OnlineAnswerTextItem old = read.scores.mapContentItem.at("q").vtAnswersItem.at(0);
   EXPECT_EQ(old, (OnlineAnswerTextItem{"t", 3, 0, 0.0f}));
   for (const char* member : {"\"nAssess\":\"2\"", "\"nScore\":[1]"}) {
@@ -150,7 +150,7 @@ TEST(ContentJson, OnlineAnswerKeepsTheAnswersAssessAndScore) {
     EXPECT_FALSE(kept.FromJson(samples::Parse(std::string("{\"CorrectJson\":{\"mapContentItem\":[{\"strVersionID\":"
                                                           "\"q\",\"vtAnswersItem\":[{") +
                                               member + "}]}]}}"),
-                               kFixedRoot));
+                               kContentFixedRoot));
     EXPECT_EQ(kept, content);
   }
 }
@@ -159,7 +159,7 @@ TEST(ContentJson, VideoItemText) {
   VideoExplainContent content;
   content.scores.mapContentItem["v"] = {"v", 1, 2, {{5, 1}}};
   Json::Value out;
-  content.ToJson(out, kFixedRoot);
+  content.ToJson(out, kContentFixedRoot);
   EXPECT_EQ(samples::Compact(out["CorrectJson"]["mapContentItem"]),
             "[{\"LearnRecods\":[{\"nCount\":5,\"nType\":1}],\"nLearnCount\":2,\"nMasteredStatus\":1,"
             "\"strVersionID\":\"v\"}]");

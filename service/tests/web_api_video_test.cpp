@@ -221,7 +221,7 @@ TEST_F(VideoWorkTest, TheWorksOfAClassTheirResourcesScoresAnswersAndQuestionOrde
   EXPECT_EQ(targetOf(kContentsPath, "workId", work.workId), kContentsPath + prefix);
   EXPECT_EQ(targetOf(kWorkFirstScorePath, "workId", work.workId),
             kWorkFirstScorePath + prefix + "&versionId=" + resource.versionId + "&parentVersionId=" +
-                resource.parentVersionId + "&resourceType=" + demo::kVideoResourceType);
+                resource.parentVersionId + "&resourceType=" + demo::kVideoMessageResourceType);
   EXPECT_EQ(targetOf(kWorkAnswersPath, "workId", work.workId),
             kWorkAnswersPath + prefix + "&versionId=" + resource.versionId);
   EXPECT_EQ(targetOf(kOrderPath, "versionId", resource.versionId),

@@ -29,7 +29,7 @@ struct Target {
   std::string folder = parent + "/out";
 };
 
-Entry File(std::string name, std::string data, bool stored = false) {
+Entry UnpackFile(std::string name, std::string data, bool stored = false) {
   Entry e;
   e.name = std::move(name);
   e.data = std::move(data);
@@ -45,7 +45,7 @@ Entry Folder(std::string name) {
 }
 
 Entry GbkFile(std::string name, std::string data) {
-  Entry e = File(std::move(name), std::move(data));
+  Entry e = UnpackFile(std::move(name), std::move(data));
   e.gbk = true;
   return e;
 }
@@ -61,16 +61,16 @@ TEST(UnzipFileToFolder, SoundArchivesUnpackExactly) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " of the reading task\n";
   GoodCase cases[] = {
-      {"stored", Of({File("a.txt", "hello", true), File("b.bin", noise, true)}), {{"a.txt", "hello"}, {"b.bin", Content(noise)}}},
-      {"deflated", Of({File("text.txt", text), File("noise.bin", noise)}), {{"text.txt", Content(text)}, {"noise.bin", Content(noise)}}},
+      {"stored", Of({UnpackFile("a.txt", "hello", true), UnpackFile("b.bin", noise, true)}), {{"a.txt", "hello"}, {"b.bin", Content(noise)}}},
+      {"deflated", Of({UnpackFile("text.txt", text), UnpackFile("noise.bin", noise)}), {{"text.txt", Content(text)}, {"noise.bin", Content(noise)}}},
       {"UTF-8 names",
-       Of({File("作业/第一课.txt", "一"), File("résumé.txt", "r")}),
+       Of({UnpackFile("作业/第一课.txt", "一"), UnpackFile("résumé.txt", "r")}),
        {{"作业", kDir}, {"作业/第一课.txt", "一"}, {"résumé.txt", "r"}}},
       {"GBK names",
        Of({GbkFile("作业/第一课.txt", "一"), GbkFile("听力答案.mp3", "mp3")}),
        {{"作业", kDir}, {"作业/第一课.txt", "一"}, {"听力答案.mp3", "mp3"}}},
       {"nested folders",
-       Of({Folder("a/"), Folder("a/b/"), File("a/b/c.txt", "c"), File("x/y/z/deep.txt", "deep"), File("empty.txt", "")}),
+       Of({Folder("a/"), Folder("a/b/"), UnpackFile("a/b/c.txt", "c"), UnpackFile("x/y/z/deep.txt", "deep"), UnpackFile("empty.txt", "")}),
        {{"a", kDir},
         {"a/b", kDir},
         {"a/b/c.txt", "c"},
@@ -80,13 +80,13 @@ TEST(UnzipFileToFolder, SoundArchivesUnpackExactly) {
         {"x/y/z/deep.txt", "deep"},
         {"empty.txt", ""}}},
       {"data in front and a comment",
-       Of({File("a.txt", text)}).WithPrefix(std::string(1000, 'M')).WithComment(std::string(20, 'c')),
+       Of({UnpackFile("a.txt", text)}).WithPrefix(std::string(1000, 'M')).WithComment(std::string(20, 'c')),
        {{"a.txt", Content(text)}}},
-      {"sizes in data descriptors", Of({File("s.txt", text), File("t.bin", noise)}).Streamed(),
+      {"sizes in data descriptors", Of({UnpackFile("s.txt", text), UnpackFile("t.bin", noise)}).Streamed(),
        {{"s.txt", Content(text)}, {"t.bin", Content(noise)}}},
-      {"Windows separators", Of({File("dir\\file.txt", "w")}), {{"dir", kDir}, {"dir/file.txt", "w"}}},
+      {"Windows separators", Of({UnpackFile("dir\\file.txt", "w")}), {{"dir", kDir}, {"dir/file.txt", "w"}}},
       {"a name given twice keeps the last",
-       Of({File("same.txt", "first"), File("same.txt", "second")}),
+       Of({UnpackFile("same.txt", "first"), UnpackFile("same.txt", "second")}),
        {{"same.txt", "second"}}},
   };
   for (const GoodCase& c : cases) {
@@ -113,46 +113,46 @@ struct BadCase {
 TEST(UnzipFileToFolder, BadArchivesFailAndWriteNothingOutside) {
   Target shared;  // absolute names point beside this target
   std::string text(50000, 'x');
-  Entry link = File("link", "../..");
+  Entry link = UnpackFile("link", "../..");
   link.mode = S_IFLNK | 0777;
-  Entry fifo = File("pipe", "");
+  Entry fifo = UnpackFile("pipe", "");
   fifo.mode = S_IFIFO | 0644;
-  Entry withNul = File("", "n");
+  Entry withNul = UnpackFile("", "n");
   withNul.nameBytes = std::string("a\0b", 3);
-  Entry badUtf8 = File("", "u");
+  Entry badUtf8 = UnpackFile("", "u");
   badUtf8.nameBytes = "\xff.txt";
   badUtf8.utf8Flag = 1;
-  Entry bomb = File("bomb.bin", std::string(1, '\0'));
+  Entry bomb = UnpackFile("bomb.bin", std::string(1, '\0'));
   bomb.repeat = 20 * 1024 * 1024;
   BadCase cases[] = {
-      {"parent reference", Of({File("../x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
-      {"absolute name", Of({File(shared.parent + "/escaped.txt", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
-      {"parent reference inside", Of({File("a/../../x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
-      {"parent reference with Windows separators", Of({File("a\\..\\..\\x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
+      {"parent reference", Of({UnpackFile("../x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
+      {"absolute name", Of({UnpackFile(shared.parent + "/escaped.txt", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
+      {"parent reference inside", Of({UnpackFile("a/../../x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
+      {"parent reference with Windows separators", Of({UnpackFile("a\\..\\..\\x", "x")}), UnzipError::kUnsafeName, kZipOk, {}},
       {"NUL in a name", Of({withNul}), UnzipError::kUnsafeName, kZipOk, {}},
       {"invalid UTF-8 name", Of({badUtf8}), UnzipError::kUnsafeName, kZipOk, {}},
-      {"name too long", Of({File(std::string(300, 'n'), "x")}), UnzipError::kUnsafeName, kZipOk, {}},
-      {"link entry", Of({File("a.txt", "a"), link}), UnzipError::kLinkEntry, kZipOk, {}},
-      {"link then a file through it", Of({link, File("link/x.txt", "x")}), UnzipError::kLinkEntry, kZipOk, {}},
+      {"name too long", Of({UnpackFile(std::string(300, 'n'), "x")}), UnzipError::kUnsafeName, kZipOk, {}},
+      {"link entry", Of({UnpackFile("a.txt", "a"), link}), UnzipError::kLinkEntry, kZipOk, {}},
+      {"link then a file through it", Of({link, UnpackFile("link/x.txt", "x")}), UnzipError::kLinkEntry, kZipOk, {}},
       {"FIFO entry", Of({fifo}), UnzipError::kLinkEntry, kZipOk, {}},
-      {"truncated archive", Of({File("a.txt", ziptest::NoiseBytes(5000, 1))}, {{"truncate", 0, 2000}}),
+      {"truncated archive", Of({UnpackFile("a.txt", ziptest::NoiseBytes(5000, 1))}, {{"truncate", 0, 2000}}),
        UnzipError::kOpenFailed, kZipNoEndRecord, {}},
-      {"truncated end record", Of({File("a.txt", "a")}, {{"truncate", 0, -5}}),
+      {"truncated end record", Of({UnpackFile("a.txt", "a")}, {{"truncate", 0, -5}}),
        UnzipError::kOpenFailed, kZipNoEndRecord, {}},
       {"empty archive", {}, UnzipError::kOpenFailed, kZipNoEndRecord, {}},
-      {"local name differs", Of({File("a.txt", "a")}, {{"local_name", 0, 0}}),
+      {"local name differs", Of({UnpackFile("a.txt", "a")}, {{"local_name", 0, 0}}),
        UnzipError::kBadEntry, kZipLocalMismatch, {}},
-      {"CRC error", Of({File("good.txt", "good"), File("bad.txt", text)}, {{"crc", 1, 0}}),
+      {"CRC error", Of({UnpackFile("good.txt", "good"), UnpackFile("bad.txt", text)}, {{"crc", 1, 0}}),
        UnzipError::kDamagedEntry, kZipCrcMismatch, {{"good.txt", "good"}}},
-      {"stored data changed", Of({File("bad.txt", text, true)}, {{"flip_data", 0, 100}}),
+      {"stored data changed", Of({UnpackFile("bad.txt", text, true)}, {{"flip_data", 0, 100}}),
        UnzipError::kDamagedEntry, kZipCrcMismatch, {}},
-      {"header size below the data", Of({File("lie.txt", text)}, {{"uncomp_size", 0, 1000}}),
+      {"header size below the data", Of({UnpackFile("lie.txt", text)}, {{"uncomp_size", 0, 1000}}),
        UnzipError::kDamagedEntry, kZipSizeMismatch, {}},
-      {"header size above the data", Of({File("lie.txt", text)}, {{"uncomp_size", 0, 60000}}),
+      {"header size above the data", Of({UnpackFile("lie.txt", text)}, {{"uncomp_size", 0, 60000}}),
        UnzipError::kDamagedEntry, kZipSizeMismatch, {}},
-      {"stored sizes disagree", Of({File("lie.txt", text, true)}, {{"uncomp_size", 0, 40000}}),
+      {"stored sizes disagree", Of({UnpackFile("lie.txt", text, true)}, {{"uncomp_size", 0, 40000}}),
        UnzipError::kDamagedEntry, kZipSizeMismatch, {}},
-      {"compressed size too small", Of({File("lie.txt", text)}, {{"comp_size", 0, 20}}),
+      {"compressed size too small", Of({UnpackFile("lie.txt", text)}, {{"comp_size", 0, 20}}),
        UnzipError::kDamagedEntry, kZipInflateFailed, {}},
       {"20 MB of zeros declared as 1000 bytes", Of({bomb}, {{"uncomp_size", 0, 1000}}),
        UnzipError::kDamagedEntry, kZipSizeMismatch, {}},
@@ -174,9 +174,9 @@ TEST(UnzipFileToFolder, BadArchivesFailAndWriteNothingOutside) {
 }
 
 TEST(UnzipFileToFolder, NamesTheFailingEntryInItsResult) {
-  Entry link = File("docs/link", "/etc");
+  Entry link = UnpackFile("docs/link", "/etc");
   link.mode = S_IFLNK | 0777;
-  std::string archive = ziptest::MakeArchive(Of({File("a.txt", "a"), link}));
+  std::string archive = ziptest::MakeArchive(Of({UnpackFile("a.txt", "a"), link}));
   Target target;
   UnzipResult result = UnzipFileToFolder(archive, target.folder);
   EXPECT_EQ(result.nEntry, 1);
@@ -189,7 +189,7 @@ TEST(UnzipFileToFolder, DoesNotFollowALinkAlreadyInTheTarget) {
   std::string outside = testenv::MakeTempDir("outside");
   std::filesystem::create_directories(target.folder);
   ASSERT_EQ(symlink(outside.c_str(), (target.folder + "/a").c_str()), 0);
-  std::string archive = ziptest::MakeArchive(Of({File("a/x.txt", "x")}));
+  std::string archive = ziptest::MakeArchive(Of({UnpackFile("a/x.txt", "x")}));
 
   UnzipResult result = UnzipFileToFolder(archive, target.folder);
   EXPECT_FALSE(result);
@@ -204,7 +204,7 @@ TEST(UnzipFileToFolder, ReplacesALinkInTheTargetInsteadOfWritingThroughIt) {
   testenv::WriteFile(outsideFile, "untouched");
   std::filesystem::create_directories(target.folder);
   ASSERT_EQ(symlink(outsideFile.c_str(), (target.folder + "/f.txt").c_str()), 0);
-  std::string archive = ziptest::MakeArchive(Of({File("f.txt", "new")}));
+  std::string archive = ziptest::MakeArchive(Of({UnpackFile("f.txt", "new")}));
 
   EXPECT_TRUE(UnzipFileToFolder(archive, target.folder));
   EXPECT_EQ(testenv::ReadFile(outsideFile), "untouched");
@@ -214,7 +214,7 @@ TEST(UnzipFileToFolder, ReplacesALinkInTheTargetInsteadOfWritingThroughIt) {
 TEST(UnzipFileToFolder, SkipsAFileWhoseNameIsTakenByAFolder) {
   Target target;
   std::filesystem::create_directories(target.folder + "/taken.txt/inner");
-  std::string archive = ziptest::MakeArchive(Of({File("taken.txt", "t"), File("next.txt", "n")}));
+  std::string archive = ziptest::MakeArchive(Of({UnpackFile("taken.txt", "t"), UnpackFile("next.txt", "n")}));
 
   UnzipResult result = UnzipFileToFolder(archive, target.folder);
   EXPECT_TRUE(result) << result.strMessage;
@@ -255,8 +255,8 @@ TEST(UnzipFileToFolder, MissingOrForeignFilesFailToOpen) {
 
 TEST(UnzipFileToFolder, ReportsProgressAfterEachFile) {
   // 3 folders and 5 files, folders between the files.
-  Recipe recipe = Of({Folder("a/"), File("a/1.txt", "1"), File("a/2.txt", "2"), Folder("b/"), File("b/3.txt", "3"),
-                  Folder("c/"), File("c/4.txt", ""), File("5.txt", "5")});
+  Recipe recipe = Of({Folder("a/"), UnpackFile("a/1.txt", "1"), UnpackFile("a/2.txt", "2"), Folder("b/"), UnpackFile("b/3.txt", "3"),
+                  Folder("c/"), UnpackFile("c/4.txt", ""), UnpackFile("5.txt", "5")});
   std::string archive = ziptest::MakeArchive(recipe);
   Target target;
   std::vector<std::pair<std::int32_t, std::int32_t>> calls;
@@ -299,9 +299,9 @@ TEST(GetZipRootFolder, TellsTheFirstEntrysTopFolder) {
     Recipe recipe;
     std::string root;
   } cases[] = {
-      {"file inside a top folder", Of({File("unit1/task.json", "{}"), File("other.txt", "o")}), "unit1"},
-      {"folder entry first", Of({Folder("unit2/"), File("unit2/a.txt", "a")}), "unit2"},
-      {"file at the root", Of({File("readme.txt", "r"), File("unit3/a.txt", "a")}), "readme.txt"},
+      {"file inside a top folder", Of({UnpackFile("unit1/task.json", "{}"), UnpackFile("other.txt", "o")}), "unit1"},
+      {"folder entry first", Of({Folder("unit2/"), UnpackFile("unit2/a.txt", "a")}), "unit2"},
+      {"file at the root", Of({UnpackFile("readme.txt", "r"), UnpackFile("unit3/a.txt", "a")}), "readme.txt"},
       {"GBK name", Of({GbkFile("第一单元/a.txt", "a")}), "第一单元"},
       {"empty archive", {}, ""},
   };

@@ -15,7 +15,7 @@ namespace standin::demo {
 namespace {
 
 constexpr char kSeededKey[] = "demo_seeded";
-constexpr char kAssetHost[] = "http://download.brelo.example";
+constexpr char kDataAssetHost[] = "http://download.brelo.example";
 // Subscriptions end on fixed days, so "expired" means the same in every run.
 constexpr std::int64_t kActiveUntil = 1914278400;   // 2030-08-31
 constexpr std::int64_t kExpiredSince = 1693440000;  // 2023-08-31
@@ -59,7 +59,7 @@ struct Person {
   std::string introduction;
 };
 
-std::string Avatar(std::int64_t userId) { return std::string(kAssetHost) + "/avatar/" + std::to_string(userId) + ".png"; }
+std::string Avatar(std::int64_t userId) { return std::string(kDataAssetHost) + "/avatar/" + std::to_string(userId) + ".png"; }
 
 std::string OpenIdOf(std::int64_t userId) {
   std::mt19937_64 random(static_cast<std::uint64_t>(userId) * 2654435761u);
@@ -122,7 +122,7 @@ static_assert(SchoolsInFirstArea() == kSchoolsInFirstArea);
 bool InsertSchool(StandinStore& store, const DemoSchool& school) {
   return store.Execute("INSERT INTO schools VALUES (?,?,?,?,?,?,?)",
                        {school.schoolId, std::string(school.name), school.period,
-                        std::string(kAssetHost) + "/school/" + std::to_string(school.schoolId) + ".png",
+                        std::string(kDataAssetHost) + "/school/" + std::to_string(school.schoolId) + ".png",
                         std::string(school.areaCode), std::string(school.phone), std::string(school.master)});
 }
 
@@ -168,7 +168,7 @@ bool SeedClassRow(StandinStore& store, const BrandInfo& brand, const DemoClass& 
   std::int64_t id = demoClass.classId;
   return store.Execute("INSERT INTO classes VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
                        {id, std::string(demoClass.name), std::int64_t{demoClass.classType},
-                        std::string(kAssetHost) + "/class/" + std::to_string(id) + ".png",
+                        std::string(kDataAssetHost) + "/class/" + std::to_string(id) + ".png",
                         std::string(demoClass.gradeName) + "英语班，每周三次口语练习。",
                         std::int64_t{demoClass.schoolId}, std::int64_t{demoClass.gradeId},
                         std::string(demoClass.gradeName), std::int64_t{demoClass.period},
@@ -284,7 +284,7 @@ bool SeedServices(StandinStore& store, const BrandInfo& brand) {
     const std::int64_t id = service.serviceId;
     if (!store.Execute("INSERT INTO services VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
                        {id, brandId, std::string(service.name), std::string(service.description),
-                        std::string(kAssetHost) + "/service/" + std::to_string(id) + ".png",
+                        std::string(kDataAssetHost) + "/service/" + std::to_string(id) + ".png",
                         std::string(service.period), service.serviceType, std::string(service.serviceTypeName),
                         service.versionType, std::string(service.versionTypeName),
                         std::string("http://homework.brelo.example/") + service.homePath, service.price})) {
@@ -300,10 +300,10 @@ bool SeedServices(StandinStore& store, const BrandInfo& brand) {
          store.Execute("INSERT INTO advisers VALUES (3001,?,?,'周晓明','13700003001','3001300130',?,?,"
                        "'负责黄浦区小学的教学服务'),(3002,?,?,'孙蕾','13700003002','3002300230',?,?,"
                        "'负责西湖区初中的教学服务')",
-                       {brandId, std::int64_t{kSchoolIds[0]}, std::string(kAssetHost) + "/adviser/3001.png",
-                        std::string(kAssetHost) + "/adviser/3001-qr.png", brandId, std::int64_t{kSchoolIds[1]},
-                        std::string(kAssetHost) + "/adviser/3002.png",
-                        std::string(kAssetHost) + "/adviser/3002-qr.png"}) &&
+                       {brandId, std::int64_t{kSchoolIds[0]}, std::string(kDataAssetHost) + "/adviser/3001.png",
+                        std::string(kDataAssetHost) + "/adviser/3001-qr.png", brandId, std::int64_t{kSchoolIds[1]},
+                        std::string(kDataAssetHost) + "/adviser/3002.png",
+                        std::string(kDataAssetHost) + "/adviser/3002-qr.png"}) &&
          store.Execute("INSERT INTO registration_keys VALUES (?, '学生账号注册')",
                        {std::string(webapi::kStudentRegistrationKey)});
 }

@@ -12,9 +12,9 @@
 namespace standin::demo {
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kVideoDay = 86400;
 constexpr std::int64_t kTermStart = 1693526400;  // 2023-09-01
-constexpr char kAssetHost[] = "http://download.brelo.example";
+constexpr char kVideoAssetHost[] = "http://download.brelo.example";
 constexpr std::int32_t kSiteMessageType = 30;
 // Another kind of message of the same teacher, never listed as a notice.
 constexpr std::int32_t kOtherMessageType = 31;
@@ -72,19 +72,19 @@ constexpr std::int32_t kReadTeacherMessages = kTeacherSiteMessageCount - kTeache
 bool InsertMessage(StandinStore& store, const BrandInfo& brand, std::int64_t msgId, std::int64_t userId,
                    std::int32_t msgType, const DemoMessage& message, std::int64_t publishedAt, bool read) {
   std::string picture =
-      message.picture ? std::string(kAssetHost) + "/message/" + std::to_string(msgId) + ".png" : std::string();
+      message.picture ? std::string(kVideoAssetHost) + "/message/" + std::to_string(msgId) + ".png" : std::string();
   return store.Execute(
       "INSERT INTO site_messages (msg_id, user_id, brand_id, msg_type, title, sender_id, sender_name, msg_intr,"
       " content, img_url, published_at, read_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
       {msgId, userId, std::int64_t{brand.brandId}, std::int64_t{msgType}, std::string(message.title),
        kServiceCentreId, std::string(kServiceCentre), std::string(message.intro), std::string(message.content),
-       picture, publishedAt, read ? publishedAt + kDay : std::int64_t{0}});
+       picture, publishedAt, read ? publishedAt + kVideoDay : std::int64_t{0}});
 }
 
 bool SeedSiteMessages(StandinStore& store, const BrandInfo& brand) {
   std::int64_t msgId = kFirstSiteMessageId;
   for (std::int32_t index = 0; index < kTeacherSiteMessageCount; ++index) {
-    std::int64_t publishedAt = kTermStart + index * 9 * kDay + 9 * 3600;
+    std::int64_t publishedAt = kTermStart + index * 9 * kVideoDay + 9 * 3600;
     if (!InsertMessage(store, brand, msgId++, kTeacherUserId, kSiteMessageType, kTeacherMessages[index],
                        publishedAt, index < kReadTeacherMessages)) {
       return false;
@@ -96,10 +96,10 @@ bool SeedSiteMessages(StandinStore& store, const BrandInfo& brand) {
                             "赵老师您好！欢迎使用贝乐英语作业平台。", false};
   const DemoMessage drill{"听说训练模拟考试功能升级", "新增人机对话题型", "听说训练新增人机对话与信息转述题型。",
                           false};
-  return InsertMessage(store, brand, msgId++, kTeacherUserId, kOtherMessageType, survey, kTermStart + 20 * kDay,
+  return InsertMessage(store, brand, msgId++, kTeacherUserId, kOtherMessageType, survey, kTermStart + 20 * kVideoDay,
                        false) &&
          InsertMessage(store, brand, msgId++, kSecondTeacherUserId, kSiteMessageType, welcome, kTermStart, true) &&
-         InsertMessage(store, brand, msgId++, kSecondTeacherUserId, kSiteMessageType, drill, kTermStart + 36 * kDay,
+         InsertMessage(store, brand, msgId++, kSecondTeacherUserId, kSiteMessageType, drill, kTermStart + 36 * kVideoDay,
                        false);
 }
 
@@ -113,7 +113,7 @@ bool SeedVideoResources(StandinStore& store) {
     if (!store.Execute("INSERT INTO video_resources VALUES (?,?,?,?,?,?,?)",
                        {std::string(resource.versionId), std::string(resource.name), std::string(resource.packageId),
                         std::string(resource.cId), std::string(kVideoModuleId), std::string(resource.parentVersionId),
-                        std::string(kVideoResourceType)})) {
+                        std::string(kVideoMessageResourceType)})) {
       return false;
     }
     // Stored last item first: the order comes from order_no, not from rows.
@@ -153,7 +153,7 @@ bool SeedStudentAttempts(StandinStore& store, std::mt19937& random, std::int64_t
       return false;
     }
     score = std::min(100.0, score + (random() % 21) * 0.5);
-    doneAt += kDay + random() % kDay;
+    doneAt += kVideoDay + random() % kVideoDay;
   }
   for (std::int32_t number = 1; number <= resource.itemCount; ++number) {
     std::int64_t mastered = random() % 10 < 7 ? 1 : 0;
@@ -188,7 +188,7 @@ std::int64_t AdminOf(std::int32_t classId) {
 bool SeedVideoWorks(StandinStore& store, std::mt19937& random) {
   for (std::size_t index = 0; index < kVideoWorks.size(); ++index) {
     const DemoVideoWork& work = kVideoWorks[index];
-    std::int64_t publishedAt = kTermStart + static_cast<std::int64_t>(index + 1) * 7 * kDay;
+    std::int64_t publishedAt = kTermStart + static_cast<std::int64_t>(index + 1) * 7 * kVideoDay;
     if (!store.Execute("INSERT INTO video_works VALUES (?,?,?,?,?)",
                        {std::string(work.workId), std::string(work.name), std::int64_t{work.classId},
                         AdminOf(work.classId), publishedAt})) {
@@ -212,7 +212,7 @@ bool SeedSelfStudies(StandinStore& store, std::mt19937& random) {
     for (std::int32_t resourceIndex : study.resources) {
       if (resourceIndex < 0) break;
       const DemoVideoResource& resource = kVideoResources[static_cast<std::size_t>(resourceIndex)];
-      if (!SeedClassAttempts(store, random, study.classId, "", resource, kTermStart + 30 * kDay, 60)) return false;
+      if (!SeedClassAttempts(store, random, study.classId, "", resource, kTermStart + 30 * kVideoDay, 60)) return false;
     }
   }
   return true;

@@ -41,7 +41,7 @@ inline constexpr std::array<DemoVideoResource, 8> kVideoResources{{
 }};
 // Module (123, video explanation) and resource type of every video resource.
 inline constexpr char kVideoModuleId[] = "123";
-inline constexpr char kVideoResourceType[] = "video";
+inline constexpr char kVideoMessageResourceType[] = "video";
 
 struct DemoVideoWork {
   const char* workId;

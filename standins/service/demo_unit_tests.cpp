@@ -16,7 +16,7 @@
 namespace standin::demo {
 namespace {
 
-constexpr std::int64_t kDay = 24 * 3600;
+constexpr std::int64_t kUnitTestDay = 24 * 3600;
 constexpr std::int64_t kSubmittedStatus = 1;
 constexpr std::int64_t kCorrectedStatus = 4;
 constexpr std::int64_t kUnitTestModule = 5;
@@ -26,7 +26,7 @@ std::int64_t TeacherOf(std::int64_t classId) {
   return classId == kClasses[3].classId ? kSecondTeacherUserId : kTeacherUserId;
 }
 
-std::vector<SqlRow> StudentsOf(StandinStore& store, std::int64_t classId) {
+std::vector<SqlRow> UnitTestStudentsOf(StandinStore& store, std::int64_t classId) {
   return store.Query("SELECT user_id FROM class_members WHERE class_id = ? AND user_role = 1 ORDER BY user_id",
                      {classId});
 }
@@ -54,7 +54,7 @@ bool SeedUnitTestPaper(StandinStore& store, const SqlRow& resource) {
 // card's written part, with a doodle over the written expression.
 bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t classId, std::int64_t publishedAt,
                     const std::string& paperVersion, bool someCorrected) {
-  std::vector<SqlRow> students = StudentsOf(store, classId);
+  std::vector<SqlRow> students = UnitTestStudentsOf(store, classId);
   for (std::size_t j = 0; j < students.size(); ++j) {
     if ((j + static_cast<std::size_t>(codeId)) % 3 == 0) continue;
     const std::int64_t userId = students[j].Int(0);
@@ -71,7 +71,7 @@ bool SubmitUnitTest(StandinStore& store, std::int64_t codeId, std::int64_t class
     if (corrected &&
         !store.Execute("INSERT INTO correction_results VALUES (?,?,?,?,?)",
                        {doWorkId, kUnitTestModule, TeacherOf(classId),
-                        CompactJsonText(StoredCardCorrection(paperVersion, doWorkId, userId)), submitDate + 2 * kDay})) {
+                        CompactJsonText(StoredCardCorrection(paperVersion, doWorkId, userId)), submitDate + 2 * kUnitTestDay})) {
       return false;
     }
   }
@@ -84,7 +84,7 @@ bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t 
     std::optional<SqlRow> resource = SelfCheckResource(store, packageId, unit);
     if (!resource || !SeedUnitTestPaper(store, *resource)) return false;
     const std::int64_t codeId = nextCode++;
-    const std::int64_t publishedAt = firstDate + (unit - 1) * 21 * kDay;
+    const std::int64_t publishedAt = firstDate + (unit - 1) * 21 * kUnitTestDay;
     if (!store.Execute("INSERT INTO unit_tests VALUES (?,?,?,?,?)",
                        {codeId, classId, TeacherOf(classId), resource->Int(0), publishedAt})) {
       return false;
@@ -99,7 +99,7 @@ bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t 
 
 // Three of four students read each follow-reading resource of units 1 and 2.
 bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t packageId) {
-  std::vector<SqlRow> students = StudentsOf(store, classId);
+  std::vector<SqlRow> students = UnitTestStudentsOf(store, classId);
   for (int unit = 1; unit <= 2; ++unit) {
     const std::string chapter = std::to_string(packageId) + std::to_string(unit);
     std::vector<SqlRow> resources = store.Query(
@@ -115,7 +115,7 @@ bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t 
         const std::string doWorkId = "s" + std::to_string(classId) + "-" + std::to_string(resourceId) + "-" +
                                      std::to_string(userId);
         const std::int64_t submitDate =
-            kWorkRecordsFrom + (unit * 10 + static_cast<std::int64_t>(k)) * kDay +
+            kWorkRecordsFrom + (unit * 10 + static_cast<std::int64_t>(k)) * kUnitTestDay +
             1800 * static_cast<std::int64_t>((j * 7 + k * 5) % 40);
         if (!store.Execute("INSERT INTO self_learn_submissions VALUES (?,?,?,?,?,?,?,?,?,1,?,'')",
                            {doWorkId, classId, packageId, chapter, resourceId, userId, kSubmittedStatus,
@@ -133,14 +133,14 @@ bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t 
 
 bool SeedUnitTestsAndSelfStudy(StandinStore& store) {
   std::int64_t nextCode = kFirstUnitTestCodeId;
-  std::int64_t firstDate = kWorkRecordsFrom + 10 * kDay + 9 * 3600;
+  std::int64_t firstDate = kWorkRecordsFrom + 10 * kUnitTestDay + 9 * 3600;
   for (const SqlRow& given :
        store.Query("SELECT class_id, package_id FROM class_books ORDER BY class_id, package_id")) {
     if (!SeedClassUnitTests(store, given.Int(0), given.Int(1), nextCode, firstDate) ||
         !SeedClassSelfStudy(store, given.Int(0), given.Int(1))) {
       return false;
     }
-    firstDate += kDay;
+    firstDate += kUnitTestDay;
   }
   return true;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::int64_t kMaxPageSize = 100;
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t HomeworkNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 void PublishWork(Call& call) {
   std::optional<Json::Value> body = ParseJsonText(call.request().body);
@@ -27,7 +27,7 @@ void PublishWork(Call& call) {
   PublishedBatch published;
   StandinStore::Transaction transaction(call.store());
   std::optional<PublishRefusal> refusal =
-      PublishHomework(call.store(), call.userId(), call.brand().brandId, *body, Now(), published);
+      PublishHomework(call.store(), call.userId(), call.brand().brandId, *body, HomeworkNow(), published);
   if (!refusal && !transaction.Commit()) refusal = PublishRefusal{kBadParameterCode, "作业保存失败"};
   if (refusal) {
     call.AnswerRefusal(kRefusedRet, refusal->errcode, refusal->msg);

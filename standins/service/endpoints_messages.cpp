@@ -11,7 +11,7 @@
 namespace standin {
 namespace {
 
-constexpr std::int64_t kMaxPageSize = 100;
+constexpr std::int64_t kMessagesMaxPageSize = 100;
 
 Json::Value MessageElement(const SqlRow& row) {
   Json::Value message(Json::objectValue);
@@ -38,7 +38,7 @@ void GetMsgsByType(Call& call) {
   if (!page) return;
   std::optional<std::int64_t> pageSize = RequireIntParam(call, "pageSize");
   if (!pageSize || !RequireOwnBrand(call, "brandId")) return;
-  if (*page < 1 || *pageSize < 1 || *pageSize > kMaxPageSize) {
+  if (*page < 1 || *pageSize < 1 || *pageSize > kMessagesMaxPageSize) {
     call.AnswerRefusal(kRefusedRet, kBadParameterCode, "分页参数错误");
     return;
   }

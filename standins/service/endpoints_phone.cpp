@@ -32,7 +32,7 @@ enum SmsTemplate : std::int64_t { kBindTemplate = 1, kRegisterTemplate = 2, kRes
 constexpr std::int64_t kCodeLifetimeSeconds = 600;
 constexpr std::int64_t kResendIntervalSeconds = 60;
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t PhoneNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::string RandomCode() {
   std::random_device source;
@@ -85,7 +85,7 @@ std::optional<std::int64_t> FindCode(StandinStore& store, const std::string& mob
   std::optional<SqlRow> row = store.QueryOne(
       "SELECT sms_id FROM sms_codes WHERE mobile = ? AND code = ? AND used = 0 AND expires_at > ?"
       " AND (? = 0 OR template_id = ?) ORDER BY sms_id DESC LIMIT 1",
-      {mobile, code, Now(), smsTemplate, smsTemplate});
+      {mobile, code, PhoneNow(), smsTemplate, smsTemplate});
   if (!row) return std::nullopt;
   return row->Int(0);
 }
@@ -132,7 +132,7 @@ void SendVerifyCode(Call& call) {
   if (!MayTextFor(call, *mobile, *smsTemplate)) return;
   std::optional<SqlRow> recent = call.store().QueryOne(
       "SELECT 1 FROM sms_codes WHERE mobile = ? AND template_id = ? AND sent_at > ?",
-      {*mobile, *smsTemplate, Now() - kResendIntervalSeconds});
+      {*mobile, *smsTemplate, PhoneNow() - kResendIntervalSeconds});
   if (recent) {
     call.AnswerRefusal(kRefusedRet, kTooSoonCode, "发送过于频繁，请稍后再试");
     return;
@@ -140,7 +140,7 @@ void SendVerifyCode(Call& call) {
   std::string code = RandomCode();
   bool stored = call.store().Execute(
       "INSERT INTO sms_codes (mobile, template_id, code, sent_at, expires_at, used) VALUES (?,?,?,?,?,0)",
-      {*mobile, *smsTemplate, code, Now(), Now() + kCodeLifetimeSeconds});
+      {*mobile, *smsTemplate, code, PhoneNow(), PhoneNow() + kCodeLifetimeSeconds});
   if (!stored || !transaction.Commit()) return AnswerStoreFailure(call);
   // The text message a real service would send, for whoever tries the demo by hand.
   std::fprintf(stderr, "短信 %s (模板 %lld): 验证码 %s\n", mobile->c_str(), static_cast<long long>(*smsTemplate),

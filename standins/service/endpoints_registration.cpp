@@ -11,7 +11,7 @@
 namespace standin {
 namespace {
 
-constexpr int kRefusedRet = 1;
+constexpr int kRegistrationRefusedRet = 1;
 constexpr int kUnknownKeyCode = 40001;
 constexpr int kBadCodeCode = 40002;
 constexpr int kBadSexCode = 40003;
@@ -33,21 +33,21 @@ std::string ExpectedCode(const Call& call) {
 void RegisterUser(Call& call) {
   for (const char* field : kFormFields) {
     if (call.Param(field).empty()) {
-      call.AnswerRefusal(kRefusedRet, kMissingParameterCode, std::string("缺少参数") + field);
+      call.AnswerRefusal(kRegistrationRefusedRet, kMissingParameterCode, std::string("缺少参数") + field);
       return;
     }
   }
   if (!KnownKey(call.store(), call.Param("key"))) {
-    call.AnswerRefusal(kRefusedRet, kUnknownKeyCode, "注册密钥无效");
+    call.AnswerRefusal(kRegistrationRefusedRet, kUnknownKeyCode, "注册密钥无效");
     return;
   }
   if (call.Param("code") != ExpectedCode(call)) {
-    call.AnswerRefusal(kRefusedRet, kBadCodeCode, "签名校验失败");
+    call.AnswerRefusal(kRegistrationRefusedRet, kBadCodeCode, "签名校验失败");
     return;
   }
   std::optional<std::int64_t> sex = call.IntParam("sex");
   if (!sex || (*sex != 1 && *sex != 2)) {
-    call.AnswerRefusal(kRefusedRet, kBadSexCode, "性别参数错误");
+    call.AnswerRefusal(kRegistrationRefusedRet, kBadSexCode, "性别参数错误");
     return;
   }
   StandinStore::Transaction transaction(call.store());

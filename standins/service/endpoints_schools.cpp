@@ -11,7 +11,7 @@
 namespace standin {
 namespace {
 
-constexpr std::int64_t kMaxPageSize = 100;
+constexpr std::int64_t kSchoolsMaxPageSize = 100;
 constexpr int kStudentRole = 1;
 
 // ---- School search ---------------------------------------------------------
@@ -26,7 +26,7 @@ void SearchSchool(Call& call) {
   if (!page) return;
   std::optional<std::int64_t> pageSize = RequireIntParam(call, "pagesize");
   if (!pageSize) return;
-  if (*page < 1 || *pageSize < 1 || *pageSize > kMaxPageSize) {
+  if (*page < 1 || *pageSize < 1 || *pageSize > kSchoolsMaxPageSize) {
     call.AnswerRefusal(kRefusedRet, kBadParameterCode, "分页参数错误");
     return;
   }

@@ -26,7 +26,7 @@ constexpr char kAnswerFile[] = "userAnswer.json";
 constexpr char kRefFile[] = "refAnswer.json";
 constexpr int kItemsPerPackage = 3;
 constexpr int kAnswerTypeAudio = 2;
-constexpr int kUnitTestModule = 5;
+constexpr int kPackageUnitTestModule = 5;
 
 std::string JsonText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
@@ -122,7 +122,7 @@ const char* const kWords[] = {"hello", "family", "colour", "morning", "teacher",
 }  // namespace
 
 std::vector<PackageFile> PackageFiles(const PackageSource& source) {
-  if (source.moduleId == kUnitTestModule) return UnitTestFiles(source);
+  if (source.moduleId == kPackageUnitTestModule) return UnitTestFiles(source);
   std::vector<PackageFile> files;
   Json::Value answers(Json::arrayValue);
   Json::Value refs(Json::arrayValue);
@@ -336,7 +336,7 @@ std::optional<PackageSource> FindPackageSource(StandinStore& store, const std::s
           " LEFT JOIN card_defects d ON d.do_work_id = s.do_work_id WHERE s.do_work_id = ?",
           {doWorkId})) {
     FillFromResource(*row, source);
-    source.moduleId = kUnitTestModule;
+    source.moduleId = kPackageUnitTestModule;
     source.classId = row->Int(11);
     // A name this build does not know leaves the card as it is.
     source.cardFault.defect = CardDefectByName(row->Text(12)).value_or(CardDefect::kNone);
@@ -376,7 +376,7 @@ constexpr std::int64_t kLargestStudentNumber = 999999999;
 bool SetCardFault(StandinStore& store, const std::string& dataFolder, const std::string& doWorkId,
                   const CardFault& fault, std::string* error) {
   std::optional<PackageSource> source = IsPlainId(doWorkId) ? FindPackageSource(store, doWorkId) : std::nullopt;
-  if (!source || source->moduleId != kUnitTestModule) {
+  if (!source || source->moduleId != kPackageUnitTestModule) {
     *error = "no unit-test hand-in " + doWorkId;
     return false;
   }

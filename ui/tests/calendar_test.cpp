@@ -23,7 +23,7 @@ namespace {
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-SYSTEMTIME Date(int year, int month, int day) {
+SYSTEMTIME CalendarDate(int year, int month, int day) {
   SYSTEMTIME date;
   date.wYear = static_cast<std::uint16_t>(year);
   date.wMonth = static_cast<std::uint16_t>(month);
@@ -96,7 +96,7 @@ POINT CentreOfCell(const CCalendarWnd& popup, int index) {
 }
 
 TEST(CalendarField, InitClampsTheDayAndShowsTheDateWithItsSize) {
-  FieldWindow w(Date(2024, 4, 31));
+  FieldWindow w(CalendarDate(2024, 4, 31));
   ASSERT_TRUE(w.Create());
   EXPECT_EQ(w.Field()->GetTime().wDay, 30);
   EXPECT_EQ(w.Field()->GetText(), "2024-4-30");
@@ -105,12 +105,12 @@ TEST(CalendarField, InitClampsTheDayAndShowsTheDateWithItsSize) {
   EXPECT_EQ(w.Field()->GetPos().Height(), CCalendarUI::kHeight);
   EXPECT_EQ(w.Field()->GetInterface("DateTime"), w.Field());
 
-  w.Field()->SetTime(Date(2025, 1, 2));
+  w.Field()->SetTime(CalendarDate(2025, 1, 2));
   EXPECT_EQ(w.Field()->GetText(), "2025-1-2");
 }
 
 TEST(CalendarField, OpensOnTheFieldsMonthWithItsDaySelectedAndTheWeekdayHeader) {
-  FieldWindow w(Date(2024, 5, 20));
+  FieldWindow w(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w.Create());
   CCalendarWnd* popup = w.Open();
   ASSERT_NE(popup, nullptr);
@@ -144,7 +144,7 @@ TEST(CalendarField, OpensOnTheFieldsMonthWithItsDaySelectedAndTheWeekdayHeader) 
 }
 
 TEST(CalendarField, ArrowsAndTheWheelChangeTheMonth) {
-  FieldWindow w(Date(2024, 5, 20));
+  FieldWindow w(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w.Create());
   CCalendarWnd* popup = w.Open();
   ASSERT_NE(popup, nullptr);
@@ -173,7 +173,7 @@ TEST(CalendarField, ArrowsAndTheWheelChangeTheMonth) {
 }
 
 TEST(CalendarField, AGreyNextDayMovesOnAndOkWritesThatDate) {
-  FieldWindow w(Date(2024, 5, 20));
+  FieldWindow w(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w.Create());
   CCalendarWnd* popup = w.Open();
   ASSERT_NE(popup, nullptr);
@@ -207,7 +207,7 @@ TEST(CalendarField, AGreyNextDayMovesOnAndOkWritesThatDate) {
 }
 
 TEST(CalendarField, CancelAndOkWithoutASelectedDayKeepTheDate) {
-  FieldWindow w(Date(2024, 5, 20));
+  FieldWindow w(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w.Create());
   CCalendarWnd* popup = w.Open();
   ASSERT_NE(popup, nullptr);
@@ -222,7 +222,7 @@ TEST(CalendarField, CancelAndOkWithoutASelectedDayKeepTheDate) {
 
   // A date set after Init whose day February lacks: nothing is selected,
   // and OK leaves the date alone instead of writing day 0.
-  w.Field()->SetTime(Date(2024, 2, 30));
+  w.Field()->SetTime(CalendarDate(2024, 2, 30));
   popup = w.Open();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(Selected(*popup), "none");
@@ -235,7 +235,7 @@ TEST(CalendarField, CancelAndOkWithoutASelectedDayKeepTheDate) {
 }
 
 TEST(CalendarField, LosingTheFocusClosesThePopup) {
-  FieldWindow w(Date(2024, 5, 20));
+  FieldWindow w(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w.Create());
   CCalendarWnd* popup = w.Open();
   ASSERT_NE(popup, nullptr);
@@ -250,7 +250,7 @@ TEST(CalendarField, LosingTheFocusClosesThePopup) {
 TEST(CalendarField, ThePopupOpensUnderTheFieldOrAboveItNearTheBottomOfTheMonitor) {
   OffscreenHost::SetScreen({0, 0, 1280, 800}, 1.0);
   {
-    FieldWindow w(Date(2024, 5, 20), 40);
+    FieldWindow w(CalendarDate(2024, 5, 20), 40);
     ASSERT_TRUE(w.Create(400, 300));
     CCalendarWnd* popup = w.Open();
     ASSERT_NE(popup, nullptr);
@@ -262,7 +262,7 @@ TEST(CalendarField, ThePopupOpensUnderTheFieldOrAboveItNearTheBottomOfTheMonitor
   }
   {
     // The field sits 600 down a 700-high window: no room below on 800.
-    FieldWindow w(Date(2024, 5, 20), 600);
+    FieldWindow w(CalendarDate(2024, 5, 20), 600);
     ASSERT_TRUE(w.Create(400, 700));
     CCalendarWnd* popup = w.Open();
     ASSERT_NE(popup, nullptr);
@@ -276,7 +276,7 @@ TEST(CalendarField, ThePopupOpensUnderTheFieldOrAboveItNearTheBottomOfTheMonitor
 }
 
 TEST(CalendarField, AFieldWhoseWindowGoesTakesItsOpenPopupAlong) {
-  auto w = std::make_unique<FieldWindow>(Date(2024, 5, 20));
+  auto w = std::make_unique<FieldWindow>(CalendarDate(2024, 5, 20));
   ASSERT_TRUE(w->Create());
   CCalendarWnd* popup = w->Open();
   ASSERT_NE(popup, nullptr);

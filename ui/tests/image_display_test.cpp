@@ -23,7 +23,7 @@ namespace {
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kDisplayImages = BRELO_SKIN_DIR "/Images1/";
 
 // ---- geometry -------------------------------------------------------------------
 
@@ -146,7 +146,7 @@ std::vector<RationalClozeItem> Items() {
 class ImageDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(kImages);
+    CPaintManagerUI::SetResourcePath(kDisplayImages);
     ASSERT_TRUE(window_.CreateSized(800, 800));
     window_.ShowWindow(true, true);
     display_ = dynamic_cast<CImageDisplayUI*>(driver_.Find("display"));
@@ -154,8 +154,8 @@ class ImageDisplayTest : public ::testing::Test {
     tip_ = driver_.Find<CRichEditUI>("tip");
     display_->SetAnswerTip(tip_);
     display_->SetItems(&items_);
-    display_->SetMarkImages(kImages + "homework/card2answer_check.png", kImages + "homework/card2answer_checkerr.png",
-                            kImages + "homework/card2answer_bk.png");
+    display_->SetMarkImages(kDisplayImages + "homework/card2answer_check.png", kDisplayImages + "homework/card2answer_checkerr.png",
+                            kDisplayImages + "homework/card2answer_bk.png");
     display_->SetImage(WriteCard(1600, 1200));
     driver_.Manager().UpdateLayout();
     // Zoom 50: the regions show at (50, 150)-(150, 180), (300, 150)-(400, 180) and (50, 400)-(100, 420).

@@ -25,10 +25,10 @@ using toolkit::testing::WindowDriver;
 using RowId = std::pair<int, int>;  // section, row (-1: the section header)
 
 // Counts the cells alive, to see when dropped ones are really deleted.
-class CountedCell : public ZListCell {
+class CountedListCell : public ZListCell {
  public:
-  CountedCell() { ++alive; }
-  ~CountedCell() override { --alive; }
+  CountedListCell() { ++alive; }
+  ~CountedListCell() override { --alive; }
   bool Activate() override {
     ++activations;
     return ZListCell::Activate();
@@ -36,7 +36,7 @@ class CountedCell : public ZListCell {
   static int alive;
   int activations = 0;
 };
-int CountedCell::alive = 0;
+int CountedListCell::alive = 0;
 
 // A list answering from a table of sections, without a list header unless
 // asked, recording which cells it was asked for.
@@ -52,13 +52,13 @@ class CountingList : public ZListView {
   int HeightForSectionHeader(int s) override { return sections[s].headerHeight; }
   ZListCell* ViewForSectionHeader(int s) override {
     headersAsked.push_back(s);
-    return sections[s].hasHeader ? new CountedCell : nullptr;
+    return sections[s].hasHeader ? new CountedListCell : nullptr;
   }
   int NumberOfRowsInSection(int s) override { return static_cast<int>(sections[s].rows.size()); }
   int HeightForRow(int s, int r) override { return sections[s].rows[r]; }
   ZListCell* CellForRow(int s, int r) override {
     asked.emplace_back(s, r);
-    auto* cell = new CountedCell;
+    auto* cell = new CountedListCell;
     cell->SetSelected(s == markedSection && r == markedRow);
     return cell;
   }
@@ -457,14 +457,14 @@ TEST_F(ListInWindow, APressClearsTheFirstSelectedCell) {
 TEST_F(ListInWindow, AnOwnerReloadingFromTheNotificationDropsTheCellSafely) {
   reloadOnSelect = true;
   driver->Pump();
-  const int before = CountedCell::alive;
+  const int before = CountedListCell::alive;
   ASSERT_TRUE(driver->Click(PointOf(0, 1)));
   ASSERT_EQ(selections.size(), 1u);
   EXPECT_EQ(body->GetSelectedSection(), 0);
   EXPECT_EQ(body->GetSelectedRow(), 1) << "read from the dropped cell after the handler ran";
   EXPECT_EQ(body->GetItemIndex(const_cast<CControlUI*>(selections[0].sender)), -1);
   EXPECT_TRUE(CellAt(PointOf(0, 1))->IsSelected());
-  EXPECT_GT(CountedCell::alive, before) << "the dropped cells wait for the delayed clean-up";
+  EXPECT_GT(CountedListCell::alive, before) << "the dropped cells wait for the delayed clean-up";
 
   // Again on the newly built cell, and the arrow keys on it, whose handler
   // reloads too; the body scrolls, so the keys are the owner's.
@@ -478,7 +478,7 @@ TEST_F(ListInWindow, AnOwnerReloadingFromTheNotificationDropsTheCellSafely) {
   EXPECT_EQ(upDown[0].lParam, 0);
   driver->DoubleClick(PointOf(1, 1));
   driver->Pump();
-  EXPECT_EQ(CountedCell::alive, before) << "every dropped cell is deleted once the messages are handled";
+  EXPECT_EQ(CountedListCell::alive, before) << "every dropped cell is deleted once the messages are handled";
   EXPECT_EQ(selections.back().wasRow, 0);
 }
 
@@ -519,7 +519,7 @@ TEST_F(ListInWindow, TheWheelMovesFiftySixPixelsAndRebuilds) {
 
 TEST_F(ListInWindow, EnterActivatesTheFocusedCellAndADoubleClickStopsAtTheBody) {
   ASSERT_TRUE(driver->Click(PointOf(0, 2)));
-  auto* cell = dynamic_cast<CountedCell*>(CellAt(PointOf(0, 2)));
+  auto* cell = dynamic_cast<CountedListCell*>(CellAt(PointOf(0, 2)));
   ASSERT_EQ(window->GetPaintManager().GetFocus(), cell);
   driver->Key(VK_RETURN);
   EXPECT_EQ(cell->activations, 1);

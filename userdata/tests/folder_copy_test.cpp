@@ -18,7 +18,7 @@
 
 namespace {
 
-void Put(const std::string& path, const std::string& bytes) {
+void PutFile(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(EnsureParentFolder(path));
   testenv::WriteFile(path, bytes);
 }
@@ -43,11 +43,11 @@ class Progress : public ZFolderNotify {
 
 TEST(FolderListing, HoldsEveryFileWithItsDigestSkipsDotFoldersAndFolderLinks) {
   const std::string root = testenv::MakeTempDir("tree");
-  Put(root + "/a.txt", "alpha");
-  Put(root + "/.hidden-file", "kept");
-  Put(root + "/sub/deeper/b.bin", std::string(5000, '\x01'));
-  Put(root + "/.svn/entries", "skipped");
-  Put(root + "/sub/.cache/c", "skipped");
+  PutFile(root + "/a.txt", "alpha");
+  PutFile(root + "/.hidden-file", "kept");
+  PutFile(root + "/sub/deeper/b.bin", std::string(5000, '\x01'));
+  PutFile(root + "/.svn/entries", "skipped");
+  PutFile(root + "/sub/.cache/c", "skipped");
   ASSERT_EQ(::symlink("..", (root + "/sub/up").c_str()), 0);      // a loop if followed
   ASSERT_EQ(::symlink("a.txt", (root + "/alias.txt").c_str()), 0);  // a file link counts as the file
 
@@ -79,10 +79,10 @@ TEST(FolderListing, ChangedFilesAreTheNewTheDifferentAndTheUnreadableInSourceOrd
 TEST(FolderCopy, MovesOnlyChangedFilesKeepsDestinationOnlyFilesAndExecutableBits) {
   const std::string source = testenv::MakeTempDir("src");
   const std::string destination = testenv::MakeTempDir("dst") + "/deep/copy";
-  Put(source + "/run.sh", "#!/bin/sh\n");
+  PutFile(source + "/run.sh", "#!/bin/sh\n");
   ASSERT_EQ(::chmod((source + "/run.sh").c_str(), 0755), 0);
-  Put(source + "/data/one.txt", "one");
-  Put(source + "/data/two.txt", "two");
+  PutFile(source + "/data/one.txt", "one");
+  PutFile(source + "/data/two.txt", "two");
 
   Progress first;
   ASSERT_EQ(CopyFolder(destination, source, &first), 0);
@@ -91,10 +91,10 @@ TEST(FolderCopy, MovesOnlyChangedFilesKeepsDestinationOnlyFilesAndExecutableBits
   struct stat info {};
   ASSERT_EQ(::stat((destination + "/run.sh").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
-  Put(destination + "/only-there.txt", "stays");
+  PutFile(destination + "/only-there.txt", "stays");
   const ino_t untouched = InodeOf(destination + "/data/one.txt");
 
-  Put(source + "/data/two.txt", "TWO");
+  PutFile(source + "/data/two.txt", "TWO");
   Progress second;
   ASSERT_EQ(CopyFolder(destination, source, &second), 0);
   EXPECT_EQ(second.seen, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 1}}));
@@ -107,7 +107,7 @@ TEST(FolderCopy, MovesOnlyChangedFilesKeepsDestinationOnlyFilesAndExecutableBits
 
 TEST(FolderCopy, RefusesArgumentsThatCannotMirrorAndCreatesNothing) {
   const std::string source = testenv::MakeTempDir("src");
-  Put(source + "/f", "x");
+  PutFile(source + "/f", "x");
   const std::string elsewhere = testenv::MakeTempDir("dst") + "/new";
   struct Case {
     std::string destination;
@@ -128,9 +128,9 @@ TEST(FolderCopy, AMissingSourceCopiesNothingAndAFileInTheWayIsAnError) {
   EXPECT_TRUE(testenv::FolderEntries(base + "/copy").empty());
 
   const std::string source = testenv::MakeTempDir("src");
-  Put(source + "/sub/f", "x");
-  Put(source + "/g", "y");
-  Put(base + "/blocked/sub", "a file where a folder belongs");
+  PutFile(source + "/sub/f", "x");
+  PutFile(source + "/g", "y");
+  PutFile(base + "/blocked/sub", "a file where a folder belongs");
   EXPECT_EQ(CopyFolder(base + "/blocked", source, nullptr), kCopyErrorPathNotFound);
   EXPECT_EQ(testenv::ReadFile(base + "/blocked/g"), "y") << "one failing file does not stop the others";
 }

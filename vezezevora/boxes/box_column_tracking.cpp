@@ -15,17 +15,17 @@ constexpr int kMargin = 6;
 
 // The search window around (x, y), in 64 bits so that far-off centres
 // cannot overflow.
-struct Window {
+struct TrackWindow {
   int64_t x, y, width, height;
 };
 
-Window SearchWindow(int64_t x, int64_t y, const cv::Size& box) {
+TrackWindow SearchWindow(int64_t x, int64_t y, const cv::Size& box) {
   return {x - box.width / 2 - kMargin, y - box.height / 2 - kMargin, int64_t{box.width} + 2 * kMargin,
           int64_t{box.height} + 2 * kMargin};
 }
 
 // The part of the window inside the image; empty when none is.
-cv::Rect ClipToImage(const Window& w, const cv::Size& image) {
+cv::Rect ClipTrackWindow(const TrackWindow& w, const cv::Size& image) {
   const int64_t left = std::max<int64_t>(w.x, 0), top = std::max<int64_t>(w.y, 0);
   const int64_t right = std::min<int64_t>(w.x + w.width, image.width);
   const int64_t bottom = std::min<int64_t>(w.y + w.height, image.height);
@@ -50,10 +50,10 @@ int TrackBoxColumn(const cv::Mat& gray, BoxStrip& column, cv::Point start, cv::S
   int64_t x = start.x, y = start.y;
   BoxStrip found;
   for (int k = 0; k < count; ++k) {
-    const Window window = SearchWindow(x, y, box);
+    const TrackWindow window = SearchWindow(x, y, box);
     // Clipped so that a box near the edge fails or reads on its own instead
     // of raising an error that would end the whole card's reading.
-    const cv::Rect inside = ClipToImage(window, gray.size());
+    const cv::Rect inside = ClipTrackWindow(window, gray.size());
     if (inside.empty()) return -1;
     const LargestBlob blob = FindLargestBlobIn(binary(inside));
     if (!blob.found) return -1;

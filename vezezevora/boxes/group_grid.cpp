@@ -11,7 +11,7 @@ namespace {
 using Chain = std::vector<int>;
 
 // A gap between the first boxes a and b of two chains of the chosen length.
-struct GroupGap {
+struct GapBetweenGroups {
   int gap = 0;
   cv::Rect a;
   cv::Rect b;
@@ -66,12 +66,12 @@ std::vector<Chain> ChooseChainRun(const std::vector<Chain>& chains) {
   return {};
 }
 
-std::vector<GroupGap> FindGroupGaps(const std::vector<cv::Rect>& boxes, const std::vector<Chain>& run, int pitch,
+std::vector<GapBetweenGroups> FindGroupGaps(const std::vector<cv::Rect>& boxes, const std::vector<Chain>& run, int pitch,
                                     int boxWidth, int boxHeight) {
   const long long size = static_cast<long long>(run.front().size());
   const long long low = (size - 1) * pitch + (3 * boxWidth) / 2;
   const long long high = (2 * size - 1) * pitch;
-  std::vector<GroupGap> gaps;
+  std::vector<GapBetweenGroups> gaps;
   for (size_t p = 0; p < run.size(); ++p) {
     for (size_t q = p + 1; q < run.size(); ++q) {
       const cv::Rect& a = boxes[run[p].front()];
@@ -86,7 +86,7 @@ std::vector<GroupGap> FindGroupGaps(const std::vector<cv::Rect>& boxes, const st
 
 // The x of the first box centre of the chosen gaps' boxes nearest the top
 // left (smallest x + y, the first listed on a tie), modulo the group pitch.
-int GroupPhase(const std::vector<GroupGap>& sortedGaps, const ValueCluster& cluster, int groupPitch) {
+int GroupPhase(const std::vector<GapBetweenGroups>& sortedGaps, const ValueCluster& cluster, int groupPitch) {
   std::vector<cv::Rect> listed;
   const auto add = [&listed](const cv::Rect& r) {
     for (const cv::Rect& l : listed)
@@ -145,13 +145,13 @@ int EstimateGroupGridOfBoxes(const std::vector<cv::Rect>& boxes, int pitch, int 
   LinkRowNeighbours(boxes, pitch, boxWidth, boxHeight, next, prev);
   const std::vector<Chain> run = ChooseChainRun(CollectRowChains(boxes, next, prev, pitch, boxWidth, boxHeight));
   if (run.empty()) return -1;
-  std::vector<GroupGap> gaps = FindGroupGaps(boxes, run, pitch, boxWidth, boxHeight);
+  std::vector<GapBetweenGroups> gaps = FindGroupGaps(boxes, run, pitch, boxWidth, boxHeight);
   if (gaps.empty()) return -1;
   cv::Mat gapRow(1, static_cast<int>(gaps.size()), CV_32S);
   for (size_t i = 0; i < gaps.size(); ++i) gapRow.at<int>(0, static_cast<int>(i)) = gaps[i].gap;
   cv::Mat order;
   cv::sortIdx(gapRow, order, cv::SORT_EVERY_ROW | cv::SORT_ASCENDING);
-  std::vector<GroupGap> sortedGaps;
+  std::vector<GapBetweenGroups> sortedGaps;
   std::vector<int> sortedValues;
   for (int i = 0; i < order.cols; ++i) {
     sortedGaps.push_back(gaps[order.at<int>(0, i)]);

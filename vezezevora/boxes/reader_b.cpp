@@ -8,7 +8,7 @@ namespace {
 
 // The question strips of every block row the strict walk finds, or -1 when
 // a block is not where the drift of the print puts it.
-int LocateQuestionStrips(const ReaderStart& start, const GridConstants& c, ExpandedGrid& strips) {
+int LocateQuestionStripsB(const ReaderStart& start, const GridConstants& c, ExpandedGrid& strips) {
   BlockGrid grid;
   if (LocateBlockGridB(start.area, c.firstRowGap, grid, {start.groupPhase, c.firstRowY}, {start.pitchX, c.rowPitch},
                        {start.boxWidth, c.boxHeight}, {start.groupSize, c.rowsPerBlock},
@@ -36,7 +36,7 @@ int ReadOptionBoxesB(const cv::Mat& image, AnswerMap& answers) {
   if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
 
   ExpandedGrid strips;
-  if (LocateQuestionStrips(start, c, strips) != 0) return -1;
+  if (LocateQuestionStripsB(start, c, strips) != 0) return -1;
 
   WordList sure;
   if (JudgeStripMarks(sure, start.area, strips, start.boxWidth, c.boxHeight, start.pitchX, c.rowPitch, BoxGrid()) !=

@@ -11,7 +11,7 @@ namespace {
 
 // Reader C's fixed box height and the seven-of-five block's shape.
 constexpr int kBoxHeight = 15;
-constexpr int kBlockRows = 5;
+constexpr int kBlockRowsC = 5;
 constexpr int kBlockColumns = 8;
 constexpr int kBlockRowStep = 18;
 // The height of one block row: 16 + 21 * 3 + 30.
@@ -27,9 +27,9 @@ int FindSevenOfFiveC(const cv::Mat& area, int boxWidth, int pitchX, TrackedSeven
     BoxStrip column;
     // A print half a box right of where the key column should start is
     // still found from a second start point.
-    if (TrackBoxColumn(area, column, cv::Point(f.x + boxWidth, f.y + kBoxHeight), box, kBlockRows, pitchX,
+    if (TrackBoxColumn(area, column, cv::Point(f.x + boxWidth, f.y + kBoxHeight), box, kBlockRowsC, pitchX,
                        kBlockRowStep) != 0 &&
-        TrackBoxColumn(area, column, cv::Point(f.x + (3 * boxWidth) / 2, f.y + kBoxHeight), box, kBlockRows,
+        TrackBoxColumn(area, column, cv::Point(f.x + (3 * boxWidth) / 2, f.y + kBoxHeight), box, kBlockRowsC,
                        pitchX, kBlockRowStep) != 0)
       continue;
     BoxGrid columns;

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int kWordBits = 32;
+constexpr int kStartWordBits = 32;
 // Sizes and pitches beyond these come from no printed card; they would only
 // make the filters and thresholds huge.
 constexpr int kLargestBox = 1000;
 constexpr int kLargestPitch = 4000;
 
 bool BitSet(StripWord word, size_t bit) {
-  return bit < kWordBits && ((static_cast<uint32_t>(word) >> bit) & 1u) != 0;
+  return bit < kStartWordBits && ((static_cast<uint32_t>(word) >> bit) & 1u) != 0;
 }
 
 StripWord Bit(size_t bit) { return static_cast<StripWord>(uint32_t{1} << bit); }

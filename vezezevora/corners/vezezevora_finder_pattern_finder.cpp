@@ -14,7 +14,7 @@ namespace zxing::qrcode {
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNoCenter = std::numeric_limits<float>::quiet_NaN();
 constexpr size_t kWanted = 4;
 
 int Total(const int stateCount[5]) {
@@ -119,17 +119,17 @@ float VezezevoraFinderPatternFinder::crossCheckVertical(int startI, int centerJ,
     stateCount[2]++;
     i--;
   }
-  if (i < 0) return kNaN;
+  if (i < 0) return kNoCenter;
   while (i >= 0 && !image.get(centerJ, i) && stateCount[1] <= maxCount) {
     stateCount[1]++;
     i--;
   }
-  if (i < 0 || stateCount[1] > maxCount) return kNaN;
+  if (i < 0 || stateCount[1] > maxCount) return kNoCenter;
   while (i >= 0 && image.get(centerJ, i) && stateCount[0] <= maxCount) {
     stateCount[0]++;
     i--;
   }
-  if (stateCount[0] > maxCount) return kNaN;
+  if (stateCount[0] > maxCount) return kNoCenter;
 
   // Down from the centre.
   i = startI + 1;
@@ -137,23 +137,23 @@ float VezezevoraFinderPatternFinder::crossCheckVertical(int startI, int centerJ,
     stateCount[2]++;
     i++;
   }
-  if (i == maxI) return kNaN;
+  if (i == maxI) return kNoCenter;
   while (i < maxI && !image.get(centerJ, i) && stateCount[3] < maxCount) {
     stateCount[3]++;
     i++;
   }
-  if (i == maxI || stateCount[3] >= maxCount) return kNaN;
+  if (i == maxI || stateCount[3] >= maxCount) return kNoCenter;
   while (i < maxI && image.get(centerJ, i) && stateCount[4] < maxCount) {
     stateCount[4]++;
     i++;
   }
-  if (stateCount[4] >= maxCount) return kNaN;
+  if (stateCount[4] >= maxCount) return kNoCenter;
 
   // A section more than 40% larger or smaller than the row's is taken for a
   // false positive.
   int stateCountTotal = Total(stateCount);
-  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) return kNaN;
-  return foundPatternCross(stateCount) ? centerFromEnd(stateCount, i) : kNaN;
+  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= 2 * originalStateCountTotal) return kNoCenter;
+  return foundPatternCross(stateCount) ? centerFromEnd(stateCount, i) : kNoCenter;
 }
 
 float VezezevoraFinderPatternFinder::crossCheckHorizontal(int startJ, int centerI, int maxCount,
@@ -167,39 +167,39 @@ float VezezevoraFinderPatternFinder::crossCheckHorizontal(int startJ, int center
     stateCount[2]++;
     j--;
   }
-  if (j < 0) return kNaN;
+  if (j < 0) return kNoCenter;
   while (j >= 0 && !image.get(j, centerI) && stateCount[1] <= maxCount) {
     stateCount[1]++;
     j--;
   }
-  if (j < 0 || stateCount[1] > maxCount) return kNaN;
+  if (j < 0 || stateCount[1] > maxCount) return kNoCenter;
   while (j >= 0 && image.get(j, centerI) && stateCount[0] <= maxCount) {
     stateCount[0]++;
     j--;
   }
-  if (stateCount[0] > maxCount) return kNaN;
+  if (stateCount[0] > maxCount) return kNoCenter;
 
   j = startJ + 1;
   while (j < maxJ && image.get(j, centerI)) {
     stateCount[2]++;
     j++;
   }
-  if (j == maxJ) return kNaN;
+  if (j == maxJ) return kNoCenter;
   while (j < maxJ && !image.get(j, centerI) && stateCount[3] < maxCount) {
     stateCount[3]++;
     j++;
   }
-  if (j == maxJ || stateCount[3] >= maxCount) return kNaN;
+  if (j == maxJ || stateCount[3] >= maxCount) return kNoCenter;
   while (j < maxJ && image.get(j, centerI) && stateCount[4] < maxCount) {
     stateCount[4]++;
     j++;
   }
-  if (stateCount[4] >= maxCount) return kNaN;
+  if (stateCount[4] >= maxCount) return kNoCenter;
 
   // The horizontal check is stricter: within 20% of the row's size.
   int stateCountTotal = Total(stateCount);
-  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) return kNaN;
-  return foundPatternCross(stateCount) ? centerFromEnd(stateCount, j) : kNaN;
+  if (5 * std::abs(stateCountTotal - originalStateCountTotal) >= originalStateCountTotal) return kNoCenter;
+  return foundPatternCross(stateCount) ? centerFromEnd(stateCount, j) : kNoCenter;
 }
 
 bool VezezevoraFinderPatternFinder::handlePossibleCenter(const int stateCount[5], int i, int j) {

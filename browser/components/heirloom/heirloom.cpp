@@ -57,7 +57,7 @@ void KeepLibraryLoaded() {
 
 // The whole file, or nothing when it cannot be opened, is empty or cannot
 // be read whole.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadComponentFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -279,7 +279,7 @@ void Heirloom::SendToMainFrame(const std::string& text, std::uintptr_t wParam) {
 
 void Heirloom::InitFinsh() {
   if (m_command.typeCharacter == "6") {
-    std::optional<std::string> content = ReadWholeFile(m_command.parameterFile);
+    std::optional<std::string> content = ReadComponentFile(m_command.parameterFile);
     std::optional<std::string> refAnswerFile = content ? heirloom::RefAnswerFileOf(*content) : std::nullopt;
     if (!refAnswerFile) {
       Logger::Instance().LogError("The parameter file [%s] is not JSON", m_command.parameterFile.c_str());
@@ -294,8 +294,8 @@ void Heirloom::InitFinsh() {
     }
     m_taskText2 = *refAnswerFile;
   }
-  if (std::optional<std::string> a = ReadWholeFile(m_taskText2)) m_fileTextA = AsUtf8(*a);
-  if (std::optional<std::string> b = ReadWholeFile(m_taskText3)) m_fileTextB = AsUtf8(*b);
+  if (std::optional<std::string> a = ReadComponentFile(m_taskText2)) m_fileTextA = AsUtf8(*a);
+  if (std::optional<std::string> b = ReadComponentFile(m_taskText3)) m_fileTextB = AsUtf8(*b);
   RaiseCorrectTask(m_taskText1, {}, {}, m_taskText4, m_taskText6, m_taskText7);
 }
 

@@ -19,7 +19,7 @@ namespace {
 using http::testing::LocalHttpServer;
 using transferd_test::NoticeLog;
 
-class Listener : public ZUpLoadNotify {
+class UpListener : public ZUpLoadNotify {
  public:
   void OnUpLoadFinish(std::int64_t id) override { log.Add(id, true); }
   void OnUpLoadFail(std::int64_t id) override { log.Add(id, false); }
@@ -65,7 +65,7 @@ class UpLoaderTest : public ::testing::Test {
 TEST_F(UpLoaderTest, EveryUploadEndsWithOneNoticeAndItsAnswer) {
   constexpr int kTasks = 24;
   IUpLoader uploader;
-  Listener listener;
+  UpListener listener;
   uploader.RegisterNotify(&listener);
   std::vector<std::int64_t> ids;
   for (int i = 0; i < kTasks; ++i) {
@@ -99,7 +99,7 @@ TEST_F(UpLoaderTest, EveryUploadEndsWithOneNoticeAndItsAnswer) {
 
 TEST_F(UpLoaderTest, UnusableFilesAndAddressesStartNothingAndStoppedTasksAreForgotten) {
   IUpLoader uploader;
-  Listener listener;
+  UpListener listener;
   uploader.RegisterNotify(&listener);
   EXPECT_EQ(uploader.UploadFileToURL(server.Url("/upload/0"), folder + "/missing.jpg"), 0);
   EXPECT_EQ(uploader.UploadFileToURL(server.Url("/upload/0"), folder), 0);  // a folder

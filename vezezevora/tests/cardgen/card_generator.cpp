@@ -19,7 +19,7 @@
 namespace cardgen {
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
+bool FailWith(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
 }
@@ -62,12 +62,12 @@ bool CheckAnswers(const std::map<int, std::vector<int>>& answers, int questions,
                   std::string* error) {
   for (const auto& [q, chosen] : answers) {
     if (q < 1 || q > questions)
-      return Fail(error, std::string(what) + ": question " + std::to_string(q) + " is not on this card (1.." +
+      return FailWith(error, std::string(what) + ": question " + std::to_string(q) + " is not on this card (1.." +
                              std::to_string(questions) + ")");
     std::set<int> seen;
     for (int option : chosen)
       if (option < 1 || option > options || !seen.insert(option).second)
-        return Fail(error, std::string(what) + ": bad option " + std::to_string(option) + " for " + std::to_string(q));
+        return FailWith(error, std::string(what) + ": bad option " + std::to_string(option) + " for " + std::to_string(q));
   }
   return true;
 }
@@ -76,9 +76,9 @@ bool CheckAnswers(const std::map<int, std::vector<int>>& answers, int questions,
 bool ResolveContent(CardRequest& request, const CardLayout& layout, std::string* error) {
   const bool hasBoxes = !layout.strips.empty();
   if (!hasBoxes && (request.answers || request.answerCode || request.sevenOfFiveAnswers))
-    return Fail(error, "version " + request.version + " has no answer boxes or code grid");
+    return FailWith(error, "version " + request.version + " has no answer boxes or code grid");
   if (!layout.sevenOfFive && request.sevenOfFiveAnswers)
-    return Fail(error, "this card has no seven-of-five block");
+    return FailWith(error, "this card has no seven-of-five block");
   if (!hasBoxes) return true;
   const int questions = layout.QuestionCount();
   if (!request.answers) request.answers = DrawAnswers(request.seed, questions, 4, "answers");
@@ -92,7 +92,7 @@ bool ResolveContent(CardRequest& request, const CardLayout& layout, std::string*
   if (!request.answerCode) request.answerCode = DrawAnswerCode(request.seed);
   std::string& code = *request.answerCode;
   if (code.size() > 9 || code.find_first_not_of("0123456789-") != std::string::npos)
-    return Fail(error, "answer code: up to nine digits or '-'");
+    return FailWith(error, "answer code: up to nine digits or '-'");
   code.resize(9, '-');
   return CheckCodeMarkFaults(request.codeFaults, code, error);
 }
@@ -181,9 +181,9 @@ bool ApplyShades(const std::vector<MarkShade>& shades, std::vector<StudentMark>&
              mark.style != MarkStyle::kErased;
     });
     if (m == marks.end())
-      return Fail(error, "mark shade: no " + shade.field + " mark at " + std::to_string(shade.index) + ", " +
+      return FailWith(error, "mark shade: no " + shade.field + " mark at " + std::to_string(shade.index) + ", " +
                              std::to_string(shade.option));
-    if (m->style == MarkStyle::kSolid) return Fail(error, "mark shade: a solid code mark cannot be shaded");
+    if (m->style == MarkStyle::kSolid) return FailWith(error, "mark shade: a solid code mark cannot be shaded");
     if (shade.share < 1) {
       m->style = MarkStyle::kPartial;
       m->share = shade.share;
@@ -341,28 +341,28 @@ bool CardTruth::operator==(const CardTruth& o) const {
 
 bool ValidateRequest(const CardRequest& request, std::string* error) {
   const Degradation& d = request.degrade;
-  if (!IsKnownVersion(request.version)) return Fail(error, "unknown version \"" + request.version + "\" (1, 2, 2.1, 3, 5)");
+  if (!IsKnownVersion(request.version)) return FailWith(error, "unknown version \"" + request.version + "\" (1, 2, 2.1, 3, 5)");
   if ((request.version == "1" || request.version == "3") && !IsKnownFamily(request.family))
-    return Fail(error, "unknown option-box family \"" + request.family + "\"");
-  if (request.dpi < 50 || request.dpi > 600) return Fail(error, "dpi must lie in 50..600");
-  if (request.jpegQuality < 1 || request.jpegQuality > 100) return Fail(error, "JPEG quality must lie in 1..100");
-  if (d.rotate % 90 != 0 || d.rotate < 0 || d.rotate > 270) return Fail(error, "rotate must be 0, 90, 180 or 270");
-  if (!(std::fabs(d.skewDegrees) <= 3)) return Fail(error, "skew must lie in -3..3 degrees");
-  if (!(d.perspective >= 0 && d.perspective <= 0.03)) return Fail(error, "perspective must lie in 0..0.03");
-  if (!(d.scale >= 0.7 && d.scale <= 1.05)) return Fail(error, "scale must lie in 0.7..1.05");
-  if (!(d.blurSigma >= 0 && d.blurSigma <= 4)) return Fail(error, "blur must lie in 0..4 pixels");
-  if (!(d.noiseSigma >= 0 && d.noiseSigma <= 40)) return Fail(error, "noise must lie in 0..40");
-  if (!(d.lighting >= 0 && d.lighting <= 0.6)) return Fail(error, "lighting must lie in 0..0.6");
-  if (d.streaks < 0 || d.streaks > 20) return Fail(error, "streaks must lie in 0..20");
-  if (!(d.lightPencil >= 0 && d.lightPencil <= 1)) return Fail(error, "light pencil share must lie in 0..1");
-  if (!(d.ticks >= 0 && d.ticks <= 1)) return Fail(error, "tick share must lie in 0..1");
-  if (d.erasures < 0 || d.erasures > 20) return Fail(error, "erasures must lie in 0..20");
-  if (!(d.partialFills >= 0 && d.partialFills <= 1)) return Fail(error, "partial fill share must lie in 0..1");
+    return FailWith(error, "unknown option-box family \"" + request.family + "\"");
+  if (request.dpi < 50 || request.dpi > 600) return FailWith(error, "dpi must lie in 50..600");
+  if (request.jpegQuality < 1 || request.jpegQuality > 100) return FailWith(error, "JPEG quality must lie in 1..100");
+  if (d.rotate % 90 != 0 || d.rotate < 0 || d.rotate > 270) return FailWith(error, "rotate must be 0, 90, 180 or 270");
+  if (!(std::fabs(d.skewDegrees) <= 3)) return FailWith(error, "skew must lie in -3..3 degrees");
+  if (!(d.perspective >= 0 && d.perspective <= 0.03)) return FailWith(error, "perspective must lie in 0..0.03");
+  if (!(d.scale >= 0.7 && d.scale <= 1.05)) return FailWith(error, "scale must lie in 0.7..1.05");
+  if (!(d.blurSigma >= 0 && d.blurSigma <= 4)) return FailWith(error, "blur must lie in 0..4 pixels");
+  if (!(d.noiseSigma >= 0 && d.noiseSigma <= 40)) return FailWith(error, "noise must lie in 0..40");
+  if (!(d.lighting >= 0 && d.lighting <= 0.6)) return FailWith(error, "lighting must lie in 0..0.6");
+  if (d.streaks < 0 || d.streaks > 20) return FailWith(error, "streaks must lie in 0..20");
+  if (!(d.lightPencil >= 0 && d.lightPencil <= 1)) return FailWith(error, "light pencil share must lie in 0..1");
+  if (!(d.ticks >= 0 && d.ticks <= 1)) return FailWith(error, "tick share must lie in 0..1");
+  if (d.erasures < 0 || d.erasures > 20) return FailWith(error, "erasures must lie in 0..20");
+  if (!(d.partialFills >= 0 && d.partialFills <= 1)) return FailWith(error, "partial fill share must lie in 0..1");
   for (const MarkShade& shade : request.shades) {
     if (shade.field != "answer" && shade.field != "seven_of_five" && shade.field != "code")
-      return Fail(error, "mark shade: field \"" + shade.field + "\" is not answer, seven_of_five or code");
-    if (!(shade.share >= 0.1 && shade.share <= 1)) return Fail(error, "mark shade: share must lie in 0.1..1");
-    if (shade.grey < -1 || shade.grey > 235) return Fail(error, "mark shade: grey must lie in 0..235 (-1 keeps it)");
+      return FailWith(error, "mark shade: field \"" + shade.field + "\" is not answer, seven_of_five or code");
+    if (!(shade.share >= 0.1 && shade.share <= 1)) return FailWith(error, "mark shade: share must lie in 0.1..1");
+    if (shade.grey < -1 || shade.grey > 235) return FailWith(error, "mark shade: grey must lie in 0..235 (-1 keeps it)");
   }
   if (!request.grid.IsDefault() && !MakeCardLayout(request.version, request.family, request.grid, error)) return false;
   return CheckPrintedFaults(request, error);
@@ -393,11 +393,11 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
       MakeScanGeometry(painter.Page().size(), d.rotate, d.skewDegrees, d.perspective, request.seed);
   const cv::Matx33d cardToImage = geometry.pageToImage * painter.UnitsToPage();
   if (!MarksInsideImage(*layout, cardToImage, geometry.imageSize)) {
-    Fail(error, "the corner marks would leave the image: lower skew, perspective or scale");
+    FailWith(error, "the corner marks would leave the image: lower skew, perspective or scale");
     return std::nullopt;
   }
   if (request.peerDiscs && !DiscsInsideImage(*layout, cardToImage, geometry.imageSize)) {
-    Fail(error, "the page-corner discs would leave the image: lower skew, perspective or scale");
+    FailWith(error, "the page-corner discs would leave the image: lower skew, perspective or scale");
     return std::nullopt;
   }
   cv::Mat scan = PlacePageInImage(painter.Page(), geometry);
@@ -408,7 +408,7 @@ std::optional<GeneratedCard> GenerateCard(const CardRequest& order, std::string*
   cv::Mat grey = Quantize(scan);
   if (d.dither) grey = DitherToOneBit(grey);
   if (!Encode(grey, request, &card.bytes)) {
-    Fail(error, "the image could not be encoded");
+    FailWith(error, "the image could not be encoded");
     return std::nullopt;
   }
   card.image = cv::imdecode(card.bytes, cv::IMREAD_GRAYSCALE);

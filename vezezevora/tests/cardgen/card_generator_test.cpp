@@ -17,7 +17,7 @@
 namespace cardgen {
 namespace {
 
-GeneratedCard Generate(const CardRequest& request) {
+GeneratedCard GenerateCard(const CardRequest& request) {
   std::string error;
   std::optional<GeneratedCard> card = GenerateCard(request, &error);
   EXPECT_TRUE(card) << error;
@@ -96,8 +96,8 @@ TEST(CardgenReproducibility, SameRequestGivesSameBytesAndSidecar) {
   bilevel.degrade.erasures = 5;
   for (const CardRequest& request : {plain, scanned, turned, bilevel}) {
     SCOPED_TRACE(request.version);
-    const GeneratedCard first = Generate(request);
-    const GeneratedCard second = Generate(request);
+    const GeneratedCard first = GenerateCard(request);
+    const GeneratedCard second = GenerateCard(request);
     ASSERT_FALSE(first.bytes.empty());
     EXPECT_EQ(first.bytes, second.bytes);
     EXPECT_EQ(SidecarJson(first.request, first.truth, "x.png"), SidecarJson(second.request, second.truth, "x.png"));
@@ -105,8 +105,8 @@ TEST(CardgenReproducibility, SameRequestGivesSameBytesAndSidecar) {
 }
 
 TEST(CardgenReproducibility, OtherSeedGivesOtherCard) {
-  const GeneratedCard a = Generate(Request("1", 100, 1));
-  const GeneratedCard b = Generate(Request("1", 100, 2));
+  const GeneratedCard a = GenerateCard(Request("1", 100, 1));
+  const GeneratedCard b = GenerateCard(Request("1", 100, 2));
   EXPECT_NE(a.bytes, b.bytes);
   EXPECT_NE(a.truth.answers, b.truth.answers);
   EXPECT_EQ(a.truth.corners, b.truth.corners);  // the print does not move with the seed
@@ -137,7 +137,7 @@ TEST_P(CardgenCorners, CentresLieOnTheDrawnMarks) {
   request.degrade.skewDegrees = c.skew;
   request.degrade.perspective = c.perspective;
   request.degrade.scale = c.scale;
-  const GeneratedCard card = Generate(request);
+  const GeneratedCard card = GenerateCard(request);
   const CardTruth& t = card.truth;
   ASSERT_EQ(card.image.cols, t.imageWidth);
   ASSERT_EQ(card.image.rows, t.imageHeight);
@@ -168,7 +168,7 @@ TEST_P(CardgenCorners, ImageOrderStartsTopLeftAndRunsClockwise) {
   request.degrade.skewDegrees = c.skew;
   request.degrade.perspective = c.perspective;
   request.degrade.scale = c.scale;
-  const CardTruth t = Generate(request).truth;
+  const CardTruth t = GenerateCard(request).truth;
   const auto& p = t.cornersInImageOrder;
   // The two upper marks come first, left before right; then clockwise.
   EXPECT_LT(std::max(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CardgenMarks, FilledBoxesAreDarkAndOthersAreNot) {
   for (const char* version : {"1", "3", "5"}) {
     SCOPED_TRACE(version);
-    const GeneratedCard card = Generate(Request(version, 150, 21));
+    const GeneratedCard card = GenerateCard(Request(version, 150, 21));
     const CardTruth& t = card.truth;
     const std::optional<CardLayout> layout = MakeCardLayout(version);
     ASSERT_TRUE(layout);
@@ -233,7 +233,7 @@ TEST(CardgenMarks, GivenAnswersAndCodeAreTheTruth) {
   CardRequest request = Request("3", 100);
   request.answerCode = "20240-17";
   request.answers = std::map<int, std::vector<int>>{{1, {1}}, {2, {2, 4}}, {60, {3}}};
-  const GeneratedCard card = Generate(request);
+  const GeneratedCard card = GenerateCard(request);
   EXPECT_EQ(card.truth.answerCode, "20240-17-");
   ASSERT_EQ(card.truth.answers.size(), 60u);
   EXPECT_EQ(card.truth.answers.at(1), std::vector<int>{1});
@@ -255,7 +255,7 @@ TEST(CardgenMarks, SevenOfFiveAnswersSitInTheirBlock) {
     CardRequest request = Request("1", 100);
     request.family = family;
     request.sevenOfFiveAnswers = std::map<int, std::vector<int>>{{1, {7}}, {3, {1}}, {5, {4}}};
-    const GeneratedCard card = Generate(request);
+    const GeneratedCard card = GenerateCard(request);
     const std::optional<CardLayout> layout = MakeCardLayout("1", family);
     ASSERT_TRUE(layout && layout->sevenOfFive);
     const std::map<int, std::vector<int>> expected = {{1, {7}}, {2, {}}, {3, {1}}, {4, {}}, {5, {4}}};
@@ -358,7 +358,7 @@ TEST(CardgenInk, DigitColumnsAreInkedAcrossAndBoxRowsAreBroken) {
     CardRequest request = Request(version, 200);
     request.answerCode = "---------";
     request.answers = std::map<int, std::vector<int>>{};
-    const GeneratedCard card = Generate(request);
+    const GeneratedCard card = GenerateCard(request);
     const std::optional<CardLayout> layout = MakeCardLayout(version);
     const auto toPixel = [&](double x, double y) {
       const cv::Vec3d v = card.truth.cardToImage * cv::Vec3d(x, y, 1);

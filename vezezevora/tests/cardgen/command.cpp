@@ -33,7 +33,7 @@ bool ParseNumber(const std::string& text, T* out) {
   return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool Fail(std::string* error, const std::string& message) {
+bool CommandFail(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
 }
@@ -67,13 +67,13 @@ bool SetCardOption(CommandRequest& command, const std::string& name, const std::
   CardRequest& card = command.card;
   if (name == "--version") card.version = value;
   else if (name == "--family") card.family = value;
-  else if (name == "--dpi") return ParseNumber(value, &card.dpi) || Fail(error, "--dpi: a whole number is expected");
-  else if (name == "--seed") return ParseNumber(value, &card.seed) || Fail(error, "--seed: an unsigned number is expected");
+  else if (name == "--dpi") return ParseNumber(value, &card.dpi) || CommandFail(error, "--dpi: a whole number is expected");
+  else if (name == "--seed") return ParseNumber(value, &card.seed) || CommandFail(error, "--seed: an unsigned number is expected");
   else if (name == "--jpeg-quality")
-    return ParseNumber(value, &card.jpegQuality) || Fail(error, "--jpeg-quality: a whole number is expected");
+    return ParseNumber(value, &card.jpegQuality) || CommandFail(error, "--jpeg-quality: a whole number is expected");
   else if (name == "--format") {
     const std::optional<ImageFormat> format = FormatByName(value);
-    if (!format) return Fail(error, "--format: png, jpeg or bmp");
+    if (!format) return CommandFail(error, "--format: png, jpeg or bmp");
     card.format = *format;
   } else if (name == "--code") {
     card.answerCode = value;
@@ -89,7 +89,7 @@ bool SetCardOption(CommandRequest& command, const std::string& name, const std::
   } else if (name == "--dir") {
     command.folder = value;
   } else {
-    return Fail(error, "unknown option " + name);
+    return CommandFail(error, "unknown option " + name);
   }
   return true;
 }
@@ -110,7 +110,7 @@ std::optional<std::map<int, std::vector<int>>> ParseAnswerList(const std::string
     int question = 0;
     if (colon == std::string::npos || !ParseNumber(item.substr(0, colon), &question) || question < 1 ||
         answers.count(question)) {
-      Fail(error, "answers: \"" + item + "\" is not QUESTION:OPTIONS");
+      CommandFail(error, "answers: \"" + item + "\" is not QUESTION:OPTIONS");
       return std::nullopt;
     }
     std::vector<int>& options = answers[question];
@@ -120,7 +120,7 @@ std::optional<std::map<int, std::vector<int>>> ParseAnswerList(const std::string
       else if (c >= 'a' && c <= 'g') option = c - 'a' + 1;
       else if (c >= '1' && c <= '7') option = c - '0';
       else {
-        Fail(error, "answers: bad option '" + std::string(1, c) + "' in \"" + item + "\"");
+        CommandFail(error, "answers: bad option '" + std::string(1, c) + "' in \"" + item + "\"");
         return std::nullopt;
       }
       options.push_back(option);
@@ -147,7 +147,7 @@ std::optional<CommandRequest> ParseCommandLine(const std::vector<std::string>& a
       continue;
     }
     if (i + 1 >= args.size()) {
-      Fail(error, name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected argument " + name);
+      CommandFail(error, name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected argument " + name);
       return std::nullopt;
     }
     const std::string& value = args[++i];
@@ -156,7 +156,7 @@ std::optional<CommandRequest> ParseCommandLine(const std::vector<std::string>& a
       scan.emplace_back(name, value);
     } else if (name == "--random-degradations") {
       if (value != "mild" && value != "strong") {
-        Fail(error, "--random-degradations: mild or strong");
+        CommandFail(error, "--random-degradations: mild or strong");
         return std::nullopt;
       }
       randomStrong = value == "strong";
@@ -167,7 +167,7 @@ std::optional<CommandRequest> ParseCommandLine(const std::vector<std::string>& a
   if (command.mode == CommandRequest::Mode::kSet &&
       std::find(args.begin(), args.end(), "--dpi") != args.end()) {
     if (command.card.dpi < 50 || command.card.dpi > 600) {
-      Fail(error, "dpi must lie in 50..600");
+      CommandFail(error, "dpi must lie in 50..600");
       return std::nullopt;
     }
     command.setDpi = command.card.dpi;
@@ -177,21 +177,21 @@ std::optional<CommandRequest> ParseCommandLine(const std::vector<std::string>& a
   if (randomStrong) command.card.degrade = RandomDegradation(command.card.seed, *randomStrong);
   for (const auto& [name, value] : scan)
     if (!DegradationOptions().at(name)(command.card, value)) {
-      Fail(error, name + ": a number is expected");
+      CommandFail(error, name + ": a number is expected");
       return std::nullopt;
     }
   if (dither) command.card.degrade.dither = true;
   if (command.outPath.empty()) {
-    Fail(error, "--out FILE is needed");
+    CommandFail(error, "--out FILE is needed");
     return std::nullopt;
   }
   const std::optional<ImageFormat> byName = FormatForPath(command.outPath);
   if (!byName) {
-    Fail(error, "--out: the name must end in .png, .jpg, .jpeg or .bmp");
+    CommandFail(error, "--out: the name must end in .png, .jpg, .jpeg or .bmp");
     return std::nullopt;
   }
   if (formatGiven && *byName != command.card.format) {
-    Fail(error, "--format does not match the --out name");
+    CommandFail(error, "--format does not match the --out name");
     return std::nullopt;
   }
   command.card.format = *byName;

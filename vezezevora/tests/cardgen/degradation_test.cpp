@@ -21,7 +21,7 @@ CardRequest Base() {
   return r;
 }
 
-GeneratedCard Generate(const CardRequest& request) {
+GeneratedCard GenerateDegraded(const CardRequest& request) {
   std::string error;
   std::optional<GeneratedCard> card = GenerateCard(request, &error);
   EXPECT_TRUE(card) << error;
@@ -29,7 +29,7 @@ GeneratedCard Generate(const CardRequest& request) {
 }
 
 const GeneratedCard& Clean() {
-  static const GeneratedCard clean = Generate(Base());
+  static const GeneratedCard clean = GenerateDegraded(Base());
   return clean;
 }
 
@@ -87,7 +87,7 @@ TEST_P(CardgenDegradations, ChangeWhatTheyShouldAndNothingElse) {
   const DegradationCase& c = GetParam();
   CardRequest request = Base();
   c.apply(request);
-  const GeneratedCard degraded = Generate(request);
+  const GeneratedCard degraded = GenerateDegraded(request);
   ASSERT_FALSE(degraded.image.empty());
   EXPECT_NE(degraded.bytes, Clean().bytes);
   c.check(Clean(), degraded);

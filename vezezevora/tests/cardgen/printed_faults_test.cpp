@@ -24,14 +24,14 @@ CardRequest Plain(const std::string& version) {
   return r;
 }
 
-GeneratedCard Generate(const CardRequest& request) {
+GeneratedCard GeneratePrinted(const CardRequest& request) {
   std::string error;
   std::optional<GeneratedCard> card = GenerateCard(request, &error);
   EXPECT_TRUE(card) << error;
   return card ? std::move(*card) : GeneratedCard{};
 }
 
-CardLayout Layout(const std::string& version) {
+CardLayout PrintedLayout(const std::string& version) {
   std::optional<CardLayout> layout = MakeCardLayout(version);
   EXPECT_TRUE(layout);
   return layout ? *layout : CardLayout{};
@@ -62,12 +62,12 @@ CardRect MiddleOf(const CardRect& gap) { return {gap.CentreX() - 1.5, gap.y + 0.
 TEST(CardgenFaults, SolidAndExtraMarksInkTheirBoxesOnly) {
   for (const char* version : {"1", "5"}) {
     SCOPED_TRACE(version);
-    const CardLayout layout = Layout(version);
-    const GeneratedCard plain = Generate(Plain(version));
+    const CardLayout layout = PrintedLayout(version);
+    const GeneratedCard plain = GeneratePrinted(Plain(version));
     CardRequest request = Plain(version);
     request.codeFaults.solidColumns = {0, 8};
     request.codeFaults.extraMarks = {{2, 7}, {8, 0}};
-    const GeneratedCard faulted = Generate(request);
+    const GeneratedCard faulted = GeneratePrinted(request);
 
     const CardRect solid0 = layout.codeBoxes[0][3], solid8 = layout.codeBoxes[8][5];
     const CardRect extra2 = layout.codeBoxes[2][7], extra8 = layout.codeBoxes[8][0];
@@ -89,8 +89,8 @@ TEST(CardgenFaults, TruthListsSolidAndExtraMarksAndReadsBack) {
   CardRequest request = Plain("3");
   request.codeFaults.solidColumns = {4};
   request.codeFaults.extraMarks = {{1, 0}};
-  const GeneratedCard card = Generate(request);
-  const CardLayout layout = Layout("3");
+  const GeneratedCard card = GeneratePrinted(request);
+  const CardLayout layout = PrintedLayout("3");
   int solid = 0, extra = 0;
   for (const StudentMark& m : card.truth.marks) {
     if (m.field != "code") continue;
@@ -116,11 +116,11 @@ TEST(CardgenFaults, TruthListsSolidAndExtraMarksAndReadsBack) {
 TEST(CardgenFaults, MergedCodeBoxesAreJoinedAcrossTheBlankRowOnly) {
   for (const char* version : {"1", "5"}) {
     SCOPED_TRACE(version);
-    const CardLayout layout = Layout(version);
-    const GeneratedCard plain = Generate(Plain(version));
+    const CardLayout layout = PrintedLayout(version);
+    const GeneratedCard plain = GeneratePrinted(Plain(version));
     CardRequest request = Plain(version);
     request.codeFaults.mergedBoxes = {{0, 0}, {6, 4}, {8, 8}};
-    const GeneratedCard faulted = Generate(request);
+    const GeneratedCard faulted = GeneratePrinted(request);
     std::vector<CardRect> gaps;
     for (const auto& [column, digit] : request.codeFaults.mergedBoxes)
       gaps.push_back(GapBelow(layout.codeBoxes[column][digit], layout.codeBoxes[column][digit + 1]));
@@ -139,12 +139,12 @@ TEST(CardgenFaults, MergedFixedBlockJoinsEveryStripOfThatBlockOnly) {
   const std::pair<const char*, int> cases[] = {{"1", 11}, {"3", 4}, {"5", 15}};
   for (const auto& [version, block] : cases) {
     SCOPED_TRACE(version);
-    const CardLayout layout = Layout(version);
+    const CardLayout layout = PrintedLayout(version);
     CardRequest request = Plain(version);
     request.answers = std::map<int, std::vector<int>>{};
-    const GeneratedCard plain = Generate(request);
+    const GeneratedCard plain = GeneratePrinted(request);
     request.mergedFixedBlock = block;
-    const GeneratedCard faulted = Generate(request);
+    const GeneratedCard faulted = GeneratePrinted(request);
     std::vector<CardRect> gaps;
     for (int s = 0; s < 5; ++s) {
       const OptionStrip& strip = layout.strips[5 * block + s];
@@ -174,17 +174,17 @@ std::vector<CardRect> Sides(const PrintedFrame& frame) {
 
 TEST(CardgenFaults, CutFrameSideLiesOutsideTheCutAndOnlyTheFrameMoves) {
   for (const char* version : {"1", "3", "5"}) {
-    const CardLayout layout = Layout(version);
+    const CardLayout layout = PrintedLayout(version);
     const double sx = layout.unitsWide / 680.0, sy = layout.unitsHigh / 800.0;
     const CardRect inner = layout.codeFrame->Inner();
     const double left = inner.x / sx + 2, right = inner.Right() / sx - 2;  // clear of the side strokes
     const double top = inner.y / sy + 4, bottom = inner.Bottom() / sy - 4;
-    const GeneratedCard plain = Generate(Plain(version));
+    const GeneratedCard plain = GeneratePrinted(Plain(version));
     for (const char* side : {"right", "top"}) {
       SCOPED_TRACE(std::string(version) + " " + side);
       CardRequest request = Plain(version);
       request.codeFaults.frameCut = side;
-      const GeneratedCard cut = Generate(request);
+      const GeneratedCard cut = GeneratePrinted(request);
       CardLayout moved = layout;
       CutCodeFrame(moved, side);
       std::vector<CardRect> outlines = Sides(*layout.codeFrame);
@@ -270,8 +270,8 @@ TEST(CardgenFaults, FaultedRequestsAreReproducible) {
   request.codeFaults = {{3}, {{0, 0}}, {{5, 5}}, "right"};
   request.mergedFixedBlock = 2;
   request.degrade.noiseSigma = 6;
-  const GeneratedCard first = Generate(request);
-  const GeneratedCard second = Generate(request);
+  const GeneratedCard first = GeneratePrinted(request);
+  const GeneratedCard second = GeneratePrinted(request);
   ASSERT_FALSE(first.bytes.empty());
   EXPECT_EQ(first.bytes, second.bytes);
   EXPECT_EQ(first.truth, second.truth);

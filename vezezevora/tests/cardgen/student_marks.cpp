@@ -11,7 +11,7 @@
 namespace cardgen {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMarkPi = 3.14159265358979323846;
 
 // A ragged outline around box, grown by grow units: points along each side
 // pushed in or out at random.
@@ -70,7 +70,7 @@ cv::Mat PencilLevels(cv::Size size, cv::Point topLeft, float grey, double pixels
       const uint64_t bits = MixBits(grainKey, static_cast<uint64_t>(px), static_cast<uint64_t>(py));
       const double grain = static_cast<double>(bits & 0xFFFF) / 65535.0 - 0.5;
       const bool gap = ((bits >> 16) & 0xFF) < 14;  // paper showing through
-      const double hatch = std::sin(2 * kPi * (px * c + py * s) / std::max(period, 1.5));
+      const double hatch = std::sin(2 * kMarkPi * (px * c + py * s) / std::max(period, 1.5));
       double level = grey + 22 * grain + 7 * hatch + (gap ? 45 : 0);
       row[x] = static_cast<float>(std::clamp(level, 0.0, 255.0));
     }
@@ -97,26 +97,26 @@ void AddLetter(std::vector<cv::Point2d>& stroke, double& x, double h, SeededRand
     double px = x + t * w, py = 0;
     switch (kind) {
       case 0:  // n, m: one or two arches
-        py = -h * std::fabs(std::sin(kPi * t * (w > 0.8 * h ? 2 : 1)));
+        py = -h * std::fabs(std::sin(kMarkPi * t * (w > 0.8 * h ? 2 : 1)));
         break;
       case 1:  // o, a: a closed round body left from the top
-        px = x + w / 2 + w / 2 * std::cos(kPi / 2 + 2 * kPi * t);
-        py = -h / 2 - h / 2 * std::sin(kPi / 2 + 2 * kPi * t);
+        px = x + w / 2 + w / 2 * std::cos(kMarkPi / 2 + 2 * kMarkPi * t);
+        py = -h / 2 - h / 2 * std::sin(kMarkPi / 2 + 2 * kMarkPi * t);
         break;
       case 2:  // e: a small loop
-        px = x + w * t + 0.3 * w * std::sin(2 * kPi * t);
-        py = -h * 0.6 * std::sin(kPi * t);
+        px = x + w * t + 0.3 * w * std::sin(2 * kMarkPi * t);
+        py = -h * 0.6 * std::sin(kMarkPi * t);
         break;
       case 3:  // l, h, b: a tall loop
-        px = x + w * t - 0.25 * w * std::sin(2 * kPi * t);
-        py = -h * 1.8 * std::sin(kPi * t);
+        px = x + w * t - 0.25 * w * std::sin(2 * kMarkPi * t);
+        py = -h * 1.8 * std::sin(kMarkPi * t);
         break;
       case 4:  // g, y: a body and a descender
-        px = x + w * t + 0.2 * w * std::sin(2 * kPi * t);
-        py = t < 0.5 ? -h * std::sin(2 * kPi * t) : h * 0.8 * std::sin(2 * kPi * (t - 0.5));
+        px = x + w * t + 0.2 * w * std::sin(2 * kMarkPi * t);
+        py = t < 0.5 ? -h * std::sin(2 * kMarkPi * t) : h * 0.8 * std::sin(2 * kMarkPi * (t - 0.5));
         break;
       default:  // u, i: a dip between two upstrokes
-        py = -h * (0.5 + 0.5 * std::cos(2 * kPi * t));
+        py = -h * (0.5 + 0.5 * std::cos(2 * kMarkPi * t));
         break;
     }
     stroke.emplace_back(px, py);
