@@ -27,8 +27,10 @@ function(_brelo_unity_eligible target source out)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${source_dir})
   string(FIND "${path}" "${CMAKE_SOURCE_DIR}/" in_tree)
-  if(NOT in_tree EQUAL 0 OR NOT EXISTS ${path})
-    return()  # generated into the build folder
+  string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+  get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+  if(NOT in_tree EQUAL 0 OR in_build EQUAL 0 OR generated OR NOT EXISTS ${path})
+    return()  # generated into the build folder, which may lie inside the tree
   endif()
   foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
                    INCLUDE_DIRECTORIES HEADER_FILE_ONLY)
