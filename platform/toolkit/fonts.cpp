@@ -44,6 +44,8 @@ PangoLanguage* TextLanguage() { return pango_language_from_string("zh-cn"); }
 
 }  // namespace toolkit
 
+void TFontInfo::DescriptionDeleter::operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+
 PangoFontDescription* TFontInfo::GetDescription() const {
   if (!description_) {
     PangoFontDescription* d = pango_font_description_new();

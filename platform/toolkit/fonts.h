@@ -3,11 +3,15 @@
 // register them; text is laid out for the language zh-cn.
 #pragma once
 
-#include <pango/pango.h>
-
 #include <memory>
 #include <string>
 #include <utility>
+
+// Pango's own names for the two types used here: most files that reach this
+// header through the paint manager draw nothing with Pango, and its headers
+// are a tenth of a second of every such compile.
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLanguage PangoLanguage;
 
 namespace toolkit {
 
@@ -40,7 +44,7 @@ struct TFontInfo {
 
  private:
   struct DescriptionDeleter {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+    void operator()(PangoFontDescription* d) const;
   };
   mutable std::shared_ptr<PangoFontDescription> description_;
 };
