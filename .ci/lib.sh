@@ -7,6 +7,8 @@
 BRELO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BRELO_JOBS=$(nproc)
 BRELO_STARTED_PIDS=()
+# The labels of the tests the ASan + UBSan build runs (.ci/run, .ci/sanitizer-build).
+BRELO_SANITIZER_LABELS='parsers|threads|processes'
 
 brelo_end_started() {
   local pid
@@ -166,20 +168,20 @@ brelo_start_xvfb() {
   echo "Xvfb $DISPLAY (pid $BRELO_XVFB_PID)"
 }
 
-# brelo_start_test_displays <count> <spec file>: private X servers for the
+# brelo_start_test_displays <count> <resource file>: private X servers for the
 # tests that take the pointer and keyboard (RESOURCE_LOCK x_display, see
 # cmake/BreloProject.cmake), so that up to <count> of them run at once, each
-# on a display of its own. Writes ctest's resource spec and exports its path
+# on a display of its own. Writes ctest's resource file and exports its path
 # as BRELO_TEST_DISPLAYS, which brelo_ctest hands to ctest. Without them
 # those tests take turns on DISPLAY.
 brelo_start_test_displays() {
-  local count=$1 spec=$2 i entries=()
+  local count=$1 resources=$2 i entries=()
   for ((i = 0; i < count; i++)); do
     _brelo_xvfb || return 1
     entries+=("{\"id\": \"$BRELO_XVFB_NUMBER\", \"slots\": 1}")
   done
   local IFS=,
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"x_displays": [%s]}]}\n' "${entries[*]}" >"$spec"
-  export BRELO_TEST_DISPLAYS=$spec
-  echo "test displays: $count Xvfb servers ($spec)"
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"x_displays": [%s]}]}\n' "${entries[*]}" >"$resources"
+  export BRELO_TEST_DISPLAYS=$resources
+  echo "test displays: $count Xvfb servers ($resources)"
 }

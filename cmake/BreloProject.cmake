@@ -42,7 +42,7 @@ endif()
 # CHILD_CASES (a gtest filter) names cases that only a copy of the executable
 # started by another case runs; CTest does not list them.
 # RESOURCE_LOCK x_display marks tests that take the display's one pointer and
-# keyboard: they take turns on it, or, when ctest runs with the display spec
+# keyboard: they take turns on it, or, when ctest runs with the display resource file
 # of .ci/lib.sh (BRELO_TEST_DISPLAYS), each gets a private display of its own.
 function(brelo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;CHILD_CASES" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})

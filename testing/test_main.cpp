@@ -40,7 +40,7 @@ void SetUpPrivateEnvironment() {
 }
 
 // Tests that take input on the display may each be given a display of their
-// own by ctest (resource "x_displays", spec file written by .ci/lib.sh): the
+// own by ctest (resource "x_displays", resource file written by .ci/lib.sh): the
 // allocation arrives as CTEST_RESOURCE_GROUP_<i>_X_DISPLAYS="id:<n>,slots:1".
 void UseAllocatedDisplay() {
   const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
