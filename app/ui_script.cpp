@@ -25,6 +25,8 @@
 namespace {
 
 constexpr guint kTickMs = 40;
+// A control counts as showing text from this many dark pixels on.
+constexpr int kInkedPixels = 50;
 constexpr long kDefaultWaitMs = 30'000;
 
 const auto g_processStart = std::chrono::steady_clock::now();
@@ -95,6 +97,29 @@ bool SaveWindowPicture(GdkWindow* window, const std::string& path) {
   return saved;
 }
 
+// Dark pixels in the control's rectangle as the X server shows the window:
+// what a person would see of a page's text, web views included.
+int InkIn(HWND hwnd, CControlUI* control) {
+  GtkWindowHost* host = GtkWindowHost::FromHandle(hwnd);
+  GdkWindow* window = host && host->Widget() ? gtk_widget_get_window(host->Widget()) : nullptr;
+  const RECT& rc = control->GetPos();
+  if (!window || rc.right <= rc.left || rc.bottom <= rc.top) return 0;
+  GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  if (!picture) return 0;
+  const int channels = gdk_pixbuf_get_n_channels(picture);
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  const guchar* pixels = gdk_pixbuf_get_pixels(picture);
+  int ink = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+    for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (p[0] + p[1] + p[2] < 3 * 128) ++ink;
+    }
+  }
+  g_object_unref(picture);
+  return ink;
+}
+
 long PeakMemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -117,14 +142,18 @@ void WarpPointer(HWND hwnd, POINT client) {
   gdk_device_warp(pointer, gdk_display_get_default_screen(display), window.left + client.x, window.top + client.y);
 }
 
-// Notes when a window of the script paints, for the "painted" step.
+// Notes when a window of the script paints, for the "painted" and "inked"
+// steps.
 class PaintWatch final : public IMessageFilterUI {
  public:
   LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool&) override {
-    if (uMsg == WM_PAINT && paintedAtMs < 0) paintedAtMs = ElapsedMs();
+    if (uMsg != WM_PAINT) return 0;
+    lastPaintMs = ElapsedMs();
+    if (paintedAtMs < 0) paintedAtMs = lastPaintMs;
     return 0;
   }
-  long paintedAtMs = -1;
+  long paintedAtMs = -1;  // the first paint
+  long lastPaintMs = -1;
 };
 
 // One watch per window, kept for the run (a window's manager may still
@@ -223,7 +252,10 @@ StepResult ReviewUnitTest(const UiScriptStep& step) {
 long OwnTimeMs(const UiScriptStep& step) {
   if (step.verb == "sleep") return std::atol(step.words[0].c_str());
   const bool waits = step.verb == "wait" || step.verb == "waitother" || step.verb == "waitgone";
-  const std::size_t timeWord = waits ? 1 : step.verb == "collect" || step.verb == "waitcontrol" ? 2 : 0;
+  const std::size_t timeWord = waits                                                   ? 1
+                               : step.verb == "collect" || step.verb == "waitcontrol" ? 2
+                               : step.verb == "inked"                                 ? 3
+                                                                                      : 0;
   if (timeWord == 0) return -1;
   return step.words.size() > timeWord ? std::atol(step.words[timeWord].c_str()) : kDefaultWaitMs;
 }
@@ -262,8 +294,8 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
   }
   // A control not shown yet fails "waitcontrol" by its own time only.
-  const StepResult notYet =
-      step.verb == "waitcontrol" && waitedMs >= OwnTimeMs(step) ? StepResult::kFailed : StepResult::kWait;
+  const bool ownTime = step.verb == "waitcontrol" || step.verb == "inked";
+  const StepResult notYet = ownTime && waitedMs >= OwnTimeMs(step) ? StepResult::kFailed : StepResult::kWait;
   if (!hwnd) return notYet;
   if (step.verb == "painted") {
     bool isNew = false;
@@ -295,6 +327,15 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   const RECT& place = control->GetPos();
   if (place.right <= place.left || place.bottom <= place.top) return notYet;
   if (step.verb == "waitcontrol") return StepResult::kDone;
+  if (step.verb == "inked") {
+    // What the screen showed before the window painted again is stale.
+    bool isNew = false;
+    const PaintWatch& watch = WatchPaints(hwnd, isNew);
+    if (watch.lastPaintMs < ElapsedMs() - waitedMs || InkIn(hwnd, control) < kInkedPixels) return notYet;
+    std::printf("brelo-ui: %s %ld\n", w[2].c_str(), ElapsedMs());
+    std::fflush(stdout);
+    return StepResult::kDone;
+  }
   if (!control->IsEnabled()) return StepResult::kWait;
   commit();
   const POINT at = CenterOf(control);
@@ -369,7 +410,7 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
       {"type", 3, 3, true},        {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
       {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false},
-      {"filechooser", 1, 1, true}, {"collect", 2, 3, false},  {"review", 2, 2, false}};
+      {"filechooser", 1, 1, true}, {"collect", 2, 3, false},  {"review", 2, 2, false}, {"inked", 3, 4, false}};
   std::istringstream lines(text);
   std::string line;
   int number = 0;

@@ -26,6 +26,10 @@
 //                                    path and accepts it
 //   painted <window class> <label>   once the window has painted, prints
 //                                    "brelo-ui: <label> <ms from start to that paint>"
+//   inked <window class> <control> <label> [ms]   once the window has
+//                                    painted again and the control shows
+//                                    dark pixels (text) on the screen, prints
+//                                    "brelo-ui: <label> <ms since start>"
 //   mark <label>                     prints "brelo-ui: <label> <ms since start>"
 //   memory                           prints "brelo-ui: VmHWM <kB>"
 //   collect <class id> <code id> [ms]  collects the class's unit test (as

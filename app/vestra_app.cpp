@@ -8,7 +8,6 @@
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
-#include "platform/web/web_browser_engine.h"
 #include "platform/win/crash_dump.h"
 #include "platform/win/message.h"
 #include "platform/win/version_stamp.h"
@@ -137,10 +136,9 @@ bool CVestraUIApp::InitInstance() {
   if (toolkit_gtk::InstallGtkHost()) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
-    // The marking page's reference-answer box is a web view; offscreen
-    // hosts have no widgets to put one in.
-    SetReviewBrowserEngineMaker(
-        [](CWebBrowserUI& slot) -> IWebBrowserEngine* { return new web::WebBrowserEngine(slot); });
+    // The marking page's reference-answer box is the program's one web
+    // view; offscreen hosts have no widgets to put one in.
+    SetReviewBrowserEngineMaker(ModuleBrowserEngineMaker(GetModuleDirectory()));
     StartUiScriptFromEnvironment();
   }
   const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";

@@ -17,16 +17,11 @@
 #include "shell/json_document.h"
 #include "shell/project_module_controller.h"
 #include "ui/blocking_call.h"
-#include "vezezevora/marksight.h"
 
 namespace {
 
-CardRecognizerFactory LibraryFactory() {
-  return {[] { return CreateAnswerCdObject(); }, [](CVezezeVoraI* object) { ReleaseAnswerCdObject(object); }};
-}
-
 CardRecognizerFactory& Factory() {
-  static CardRecognizerFactory factory = LibraryFactory();
+  static CardRecognizerFactory factory = MarksightLibraryFactory();
   return factory;
 }
 
@@ -73,7 +68,7 @@ std::optional<RECT> RectOf(std::int64_t left, std::int64_t top, std::int64_t rig
 }  // namespace
 
 CardRecognizerFactory SetCardLayoutFactory(CardRecognizerFactory factory) {
-  if (!factory.create || !factory.release) factory = LibraryFactory();
+  if (!factory.create || !factory.release) factory = MarksightLibraryFactory();
   return std::exchange(Factory(), std::move(factory));
 }
 

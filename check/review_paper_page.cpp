@@ -10,7 +10,9 @@
 #include "check/review_card_pages.h"
 #include "correct/work_folders.h"
 #include "platform/toolkit/web_browser.h"
+#include "platform/web/engine_module.h"
 #include "shell/helpers_data_paths.h"
+#include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "ui/auto_msg_box.h"
 #include "ui/draw_handle_ctrl.h"
@@ -107,6 +109,16 @@ CWebBrowserEventHandler& DefaultBrowserHandler() {
 }  // namespace
 
 void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker) { EngineMaker() = std::move(maker); }
+
+ReviewBrowserEngineMaker ModuleBrowserEngineMaker(const std::string& folder) {
+  return [module = folder + "/" + web::kBrowserEngineModule](CWebBrowserUI& slot) -> IWebBrowserEngine* {
+    std::string why;
+    if (web::BrowserEngineMaker make = web::LoadBrowserEngineModule(module, &why)) return make(&slot);
+    UserLog().WriteLog("网页组件无法加载:" + why);
+    slot.SetText(web::kPageNotOpenedText);
+    return nullptr;
+  };
+}
 
 namespace {
 

@@ -35,6 +35,11 @@ class IWebBrowserEngine;
 // the slot empty.
 using ReviewBrowserEngineMaker = std::function<IWebBrowserEngine*(CWebBrowserUI& slot)>;
 void SetReviewBrowserEngineMaker(ReviewBrowserEngineMaker maker);
+// The maker the program registers: the browser engine module
+// (web::kBrowserEngineModule) in folder, opened when first asked for, so
+// the program does not load the engine at every start. Without the module
+// the slot shows web::kPageNotOpenedText and UserLog() says why.
+ReviewBrowserEngineMaker ModuleBrowserEngineMaker(const std::string& folder);
 
 // How a page opens the marking page over the main frame and closes it
 // again: the frame, which alone knows where the page lives, sets the route

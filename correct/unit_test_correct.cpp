@@ -27,20 +27,15 @@
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "store/answer_item_db.h"
-#include "vezezevora/marksight.h"
 
 namespace {
 
 constexpr char kResFolderName[] = "Res";
 constexpr char kPackageFileName[] = "Res.zip";
 
-CardRecognizerFactory LibraryFactory() {
-  return {[] { return CreateAnswerCdObject(); }, [](CVezezeVoraI* object) { ReleaseAnswerCdObject(object); }};
-}
-
 struct FactorySlot {
   std::mutex lock;
-  CardRecognizerFactory factory = LibraryFactory();
+  CardRecognizerFactory factory = MarksightLibraryFactory();
 };
 
 FactorySlot& GetFactorySlot() {
@@ -171,7 +166,7 @@ void PlaceCrops(const std::vector<std::string>& crops, const std::string& workFo
 }  // namespace
 
 CardRecognizerFactory SetCardRecognizerFactory(CardRecognizerFactory factory) {
-  if (!factory.create) factory = LibraryFactory();
+  if (!factory.create) factory = MarksightLibraryFactory();
   if (!factory.release) factory.release = [](CVezezeVoraI* object) { delete object; };
   FactorySlot& slot = GetFactorySlot();
   std::lock_guard guard(slot.lock);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "correct/correct_context.h"
+#include "correct/marksight_library.h"
 #include "vezezevora/card_result_record.h"
 #include "vezezevora/vezezevora_i.h"
 
@@ -33,14 +34,8 @@ inline constexpr char kCropCFileName[] = "C.jpg";
 // Picture C is shown beside the marking controls; wider crops are scaled.
 inline constexpr int kCropCMaxWidth = 800;
 
-// Where the correction gets its recognition objects: by default the
-// library's CreateAnswerCdObject and ReleaseAnswerCdObject. Tests script
-// recognition through it where the library cannot produce a case.
-struct CardRecognizerFactory {
-  std::function<CVezezeVoraI*()> create;
-  std::function<void(CVezezeVoraI*)> release;
-};
-// Installs a factory (an empty create restores the library's) and returns
+// Installs where the correction gets its recognition objects (an empty
+// create restores the library's, correct/marksight_library.h) and returns
 // the one it replaces.
 CardRecognizerFactory SetCardRecognizerFactory(CardRecognizerFactory factory);
 

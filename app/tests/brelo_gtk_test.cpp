@@ -27,6 +27,7 @@
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "service/tests/service_test_support.h"
+#include "app/tests/brelo_run.h"
 #include "app/tests/frame_test_support.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -41,79 +42,25 @@ constexpr int kPageCount = 6;
 const char* const kOptions[kPageCount] = {"CMainOptUI_布置作业", "CMainOptUI_检查作业", "CMainOptUI_统计报告",
                                           "CMainOptUI_班级管理", "CMainOptUI_我",       "CMainOptUI_拷贝到U盘"};
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using brelo_run::MarkOf;
+using brelo_run::SignInSteps;
+using testenv::ReadFile;
 
-// The number after "brelo-ui: <label> " in the output, or -1.
-long MarkOf(const std::string& output, const std::string& label) {
-  const std::string key = "brelo-ui: " + label + " ";
-  const auto at = output.find(key);
-  return at == std::string::npos ? -1 : std::atol(output.c_str() + at + key.size());
-}
-
-// One run of the program with a script; its output goes to a file.
-class BreloRun {
+// One run of the program in a fresh folder of this test, the sanitizer's
+// settings passed on to it.
+class BreloRun : public brelo_run::BreloRun {
  public:
-  // `environment`: more variables for the program and what it starts.
   BreloRun(const std::string& name, const std::string& script,
-           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    const std::string folder = testenv::MakeTempDir(name);
-    scriptPath_ = folder + "/script.txt";
-    outputPath_ = folder + "/output.txt";
-    std::ofstream(scriptPath_) << script;
-    const int out = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    win::StartOptions options;
-    if (!script.empty()) options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath_);
-    for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
-    for (const auto& variable : environment) options.environment.push_back(variable);
-    options.stdOutput = out;
-    options.stdError = out;
-    process_ = win::Process::Start({BRELO_PROGRAM}, options);
-    close(out);
-  }
-  ~BreloRun() {
-    if (process_.IsValid() && process_.Wait(0) != WAIT_OBJECT_0) process_.Terminate(9);
-  }
-
-  win::Process& process() { return process_; }
-  std::string Output() const { return ReadFile(outputPath_); }
-  // Waits until the output holds the mark; false when the program ended or
-  // the time ran out first.
-  bool WaitForMark(const std::string& label, std::chrono::milliseconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (MarkOf(Output(), label) >= 0) return true;
-      if (process_.Wait(0) == WAIT_OBJECT_0) return MarkOf(Output(), label) >= 0;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-  // The exit code once it ended within the limit; -1 otherwise.
-  int WaitForExit(DWORD limitMs = 30'000) {
-    if (process_.Wait(limitMs) != WAIT_OBJECT_0) return -1;
-    return process_.ExitCode().value_or(-1);
-  }
+           std::vector<std::pair<std::string, std::string>> environment = {})
+      : brelo_run::BreloRun(BRELO_PROGRAM, testenv::MakeTempDir(name), script, WithSanitizer(std::move(environment))) {}
 
  private:
-  std::string scriptPath_;
-  std::string outputPath_;
-  win::Process process_;
+  static std::vector<std::pair<std::string, std::string>> WithSanitizer(
+      std::vector<std::pair<std::string, std::string>> environment) {
+    for (auto& variable : testenv::ChildSanitizerEnvironment()) environment.push_back(variable);
+    return environment;
+  }
 };
-
-// Appended piece by piece: GCC 12 warns falsely about long chains of
-// string additions once they are inlined.
-std::string SignInSteps() {
-  std::string steps = "wait ZLoginDlg\npainted ZLoginDlg signin-window-painted\nmark signin-window-shown\n";
-  steps.append("type ZLoginDlg CEditUI_用户账号 ").append(standin::demo::kTeacherAccount).append("\n");
-  steps.append("type ZLoginDlg CEditUI_用户密码 ").append(standin::demo::kTeacherPassword).append("\n");
-  steps.append("mark signin-pressed\nclick ZLoginDlg CButtonUI_登录\n");
-  steps.append("wait ZMainFrameBrelo\npainted ZMainFrameBrelo mainframe-painted\nmark mainframe-shown\nmemory\n");
-  return steps;
-}
 
 // The sign-in window of a program other than the one with pid `ended`,
 // as a restarted instance shows it; null after 30 s.

@@ -31,7 +31,7 @@ add_dependencies(frame_mailer_test standin-service)
 # homework back through the service client.
 brelo_add_test(frame_brelo_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_gtk_test.cpp
-  LIBS brelo_win brelo_service brelo_userdata brelo_standin_service_testing brelo_skin_files
+  LIBS brelo_run_support brelo_win brelo_service brelo_userdata brelo_standin_service_testing brelo_skin_files
   LABELS processes
   TIMEOUT 300
   RESOURCE_LOCK x_display)
@@ -45,3 +45,11 @@ brelo_add_test(frame_skin_images_test
   SOURCES ${CMAKE_SOURCE_DIR}/ui/tests/skin_images_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
 target_compile_definitions(frame_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+
+# What the program links: no browser engine, no card library, nothing that
+# brings them at start (readelf and ldd of bin/brelo).
+brelo_add_test(frame_brelo_links_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_links_test.cpp
+  LABELS parsers)
+target_compile_definitions(frame_brelo_links_test PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
+add_dependencies(frame_brelo_links_test brelo)

@@ -2,5 +2,5 @@
 # databases.
 brelo_add_test(card_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_layout_test.cpp
-  LIBS brelo_check brelo_sqlbox brelo_standin_service
+  LIBS built_marksight_library brelo_check brelo_sqlbox brelo_standin_service
   LABELS parsers)

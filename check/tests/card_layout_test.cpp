@@ -11,7 +11,6 @@
 #include "standins/service/demo_assets.h"
 #include "standins/service/unit_test_cards.h"
 #include "testing/test_env.h"
-#include "vezezevora/marksight.h"
 
 namespace {
 
@@ -38,13 +37,14 @@ struct CountingFactory {
   int created = 0;
   int released = 0;
   CardRecognizerFactory Make() {
-    return {[this] {
+    const CardRecognizerFactory library = MarksightLibraryFactory();
+    return {[this, library] {
               ++created;
-              return CreateAnswerCdObject();
+              return library.create();
             },
-            [this](CVezezeVoraI* object) {
+            [this, library](CVezezeVoraI* object) {
               ++released;
-              ReleaseAnswerCdObject(object);
+              library.release(object);
             }};
   }
 };

@@ -8,7 +8,6 @@
 #include "platform/win/shell_folders.h"
 #include "standins/service/packages_store.h"
 #include "testing/test_env.h"
-#include "vezezevora/marksight.h"
 
 namespace cardtest {
 namespace {
@@ -137,15 +136,16 @@ ScriptedRecognition::~ScriptedRecognition() { SetCardRecognizerFactory(std::move
 
 CountedLibraryRecognition::CountedLibraryRecognition() {
   std::shared_ptr<ScriptCounters> counters = counters_;
+  const CardRecognizerFactory library = MarksightLibraryFactory();
   CardRecognizerFactory factory;
-  factory.create = [counters]() -> CVezezeVoraI* {
-    CVezezeVoraI* object = CreateAnswerCdObject();
+  factory.create = [counters, library]() -> CVezezeVoraI* {
+    CVezezeVoraI* object = library.create();
     if (object) ++counters->created;
     return object;
   };
-  factory.release = [counters](CVezezeVoraI* object) {
+  factory.release = [counters, library](CVezezeVoraI* object) {
     ++counters->released;
-    ReleaseAnswerCdObject(object);
+    library.release(object);
   };
   previous_ = SetCardRecognizerFactory(std::move(factory));
 }

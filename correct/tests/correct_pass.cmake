@@ -5,7 +5,7 @@
 brelo_add_test(correct_pass_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/correct_pass_test.cpp ${CMAKE_CURRENT_LIST_DIR}/correct_mng_pass.cpp
           ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
-  LIBS brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing gradewell_files
+  LIBS built_marksight_library brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing gradewell_files
   LABELS threads processes
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   TIMEOUT 300)

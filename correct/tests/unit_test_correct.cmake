@@ -14,7 +14,7 @@ add_dependencies(unit_test_correct_test standin-service)
 # cardgen and marksight are vezezevora's targets, made after this folder.
 brelo_add_test(unit_test_correct_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unit_test_correct_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
-  LIBS ${CARD_CORRECT_TEST_LIBS} cardgen
+  LIBS built_marksight_library ${CARD_CORRECT_TEST_LIBS} cardgen
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   TIMEOUT 300)
 brelo_embed_brand(unit_test_correct_cards_test)

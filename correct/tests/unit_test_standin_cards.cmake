@@ -4,7 +4,7 @@
 # other tests that read whole cards).
 brelo_add_test(unit_test_standin_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unit_test_standin_cards_test.cpp ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
-  LIBS brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
+  LIBS built_marksight_library brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   TIMEOUT 300)
 brelo_embed_brand(unit_test_standin_cards_test)

@@ -1,6 +1,7 @@
 #include "platform/toolkit/web_browser.h"
 
 #include "platform/toolkit/attribute_values.h"
+#include "platform/toolkit/render.h"
 
 CWebBrowserUI::~CWebBrowserUI() { delete m_pEngine; }
 
@@ -49,8 +50,12 @@ void CWebBrowserUI::SetInternVisible(bool visible) {
   PlaceEngine();
 }
 
-void CWebBrowserUI::DoPaint(cairo_t*, const RECT&) {
-  // The engine's view covers the control.
+void CWebBrowserUI::DoPaint(cairo_t* hDC, const RECT&) {
+  // With an engine its view covers the control; without one the control
+  // says why the page is missing, when the caller told it.
+  if (m_pEngine || m_sText.empty()) return;
+  RECT rc = m_rcItem;
+  CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, kNoPageTextColor, -1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CWebBrowserUI::SetAttribute(const std::string& name, const std::string& value) {

@@ -2,7 +2,8 @@
 // a container with a name, a home page and an event handler; it draws
 // nothing itself. The browser engine (platform/web) attaches through
 // IWebBrowserEngine and places its view over the control's rectangle;
-// without an engine, navigation only remembers the address.
+// without an engine, navigation only remembers the address and the control
+// shows its text (SetText), if any, in the middle.
 //
 // CWebBrowserEventHandler is the interface windows implement to hear from
 // the browser; every operation has an empty default.
@@ -75,6 +76,8 @@ class CWebBrowserUI : public CContainerUI {
 
  private:
   void PlaceEngine();
+
+  static constexpr DWORD kNoPageTextColor = 0xff374151;
 
   std::string m_sHomePage;
   std::string m_sUrl;

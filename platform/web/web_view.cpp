@@ -6,6 +6,7 @@
 
 #include "platform/http/service_address.h"
 #include "platform/toolkit/window_host.h"
+#include "platform/web/engine_module.h"
 #include "platform/web/view_plumbing.h"
 
 namespace web {
@@ -163,8 +164,9 @@ gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GErr
   gchar* escapedReason = g_markup_escape_text(reason.c_str(), -1);
   std::string notice = std::string("<html><head><meta charset='utf-8'></head>"
                                    "<body style='font-family:sans-serif;color:#374151;margin:32px'>"
-                                   "<h3 style='font-weight:normal'>无法打开此页面</h3><p style='color:#6b7280'>") +
-                       escapedUrl + "<br>" + escapedReason + "</p></body></html>";
+                                   "<h3 style='font-weight:normal'>") +
+                       kPageNotOpenedText + "</h3><p style='color:#6b7280'>" + escapedUrl + "<br>" + escapedReason +
+                       "</p></body></html>";
   g_free(escapedUrl);
   g_free(escapedReason);
   self->notice_ = std::move(notice);

@@ -3,7 +3,7 @@
 # through the stand-in's control.
 brelo_add_test(collect_unit_test_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/collect_unit_test_test.cpp
-  LIBS brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
+  LIBS built_marksight_library brelo_userdata brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   LABELS processes
   TIMEOUT 300)

@@ -4,7 +4,7 @@
 # like the other tests that read whole cards).
 brelo_add_test(standin_defective_cards_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/defective_cards_test.cpp ${CMAKE_SOURCE_DIR}/correct/tests/card_package.cpp
-  LIBS brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
+  LIBS built_marksight_library brelo_correct brelo_service brelo_standin_service brelo_standin_service_testing
   ENVIRONMENT MARKSIGHT_INSPECTION=off
   TIMEOUT 300)
 brelo_embed_brand(standin_defective_cards_test)

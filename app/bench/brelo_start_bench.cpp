@@ -1,0 +1,121 @@
+// `brelo` from its start to the painted sign-in window, its peak memory
+// once the main frame has painted after the demo teacher signed in, and
+// the marking page's first reference-answer box: from the press on
+// "参考答案" to the answer text on the screen, the browser engine's load
+// included. Ten starts against the stand-in service on loopback, one after
+// another in one private HOME (each start after the first finds the
+// teacher's data as a teacher would); medians and 90th percentiles.
+// Goals: start to painted sign-in window at most 60 ms, peak memory at most
+// 60 MB, the first reference box at most 1.5 s.
+//
+// BRELO_BENCH_PROGRAM names another build's brelo to compare with (its UI
+// script must know the "inked" step). Needs a display (Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tests/brelo_run.h"
+#include "check/review_card_pages.h"
+#include "check/review_paper_page.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_bench_main.h"
+
+namespace {
+
+constexpr int kStarts = 10;
+
+struct Start {
+  long signInPaintedMs = -1;
+  long peakMemoryKb = -1;
+  long referenceShownMs = -1;  // from the press
+};
+
+std::string Program() {
+  const char* other = std::getenv("BRELO_BENCH_PROGRAM");
+  return other && *other ? other : BRELO_PROGRAM;
+}
+
+std::string Script() {
+  const std::string frame = "ZMainFrameBrelo ";
+  const std::string classId = std::to_string(standin::demo::kClasses[0].classId);
+  const std::string codeId = std::to_string(standin::demo::kFirstUnitTestCodeId);
+  std::string script = brelo_run::SignInSteps();
+  script.append("collect " + classId + " " + codeId + " 240000\n");
+  script.append("review " + classId + " " + codeId + "\n");
+  script.append("waitcontrol " + frame + CReviewPaperPage::kKeyboardHelpKnow + " 30000\n");
+  script.append("click " + frame + CReviewPaperPage::kKeyboardHelpKnow + "\nsleep 500\n");
+  script.append("click " + frame + CReviewPaperPage::kCard3Option + "\nsleep 500\n");
+  script.append("mark reference-pressed\nclick " + frame + reviewnames::kReferenceOption + "\n");
+  script.append("inked " + frame + reviewnames::kReferenceBrowser + " reference-shown 20000\n");
+  script.append("post " + frame + "2824 0 6\n");  // the help menu's exit
+  return script;
+}
+
+Start OneStart(int index) {
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/brelo-start-" + std::to_string(index);
+  std::filesystem::create_directories(folder);
+  brelo_run::BreloRun run(Program(), folder, Script(), {{"GDK_GL", "disable"}});
+  Start start;
+  if (!run.WaitForMark("reference-shown", std::chrono::seconds(300))) {
+    std::fprintf(stderr, "start %d did not get through:\n%s\n", index, run.Output().c_str());
+    return start;
+  }
+  const std::string output = run.Output();
+  start.signInPaintedMs = brelo_run::MarkOf(output, "signin-window-painted");
+  start.peakMemoryKb = brelo_run::MarkOf(output, "VmHWM");
+  start.referenceShownMs = brelo_run::MarkOf(output, "reference-shown") - brelo_run::MarkOf(output, "reference-pressed");
+  run.WaitForExit(10'000);
+  return start;
+}
+
+// Median and 90th percentile (nearest rank) of the values a start gave.
+std::pair<double, double> Spread(std::vector<double> values) {
+  if (values.empty()) return {-1, -1};
+  std::sort(values.begin(), values.end());
+  const std::size_t ninety = (values.size() * 9 + 9) / 10 - 1;
+  return {values[values.size() / 2], values[std::min(ninety, values.size() - 1)]};
+}
+
+template <typename Field>
+std::pair<double, double> SpreadOf(const std::vector<Start>& starts, Field field) {
+  std::vector<double> values;
+  for (const Start& start : starts) {
+    if (start.*field >= 0) values.push_back(static_cast<double>(start.*field));
+  }
+  return Spread(values);
+}
+
+void BM_BreloStart(benchmark::State& state) {
+  std::vector<Start> starts;
+  for (auto _ : state) {
+    for (int i = 0; i < kStarts; ++i) starts.push_back(OneStart(i));
+  }
+  const auto signIn = SpreadOf(starts, &Start::signInPaintedMs);
+  const auto memory = SpreadOf(starts, &Start::peakMemoryKb);
+  const auto reference = SpreadOf(starts, &Start::referenceShownMs);
+  state.counters["signin_ms"] = signIn.first;
+  state.counters["peak_MB"] = memory.first / 1024;
+  state.counters["reference_ms"] = reference.first;
+  std::printf("%s, %d starts (median / 90th percentile):\n", Program().c_str(), kStarts);
+  std::printf("  start to painted sign-in window: %.0f / %.0f ms (goal <= 60 ms)\n", signIn.first, signIn.second);
+  std::printf("  peak memory after the main frame painted (VmHWM): %.1f / %.1f MB (goal <= 60 MB)\n",
+              memory.first / 1024, memory.second / 1024);
+  std::printf("  first reference box, press to text shown: %.0f / %.0f ms (goal <= 1500 ms)\n", reference.first,
+              reference.second);
+}
+BENCHMARK(BM_BreloStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return standin::testing::RunBenchmarksAgainstStandin(argc, argv, "brelo_start_bench", [] {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return std::string("needs an X display (Xvfb)");
+    return std::filesystem::exists(Program()) ? std::string() : Program() + " is missing";
+  });
+}

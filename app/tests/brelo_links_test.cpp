@@ -1,0 +1,69 @@
+// What `brelo` loads at every start: the browser engine and the answer-card
+// library are opened when first used, so neither they nor what they bring
+// (WebKit, JavaScriptCore, libsoup; OpenCV's GUI and codec modules with Qt,
+// GDAL and GDCM) may come back as a link of the program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The standard output of a command line, or nullopt when it failed.
+std::optional<std::string> OutputOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  std::array<char, 4096> buffer{};
+  while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), got);
+  return pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+constexpr const char* kNeverLoadedAtStart[] = {"webkit", "javascriptcore", "libsoup", "qt5",       "qt6",
+                                               "gdal",   "gdcm",           "highgui", "imgcodecs", "flite"};
+
+TEST(BreloLinks, NeitherTheBrowserEngineNorTheCardLibraryIsLinked) {
+  const auto needed = OutputOf("readelf -d '" BRELO_PROGRAM "'");
+  ASSERT_TRUE(needed) << "readelf failed on " BRELO_PROGRAM;
+  int needs = 0;
+  for (const std::string& line : Lines(*needed)) {
+    if (line.find("(NEEDED)") == std::string::npos) continue;
+    ++needs;
+    const std::string name = Lowered(line);
+    EXPECT_EQ(name.find("libbrelo_web"), std::string::npos) << line;
+    EXPECT_EQ(name.find("libmarksight"), std::string::npos) << line;
+    for (const char* word : kNeverLoadedAtStart) EXPECT_EQ(name.find(word), std::string::npos) << line;
+  }
+  EXPECT_GT(needs, 0) << "no NEEDED entry read from:\n" << *needed;
+}
+
+TEST(BreloLinks, NothingTheProgramLoadsAtStartBringsThemBack) {
+  const auto loaded = OutputOf("ldd '" BRELO_PROGRAM "'");
+  ASSERT_TRUE(loaded) << "ldd failed on " BRELO_PROGRAM;
+  const std::vector<std::string> lines = Lines(*loaded);
+  EXPECT_GT(lines.size(), 10u) << *loaded;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+    for (const char* word : kNeverLoadedAtStart) EXPECT_EQ(Lowered(line).find(word), std::string::npos) << line;
+  }
+  std::printf("brelo loads %zu libraries at start (ldd lines)\n", lines.size());
+}
+
+}  // namespace
