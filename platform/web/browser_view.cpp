@@ -467,7 +467,8 @@ std::shared_ptr<BrowserView> BrowserView::Create(HWND parent, const RECT& rc, co
 
   std::shared_ptr<BrowserView> self(new BrowserView);
   self->context_ = WEBKIT_WEB_CONTEXT(g_object_ref(webContext));
-  self->view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(webContext)));
+  self->view_ =
+      WEBKIT_WEB_VIEW(g_object_ref_sink(context ? context->NewView() : webkit_web_view_new_with_context(webContext)));
   if (!host->AddNativeChild(self->view_)) {
     g_object_unref(self->view_);
     self->view_ = nullptr;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/web/render/client_renderer.h"
 #include "platform/web/render/render_init_data.h"
 
 namespace web {
@@ -46,6 +47,7 @@ WebContext::WebContext(const Options& options) : options_(options) {
 }
 
 WebContext::~WebContext() {
+  DropSpareView();
   for (auto& weak : watched_) {
     if (GObject* view = static_cast<GObject*>(g_weak_ref_get(weak.get()))) {
       g_signal_handlers_disconnect_by_data(view, this);
@@ -61,6 +63,32 @@ void WebContext::OnInitializeExtensions(WebKitWebContext* context, gpointer self
   auto* me = static_cast<WebContext*>(self);
   webkit_web_context_set_web_extensions_initialization_user_data(
       context, RenderInitDataToVariant({me->options_.commandText, me->options_.programFolder, me->options_.acceptLanguage}));
+}
+
+void WebContext::StartWebProcess() {
+  if (spareView_) return;
+  spareView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(context_)));
+  // WebKitGTK 4.1 has no prewarm. A message to a page launches its process
+  // without loading a document, so no script context is made for it and no
+  // extension code runs for a page; the render side drops the message.
+  webkit_web_view_send_message_to_page(spareView_, webkit_user_message_new(kStartProcessName, nullptr), nullptr,
+                                       nullptr, nullptr);
+}
+
+GtkWidget* WebContext::NewView() {
+  if (!spareView_) return webkit_web_view_new_with_context(context_);
+  // A related view shares the process; its page is made there at once, so
+  // the process outlives the spare page.
+  GtkWidget* view = webkit_web_view_new_with_related_view(spareView_);
+  DropSpareView();
+  return view;
+}
+
+void WebContext::DropSpareView() {
+  if (!spareView_) return;
+  gtk_widget_destroy(GTK_WIDGET(spareView_));
+  g_object_unref(spareView_);
+  spareView_ = nullptr;
 }
 
 void WebContext::SetMessageHandler(MessageHandler handler) { handler_ = std::move(handler); }

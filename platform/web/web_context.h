@@ -3,7 +3,8 @@
 // every library there, so an extension lives alone in its folder), hands the
 // extension its initialisation data (the host's command text, program
 // folder and Accept-Language), passes process messages from pages to one handler and sends
-// messages to a page or to every web process.
+// messages to a page or to every web process. It may start a web process
+// before any view needs one.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GtkWidget GtkWidget;
 
 namespace web {
 
@@ -53,6 +55,18 @@ class WebContext {
   void SetCommandText(const std::string& commandText) { options_.commandText = commandText; }
   const std::string& CommandText() const { return options_.commandText; }
 
+  // Starts a web process now, so that its start overlaps what the program
+  // builds before its first page; the next view of NewView runs in it. It
+  // gets the command text as it is now: what changes later must reach it
+  // by a message (SendToAllExtensions). UI thread; a second call does
+  // nothing while the first process waits for its view.
+  void StartWebProcess();
+  // A new view of this context, floating as webkit_web_view_new_with_context
+  // gives it: the first after StartWebProcess shares the process started
+  // then (and its settings and user content manager, which no other view
+  // uses), any other gets what WebKit gives a view of its own. UI thread.
+  GtkWidget* NewView();
+
   // The context the program made for the views of its components (a
   // component library makes one of its own when none is set). Not owned;
   // the program keeps it alive while views use it. Any thread.
@@ -76,7 +90,11 @@ class WebContext {
   static int OnContextMessage(WebKitWebContext* context, void* message, gpointer self);
   bool Dispatch(WebKitWebView* view, void* message);
 
+  void DropSpareView();
+
   WebKitWebContext* context_ = nullptr;
+  // The hidden view whose page holds the process StartWebProcess started.
+  WebKitWebView* spareView_ = nullptr;
   Options options_;
   MessageHandler handler_;
   std::vector<std::unique_ptr<GWeakRef, void (*)(GWeakRef*)>> watched_;

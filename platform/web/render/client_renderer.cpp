@@ -104,6 +104,7 @@ void WatchFocus(std::uint64_t pageId, JSCContext* context) {
 }
 
 bool TakeClientRendererMessage(std::uint64_t pageId, const ProcessMessage& message) {
+  if (message.name == kStartProcessName) return true;
   if (message.name != kSetAcceptLanguageName) return false;
   PageLanguages()[pageId] = message.arguments.GetString(0);
   return true;

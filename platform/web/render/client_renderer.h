@@ -9,6 +9,8 @@
 //   ClientRenderer.FocusedNodeChanged [isEditable]
 // and from it:
 //   ClientRenderer.SetAcceptLanguage [value]  (empty: the init data's)
+//   ClientRenderer.StartProcess []  (launches the page's process before it
+//                                    loads anything; dropped here)
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ namespace web {
 inline constexpr char kConsoleMessageName[] = "ClientRenderer.ConsoleMessage";
 inline constexpr char kFocusedNodeChangedName[] = "ClientRenderer.FocusedNodeChanged";
 inline constexpr char kSetAcceptLanguageName[] = "ClientRenderer.SetAcceptLanguage";
+inline constexpr char kStartProcessName[] = "ClientRenderer.StartProcess";
 
 // The script that watches focus in a frame: a function of one argument, the
 // function to call with true or false. Exposed for the render tests.

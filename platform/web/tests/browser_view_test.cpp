@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -568,6 +569,32 @@ TEST_F(BrowserViewTest, ADownloadIsOfferedToTheClientAndGoesWhereItSays) {
     }
   }
   EXPECT_EQ(testenv::FolderEntries(folder).size(), 1u) << "the refused download left a file";
+}
+
+// The context's early web process serves the first view, which still gets
+// its own settings; the next view gets a process of its own, as every view
+// did before.
+TEST_F(BrowserViewTest, TheFirstViewAfterAnEarlyStartRunsInTheProcessStartedThen) {
+  context_->StartWebProcess();
+  std::vector<int> early;
+  ASSERT_TRUE(PumpUntil([&] { return !(early = webtest::OwnWebProcesses()).empty(); })) << "no process started";
+  context_->StartWebProcess();  // one early process is enough: a second call starts none
+  Server server;
+  web::BrowserSettings settings;
+  settings.user_style_sheet = "::-webkit-scrollbar { width: 9px; height: 9px; } body { height: 3000px; }";
+  Open(server.Url("/page.html"), settings);
+  EXPECT_EQ(webtest::OwnWebProcesses(), early);
+  EXPECT_EQ(Evaluate("window.innerWidth - document.documentElement.clientWidth"), "9");
+
+  RecordingClient otherClient;
+  std::string other = server.Url("/other.html");
+  auto second = web::BrowserView::Create(window_->GetHWND(), {0, 0, 320, 240}, {}, &otherClient, other, context_.get());
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return otherClient.HeardPrefix("end " + other); })) << otherClient.Log();
+  std::vector<int> both = webtest::OwnWebProcesses();
+  EXPECT_EQ(both.size(), 2u);
+  EXPECT_NE(std::find(both.begin(), both.end(), early.front()), both.end());
+  second->CloseBrowser(true);
 }
 
 TEST_F(BrowserViewTest, AWebProcessThatGoesAwayIsReported) {

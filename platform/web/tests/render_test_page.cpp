@@ -1,7 +1,12 @@
 #include "platform/web/tests/render_test_page.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace webtest {
 
@@ -11,6 +16,29 @@ std::string TestExtensionFolder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return exe.parent_path().string() + "/render_test_extension";
+}
+
+std::vector<int> OwnWebProcesses() {
+  std::vector<int> pids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    // "pid (name) state ppid ...": the name may hold blanks, never ") ".
+    const std::size_t open = stat.find('('), close = stat.rfind(") ");
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    // The kernel keeps 15 characters of the name.
+    if (parent == getpid() && state != 'Z' && stat.substr(open + 1, close - open - 1) == "WebKitWebProces")
+      pids.push_back(std::stoi(pid));
+  }
+  std::sort(pids.begin(), pids.end());
+  return pids;
 }
 
 std::string RenderPage::OpenDisplay() {
@@ -39,7 +67,7 @@ void RenderPage::Open() {
   });
   window_ = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window_), 400, 300);
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_->Get()));
+  view_ = WEBKIT_WEB_VIEW(context_->NewView());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(window_);
   context_->Watch(view_);

@@ -60,4 +60,8 @@ class RenderPage {
 // The extension folder next to the test executables.
 std::string TestExtensionFolder();
 
+// The live web processes this process started (WebKit names them
+// "WebKitWebProcess"), by pid, lowest first.
+std::vector<int> OwnWebProcesses();
+
 }  // namespace webtest
