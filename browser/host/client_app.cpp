@@ -1,10 +1,7 @@
 #include "browser/host/client_app.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "browser/components/public/helper.h"
-#include "platform/win/command_line.h"
+#include "browser/host/client_app_message.h"
 
 namespace tasklane {
 
@@ -32,12 +29,18 @@ ClientApp::~ClientApp() {
 }
 
 bool ClientApp::AppendArgument(const std::string& argument) {
-  if (argument.empty() || argument.find_first_of(" \t\r\n") != std::string::npos) return false;
   std::string text = context_.CommandText();
-  std::vector<std::string> words = win::SplitArgumentText(text);
-  if (std::find(words.begin(), words.end(), argument) != words.end()) return false;
-  if (!text.empty() && text.back() != ' ') text += ' ';
-  context_.SetCommandText(text + argument);
+  if (!AppendArgumentWord(text, argument)) return false;
+  // No script of a page made after this call sees the text without the
+  // word. A web process started later gets it with its initialisation
+  // data. One already started (or starting) gets the message: it travels
+  // on the process's one connection ahead of every later message, the
+  // creation and loads of those pages among them, and the extension adds
+  // the word while it handles the message, before it handles the next.
+  context_.SetCommandText(text);
+  web::ProcessMessage message{kAppendArgumentMessage, {}};
+  message.arguments.SetString(0, argument);
+  context_.SendToAllExtensions(message);
   return true;
 }
 

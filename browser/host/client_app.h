@@ -10,6 +10,7 @@
 //   options.commandText = win::GetCommandText();
 //   options.programFolder = Helper::GetModuleDirectory();
 //   tasklane::ClientApp app(options);        // now the process default
+//   app.Context().StartWebProcess();         // optional: a web process now
 //   app.AppendArgument("framelong=" + std::to_string(hwnd));
 //
 // UI thread only. Build it before the components are loaded and keep it
@@ -45,9 +46,9 @@ class ClientApp {
   ClientApp& operator=(const ClientApp&) = delete;
 
   // Adds one argument (a word such as "framelong=123") to the command text
-  // that web processes started afterwards receive, unless the command text
-  // already holds that word. False for an empty argument, one with a blank,
-  // or one already there.
+  // that web processes started afterwards receive, and sends it to those
+  // already running, unless the command text already holds that word.
+  // False for an empty argument, one with a blank, or one already there.
   bool AppendArgument(const std::string& argument);
 
   web::WebContext& Context() { return context_; }

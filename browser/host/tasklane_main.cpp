@@ -117,6 +117,10 @@ int RunHost(int argc, char** argv) {
     tasklane::RaiseRunningHost(line.projectName);
     return 0;
   }
+  // WebKit takes longer to start the first page's web process than the
+  // window and components take to build: it starts now, alongside them
+  // (only here, past the lock: a second start would not use it).
+  app->Context().StartWebProcess();
 
   auto* browser = new CPelioBrowser;
   browser->SetTitle(line.pageTitle);
@@ -130,7 +134,10 @@ int RunHost(int argc, char** argv) {
     DORVIK_LOG_ERROR("tasklane::RunHost", "the host window cannot be created");
     return 0;
   }
-  // Web processes started from now on learn the host window's handle.
+  // Web processes learn the host window's handle: those started from now on
+  // with their start data, the one started early by a message. The first
+  // page is made later, once the loop lays the window out, so no page
+  // script sees the command text without it (ClientApp::AppendArgument).
   const std::string frameLong = tasklane::FrameLongArgument(window);
   if (app->AppendArgument(frameLong)) Helper::SetProcessContext(app->CommandText(), programFolder);
   browser->SetIcon(102);

@@ -3,6 +3,7 @@
 // of the build with its script components.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "browser/components/public/helper.h"
 #include "browser/host/client_app.h"
+#include "browser/host/client_app_message.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/web/tests/render_test_page.h"
 #include "testing/test_env.h"
@@ -55,12 +57,15 @@ class ClientAppTest : public ::testing::Test {
     app_.reset();
   }
 
-  void Open() {
+  void MakeApp() {
     tasklane::ClientApp::Options options;
     options.commandText = kCommandText;
     options.programFolder = BRELO_BROWSER_PROGRAM_DIR;
     options.extensionFolder = TASKLANE_TEST_EXTENSION_DIR;
     app_ = std::make_unique<tasklane::ClientApp>(options);
+  }
+  void Open() {
+    MakeApp();
     page_ = std::make_unique<RenderPage>(app_->Context());
   }
 
@@ -71,11 +76,22 @@ class ClientAppTest : public ::testing::Test {
     EXPECT_TRUE(page_->WaitForMessage(name == "test.managers"    ? "test.managersResult"
                                       : name == "test.loadAgain" ? "test.loadAgainResult"
                                       : name == "test.initData"  ? "test.initDataResult"
-                                                                 : "test.handled",
+                                      : name == "test.commandText" ? "test.commandTextResult"
+                                                                   : "test.handled",
                                       reply))
         << name;
     return reply.message.arguments;
   }
+  // Sent to every web process; whether the extension handled it.
+  bool HandledByAll(const web::ProcessMessage& message) {
+    RenderPage::Received reply;
+    EXPECT_TRUE(app_->Context().SendToAllExtensions(message));
+    EXPECT_TRUE(page_->WaitForMessage("test.handled", reply)) << message.name;
+    EXPECT_FALSE(reply.fromView) << "the answer of the extension, not of a page";
+    EXPECT_EQ(reply.message.arguments.GetString(0), message.name);
+    return reply.message.arguments.GetBool(1);
+  }
+  std::string WebCommandText() { return Ask("test.commandText").GetString(0); }
   int Managers() { return Ask("test.managers").GetInt(0); }
   int Callbacks() { return Ask("test.managers").GetInt(1); }
   int OutlivingComponents() { return Ask("test.managers").GetInt(2); }
@@ -147,6 +163,67 @@ TEST_F(ClientAppTest, MakesTheProcessDefaultContextAndHandsTheWebProcessItsData)
   page_.reset();
   app_.reset();
   EXPECT_EQ(web::WebContext::ProcessDefault(), nullptr);
+}
+
+// tasklane starts its web process before its window exists and sends the
+// window's word once it does: the first page runs in that process, and
+// every script context of it is made with the word in the command text.
+TEST_F(ClientAppTest, AnEarlyWebProcessHasTheWindowsWordBeforeItsFirstPageRuns) {
+  MakeApp();
+  app_->Context().StartWebProcess();
+  std::vector<int> early;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((early = webtest::OwnWebProcesses()).empty() && std::chrono::steady_clock::now() < deadline)
+    g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(early.size(), 1u) << "no early web process";
+
+  ASSERT_TRUE(app_->AppendArgument("framelong=77"));
+  // At once, as the host makes its first page: nothing runs in between.
+  page_ = std::make_unique<RenderPage>(app_->Context());
+  ASSERT_TRUE(page_->LoadHtml(R"(<!DOCTYPE html><html><body><iframe srcdoc="<p>inner</p>"></iframe></body></html>)"));
+  ASSERT_TRUE(page_->PumpUntil([&] { return Managers() == 2; }, 10000)) << "both frames' contexts";
+
+  web::ListValue seen = Ask("test.commandText");
+  const std::string expected = std::string(kCommandText) + " framelong=77";
+  EXPECT_EQ(seen.GetString(0), expected);
+  web::ListValue contexts = seen.GetList(1);
+  ASSERT_GE(contexts.GetSize(), 2u);
+  for (std::size_t i = 0; i < contexts.GetSize(); ++i) EXPECT_EQ(contexts.GetString(i), expected) << "context " << i;
+  EXPECT_EQ(std::vector<int>{seen.GetInt(2)}, early) << "the page runs in the process started early";
+  EXPECT_EQ(webtest::OwnWebProcesses(), early);
+  EXPECT_EQ(Ask("test.initData").GetString(0), kCommandText) << "the word came by message, not with the start";
+}
+
+// Only one word sent to every web process joins its command text, and once.
+TEST_F(ClientAppTest, MalformedOrForeignWordMessagesChangeNothing) {
+  Open();
+  ASSERT_TRUE(page_->LoadHtml(kPage));
+  struct Case {
+    const char* what;
+    web::ProcessMessage message;
+  };
+  const std::vector<Case> refused = {
+      {"another name", {"ClientApp.Other", List({S("framelong=1")})}},
+      {"no word", {tasklane::kAppendArgumentMessage, {}}},
+      {"a number", {tasklane::kAppendArgumentMessage, List({I(1)})}},
+      {"a list", {tasklane::kAppendArgumentMessage, List({L(List({S("framelong=1")}))})}},
+      {"two words", {tasklane::kAppendArgumentMessage, List({S("framelong=1"), S("framelong=2")})}},
+      {"an empty word", {tasklane::kAppendArgumentMessage, List({S("")})}},
+      {"a blank", {tasklane::kAppendArgumentMessage, List({S("framelong=1 settype=3")})}},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(HandledByAll(c.message)) << c.what;
+    EXPECT_EQ(WebCommandText(), kCommandText) << c.what;
+  }
+  // A page's message of that name stays the page's (no callback here).
+  EXPECT_FALSE(Handled(tasklane::kAppendArgumentMessage, List({S("framelong=1")})));
+  EXPECT_EQ(WebCommandText(), kCommandText);
+
+  // A word of the text already stays once; a new one joins once.
+  EXPECT_TRUE(HandledByAll({tasklane::kAppendArgumentMessage, List({S("settype=1")})}));
+  EXPECT_EQ(WebCommandText(), kCommandText);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(HandledByAll({tasklane::kAppendArgumentMessage, List({S("framelong=9")})}));
+  EXPECT_EQ(WebCommandText(), std::string(kCommandText) + " framelong=9");
 }
 
 TEST_F(ClientAppTest, SendMessageCarriesNameAndArgumentsOrThrows) {

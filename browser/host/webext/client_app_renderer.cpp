@@ -8,6 +8,7 @@
 #include "browser/components/jsloader/js_components.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
+#include "browser/host/client_app_message.h"
 #include "browser/host/weblog_keeper.h"
 #include "platform/web/render/v8_list.h"
 
@@ -102,6 +103,9 @@ void ClientAppRenderer::OnContextReleased(const web::FrameInfo&, web::RefPtr<web
 }
 
 bool ClientAppRenderer::OnProcessMessageReceived(std::uint64_t pageId, const web::ProcessMessage& message) {
+  // Only the context's message to every process: a page's messages of that
+  // name stay the page's own.
+  if (pageId == 0 && message.name == kAppendArgumentMessage) return AppendArgument(message.arguments);
   if (callbacks_.empty()) return false;
   auto it = callbacks_.find({message.name, pageId});
   if (it == callbacks_.end()) return false;
@@ -179,6 +183,18 @@ bool ClientAppRenderer::RemoveMessageCallback(const web::V8ValueList& arguments,
   }
   bool removed = callbacks_.erase(CallbackKey{arguments[0]->GetStringValue(), context->GetPageId()}) > 0;
   retval = web::V8Value::CreateBool(removed);
+  return true;
+}
+
+bool ClientAppRenderer::AppendArgument(const web::ListValue& arguments) {
+  const std::string word = arguments.GetString(0);
+  if (arguments.GetSize() != 1 || !IsArgumentWord(word)) {
+    DORVIK_LOG_ERROR("ClientApp::OnProcessMessageReceived", "%s refused: not one word", kAppendArgumentMessage);
+    return false;
+  }
+  // A word the text holds already (from the initialisation data) stays once.
+  std::string text = Helper::GetCommandText();
+  if (AppendArgumentWord(text, word)) Helper::SetProcessContext(text, web::GetRenderInitData().programFolder);
   return true;
 }
 

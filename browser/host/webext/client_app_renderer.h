@@ -2,7 +2,9 @@
 // object `app` (the extension "v8/app") for messages between the page and
 // the host, and in every new script context the script components of the
 // program folder's "config/jsobject.xml" (through the component loader),
-// released again with the context. Render thread only.
+// released again with the context. A word of the command text the host
+// sends after the start (client_app_message.h) joins the process's command
+// text. Render thread only.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,8 @@ class ClientAppRenderer : public web::RenderProcessHandler {
   void OnContextReleased(const web::FrameInfo& frame, web::RefPtr<web::V8Context> context) override;
   // Runs the page's callback for the message's name; its bool result says
   // whether the message was handled (anything else, or a throw: not handled).
+  // A word for the command text, sent to every web process, is added here;
+  // one of another shape is refused (false).
   bool OnProcessMessageReceived(std::uint64_t pageId, const web::ProcessMessage& message) override;
 
   std::size_t CallbackCount() const { return callbacks_.size(); }
@@ -57,6 +61,7 @@ class ClientAppRenderer : public web::RenderProcessHandler {
   bool RemoveMessageCallback(const web::V8ValueList& arguments, web::RefPtr<web::V8Value>& retval,
                              std::string& exception);
   void RunTaskScript(const web::RefPtr<web::V8Context>& context);
+  bool AppendArgument(const web::ListValue& arguments);
 
   std::map<CallbackKey, Callback> callbacks_;
   std::string taskScript_;
