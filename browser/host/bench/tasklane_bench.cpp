@@ -11,6 +11,10 @@
 // tasklane gets GDK_GL=disable and WEBKIT_DISABLE_COMPOSITING_MODE=1, as the
 // tests give it, unless this program's environment sets them.
 //
+// Where the page's web process started against the host window is
+// reported too: tasklane starts it before the window, and the page runs in
+// it (one web process at the painted page).
+//
 // Cold: fresh XDG_CACHE_HOME and XDG_DATA_HOME for each start. Warm: one
 // pair of folders, started once before the counted starts. Goals: median
 // start to painted page at most 900 ms; the UI process at most 150 MB
@@ -63,6 +67,8 @@ constexpr char kWordsPath[] = "/v1/tools/followread_words";
 constexpr char kWordsVersion[] = "v3058-202";
 constexpr char kProject[] = "测速班";
 constexpr char kMarksTag[] = "@marks:";
+// The host window's class, as tasklane names it; its title is the project.
+constexpr char kHostWindowClass[] = "pelioVestraBrowser";
 
 using Clock = std::chrono::steady_clock;
 
@@ -273,6 +279,8 @@ struct Run {
   Memory host, web, network;
   std::map<std::string, double> marks;  // epoch ms
   double spawnEpochMs = 0;
+  double windowEpochMs = -1;  // when the host window was first seen (looked for every 10 ms at most)
+  int webProcesses = 0;       // at the painted page
 };
 
 // The marks element of an answer ("a=1;b=2"), and the answer without it.
@@ -326,7 +334,10 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
         if (hostPid > 0) {
           run.host = MemoryOf(hostPid);
           for (const auto& [pid, name] : DescendantsOf(hostPid)) {
-            if (name.rfind("WebKitWebProces", 0) == 0) run.web = MemoryOf(pid);
+            if (name.rfind("WebKitWebProces", 0) == 0) {
+              run.web = MemoryOf(pid);
+              ++run.webProcesses;
+            }
             if (name.rfind("WebKitNetworkPr", 0) == 0) run.network = MemoryOf(pid);
           }
         }
@@ -358,7 +369,12 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
   }
   hostPid = host.Pid();
 
-  win::PumpMessagesUntil([&] { return answer.has_value() || host.Wait(0) == WAIT_OBJECT_0; }, kStartLimitMs);
+  win::PumpMessagesUntil(
+      [&] {
+        if (run.windowEpochMs < 0 && win::FindWindow(kHostWindowClass, kProject)) run.windowEpochMs = EpochMs();
+        return answer.has_value() || host.Wait(0) == WAIT_OBJECT_0;
+      },
+      kStartLimitMs);
   // The host leaves by itself once the page has answered.
   const bool ended =
       win::PumpMessagesUntil([&] { return host.Wait(0) == WAIT_OBJECT_0; }, answer ? kEndLimitMs : 0);
@@ -406,6 +422,7 @@ double Between(const Run& run, const std::string& from, const std::string& to) {
   auto mark = [&](const std::string& name) -> double {
     if (name == "spawn") return run.spawnEpochMs;
     if (name == "webStart") return run.web.startEpochMs;
+    if (name == "window") return run.windowEpochMs;
     auto it = run.marks.find(name);
     return it == run.marks.end() || it->second <= 0 ? -1 : it->second;
   };
@@ -436,6 +453,20 @@ void Report(benchmark::State& state, const char* label, const std::vector<Run>& 
               "then to the navigation %.0f ms), page load %.0f ms, words fetched and listed %.0f ms, two frames %.0f "
               "ms, answer to the main window %.1f ms\n",
               toNavigation, toWebStart, webToNavigation, load, list, frames, toFrame);
+  // Start times are the kernel's, in ticks of 10 ms; the window is looked
+  // for every 10 ms at most: what is less than that apart is a tie.
+  std::vector<double> leads;  // window seen less web process start: negative when the process came later
+  int webProcessesMost = 0;
+  for (const Run& r : runs) {
+    if (r.windowEpochMs > 0 && r.web.startEpochMs > 0) leads.push_back(r.windowEpochMs - r.web.startEpochMs);
+    webProcessesMost = std::max(webProcessesMost, r.webProcesses);
+  }
+  const auto webFirst = std::count_if(leads.begin(), leads.end(), [](double lead) { return lead > 0; });
+  std::printf("  the page's web process against the host window: spawn to the window seen %.0f ms (median), the web "
+              "process started %.0f ms before it (median; negative: after), first in %td of %zu runs; at most %d web "
+              "process(es) at the painted page\n",
+              SpreadBy(runs, [](const Run& r) { return Between(r, "spawn", "window"); }).median,
+              SpreadOf(leads).median, webFirst, leads.size(), webProcessesMost);
   const SampleSpread hostRss = SpreadBy(runs, [](const Run& r) { return r.host.rssMb; });
   const SampleSpread hostPss = SpreadBy(runs, [](const Run& r) { return r.host.pssMb; });
   const SampleSpread webRss = SpreadBy(runs, [](const Run& r) { return r.web.rssMb; });
