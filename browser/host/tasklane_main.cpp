@@ -117,9 +117,10 @@ int RunHost(int argc, char** argv) {
     tasklane::RaiseRunningHost(line.projectName);
     return 0;
   }
-  // WebKit takes longer to start the first page's web process than the
-  // window and components take to build: it starts now, alongside them
-  // (only here, past the lock: a second start would not use it).
+  // The web process starts now, alongside the window and components, not
+  // once the first page is made: a view drawn while its web process still
+  // starts holds the UI thread up to 500 ms a draw (WebKit waits that long
+  // for the page's first frame). Past the lock only: a second start leaves.
   app->Context().StartWebProcess();
 
   auto* browser = new CPelioBrowser;
