@@ -438,6 +438,11 @@ void Report(benchmark::State& state, const char* label, const std::vector<Run>& 
               runs.size(), total.median, total.p90);
   if (first >= 0) std::printf(", first start of the folders %.0f ms", first);
   std::printf(" (goal: median <= 900 ms)\n");
+  // Each run as it came: a median hides runs that waited on WebKit's
+  // timeouts (half a second each).
+  std::printf("  each run, start to painted page (ms):");
+  for (const Run& run : runs) std::printf(" %.0f", run.startToPaintedMs);
+  std::printf("\n");
   // The steps, each a median of its own: they need not add up to the total.
   const double toNavigation = SpreadBy(runs, [](const Run& r) { return Between(r, "spawn", "navigation"); }).median;
   const double toWebStart = SpreadBy(runs, [](const Run& r) { return Between(r, "spawn", "webStart"); }).median;
