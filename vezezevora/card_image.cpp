@@ -1,4 +1,4 @@
-// Signature and header checks before decoding, then OpenCV's decoder on the
+// Signature and header checks before decoding, then the image codec on the
 // bytes already read (the file is opened once, so it cannot change between
 // the check and the decode).
 #include "vezezevora/card_image.h"
@@ -8,13 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <opencv2/imgcodecs.hpp>
+#include "vezezevora/codec/image_codec.h"
 
 namespace {
 
-// OpenCV's own OPENCV_IO_MAX_IMAGE_PIXELS is read once when its imgcodecs
-// library is loaded, before any code of ours can set it; the header check
-// below enforces the limit instead.
+// The decoders have no limit of their own below OpenCV's 2^30 pixels; the
+// header check below enforces this one before any of them runs.
 std::atomic<uint64_t> pixelLimit{50'000'000};
 
 // Larger files are not card scans; they are refused unread.
@@ -124,13 +123,7 @@ cv::Mat LoadCardImage(const std::string& path) {
   if (!header || header->width == 0 || header->height == 0) return {};
   // Both sides fit in 32 bits, so the product cannot overflow.
   if (header->width * header->height > CardImagePixelLimit()) return {};
-  cv::Mat decoded;
-  try {
-    const cv::Mat buffer(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data()));
-    decoded = cv::imdecode(buffer, cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
-  } catch (const cv::Exception&) {
-    return {};
-  }
+  cv::Mat decoded = image_codec::Decode(*bytes, image_codec::Colour::kGrey);
   if (decoded.empty() || decoded.type() != CV_8UC1) return {};
   return decoded;
 }

@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/card_download.h"
 #include "vezezevora/card_image.h"
 #include "vezezevora/card_readings.h"
+#include "vezezevora/codec/image_codec.h"
 #include "vezezevora/corners/corner_location.h"
 #include "vezezevora/corners/perspective_correction.h"
 #include "vezezevora/layout/version_mark.h"
@@ -69,11 +69,7 @@ int LeadingNumber(const std::string& text) {
 // so that a reader never sees half a crop.
 bool WriteJpegAtomically(const std::string& path, const cv::Mat& image) {
   std::vector<uchar> bytes;
-  try {
-    if (!cv::imencode(".jpg", image, bytes)) return false;
-  } catch (const cv::Exception&) {
-    return false;
-  }
+  if (!image_codec::EncodeJpeg(image, &bytes)) return false;
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;

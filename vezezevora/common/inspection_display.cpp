@@ -1,5 +1,6 @@
-// Default inspection displays: on-screen windows through OpenCV's highgui
-// when an X display can be reached, nothing otherwise.
+// Default inspection displays: on-screen windows through the display module
+// (libmarksight_display.so, OpenCV's highgui) when an X display can be
+// reached, nothing otherwise.
 #include "vezezevora/common/inspection_display.h"
 
 #include <dlfcn.h>
@@ -7,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
-#include <opencv2/highgui.hpp>
+#include "vezezevora/display/inspection_windows.h"
 
 namespace {
 
@@ -19,13 +21,46 @@ class NoDisplay : public InspectionDisplay {
   void CloseAll() override {}
 };
 
+// The module's calls, or none of them when it is missing or incomplete.
+struct WindowCalls {
+  MarksightShowImage show = nullptr;
+  MarksightWaitKey waitKey = nullptr;
+  MarksightCloseWindows closeAll = nullptr;
+};
+
+// The module lies beside the binary that holds this code (libmarksight.so,
+// or a program linking the library statically). It stays loaded: highgui's
+// threads may run until the process ends.
+WindowCalls LoadDisplayModule() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&LoadDisplayModule), &self) == 0 || self.dli_fname == nullptr) return {};
+  std::string path = self.dli_fname;
+  path = path.substr(0, path.find_last_of('/') + 1) + MARKSIGHT_DISPLAY_MODULE;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return {};
+  WindowCalls calls{reinterpret_cast<MarksightShowImage>(dlsym(module, MARKSIGHT_SHOW_IMAGE)),
+                    reinterpret_cast<MarksightWaitKey>(dlsym(module, MARKSIGHT_WAIT_KEY)),
+                    reinterpret_cast<MarksightCloseWindows>(dlsym(module, MARKSIGHT_CLOSE_WINDOWS))};
+  if (!calls.show || !calls.waitKey || !calls.closeAll) return {};
+  return calls;
+}
+
+const WindowCalls& DisplayModule() {
+  static const WindowCalls calls = LoadDisplayModule();
+  return calls;
+}
+
+// Without the module it shows nothing, as NoDisplay does.
 class ScreenDisplay : public InspectionDisplay {
  public:
   void Show(const std::string& window, const cv::Mat& image) override {
-    if (!image.empty()) cv::imshow(window, image);
+    if (image.empty() || !DisplayModule().show) return;
+    DisplayModule().show(window.c_str(), image.rows, image.cols, image.type(), image.data, image.step[0]);
   }
-  int WaitKey() override { return cv::waitKey(0); }
-  void CloseAll() override { cv::destroyAllWindows(); }
+  int WaitKey() override { return DisplayModule().waitKey ? DisplayModule().waitKey() : -1; }
+  void CloseAll() override {
+    if (DisplayModule().closeAll) DisplayModule().closeAll();
+  }
 };
 
 // OpenCV's windows abort the whole process when $DISPLAY names a display

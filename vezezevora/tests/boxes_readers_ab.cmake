@@ -6,7 +6,7 @@ endif()
 
 brelo_add_test(boxes_readers_ab_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/boxes_readers_ab_test.cpp
-  LIBS marksight_core
+  LIBS marksight_core PkgConfig::OPENCV
   LABELS parsers
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 

@@ -8,7 +8,7 @@ endif()
 pkg_check_modules(MARKSIGHT_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(marksight_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/marksight_test_support.cpp)
 target_link_libraries(marksight_test_support PUBLIC marksight_core brelo_test_main PkgConfig::MARKSIGHT_HTTPLIB
-  Threads::Threads)
+  PkgConfig::OPENCV Threads::Threads)
 
 brelo_add_test(marksight_json_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_json_test.cpp
@@ -22,7 +22,7 @@ brelo_add_test(marksight_database_test
 
 brelo_add_test(marksight_image_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_image_test.cpp
-  LIBS marksight_core
+  LIBS marksight_core PkgConfig::OPENCV
   LABELS parsers)
 
 brelo_add_test(marksight_download_test

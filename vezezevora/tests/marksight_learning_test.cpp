@@ -537,4 +537,44 @@ TEST(MattmpWindow, ShowsTheLearntTemplateOverTheCardUntilAKey) {
   EXPECT_EQ(stored, expectedJson);
 }
 
+// The windows live in libmarksight_display.so beside the library. A library
+// whose folder has no usable module shows nothing and says nothing: the
+// analysis goes on at once, as without a display.
+TEST(MattmpWindow, NothingWithoutTheDisplayModule) {
+  if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  marksight_test::PrivateXServer server("1600x1200x24");
+  if (server.display().empty()) GTEST_SKIP() << "no X server could be started";
+  const ScopedDisplayVariable display(server.display());  // for xdotool
+
+  const BlankCard card = MakeBlankCard();
+  const std::string image = WriteBlankCard(card);
+  struct Case {
+    const char* label;
+    const char* module;  // the bytes of a libmarksight_display.so beside the library, or none
+  };
+  for (const Case& c : {Case{"no module", nullptr}, Case{"a module that is no library", "not a shared object\n"}}) {
+    const std::string folder = testenv::MakeTempDir("alone");
+    testenv::WriteFile(folder + "/libmarksight.so", testenv::ReadFile(MARKSIGHT_LIBRARY_PATH));
+    if (c.module) testenv::WriteFile(folder + "/libmarksight_display.so", c.module);
+    DriverProcess driver({testenv::ExecutableDir() + "/learn_template_driver", folder + "/libmarksight.so", image,
+                          folder + "/cards.db"},
+                         server.display(), folder);
+    ASSERT_TRUE(driver.started()) << c.label;
+    bool windowSeen = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          std::string found;
+          windowSeen |= RunTool({"xdotool", "search", "--name", "^mattmp$"}, &found) == 0 && !found.empty();
+          return driver.Ended().has_value();
+        },
+        std::chrono::seconds(60)))
+        << c.label << ": the driver waits, for a key of a window nobody sees";
+    EXPECT_EQ(driver.Ended(), 0) << c.label << ": " << driver.err();
+    EXPECT_FALSE(windowSeen) << c.label;
+    EXPECT_EQ(driver.err(), "LearnTemplate: 0\n") << c.label << ": the library said something";
+    std::string stored;
+    EXPECT_EQ(LoadTemplateJson(folder + "/cards.db", UpperMd5(card.bytes), stored), kResultOk) << c.label;
+  }
+}
+
 }  // namespace
