@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "correct/card_progress_record.h"
@@ -24,9 +24,11 @@
 #include "platform/win/shell_folders.h"
 #include "service/web_api_obj.h"
 #include "shell/helpers_data_paths.h"
+#include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "store/answer_item_db.h"
+#include "vezezevora/codec/image_codec.h"
 
 namespace {
 
@@ -191,26 +193,22 @@ std::int32_t StudentNumberFromAnswerCode(const std::string& answerCode) {
 }
 
 bool StoreCropAsPictureC(const std::string& cropPath, const std::string& targetPath) {
-  cv::Mat image;
-  try {
-    image = cv::imread(cropPath, cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception&) {
-    image.release();
-  }
+  const std::optional<std::string> bytes = ReadWholeFile(cropPath);
+  const cv::Mat image = bytes ? image_codec::Decode(*bytes, image_codec::Colour::kAsStored) : cv::Mat();
   if (image.empty() || image.rows == 0 || image.cols <= kCropCMaxWidth) return MoveFileOverwrite(cropPath, targetPath);
 
   const std::int64_t height = static_cast<std::int64_t>(image.rows) * kCropCMaxWidth / image.cols;
-  std::vector<uchar> bytes;
+  std::vector<uchar> jpeg;
   try {
     cv::Mat thumbnail;
     cv::resize(image, thumbnail, cv::Size(kCropCMaxWidth, static_cast<int>(std::max<std::int64_t>(height, 1))), 0, 0,
                cv::INTER_AREA);
-    if (!cv::imencode(".jpg", thumbnail, bytes)) return false;
+    if (!image_codec::EncodeJpeg(thumbnail, &jpeg)) return false;
   } catch (const cv::Exception&) {
     return false;
   }
   // The crop stays until picture C is in place, so a failed write loses nothing.
-  if (!win::WriteFileAtomically(targetPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+  if (!win::WriteFileAtomically(targetPath, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()),
                                 0644)) {
     return false;
   }
