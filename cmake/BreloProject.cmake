@@ -78,6 +78,44 @@ function(brelo_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
+# brelo_tree_paths(<target> <PRIVATE|INTERFACE> [BUILD <NAME>=<path>...]
+#                  [SOURCE <NAME>=<path>...])
+# Compile definitions naming a file of the build (BUILD; generator
+# expressions such as $<TARGET_FILE:...> too) or of the source tree (SOURCE)
+# for tests, their helpers and benchmarks. Each value is made relative to its
+# folder: a compile that holds a path of the clone misses the compiler cache
+# in every other clone. The code names the file as testenv::BuildPath(NAME)
+# or testenv::SourcePath(NAME) (testing/tree_paths.h), which the target links.
+function(brelo_tree_paths target scope)
+  cmake_parse_arguments(P "" "" "BUILD;SOURCE" ${ARGN})
+  if(NOT scope MATCHES "^(PRIVATE|INTERFACE)$" OR P_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "brelo_tree_paths(<target> <PRIVATE|INTERFACE> [BUILD|SOURCE <NAME>=<path>...]...)")
+  endif()
+  foreach(kind BUILD SOURCE)
+    set(base ${CMAKE_BINARY_DIR})
+    if(kind STREQUAL "SOURCE")
+      set(base ${CMAKE_SOURCE_DIR})
+    endif()
+    foreach(definition ${P_${kind}})
+      if(NOT definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$")
+        message(FATAL_ERROR "brelo_tree_paths: '${definition}' is not <NAME>=<path>")
+      endif()
+      set(name ${CMAKE_MATCH_1})
+      set(path ${CMAKE_MATCH_2})
+      if(kind STREQUAL "SOURCE")
+        # A built file named as a source one would be looked for in the tree.
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_tree)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+        if(NOT in_tree OR in_build)
+          message(FATAL_ERROR "brelo_tree_paths: ${name}: ${path} is not a file of the source tree")
+        endif()
+      endif()
+      target_compile_definitions(${target} ${scope} ${name}="$<PATH:RELATIVE_PATH,${path},${base}>")
+    endforeach()
+  endforeach()
+  target_link_libraries(${target} ${scope} brelo_test_paths)
+endfunction()
+
 # brelo_add_bench(<name> SOURCES ... [LIBS ...]): never registered with CTest.
 function(brelo_add_bench name)
   if(NOT BRELO_BENCH)
