@@ -22,6 +22,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
@@ -94,7 +95,7 @@ std::string SignInAndOpenPage() {
   GetUserObj().LoadSchoolsAndClasses();
   if (GetUserObj().GetClassCount() == 0) return "the demo teacher has no classes";
 
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   bench = std::make_unique<Bench>();
   InstallOpeners(*bench);
   PageWindow& window = bench->window;

@@ -21,6 +21,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/window_impl_base.h"
 #include "platform/win/message.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
@@ -92,7 +93,7 @@ void FillClass() {
 
 // Empty when the list shows the class, else why not.
 std::string OpenPanel() {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   FillClass();
   window = std::make_unique<PanelWindow>();
   if (!window->Create(nullptr, "bench", WS_POPUP, 0, 0, 0, kPanelWidth, kPanelHeight))

@@ -28,6 +28,7 @@
 #include "service/web_api_obj.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/net_img_ui.h"
 #include "userdata/user_obj.h"
@@ -92,7 +93,7 @@ std::string SignInAndOpenPage() {
   GetUserObj().SetBoundMobile(demo::kTeacherMobile);
   GetUserObj().InitUserData(info);
 
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   picture = std::filesystem::temp_directory_path().string() + "/user_info_page_bench_" +
             std::to_string(::getpid()) + ".png";
   if (std::string why = WriteNoisePng(picture); !why.empty()) return why;

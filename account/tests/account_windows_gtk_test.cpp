@@ -19,6 +19,7 @@
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class AccountWindowsOnScreen : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(xinput::OpenTestDisplay(), "");
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void TearDown() override { toolkit::SetWindowHostFactory(nullptr); }

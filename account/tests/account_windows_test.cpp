@@ -25,6 +25,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -93,7 +94,7 @@ class AccountWindowsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void SetUp() override {
@@ -670,7 +671,7 @@ TEST_F(AccountWindowsTest, EveryPictureTheWindowsNameIsRenderedLargeEnoughForIts
   strings.merge(NamedPictures(recoveryDriver->Manager().GetRoot()));
   // The recovery steps after the first are named only when reached.
   for (int step = 2; step <= 4; ++step) {
-    strings.insert(std::string(BRELO_SKIN_DIR "/Images1/login/findpwd_step") + std::to_string(step) + ".png");
+    strings.insert(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/login/findpwd_step") + std::to_string(step) + ".png");
   }
   std::set<std::string> files;
   for (const std::string& text : strings) {
@@ -691,7 +692,7 @@ TEST_F(AccountWindowsTest, EveryPictureTheWindowsNameIsRenderedLargeEnoughForIts
   }
   for (const char* name : {"brandRelatedImage/wnd_title.png", "App/SysButton/sys_close.png",
                            "App/SysButton/btn_bkg_3.png", "login/ckBox.png", "msgbox/icon_suss.png"}) {
-    EXPECT_EQ(files.count(std::string(BRELO_SKIN_DIR "/Images1/") + name), 1u) << name;
+    EXPECT_EQ(files.count(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/") + name), 1u) << name;
   }
   // The edit frames (set by the edits, which do not hand them out) are drawn:
   // the left edge of an unfocused, unhovered edit is the frame's grey.

@@ -36,6 +36,7 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/peer_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/loading_page.h"
 #include "userdata/class_cache.h"
@@ -113,7 +114,7 @@ class ClassPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void SetUp() override {

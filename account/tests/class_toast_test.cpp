@@ -10,6 +10,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool Dark(DWORD argb) {
 class ClassToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ASSERT_TRUE(owner_.CreateSized(800, 600));
     owner_.ShowWindow(true, true);
   }

@@ -8,7 +8,8 @@ brelo_add_test(class_windows_test
   LABELS processes threads)
 brelo_embed_brand(class_windows_test)
 add_dependencies(class_windows_test standin-service brelo_address_db)
-target_compile_definitions(class_windows_test PRIVATE BRELO_ADDRESS_DB="${CMAKE_BINARY_DIR}/bin/config/address.db")
+brelo_tree_paths(class_windows_test PRIVATE BUILD
+  BRELO_ADDRESS_DB=${CMAKE_BINARY_DIR}/bin/config/address.db)
 
 if(TARGET brelo_toolkit_gtk)
   brelo_add_test(class_windows_gtk_test
@@ -19,5 +20,6 @@ if(TARGET brelo_toolkit_gtk)
     RESOURCE_LOCK x_display)
   brelo_embed_brand(class_windows_gtk_test)
   add_dependencies(class_windows_gtk_test standin-service brelo_address_db)
-  target_compile_definitions(class_windows_gtk_test PRIVATE BRELO_ADDRESS_DB="${CMAKE_BINARY_DIR}/bin/config/address.db")
+  brelo_tree_paths(class_windows_gtk_test PRIVATE BUILD
+    BRELO_ADDRESS_DB=${CMAKE_BINARY_DIR}/bin/config/address.db)
 endif()

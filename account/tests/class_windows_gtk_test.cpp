@@ -18,6 +18,7 @@
 #include "account/school_member_item_view.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/window_host.h"
+#include "testing/tree_paths.h"
 #include "ui/address_control.h"
 #include "ui/address_db.h"
 #include "ui/shadow_window.h"
@@ -69,7 +70,7 @@ class ClassWindowsOnScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     signin_test::LoadLinkedBrand();
-    ASSERT_TRUE(OpenAddressDbAt(BRELO_ADDRESS_DB));
+    ASSERT_TRUE(OpenAddressDbAt(testenv::BuildPath(BRELO_ADDRESS_DB)));
   }
 
   void SetUp() override {

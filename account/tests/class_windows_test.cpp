@@ -19,6 +19,7 @@
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 #include "ui/address_control.h"
 #include "ui/address_db.h"
 #include "ui/loading_page.h"
@@ -144,8 +145,8 @@ class ClassWindowsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     signin_test::LoadLinkedBrand();
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-    ASSERT_TRUE(OpenAddressDbAt(BRELO_ADDRESS_DB));
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
+    ASSERT_TRUE(OpenAddressDbAt(testenv::BuildPath(BRELO_ADDRESS_DB)));
   }
 
   void SetUp() override {

@@ -10,7 +10,7 @@ brelo_add_test(login_rules_test
 brelo_add_test(login_skin_images_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_skin_images_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
-target_compile_definitions(login_skin_images_test PRIVATE ACCOUNT_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}/..")
+brelo_tree_paths(login_skin_images_test PRIVATE SOURCE ACCOUNT_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}/..)
 
 # Holds a named mutex for the lock test until its input closes.
 add_executable(account_lock_holder ${CMAKE_CURRENT_LIST_DIR}/account_lock_holder.cpp)

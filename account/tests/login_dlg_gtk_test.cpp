@@ -23,6 +23,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "testing/tree_paths.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 
@@ -82,7 +83,7 @@ TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
   ASSERT_TRUE(standin.IsRunning()) << standin.error();
   ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
   Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
 
   TimedLoginDlg dlg;
   std::string failure;

@@ -10,16 +10,17 @@
 #include <string>
 
 #include "platform/toolkit/image_cache.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 
 std::set<std::string> NamedImages() {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(ACCOUNT_SOURCE_DIR)) {
+  for (const auto& entry : fs::directory_iterator(testenv::SourcePath(ACCOUNT_SOURCE_DIR))) {
     const std::string file = entry.path().filename();
     if (file.rfind("login_dlg", 0) != 0 || entry.path().extension() != ".cpp") continue;
     std::ifstream in(entry.path());

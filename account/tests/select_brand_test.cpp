@@ -17,6 +17,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "service/tests/canned_answer_table.h"
+#include "testing/tree_paths.h"
 #include "userdata/tests/user_obj_login_support.h"
 
 namespace {
@@ -57,7 +58,7 @@ class SelectBrandTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     signin_test::LoadLinkedBrand();
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void SetUp() override {
@@ -134,7 +135,7 @@ TEST(SelectBrandPictures, AreRenderedAtTheSizesTheirSourceRectanglesCut) {
   };
   for (const Picture& picture : pictures) {
     SCOPED_TRACE(picture.name);
-    const std::string path = BRELO_SKIN_DIR "/Images1/" + picture.name;
+    const std::string path = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/") + picture.name;
     int width = 0, height = 0;
     ASSERT_NE(gdk_pixbuf_get_file_info(path.c_str(), &width, &height), nullptr) << path;
     EXPECT_EQ(width, picture.size.cx);

@@ -12,7 +12,7 @@ brelo_add_test(user_dialogs_test
   LABELS processes)
 brelo_embed_brand(user_dialogs_test)
 add_dependencies(user_dialogs_test standin-service)
-target_compile_definitions(user_dialogs_test PRIVATE ACCOUNT_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}/..")
+brelo_tree_paths(user_dialogs_test PRIVATE SOURCE ACCOUNT_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}/..)
 
 if(TARGET brelo_toolkit_gtk)
   brelo_add_test(user_dialogs_gtk_test

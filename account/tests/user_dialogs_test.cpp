@@ -30,6 +30,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -95,7 +96,7 @@ std::set<std::string> NamedPictures() {
   std::set<std::string> names;
   for (const char* file : {"update_mobile_wnd", "set_password_dlg", "dialog_title_bar"}) {
     for (const char* ext : {".h", ".cpp"}) {
-      std::ifstream in(fs::path(ACCOUNT_SOURCE_DIR) / (std::string(file) + ext));
+      std::ifstream in(fs::path(testenv::SourcePath(ACCOUNT_SOURCE_DIR)) / (std::string(file) + ext));
       EXPECT_TRUE(in.good()) << file << ext;
       for (std::string line; std::getline(in, line);) {
         if (line.find("//") != std::string::npos && line.find("//") < line.find('"')) continue;
@@ -118,7 +119,7 @@ SIZE PictureSize(const std::string& path) {
 }
 
 TEST(UserDialogSkin, EveryNamedPictureIsRenderedAtTheSizeItsImageStringCuts) {
-  const std::string images = BRELO_SKIN_DIR "/Images1/";
+  const std::string images = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
   const std::set<std::string> names = NamedPictures();
   ASSERT_GE(names.size(), 10u) << "the scan found too few names";
   for (const std::string& name : names) {
@@ -154,7 +155,7 @@ class UserDialogsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void SetUp() override {

@@ -27,6 +27,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/net_img_ui.h"
 #include "userdata/user_obj.h"
@@ -109,7 +110,7 @@ class UserInfoPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
 
   void SetUp() override {
@@ -264,9 +265,9 @@ TEST_F(UserInfoPageTest, OfflineAndFromARemovableDriveTheRememberedNameAndLocalH
   SignInAs(demo::kTeacherAccount, demo::kTeacherPassword, demo::kTeacherMobile);
   const std::string folder = testenv::MakeTempDir("heads");
   const std::string present = folder + "/head.png";
-  std::filesystem::copy_file(BRELO_SKIN_DIR "/Images1/login/head_hot.png", present);
+  std::filesystem::copy_file(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/login/head_hot.png"), present);
   const std::string missing = folder + "/gone.png";
-  const std::string defaultImage = std::string(BRELO_SKIN_DIR "/Images1/") + "brandRelatedImage/log.png";
+  const std::string defaultImage = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/") + "brandRelatedImage/log.png";
   struct Case {
     const char* what;
     bool removableDrive;  // else the offline flag
@@ -314,7 +315,7 @@ class UserInfoPageUploadTest : public UserInfoPageTest {
     remembered.headimg = "/old/head.png";
     ASSERT_TRUE(SaveLoginUser(ZLoginDlg::LoginConfigPath(), remembered));
     picture_ = testenv::MakeTempDir("pick") + "/Head.PNG";
-    std::filesystem::copy_file(BRELO_SKIN_DIR "/Images1/brandRelatedImage/log.png", picture_);
+    std::filesystem::copy_file(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/brandRelatedImage/log.png"), picture_);
     OpenPage();
     before_ = page_->GetHeadImageUrl();
     savedBefore_ = SavedLocalHeadImage();

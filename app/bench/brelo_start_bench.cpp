@@ -24,6 +24,7 @@
 #include "check/review_paper_page.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Start {
 
 std::string Program() {
   const char* other = std::getenv("BRELO_BENCH_PROGRAM");
-  return other && *other ? other : BRELO_PROGRAM;
+  return other && *other ? other : testenv::BuildPath(BRELO_PROGRAM);
 }
 
 std::string Script() {

@@ -13,6 +13,7 @@
 #include "app/about_wnd.h"
 #include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class AboutWindow : public ::testing::Test {
   void SetUp() override {
     CProjectModuleController& brand = *CProjectModuleController::GetInstance();
     ASSERT_TRUE(brand.LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     frame = win::CreateMessageWindow({"AboutTestFrame", "", nullptr, 0, 0},
                                      [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
                                        received.push_back({msg, wParam, lParam});

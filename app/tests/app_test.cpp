@@ -18,6 +18,7 @@
 #include "shell/helpers_path.h"
 #include "shell/launchers.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -117,8 +118,8 @@ class NoticeCountingFrame : public ZMainFrame {
 
 TEST(Shutdown, JoinsTheWorkerWhileItWaitsForTheMainFrame) {
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-  SetSkinImageFolder(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
+  SetSkinImageFolder(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   auto* frame = new NoticeCountingFrame;
   ASSERT_NE(frame->Create(nullptr, "", 0x10CF0000, 0x100), nullptr);
   const HWND hwnd = frame->GetHWND();

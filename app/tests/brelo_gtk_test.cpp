@@ -32,6 +32,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "userdata/tests/signed_in_user_support.h"
 
 namespace {
@@ -52,7 +53,8 @@ class BreloRun : public brelo_run::BreloRun {
  public:
   BreloRun(const std::string& name, const std::string& script,
            std::vector<std::pair<std::string, std::string>> environment = {})
-      : brelo_run::BreloRun(BRELO_PROGRAM, testenv::MakeTempDir(name), script, WithSanitizer(std::move(environment))) {}
+      : brelo_run::BreloRun(testenv::BuildPath(BRELO_PROGRAM), testenv::MakeTempDir(name), script,
+                            WithSanitizer(std::move(environment))) {}
 
  private:
   static std::vector<std::pair<std::string, std::string>> WithSanitizer(
@@ -80,7 +82,7 @@ class BreloOnScreen : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "these tests need an X display (Xvfb in CI)";
-    ASSERT_TRUE(std::filesystem::exists(BRELO_PROGRAM)) << BRELO_PROGRAM;
+    ASSERT_TRUE(std::filesystem::exists(testenv::BuildPath(BRELO_PROGRAM))) << testenv::BuildPath(BRELO_PROGRAM);
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     setenv("GDK_GL", "disable", 1);
   }
@@ -228,7 +230,7 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
 // which the program starts again into a new sign-in window.
 TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain) {
   const std::string picture = testenv::MakeTempDir("avatar") + "/我的 头像.png";
-  testenv::WriteFile(picture, ReadFile(BRELO_SKIN_DIR "/Images1/brandRelatedImage/defHead@2x.png"));
+  testenv::WriteFile(picture, ReadFile(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/brandRelatedImage/defHead@2x.png")));
   ASSERT_FALSE(ReadFile(picture).empty());
   const auto shot = [](const std::string& window, const std::string& name) {
     return "sleep 500\nshot " + window + " " + frame_test::ArtifactPath(name) + "\n";

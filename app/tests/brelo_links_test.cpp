@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/tree_paths.h"
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -40,8 +42,9 @@ constexpr const char* kNeverLoadedAtStart[] = {"webkit", "javascriptcore", "libs
                                                "gdal",   "gdcm",           "highgui", "imgcodecs", "flite"};
 
 TEST(BreloLinks, NeitherTheBrowserEngineNorTheCardLibraryIsLinked) {
-  const auto needed = OutputOf("readelf -d '" BRELO_PROGRAM "'");
-  ASSERT_TRUE(needed) << "readelf failed on " BRELO_PROGRAM;
+  const std::string program = testenv::BuildPath(BRELO_PROGRAM);
+  const auto needed = OutputOf("readelf -d '" + program + "'");
+  ASSERT_TRUE(needed) << "readelf failed on " << program;
   int needs = 0;
   for (const std::string& line : Lines(*needed)) {
     if (line.find("(NEEDED)") == std::string::npos) continue;
@@ -55,8 +58,9 @@ TEST(BreloLinks, NeitherTheBrowserEngineNorTheCardLibraryIsLinked) {
 }
 
 TEST(BreloLinks, NothingTheProgramLoadsAtStartBringsThemBack) {
-  const auto loaded = OutputOf("ldd '" BRELO_PROGRAM "'");
-  ASSERT_TRUE(loaded) << "ldd failed on " BRELO_PROGRAM;
+  const std::string program = testenv::BuildPath(BRELO_PROGRAM);
+  const auto loaded = OutputOf("ldd '" + program + "'");
+  ASSERT_TRUE(loaded) << "ldd failed on " << program;
   const std::vector<std::string> lines = Lines(*loaded);
   EXPECT_GT(lines.size(), 10u) << *loaded;
   for (const std::string& line : lines) {

@@ -11,6 +11,6 @@ brelo_add_bench(brelo_start_bench
   LIBS brelo_run_support brelo_check brelo_standin_service_testing)
 if(TARGET brelo_start_bench)
   brelo_embed_brand(brelo_start_bench)
-  target_compile_definitions(brelo_start_bench PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
+  brelo_tree_paths(brelo_start_bench PRIVATE BUILD BRELO_PROGRAM=${CMAKE_BINARY_DIR}/bin/brelo)
   add_dependencies(brelo_start_bench brelo standin-service)
 endif()

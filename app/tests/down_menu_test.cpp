@@ -14,6 +14,7 @@
 #include "app/down_menu.h"
 #include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class HelpMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     OffscreenHost::SetScreen({0, 0, 1280, 800}, 1.0);
     frame = win::CreateMessageWindow({"HelpMenuOwner", "", nullptr, 0, 0},
                                      [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -81,7 +82,7 @@ TEST_F(HelpMenu, OffersTheFourCommandsInOrder) {
     EXPECT_EQ(rows[i].text, expected[i].text);
     EXPECT_EQ(rows[i].iconFile, expected[i].iconFile);
     EXPECT_EQ(rows[i].id, expected[i].id);
-    EXPECT_TRUE(FileExists(std::string(BRELO_SKIN_DIR) + "/Images1/about/" + rows[i].iconFile))
+    EXPECT_TRUE(FileExists(testenv::BuildPath(BRELO_SKIN_DIR) + "/Images1/about/" + rows[i].iconFile))
         << "the skin has no picture " << rows[i].iconFile;
   }
 }
@@ -105,7 +106,7 @@ TEST_F(HelpMenu, IsA160By142FramedListWithIconsNearTheEdge) {
     RECT rc = menu.GetWindowRect();
     EXPECT_EQ(rc.Width(), 160);
     EXPECT_EQ(rc.Height(), 142);
-    EXPECT_EQ(menu.GetImageFolder(), std::string(BRELO_SKIN_DIR) + "/Images1/about/");
+    EXPECT_EQ(menu.GetImageFolder(), testenv::BuildPath(BRELO_SKIN_DIR) + "/Images1/about/");
     ZVerticalBox* list = menu.GetRoot();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 4);

@@ -15,6 +15,7 @@
 #include "service/tests/service_test_support.h"
 #include "app/edu_adviser_wnd.h"
 #include "app/tests/frame_test_support.h"
+#include "testing/tree_paths.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
 #include "userdata/tests/signed_in_user_support.h"
@@ -41,7 +42,7 @@ class AdviserWindow : public userdata_test::SignedInTest {
     userdata_test::SignedInTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(service_.ForgetRequests());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ZNetImgUI::SetCacheFolder(testenv::MakeTempDir("img"));
     owner = win::CreateMessageWindow({"AdviserOwner", "", nullptr, 0, 0},
                                      [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });

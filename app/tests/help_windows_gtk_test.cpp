@@ -21,6 +21,7 @@
 #include "app/offline_notify_wnd.h"
 #include "app/tests/frame_test_support.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 #include "ui/z_layout_helpers.h"
 
 namespace {
@@ -56,7 +57,7 @@ class HelpWindowsOnScreen : public ::testing::Test {
     ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   }
   void TearDown() override {
     toolkit::SetWindowHostFactory(nullptr);

@@ -36,7 +36,7 @@ brelo_add_test(frame_brelo_gtk_test
   TIMEOUT 300
   RESOURCE_LOCK x_display)
 brelo_embed_brand(frame_brelo_gtk_test)
-target_compile_definitions(frame_brelo_gtk_test PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
+brelo_tree_paths(frame_brelo_gtk_test PRIVATE BUILD BRELO_PROGRAM=${CMAKE_BINARY_DIR}/bin/brelo)
 add_dependencies(frame_brelo_gtk_test brelo tasklane standin-service)
 
 # Every picture the frame's code names is in the rendered skin (the ui
@@ -44,12 +44,12 @@ add_dependencies(frame_brelo_gtk_test brelo tasklane standin-service)
 brelo_add_test(frame_skin_images_test
   SOURCES ${CMAKE_SOURCE_DIR}/ui/tests/skin_images_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
-target_compile_definitions(frame_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brelo_tree_paths(frame_skin_images_test PRIVATE SOURCE UI_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR})
 
 # What the program links: no browser engine, no card library, nothing that
 # brings them at start (readelf and ldd of bin/brelo).
 brelo_add_test(frame_brelo_links_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_links_test.cpp
   LABELS parsers)
-target_compile_definitions(frame_brelo_links_test PRIVATE BRELO_PROGRAM="${CMAKE_BINARY_DIR}/bin/brelo")
+brelo_tree_paths(frame_brelo_links_test PRIVATE BUILD BRELO_PROGRAM=${CMAKE_BINARY_DIR}/bin/brelo)
 add_dependencies(frame_brelo_links_test brelo)

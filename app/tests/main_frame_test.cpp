@@ -31,6 +31,7 @@
 #include "check/review_paper_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 #include "userdata/new_work_query_agent.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
@@ -89,8 +90,8 @@ class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
-    SetSkinImageFolder(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
+    SetSkinImageFolder(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     sUserInfo teacher;
     teacher.userId = 12345;
     teacher.realName = "王老师";

@@ -15,6 +15,7 @@
 #include "service/tests/service_test_support.h"
 #include "app/msg_mailer_page.h"
 #include "standins/service/demo_messages_video.h"
+#include "testing/tree_paths.h"
 #include "ui/net_img_down_load_center.h"
 #include "ui/net_img_ui.h"
 #include "userdata/tests/signed_in_user_support.h"
@@ -49,7 +50,7 @@ class MailerPageTest : public userdata_test::SignedInTest {
   void SetUp() override {
     userdata_test::SignedInTest::SetUp();
     if (HasFatalFailure()) return;
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ZNetImgUI::SetCacheFolder(testenv::MakeTempDir("img"));
     window = std::make_unique<TestWindow>([this](CPaintManagerUI&) {
       page = new MsgMailerPage;

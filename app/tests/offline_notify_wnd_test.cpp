@@ -12,6 +12,7 @@
 #include "platform/win/window.h"
 #include "app/offline_notify_wnd.h"
 #include "app/tests/frame_test_support.h"
+#include "testing/tree_paths.h"
 #include "ui/z_layout_helpers.h"
 
 namespace {
@@ -23,7 +24,7 @@ using toolkit::testing::WindowDriver;
 class OfflineNotice : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     owner = win::CreateMessageWindow({"OfflineNoticeOwner", "", nullptr, 0, 0},
                                      [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     ASSERT_NE(owner, nullptr);

@@ -20,6 +20,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/window_impl_base.h"
 #include "platform/win/message.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
@@ -72,7 +73,7 @@ void FillClasses() {
 
 // Empty when the grid shows the classes, else why not.
 std::string OpenPage() {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   FillClasses();
   window = std::make_unique<PageWindow>();
   if (!window->Create(nullptr, "bench", WS_POPUP, 0, 0, 0, 1000, 640)) return "the page's window was not made";

@@ -25,6 +25,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/user_obj.h"
 
@@ -119,7 +120,7 @@ std::string OpenChapter(standin::testing::StandinServiceProcess& service) {
     return "the demo teacher was not signed in";
   GetUserObj().InitUserData(client->CopyUserInfo());
 
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   window = std::make_unique<PageWindow>();
   if (!window->Create(nullptr, "bench", WS_POPUP, 0, 0, 0, 1100, 720)) return "the page's window was not made";
   SetMainFrameWindow(window->GetHWND());

@@ -16,4 +16,4 @@ brelo_add_test(forth_task_page_test
   LABELS processes)
 brelo_embed_brand(forth_task_page_test)
 add_dependencies(forth_task_page_test standin-service)
-target_compile_definitions(forth_task_page_test PRIVATE ASSIGN_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
+brelo_tree_paths(forth_task_page_test PRIVATE SOURCE ASSIGN_TEST_DATA_DIR=${CMAKE_CURRENT_LIST_DIR}/data)

@@ -21,6 +21,7 @@
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
 #include "standins/service/demo_data.h"
+#include "testing/tree_paths.h"
 #include "ui/calendar_ui.h"
 #include "ui/z_combo_ui.h"
 #include "testing/test_env.h"
@@ -82,12 +83,14 @@ void ChooseForPage4(std::int32_t publishType) {
   }
 }
 
-std::string ReadGolden(const std::string& name) { return testenv::ReadFile(std::string(ASSIGN_TEST_DATA_DIR) + "/" + name); }
+std::string ReadGolden(const std::string& name) {
+  return testenv::ReadFile(testenv::SourcePath(ASSIGN_TEST_DATA_DIR) + "/" + name);
+}
 
 // Compares with the golden text; BRELO_UPDATE_GOLDEN=1 makes the actual
 // text the reference instead.
 void ExpectGolden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(ASSIGN_TEST_DATA_DIR) + "/" + name;
+  const std::string path = testenv::SourcePath(ASSIGN_TEST_DATA_DIR) + "/" + name;
   if (const char* update = std::getenv("BRELO_UPDATE_GOLDEN"); update && std::string(update) == "1") {
     testenv::WriteFile(path, actual);
     return;

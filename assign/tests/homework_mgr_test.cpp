@@ -24,6 +24,7 @@
 #include "assign/z_task_class_grade_list_view.h"
 #include "platform/win/message.h"
 #include "standins/service/demo_data.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/message_box.h"
 #include "userdata/user_obj.h"
@@ -506,7 +507,7 @@ TEST(HomeworkMgrSelection, SameResourceComparesTheNamingFieldsOnly) {
 int CentreX(CControlUI* control) { return (control->GetPos().left + control->GetPos().right) / 2; }
 
 TEST(HomeworkMgrStepHeader, TitlesSummariesAndMarkersShareOneCentreAtAnyWidth) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   const std::string skin = CPaintManagerUI::GetResourcePath();
   struct Case {
     int step;

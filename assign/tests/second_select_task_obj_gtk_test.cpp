@@ -18,6 +18,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/shadow_window.h"
 #include "ui/tests/gtk_snapshot.h"
@@ -29,7 +30,8 @@ namespace {
 // The colour of the class-cell sprite at (x, y) of the state row `row`
 // (0 normal, 2 selected): what a cell must show there.
 unsigned SpriteColour(int row, int x, int y) {
-  GdkPixbuf* sprite = gdk_pixbuf_new_from_file(BRELO_SKIN_DIR "/Images1/tasklane/byclass.png", nullptr);
+  GdkPixbuf* sprite =
+      gdk_pixbuf_new_from_file(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/tasklane/byclass.png").c_str(), nullptr);
   if (!sprite) return 0;
   const unsigned colour = uitest::PixelAt(sprite, x, row * 40 + y);
   g_object_unref(sprite);

@@ -4,4 +4,4 @@
 brelo_add_test(assign_skin_images_test
   SOURCES ${CMAKE_SOURCE_DIR}/ui/tests/skin_images_test.cpp ${CMAKE_CURRENT_LIST_DIR}/wizard_skin_sprites_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
-target_compile_definitions(assign_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brelo_tree_paths(assign_skin_images_test PRIVATE SOURCE UI_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR})

@@ -9,6 +9,7 @@
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
@@ -67,7 +68,7 @@ LRESULT WizardMainWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& b
 
 void WizardTest::SetUpTestSuite() {
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
 }
 
 void WizardTest::SetUp() {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "testing/tree_paths.h"
+
 namespace {
 
 struct Sprite {
@@ -42,7 +44,7 @@ constexpr Sprite kSprites[] = {
 TEST(WizardSkinImages, SpritesHaveTheSizesTheirSourceRectanglesCut) {
   for (const Sprite& sprite : kSprites) {
     SCOPED_TRACE(sprite.name);
-    const std::string path = std::string(BRELO_SKIN_DIR) + "/Images1/" + sprite.name;
+    const std::string path = testenv::BuildPath(BRELO_SKIN_DIR) + "/Images1/" + sprite.name;
     int width = 0;
     int height = 0;
     ASSERT_NE(gdk_pixbuf_get_file_info(path.c_str(), &width, &height), nullptr) << "missing: " << path;

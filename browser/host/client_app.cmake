@@ -40,7 +40,7 @@ brelo_add_test(tasklane_client_app_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/client_app_test.cpp
   LIBS brelo_tasklane_core brelo_web_render_test_page brelo_http_test_servers
   TIMEOUT 180)
-target_compile_definitions(tasklane_client_app_test PRIVATE
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
-  TASKLANE_TEST_EXTENSION_DIR="${CMAKE_CURRENT_BINARY_DIR}/tasklane_test_extension")
+brelo_tree_paths(tasklane_client_app_test PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR}
+  TASKLANE_TEST_EXTENSION_DIR=${CMAKE_CURRENT_BINARY_DIR}/tasklane_test_extension)
 add_dependencies(tasklane_client_app_test tasklane_test_web_extension)

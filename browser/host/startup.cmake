@@ -10,7 +10,8 @@ brelo_add_test(tasklane_command_line_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/host_command_line_test.cpp
   LIBS brelo_tasklane_core
   LABELS parsers)
-target_compile_definitions(tasklane_command_line_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(tasklane_command_line_test PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(tasklane_command_line_test taskwebpages)
 
 # The window's icon: one SVG rendered at the four sizes the toolkit gives
@@ -49,7 +50,7 @@ brelo_add_test(tasklane_process_test
   LIBS brelo_win
   RESOURCE_LOCK x_display
   TIMEOUT 300)
-target_compile_definitions(tasklane_process_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+brelo_tree_paths(tasklane_process_test PRIVATE BUILD BRELO_TASKLANE=$<TARGET_FILE:tasklane>)
 add_dependencies(tasklane_process_test tasklane)
 
 # The section chooser through the real program: stand-in service, the page
@@ -60,7 +61,7 @@ brelo_add_test(tasklane_e2e_test
   RESOURCE_LOCK x_display
   TIMEOUT 240)
 brelo_embed_brand(tasklane_e2e_test)
-target_compile_definitions(tasklane_e2e_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+brelo_tree_paths(tasklane_e2e_test PRIVATE BUILD BRELO_TASKLANE=$<TARGET_FILE:tasklane>)
 add_dependencies(tasklane_e2e_test tasklane standin-service)
 
 # Each task page through the real program against the stand-in service: the
@@ -72,7 +73,7 @@ brelo_add_test(tasklane_pages_test
   RESOURCE_LOCK x_display
   TIMEOUT 360)
 brelo_embed_brand(tasklane_pages_test)
-target_compile_definitions(tasklane_pages_test PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+brelo_tree_paths(tasklane_pages_test PRIVATE BUILD BRELO_TASKLANE=$<TARGET_FILE:tasklane>)
 add_dependencies(tasklane_pages_test tasklane standin-service)
 
 # The benchmark of the real program, only in builds with benchmarks.

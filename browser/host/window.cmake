@@ -34,8 +34,8 @@ brelo_add_test(tasklane_window_test
   LIBS brelo_tasklane_core brelo_shell brelo_toolkit_testing
   LABELS parsers)
 foreach(test tasklane_skin_test tasklane_window_test)
-  target_compile_definitions(${test} PRIVATE
-    BRELO_TASKLANE_SKIN_ZIP="${BRELO_TASKLANE_SKIN_ZIP}"
-    BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+  brelo_tree_paths(${test} PRIVATE BUILD
+    BRELO_TASKLANE_SKIN_ZIP=${BRELO_TASKLANE_SKIN_ZIP}
+    BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
   add_dependencies(${test} brelo_tasklane_skin)
 endforeach()

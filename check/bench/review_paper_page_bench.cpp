@@ -17,6 +17,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/ui.h"
 #include "platform/toolkit/testing/ruled_picture.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::vector<DoWorkRecord> MakeStudents(const std::string& folder, int count) {
 }
 
 void BM_SwitchStudentCard2Painted(benchmark::State& state) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   char folder[] = "/tmp/review_page_bench.XXXXXX";
   if (!mkdtemp(folder)) {
     state.SkipWithError("no temporary folder");

@@ -13,7 +13,7 @@ brelo_embed_brand(synchronous_data_page_test)
 brelo_add_test(check_skin_images_test
   SOURCES ${CMAKE_SOURCE_DIR}/ui/tests/skin_images_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
-target_compile_definitions(check_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brelo_tree_paths(check_skin_images_test PRIVATE SOURCE UI_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR})
 
 # The copy page mid-copy with its progress prompt, and the question at exit,
 # in the GTK host on the test display with screenshots kept as artifacts.

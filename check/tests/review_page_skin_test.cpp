@@ -8,9 +8,11 @@
 #include <set>
 #include <string>
 
+#include "testing/tree_paths.h"
+
 namespace {
 
-const std::string kImages = std::string(BRELO_SKIN_DIR) + "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR) + "/Images1/";
 
 struct PictureSize {
   int width = 0;
@@ -27,7 +29,7 @@ PictureSize SizeOf(const std::string& path) {
 std::set<std::string> NamedImages() {
   std::set<std::string> names;
   for (const char* file : {"review_paper_page.cpp", "review_card_pages.cpp"}) {
-    std::ifstream in(std::string(PAGE_SOURCE_DIR) + "/" + file);
+    std::ifstream in(testenv::SourcePath(PAGE_SOURCE_DIR) + "/" + file);
     EXPECT_TRUE(in.good()) << file;
     for (std::string line; std::getline(in, line);) {
       const size_t first = line.find_first_not_of(" \t");

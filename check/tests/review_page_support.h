@@ -22,6 +22,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "standins/service/demo_data.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_obj.h"
 #include "userdata/user_obj.h"
@@ -112,7 +113,7 @@ inline void SeedCollectedUnitTest(std::vector<DoWorkRecord>& records) {
 // The marking page alone in an offscreen window of 1600 x 1000 with the
 // program's fonts; page gets the page the window owns.
 inline std::unique_ptr<toolkit::testing::TestWindow> OpenPageWindow(CReviewPaperPage*& page) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   auto window = std::make_unique<toolkit::testing::TestWindow>([&page](CPaintManagerUI& pm) {
     ZBaseDialog::AddStandardFonts(pm);
     page = new CReviewPaperPage;

@@ -7,7 +7,7 @@ brelo_add_test(review_paper_page_test
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 brelo_embed_brand(review_paper_page_test)
 # The skin test reads the pages' sources for the pictures they name.
-target_compile_definitions(review_paper_page_test PRIVATE PAGE_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brelo_tree_paths(review_paper_page_test PRIVATE SOURCE PAGE_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR})
 
 # Moving to the next student with card 2 painted (check/bench).
 brelo_add_bench(review_paper_page_bench
@@ -28,7 +28,7 @@ if(TARGET brelo_toolkit_gtk AND TARGET brelo_web)
     TIMEOUT 180)
   brelo_embed_brand(review_paper_page_gtk_test)
   # The browser engine module where the program finds it.
-  target_compile_definitions(review_paper_page_gtk_test PRIVATE BRELO_PROGRAM_DIR="${CMAKE_BINARY_DIR}/bin")
+  brelo_tree_paths(review_paper_page_gtk_test PRIVATE BUILD BRELO_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin)
   add_dependencies(review_paper_page_gtk_test brelo_web_engine)
 endif()
 

@@ -28,6 +28,7 @@
 #include "shell/helpers_data_paths.h"
 #include "shell/log_file.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/image_display_ui.h"
 #include "userdata/class_obj.h"
@@ -63,7 +64,7 @@ class ReviewPageOnScreen : public ::testing::Test {
     ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     review_test::SeedCollectedUnitTest(records_);
     if (HasFatalFailure()) return;
     // The unit test's answer page, as the correction leaves it.
@@ -123,7 +124,7 @@ class ReviewPageOnScreen : public ::testing::Test {
 
 TEST_F(ReviewPageOnScreen, TheThreeCardsWithChooserAndReferenceAnswers) {
   // The engine module the program finds beside itself.
-  SetReviewBrowserEngineMaker(ModuleBrowserEngineMaker(BRELO_PROGRAM_DIR));
+  SetReviewBrowserEngineMaker(ModuleBrowserEngineMaker(testenv::BuildPath(BRELO_PROGRAM_DIR)));
   ShowFirstStudent();
   if (HasFatalFailure()) return;
 

@@ -3,7 +3,7 @@
 # main runs.
 add_library(built_marksight_library OBJECT ${CMAKE_CURRENT_LIST_DIR}/built_marksight_library.cpp)
 target_link_libraries(built_marksight_library PUBLIC brelo_correct)
-target_compile_definitions(built_marksight_library PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+brelo_tree_paths(built_marksight_library PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)
 add_dependencies(built_marksight_library marksight)
 
 # How the program opens the library: on first use, and what a missing or
@@ -12,4 +12,4 @@ brelo_add_test(marksight_library_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/marksight_library_test.cpp
   LIBS built_marksight_library brelo_correct
   LABELS parsers)
-target_compile_definitions(marksight_library_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+brelo_tree_paths(marksight_library_test PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)

@@ -15,6 +15,7 @@
 #include "records/do_work_record.h"
 #include "shell/log_file.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "vezezevora/card_result_record.h"
 #include "vezezevora/result_codes.h"
 
@@ -23,19 +24,20 @@ namespace {
 class MarksightLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(UserLog().Open(log_)); }
-  void TearDown() override { SetMarksightLibraryPath(MARKSIGHT_LIBRARY_PATH); }
+  void TearDown() override { SetMarksightLibraryPath(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH)); }
 
   // The log opens once a process; each test reads what it added.
   inline static const std::string log_ = testenv::MakeTempDir("log") + "/user.log";
 };
 
 TEST_F(MarksightLibraryTest, TheLibraryIsOpenedByTheFirstObjectAndMakesWorkingObjects) {
-  SetMarksightLibraryPath(MARKSIGHT_LIBRARY_PATH);
-  EXPECT_EQ(dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before any card was read";
+  SetMarksightLibraryPath(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH));
+  EXPECT_EQ(dlopen(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+      << "loaded before any card was read";
   const CardRecognizerFactory factory = MarksightLibraryFactory();
   CVezezeVoraI* object = factory.create();
   ASSERT_NE(object, nullptr) << testenv::ReadFile(log_);
-  void* loaded = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  void* loaded = dlopen(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH).c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(loaded, nullptr);
   if (loaded) dlclose(loaded);
   std::vector<cv::Point2f> corners;

@@ -7,8 +7,8 @@ brelo_add_test(work_package_test
           ${CMAKE_SOURCE_DIR}/shell/tests/zip_test_archives.cpp
   LIBS brelo_correct
   LABELS parsers processes)
-target_compile_definitions(work_package_test PRIVATE
-  ZIP_FIXTURE_SCRIPT="${CMAKE_SOURCE_DIR}/shell/tests/zip_fixture.py")
+brelo_tree_paths(work_package_test PRIVATE SOURCE
+  ZIP_FIXTURE_SCRIPT=${CMAKE_SOURCE_DIR}/shell/tests/zip_fixture.py)
 
 brelo_add_fuzzer(work_package_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/work_package_fuzzer.cpp

@@ -13,6 +13,7 @@
 
 #include "shell/unzip.h"
 #include "shell/zip_reader.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ std::string MakeWorkFolder() {
 }
 
 bool RunArchiveScript(const std::string& out) {
+  const std::string script = testenv::SourcePath(ZIP_BENCH_ARCHIVE_SCRIPT);
   pid_t pid = fork();
   if (pid == 0) {
-    execl("/usr/bin/python3", "python3", ZIP_BENCH_ARCHIVE_SCRIPT, out.c_str(), static_cast<char*>(nullptr));
+    execl("/usr/bin/python3", "python3", script.c_str(), out.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -25,8 +25,8 @@ brelo_add_test(brand_embedded_test
   LIBS brelo_shell
   LABELS parsers)
 brelo_embed_brand(brand_embedded_test)
-target_compile_definitions(brand_embedded_test PRIVATE
-  BRAND_RECORD_FILE="${CMAKE_SOURCE_DIR}/shell/brand/ProjectController.json")
+brelo_tree_paths(brand_embedded_test PRIVATE SOURCE
+  BRAND_RECORD_FILE=${CMAKE_SOURCE_DIR}/shell/brand/ProjectController.json)
 
 # The reader's sources are compiled into the fuzzer for its coverage.
 set(BRAND_CONFIG_SOURCES project_module_controller.cpp json_document.cpp helpers_path.cpp usb_storage.cpp)

@@ -10,6 +10,7 @@
 #include "platform/win/resource.h"
 #include "shell/brand/deployment.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(ShippedBrand, HoldsTheServiceIdentityOfThisBuild) {
 }
 
 TEST(ShippedBrand, FileIsMarkedUtf8WithEveryKeyOfItsType) {
-  const std::string bytes = testenv::ReadFile(BRAND_RECORD_FILE);
+  const std::string bytes = testenv::ReadFile(testenv::SourcePath(BRAND_RECORD_FILE));
   ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"));
   Json::Value root;
   std::string errors;

@@ -11,8 +11,8 @@ brelo_add_test(zip_reader_test
           ${CMAKE_CURRENT_LIST_DIR}/zip_test_archives.cpp
   LIBS brelo_shell
   LABELS parsers processes)
-target_compile_definitions(zip_reader_test PRIVATE
-  ZIP_FIXTURE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py")
+brelo_tree_paths(zip_reader_test PRIVATE SOURCE
+  ZIP_FIXTURE_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py)
 
 # The reader's sources are compiled into the fuzzer itself, so that they get
 # its coverage instrumentation.
@@ -29,8 +29,8 @@ brelo_add_bench(zip_unpack_bench
   SOURCES ${CMAKE_SOURCE_DIR}/shell/bench/zip_unpack_bench.cpp
   LIBS brelo_shell)
 if(TARGET zip_unpack_bench)
-  target_compile_definitions(zip_unpack_bench PRIVATE
-    ZIP_BENCH_ARCHIVE_SCRIPT="${CMAKE_SOURCE_DIR}/shell/bench/zip_make_bench_archive.py")
+  brelo_tree_paths(zip_unpack_bench PRIVATE SOURCE
+    ZIP_BENCH_ARCHIVE_SCRIPT=${CMAKE_SOURCE_DIR}/shell/bench/zip_make_bench_archive.py)
 endif()
 
 brelo_add_test(zip_progress_window_test
@@ -38,5 +38,5 @@ brelo_add_test(zip_progress_window_test
           ${CMAKE_CURRENT_LIST_DIR}/zip_test_archives.cpp
   LIBS brelo_shell
   LABELS threads processes)
-target_compile_definitions(zip_progress_window_test PRIVATE
-  ZIP_FIXTURE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py")
+brelo_tree_paths(zip_progress_window_test PRIVATE SOURCE
+  ZIP_FIXTURE_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py)

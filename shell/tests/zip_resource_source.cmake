@@ -7,5 +7,5 @@ brelo_add_test(zip_resource_source_test
           ${CMAKE_CURRENT_LIST_DIR}/zip_test_archives.cpp
   LIBS brelo_shell brelo_toolkit_testing
   LABELS parsers threads processes)
-target_compile_definitions(zip_resource_source_test PRIVATE
-  ZIP_FIXTURE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py")
+brelo_tree_paths(zip_resource_source_test PRIVATE SOURCE
+  ZIP_FIXTURE_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/zip_fixture.py)

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace ziptest {
 
@@ -121,7 +122,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
 bool MakeArchive(const Recipe& recipe, const std::string& path) {
   std::string recipePath = path + ".json";
   testenv::WriteFile(recipePath, RecipeJson(recipe));
-  int rc = RunProgram({"/usr/bin/python3", ZIP_FIXTURE_SCRIPT, recipePath, path});
+  int rc = RunProgram({"/usr/bin/python3", testenv::SourcePath(ZIP_FIXTURE_SCRIPT), recipePath, path});
   fs::remove(recipePath);
   if (rc != 0) ADD_FAILURE() << "zip_fixture.py failed with " << rc;
   return rc == 0;

@@ -4,5 +4,5 @@ brelo_add_bench(address_db_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_db_bench.cpp
   LIBS brelo_ui)
 if(TARGET address_db_bench)
-  target_compile_definitions(address_db_bench PRIVATE BRELO_ADDRESS_DB="${BRELO_ADDRESS_DB}")
+  brelo_tree_paths(address_db_bench PRIVATE BUILD BRELO_ADDRESS_DB=${BRELO_ADDRESS_DB})
 endif()

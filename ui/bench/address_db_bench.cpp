@@ -4,15 +4,20 @@
 // Goal: 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "testing/tree_paths.h"
 #include "ui/address_db.h"
 
 namespace {
 
 void BM_LoadRegionLists(benchmark::State& state) {
+  const std::string path = testenv::BuildPath(BRELO_ADDRESS_DB);
+  const std::string error = "cannot read " + path;
   sRegionLists lists;
   for (auto _ : state) {
-    if (!LoadRegionLists(BRELO_ADDRESS_DB, lists)) {
-      state.SkipWithError("cannot read " BRELO_ADDRESS_DB);
+    if (!LoadRegionLists(path, lists)) {
+      state.SkipWithError(error.c_str());
       break;
     }
     benchmark::DoNotOptimize(lists.districts.data());
@@ -23,11 +28,12 @@ BENCHMARK(BM_LoadRegionLists)->Unit(benchmark::kMillisecond);
 
 // Every call after the first answers from the loaded flag.
 void BM_OpenAddressDbLaterCalls(benchmark::State& state) {
-  if (!OpenAddressDbAt(BRELO_ADDRESS_DB)) {
-    state.SkipWithError("cannot read " BRELO_ADDRESS_DB);
+  const std::string path = testenv::BuildPath(BRELO_ADDRESS_DB);
+  if (!OpenAddressDbAt(path)) {
+    state.SkipWithError(("cannot read " + path).c_str());
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(OpenAddressDbAt(BRELO_ADDRESS_DB));
+  for (auto _ : state) benchmark::DoNotOptimize(OpenAddressDbAt(path));
 }
 BENCHMARK(BM_OpenAddressDbLaterCalls);
 

@@ -12,6 +12,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/testing/ruled_picture.h"
 #include "platform/toolkit/ui.h"
+#include "testing/tree_paths.h"
 #include "ui/draw_handle_ctrl.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string WritePicture(int width, int height) {
 
 void BM_PenSegmentWithRepaint(benchmark::State& state) {
   const bool full = state.range(0) != 0;
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   const std::string picture = WritePicture(800, 1200);
   BoardWindow window;
   window.Create(nullptr, "board", WS_POPUP, 0, 0, 0, 820, 1280);

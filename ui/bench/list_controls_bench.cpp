@@ -11,6 +11,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/z_flow_view.h"
 #include "ui/z_layout_helpers.h"
@@ -70,7 +71,7 @@ class ViewWindow : public WindowImplBase {
 // Steps `scroller` down a line at a time, back to the top at the end.
 template <typename Scroll>
 void ScrollSteps(benchmark::State& state, CContainerUI* view, CContainerUI* scroller, Scroll lineDown) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");  // the skinned scroll bar
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));  // the skinned scroll bar
   ViewWindow window(view);
   window.Create(nullptr, "bench", WS_POPUP, 0, 0, 0, 800, 600);
   auto* host = static_cast<OffscreenHost*>(window.GetHost());

@@ -16,6 +16,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/address_control.h"
 #include "ui/address_db.h"
 #include "ui/z_layout_helpers.h"
@@ -27,8 +28,8 @@ using toolkit::testing::WindowDriver;
 
 const sRegionLists& Generated() {
   static sRegionLists lists;
-  static bool loaded = LoadRegionLists(BRELO_ADDRESS_DB, lists);
-  EXPECT_TRUE(loaded) << BRELO_ADDRESS_DB;
+  static bool loaded = LoadRegionLists(testenv::BuildPath(BRELO_ADDRESS_DB), lists);
+  EXPECT_TRUE(loaded) << testenv::BuildPath(BRELO_ADDRESS_DB);
   return lists;
 }
 
@@ -157,7 +158,7 @@ TEST(AddressDb, OpenAddressDbLoadsOnceAndKeepsTheFirstGoodLoad) {
   const std::string absent = testenv::MakeTempDir("none") + "/address.db";
   EXPECT_FALSE(OpenAddressDbAt(absent));
   EXPECT_TRUE(GetAddressRegions().provinces.empty());
-  ASSERT_TRUE(OpenAddressDbAt(BRELO_ADDRESS_DB));
+  ASSERT_TRUE(OpenAddressDbAt(testenv::BuildPath(BRELO_ADDRESS_DB)));
   const size_t provinces = GetAddressRegions().provinces.size();
   EXPECT_EQ(provinces, 34u);
   EXPECT_TRUE(OpenAddressDbAt(MakeDb("twin.db", TwinCityRows())));

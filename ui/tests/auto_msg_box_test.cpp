@@ -13,6 +13,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/auto_msg_box.h"
 
 namespace {
@@ -53,7 +54,7 @@ InkBox WhiteInk(cairo_surface_t* surface) {
 class ToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ASSERT_TRUE(owner_.CreateSized(800, 600));
     owner_.ShowWindow(true, true);
   }
@@ -149,12 +150,12 @@ TEST_F(ToastTest, ABackgroundThatCannotBeDecodedLeavesOnlyTheText) {
 
 // At 100 % and at 200 %: the text is drawn at the device scale, sharp.
 TEST(ToastPicture, LooksLikeTheReference) {
-  const std::pair<double, const char*> cases[] = {{1.0, UI_GOLDEN_DIR "/toast.png"},
-                                                  {2.0, UI_GOLDEN_DIR "/toast_2x.png"}};
+  const std::pair<double, std::string> cases[] = {{1.0, testenv::SourcePath(UI_GOLDEN_DIR "/toast.png")},
+                                                  {2.0, testenv::SourcePath(UI_GOLDEN_DIR "/toast_2x.png")}};
   for (const auto& [scale, golden] : cases) {
     SCOPED_TRACE(scale);
     OffscreenHost::SetScreen({0, 0, 1920, 1040}, scale);
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ScopedManualClock clock;
     TestWindow owner([](CPaintManagerUI&) { return new CVerticalLayoutUI; }, "Owner");
     ASSERT_TRUE(owner.CreateSized(800, 600));

@@ -15,6 +15,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/multiline_label.h"
 #include "ui/multiline_label_element.h"
 #include "ui/z_combo_ui.h"
@@ -551,7 +552,7 @@ TEST(ScrollBarSkin, UsesTheStandardImagesWithoutArrowButtons) {
 }
 
 TEST(ScrollBarSkin, TheRenderedImagesHaveTheSizesTheStringsExpect) {
-  const std::string folder = BRELO_SKIN_DIR "/Images1/App/ScrollBar/";
+  const std::string folder = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/App/ScrollBar/");
   struct File {
     const char* name;
     int width;
@@ -579,7 +580,7 @@ TEST(ScrollBarSkin, AScrollingContainerShowsTheSkinnedThumb) {
     for (int i = 0; i < 20; ++i) AddFixedHeightSpace(box, 20);
     box->EnableScrollBar(true, false);
     auto* bar = dynamic_cast<CScrollBarUI*>(box->GetScrollBarControl(true));
-    SkinVScrollBar(bar, BRELO_SKIN_DIR "/Images1/App/ScrollBar/");
+    SkinVScrollBar(bar, testenv::BuildPath(BRELO_SKIN_DIR "/Images1/App/ScrollBar/"));
     return box;
   });
   ASSERT_TRUE(window.CreateSized(100, 200));
@@ -600,7 +601,7 @@ TEST(ScrollBarSkin, AScrollingContainerShowsTheSkinnedThumb) {
 // ---- combo with the slim drop-down bar -----------------------------------
 
 TEST(ZCombo, TheDropDownListScrollsWithASevenPixelBarFromTheFirstOpening) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   toolkit::ImageCache::Get().Clear();
   ZComboUI* combo = nullptr;
   TestWindow window([&](CPaintManagerUI&) {
@@ -622,7 +623,7 @@ TEST(ZCombo, TheDropDownListScrollsWithASevenPixelBarFromTheFirstOpening) {
   });
   ASSERT_TRUE(window.CreateSized(200, 300));
   WindowDriver driver(window);
-  EXPECT_EQ(combo->GetThumbImagePath(), BRELO_SKIN_DIR "/Images1/App/ScrollBar/滚动条_for.png");
+  EXPECT_EQ(combo->GetThumbImagePath(), testenv::BuildPath(BRELO_SKIN_DIR "/Images1/App/ScrollBar/滚动条_for.png"));
 
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening == 0 ? "first opening" : "second opening");

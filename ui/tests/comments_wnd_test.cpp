@@ -22,6 +22,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/tree_paths.h"
 #include "ui/comments_wnd.h"
 
 namespace {
@@ -55,7 +56,7 @@ struct SentComment {
 class CommentsWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ASSERT_TRUE(owner_.CreateSized(900, 700));
     owner_.ShowWindow(true, true);
   }
@@ -343,14 +344,17 @@ TEST(CommentsWndSkin, ThePicturesHaveTheSizesTheWindowCutsThemTo) {
   for (const Picture& picture : pictures) {
     SCOPED_TRACE(picture.file);
     int width = 0, height = 0;
-    ASSERT_NE(gdk_pixbuf_get_file_info((BRELO_SKIN_DIR "/Images1/" + std::string(picture.file)).c_str(), &width,
-                                       &height),
-              nullptr);
+    ASSERT_NE(
+        gdk_pixbuf_get_file_info((testenv::BuildPath(BRELO_SKIN_DIR "/Images1/") + std::string(picture.file)).c_str(),
+                                 &width, &height),
+        nullptr);
     EXPECT_EQ(width, picture.width);
     EXPECT_EQ(height, picture.height);
   }
   int width = 0, height = 0;
-  ASSERT_NE(gdk_pixbuf_get_file_info(BRELO_SKIN_DIR "/Images1/homework/commentwnd_bk.png", &width, &height), nullptr);
+  ASSERT_NE(gdk_pixbuf_get_file_info(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/homework/commentwnd_bk.png").c_str(),
+                                     &width, &height),
+            nullptr);
   EXPECT_GT(width, 10 + 10);
   EXPECT_GT(height, 50 + 20);
 }

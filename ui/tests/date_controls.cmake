@@ -8,12 +8,12 @@ brelo_add_test(ui_date_controls_test
           ${CMAKE_CURRENT_LIST_DIR}/address_control_test.cpp
   LIBS brelo_ui brelo_toolkit_testing brelo_skin_files
   LABELS parsers)
-target_compile_definitions(ui_date_controls_test PRIVATE BRELO_ADDRESS_DB="${BRELO_ADDRESS_DB}")
+brelo_tree_paths(ui_date_controls_test PRIVATE BUILD BRELO_ADDRESS_DB=${BRELO_ADDRESS_DB})
 
 if(TARGET brelo_toolkit_gtk)
   brelo_add_test(ui_date_controls_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/date_controls_gtk_test.cpp
     LIBS brelo_ui_gtk_snapshot
     RESOURCE_LOCK x_display)
-  target_compile_definitions(ui_date_controls_gtk_test PRIVATE BRELO_ADDRESS_DB="${BRELO_ADDRESS_DB}")
+  brelo_tree_paths(ui_date_controls_gtk_test PRIVATE BUILD BRELO_ADDRESS_DB=${BRELO_ADDRESS_DB})
 endif()

@@ -13,6 +13,7 @@
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "testing/tree_paths.h"
 #include "ui/address_control.h"
 #include "ui/address_db.h"
 #include "ui/calendar_ui.h"
@@ -112,7 +113,7 @@ class PickerOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(uitest::OpenSnapshotDisplay(), "");
-    ASSERT_TRUE(LoadRegionLists(BRELO_ADDRESS_DB, regions_));
+    ASSERT_TRUE(LoadRegionLists(testenv::BuildPath(BRELO_ADDRESS_DB), regions_));
   }
 
   static bool Choose(ZComboUI* combo, const std::string& name) {

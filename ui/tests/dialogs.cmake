@@ -7,10 +7,10 @@ brelo_add_test(ui_dialogs_test
           ${CMAKE_CURRENT_LIST_DIR}/message_box_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/auto_msg_box_test.cpp
   LIBS brelo_ui brelo_toolkit_testing brelo_skin_files)
-target_compile_definitions(ui_dialogs_test PRIVATE UI_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+brelo_tree_paths(ui_dialogs_test PRIVATE SOURCE UI_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)
 
 # Every image file the ui code names must be in the rendered skin.
 brelo_add_test(ui_skin_images_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/skin_images_test.cpp
   LIBS brelo_toolkit brelo_skin_files)
-target_compile_definitions(ui_skin_images_test PRIVATE UI_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+brelo_tree_paths(ui_skin_images_test PRIVATE SOURCE UI_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR})

@@ -18,6 +18,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/draw_handle_ctrl.h"
 
 namespace {
@@ -26,7 +27,7 @@ using toolkit::MouseButton;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 
 std::string WritePicture(int width, int height) {
   std::string path = testenv::MakeTempDir() + "/answer.png";

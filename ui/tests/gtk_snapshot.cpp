@@ -6,6 +6,7 @@
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/testing/artifacts.h"
+#include "testing/tree_paths.h"
 #include "ui/shadow_window.h"
 
 namespace uitest {
@@ -14,7 +15,7 @@ std::string OpenSnapshotDisplay() {
   std::string why = xinput::OpenTestDisplay();
   if (!why.empty()) return why;
   Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   return "";
 }
 

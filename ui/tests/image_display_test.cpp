@@ -15,6 +15,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/image_display_ui.h"
 #include "ui/message_box.h"
 
@@ -23,7 +24,7 @@ namespace {
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-const std::string kDisplayImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kDisplayImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 
 // ---- geometry -------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "shell/ztimer.h"
+#include "testing/tree_paths.h"
 #include "ui/blank_page_display.h"
 #include "ui/loading_page.h"
 #include "ui/page_control.h"
@@ -31,7 +32,7 @@ using toolkit::testing::ScopedManualClock;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 constexpr DWORD kWhite = 0xffffffff;
 
 // Pixels inside rc (device pixels of the rendered window) that are not white.
@@ -200,7 +201,8 @@ TEST_F(LoadingPageTest, ARunningPageDestroyedWithItsWindowLeavesNoTimer) {
 TEST_F(LoadingPageTest, LooksLikeTheReference) {
   page->Start({0, 0, 400, 300});
   Ticks(clock, 13);
-  EXPECT_TRUE(MatchesGolden(driver->Render(), UI_GOLDEN_DIR "/loading_page.png", GoldenOptions{24, 40}));
+  EXPECT_TRUE(
+      MatchesGolden(driver->Render(), testenv::SourcePath(UI_GOLDEN_DIR "/loading_page.png"), GoldenOptions{24, 40}));
 }
 
 // ---- blank page --------------------------------------------------------------
@@ -255,7 +257,8 @@ TEST_F(BlankPageTest, LooksLikeTheReference) {
   const RECT picture = blank->GetPictureControl()->GetPos();
   EXPECT_GT(InkPixels(driver->Render(), picture), 2000) << "the picture is drawn";
   EXPECT_EQ(InkPixels(driver->Render(), {0, 0, 300, picture.top}), 0) << "and nothing above it";
-  EXPECT_TRUE(MatchesGolden(driver->Render(), UI_GOLDEN_DIR "/blank_page.png", GoldenOptions{24, 40}));
+  EXPECT_TRUE(
+      MatchesGolden(driver->Render(), testenv::SourcePath(UI_GOLDEN_DIR "/blank_page.png"), GoldenOptions{24, 40}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/toolkit/host_input.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/draw_handle_ctrl.h"
 #include "ui/image_display_ui.h"
 #include "ui/tests/gtk_snapshot.h"
@@ -28,7 +29,7 @@ namespace {
 
 using toolkit::MouseButton;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 
 // A scanned answer card of version 1 and the image rectangles of its first
 // six blocks of five questions.

@@ -9,5 +9,4 @@ brelo_add_test(ui_basic_controls_test
 brelo_add_test(ui_menu_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp
   LIBS brelo_ui brelo_toolkit_testing)
-target_compile_definitions(ui_menu_test PRIVATE
-  UI_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+brelo_tree_paths(ui_menu_test PRIVATE SOURCE UI_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)

@@ -15,6 +15,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/menu.h"
 
 namespace {
@@ -320,7 +321,8 @@ TEST_F(PopupMenu, LooksLikeTheGoldenPicture) {
   menu.AddMenuItem("一个放不下的非常长的菜单项文字", "", 5);
   PopupAndRun(200, 200, true, [&](WindowDriver& driver) {
     driver.MoveTo(driver.CenterOf("我的教育顾问_ZMenuItem"));
-    EXPECT_TRUE(MatchesGolden(driver.Render(), UI_GOLDEN_DIR "/popup_menu.png", GoldenOptions{16, 40}));
+    EXPECT_TRUE(
+        MatchesGolden(driver.Render(), testenv::SourcePath(UI_GOLDEN_DIR "/popup_menu.png"), GoldenOptions{16, 40}));
     driver.Click(POINT{-1, -1});
   });
 }

@@ -13,6 +13,7 @@
 #include "platform/toolkit/gtk/tests/x_input.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/window.h"
+#include "testing/tree_paths.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -25,7 +26,7 @@ using xinput::Viewable;
 TEST(MessageBoxOnScreen, AChineseMessageBoxOpensIsClickedAndAnswersOne) {
   ASSERT_EQ(xinput::OpenTestDisplay(), "");
   Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
 
   ZMessageBoxDlg box;
   bool clicked = false;

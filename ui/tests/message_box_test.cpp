@@ -11,6 +11,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -20,7 +21,7 @@ using toolkit::testing::ScopedManualClock;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
 
-const std::string kImages = BRELO_SKIN_DIR "/Images1/";
+const std::string kImages = testenv::BuildPath(BRELO_SKIN_DIR "/Images1/");
 
 class MessageBoxTest : public ::testing::Test {
  protected:
@@ -181,8 +182,9 @@ TEST_F(MessageBoxTest, TheBoxCarriesTheImageShadowEighteenPixelsWide) {
 
 // At 100 % and at 200 % (the @2x skin), with the cancel button hot.
 TEST(MessageBoxPicture, LooksLikeTheReferenceWithChineseText) {
-  const std::pair<double, const char*> cases[] = {{1.0, UI_GOLDEN_DIR "/message_box_warning.png"},
-                                                  {2.0, UI_GOLDEN_DIR "/message_box_warning_2x.png"}};
+  const std::pair<double, std::string> cases[] = {
+      {1.0, testenv::SourcePath(UI_GOLDEN_DIR "/message_box_warning.png")},
+      {2.0, testenv::SourcePath(UI_GOLDEN_DIR "/message_box_warning_2x.png")}};
   for (const auto& [scale, golden] : cases) {
     SCOPED_TRACE(scale);
     OffscreenHost::SetScreen({0, 0, 1920, 1040}, scale);

@@ -13,6 +13,7 @@
 #include "platform/toolkit/testing/image_compare.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/page_control.h"
 #include "ui/z_layout_helpers.h"
@@ -51,7 +52,7 @@ std::string Describe(const ZPageControlUI& bar) {
 class PageBarWindow {
  public:
   explicit PageBarWindow(int width = 620) {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     window_ = std::make_unique<TestWindow>([this](CPaintManagerUI& pm) {
       ZBaseDialog::AddStandardFonts(pm);
       auto* root = new ZVerticalBox;
@@ -226,7 +227,7 @@ TEST(PageBar, HidesUntilTheFirstCountAndResetsOnANewCount) {
 }
 
 TEST(PageBar, TwoBarsInOneWindowKeepTheirOwnPagesAndGroups) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   RecordingOwner upperOwner, lowerOwner;
   ZPageControlUI* upper = nullptr;
   ZPageControlUI* lower = nullptr;
@@ -295,8 +296,8 @@ TEST(PageBar, SelectingAnOptionFromCodeReportsNothing) {
 
 // At 100 % and at 200 % (the @2x skin, corners doubled).
 TEST(PageBar, LooksLikeTheReference) {
-  const std::pair<double, const char*> cases[] = {{1.0, UI_GOLDEN_DIR "/page_control.png"},
-                                                  {2.0, UI_GOLDEN_DIR "/page_control_2x.png"}};
+  const std::pair<double, std::string> cases[] = {{1.0, testenv::SourcePath(UI_GOLDEN_DIR "/page_control.png")},
+                                                  {2.0, testenv::SourcePath(UI_GOLDEN_DIR "/page_control_2x.png")}};
   for (const auto& [scale, golden] : cases) {
     SCOPED_TRACE(scale);
     OffscreenHost::SetScreen({0, 0, 1920, 1040}, scale);

@@ -6,4 +6,4 @@ brelo_add_test(ui_pages_test
           ${CMAKE_CURRENT_LIST_DIR}/pagination_ctrl_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/loading_page_test.cpp
   LIBS brelo_ui brelo_toolkit_testing brelo_skin_files)
-target_compile_definitions(ui_pages_test PRIVATE UI_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+brelo_tree_paths(ui_pages_test PRIVATE SOURCE UI_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)

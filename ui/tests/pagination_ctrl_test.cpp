@@ -13,6 +13,7 @@
 #include "platform/toolkit/testing/image_compare.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "testing/tree_paths.h"
 #include "ui/base_dialog.h"
 #include "ui/pagination_ctrl.h"
 #include "ui/z_layout_helpers.h"
@@ -97,7 +98,7 @@ TEST(PaginationRule, TypedPageNumbersTakeTheLeadingDigits) {
 class PageStrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     window = std::make_unique<TestWindow>([this](CPaintManagerUI& pm) {
       ZBaseDialog::AddStandardFonts(pm);
       auto* root = new ZVerticalBox;
@@ -207,7 +208,7 @@ TEST_F(PageStrip, TypedDigitsReachTheEdit) {
 }
 
 TEST(PageStrips, TwoInOneWindowMoveOnlyThemselves) {
-  CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
   ZPaginationCtrlUI* upper = nullptr;
   ZPaginationCtrlUI* lower = nullptr;
   std::vector<std::pair<ZPaginationCtrlUI*, int>> sent;
@@ -244,7 +245,8 @@ TEST(PageStrips, TwoInOneWindowMoveOnlyThemselves) {
 TEST_F(PageStrip, LooksLikeTheReference) {
   strip->SetPageInfo(6, 20);
   driver->Leave();
-  EXPECT_TRUE(MatchesGolden(driver->Render(), UI_GOLDEN_DIR "/pagination_ctrl.png", GoldenOptions{24, 40}));
+  EXPECT_TRUE(MatchesGolden(driver->Render(), testenv::SourcePath(UI_GOLDEN_DIR "/pagination_ctrl.png"),
+                            GoldenOptions{24, 40}));
 }
 
 }  // namespace

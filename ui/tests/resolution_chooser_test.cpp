@@ -12,6 +12,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/tree_paths.h"
 #include "ui/sel_screen_resolution_wnd.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(ResolutionRows, AModeIsFoundByItsIndexOnly) {
 class ResolutionChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CPaintManagerUI::SetResourcePath(BRELO_SKIN_DIR "/Images1/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
     ASSERT_TRUE(owner_.CreateSized(1000, 700));
     owner_.ShowWindow(true, true);
   }

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "platform/toolkit/image_cache.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSkin = BRELO_SKIN_DIR;
+const std::string kSkin = testenv::BuildPath(BRELO_SKIN_DIR);
 
 // Names relative to the program folder start with "skin/"; the others are
 // relative to the resource path, the skin's Images1. A bare file name (the
@@ -35,7 +36,7 @@ std::string RenderedPath(const std::string& name) {
 // file='...', after a "%s" the skin folder is formatted into) up to ".png".
 std::set<std::string> NamedImages() {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(UI_SOURCE_DIR)) {
+  for (const auto& entry : fs::directory_iterator(testenv::SourcePath(UI_SOURCE_DIR))) {
     std::string ext = entry.path().extension();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     std::ifstream in(entry.path());

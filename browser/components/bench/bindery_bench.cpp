@@ -13,6 +13,7 @@
 
 #include "browser/components/bench/sample_spread.h"
 #include "platform/web/tests/render_test_page.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr char kPage[] = "<!DOCTYPE html><html><body><p>bench</p></body></html>"
 webtest::RenderPage* Page() {
   static std::unique_ptr<webtest::RenderPage> page;
   if (!page) {
-    page = std::make_unique<webtest::RenderPage>("projname=bench", BRELO_BROWSER_PROGRAM_DIR,
-                                                 BRELO_JSOBJECT_EXTENSION_DIR);
+    page = std::make_unique<webtest::RenderPage>("projname=bench", testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR),
+                                                 testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR));
   }
   return page.get();
 }

@@ -24,6 +24,7 @@
 #include "platform/toolkit/ui.h"
 #include "platform/web/web_context.h"
 #include "platform/win/message.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ void BM_InitCefObjectToLoadEnd(benchmark::State& state) {
     state.SkipWithError(("no display: " + why).c_str());
     return;
   }
-  Helper::SetProcessContext("", BRELO_BROWSER_PROGRAM_DIR);
+  Helper::SetProcessContext("", testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR));
   web::WebContext::Options options;
-  options.extensionFolder = NAVCORE_RENDER_EXTENSION_DIR;
+  options.extensionFolder = testenv::BuildPath(NAVCORE_RENDER_EXTENSION_DIR);
   options.acceptLanguage = navcore::kAcceptLanguage;
   web::WebContext context(options);
   navcore::SetWebContext(&context);

@@ -15,6 +15,7 @@
 #include "platform/toolkit/offscreen_host.h"
 #include "platform/win/message.h"
 #include "shell/zip_resource_source.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ double ShowOnce(HWND anchor) {
 
 void BM_NoticeBoxFromArchive(benchmark::State& state) {
   ZipResourceSource::Install();
-  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR "/skin/"));
   // Tasks need a window of this thread to be posted to.
   HWND anchor = win::CreateMessageWindow({"NoticeBoxBench", "", nullptr, 0, 0},
                                          [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });

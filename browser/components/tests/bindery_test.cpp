@@ -9,6 +9,7 @@
 
 #include "browser/components/tests/bindery_test_support.h"
 #include "platform/web/tests/render_test_page.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class BinderyPageTest : public ::testing::Test {
                        "  <component file=\"Bindery.dll\" enable=\"true\" />\n" +
                        entries + "</config>\n";
     folder_ = scripttest::MakeProgramFolder(list);
-    page_ = std::make_unique<RenderPage>("projname=测试", folder_, BRELO_JSOBJECT_EXTENSION_DIR);
+    page_ = std::make_unique<RenderPage>("projname=测试", folder_, testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR));
     ASSERT_TRUE(page_->LoadHtml(kPage));
   }
   void TearDown() override { page_.reset(); }

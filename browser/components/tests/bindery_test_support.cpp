@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace scripttest {
 
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::string MakeProgramFolder(const std::string& list) {
   fs::path folder = testenv::MakeTempDir("program");
-  fs::path shipped = BRELO_BROWSER_PROGRAM_DIR;
+  fs::path shipped = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR);
   fs::create_directories(folder / "config");
   for (const char* file : {"libplugbay.so", "libBindery.so", "libPortico.so"}) {
     fs::copy_file(shipped / file, folder / file);
@@ -19,7 +20,7 @@ std::string MakeProgramFolder(const std::string& list) {
   for (const char* file : {"external.js", "log.conf"}) {
     fs::copy_file(shipped / "config" / file, folder / "config" / file);
   }
-  fs::copy_file(BRELO_TEST_SCRIPT_OBJECT, folder / "libTestScriptObject.so");
+  fs::copy_file(testenv::BuildPath(BRELO_TEST_SCRIPT_OBJECT), folder / "libTestScriptObject.so");
   testenv::WriteFile((folder / "config" / "jsobject.xml").string(), list);
   return folder.string();
 }

@@ -24,6 +24,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ class HeirloomPageTest : public ::testing::Test {
 
   void Open(const std::string& commandText) {
     page_.reset();
-    page_ = std::make_unique<RenderPage>(commandText, BRELO_BROWSER_PROGRAM_DIR, BRELO_JSOBJECT_EXTENSION_DIR);
+    page_ = std::make_unique<RenderPage>(commandText, testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR),
+                                         testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR));
     ASSERT_TRUE(page_->LoadHtml(kPage));
     ASSERT_EQ(page_->Eval("typeof Pelio.OldJSService.LoadCompleted"), "function");
   }

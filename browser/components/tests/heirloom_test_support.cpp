@@ -11,6 +11,7 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace heirloomtest {
 
@@ -72,7 +73,7 @@ std::optional<FiredEvent> FakeBindery::WaitForEvent(int timeoutMs) {
   return first;
 }
 
-std::string ProgramDir() { return BRELO_BROWSER_PROGRAM_DIR; }
+std::string ProgramDir() { return testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR); }
 
 HeirloomLibrary::HeirloomLibrary() {
   m_module = dlopen((ProgramDir() + "/libHeirloom.so").c_str(), RTLD_NOW | RTLD_LOCAL);

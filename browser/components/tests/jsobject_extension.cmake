@@ -22,7 +22,7 @@ endforeach()
 # A page driven with that extension and a program folder.
 add_library(brelo_jsobject_test_page INTERFACE)
 target_link_libraries(brelo_jsobject_test_page INTERFACE brelo_web_render_test_page brelo_dorvik)
-target_compile_definitions(brelo_jsobject_test_page INTERFACE
-  BRELO_JSOBJECT_EXTENSION_DIR="${BRELO_JSOBJECT_EXTENSION_DIR}"
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(brelo_jsobject_test_page INTERFACE BUILD
+  BRELO_JSOBJECT_EXTENSION_DIR=${BRELO_JSOBJECT_EXTENSION_DIR}
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(brelo_jsobject_test_page jsobject_extension)

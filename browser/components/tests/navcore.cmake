@@ -15,9 +15,9 @@ brelo_add_test(navcore_component_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/navcore_component_test.cpp
   LIBS brelo_navcore_core ${CMAKE_DL_LIBS}
   LABELS parsers)
-target_compile_definitions(navcore_component_test PRIVATE
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
-  NAVCORE_FAKE_FETCHTASK="$<TARGET_FILE:navcore_fake_fetchtask>")
+brelo_tree_paths(navcore_component_test PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR}
+  NAVCORE_FAKE_FETCHTASK=$<TARGET_FILE:navcore_fake_fetchtask>)
 add_dependencies(navcore_component_test Navcore navcore_fake_fetchtask)
 
 # The component on real web views in a window of the GTK host on the test
@@ -31,7 +31,6 @@ brelo_add_test(navcore_page_test
        brelo_toolkit_testing brelo_http_test_servers
   RESOURCE_LOCK x_display
   TIMEOUT 120)
-target_compile_definitions(navcore_page_test PRIVATE
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(navcore_page_test PRIVATE BUILD BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(navcore_page_test Navcore Fetchtask brelo_noticebox_skin brelo_component_config
   navcore_web_extension)

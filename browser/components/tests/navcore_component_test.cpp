@@ -20,6 +20,7 @@
 #include "browser/components/tests/fake_plugbay.h"
 #include "platform/win/message.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ class NavcoreTest : public ::testing::Test {
 using Pairs = std::vector<std::pair<UINT, LPARAM>>;
 
 TEST(NavcoreTableTest, TheExportAndTheQueryAnswerTheirIds) {
-  void* library = dlopen(BRELO_BROWSER_PROGRAM_DIR "/libNavcore.so", RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR "/libNavcore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_TRUE(library) << dlerror();
   auto create = reinterpret_cast<CreateObjectFunction>(dlsym(library, "CreateObject"));
   ASSERT_TRUE(create);
@@ -529,7 +530,7 @@ class NavcoreDownloadTest : public NavcoreTest {
  protected:
   void SetUp() override {
     NavcoreTest::SetUp();
-    navcore::SetDownloadTaskLibrary(NAVCORE_FAKE_FETCHTASK);
+    navcore::SetDownloadTaskLibrary(testenv::BuildPath(NAVCORE_FAKE_FETCHTASK));
     home = std::getenv("HOME");
   }
   void TearDown() override {

@@ -39,6 +39,7 @@
 #include "platform/win/window.h"
 #include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ class NavcorePageTest : public ::testing::Test {
     ASSERT_EQ(xinput::OpenTestDisplay(), "");
     // The components' folder: the logger's configuration, the download-task
     // library and the notice box's skin are found there as in the program.
-    Helper::SetProcessContext("", BRELO_BROWSER_PROGRAM_DIR);
+    Helper::SetProcessContext("", testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR));
     // No context of the test's own: the component makes its own with the
     // shipped extension, whose focus reports the space rule depends on.
     navcore::SetWebContext(nullptr);

@@ -6,9 +6,9 @@ brelo_add_test(noticebox_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/noticebox_test.cpp
   LIBS brelo_noticebox brelo_shell brelo_toolkit_testing
   LABELS parsers)
-target_compile_definitions(noticebox_test PRIVATE
-  NOTICEBOX_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/noticebox_golden"
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(noticebox_test PRIVATE
+  BUILD BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR}
+  SOURCE NOTICEBOX_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/noticebox_golden)
 add_dependencies(noticebox_test brelo_noticebox_skin)
 
 # The same box in the GTK host on a real X display, clicked through the X
@@ -19,6 +19,7 @@ if(TARGET brelo_toolkit_gtk)
     LIBS brelo_noticebox brelo_shell brelo_toolkit_gtk_testing brelo_toolkit_testing
     # One pointer per display: tests that synthesize input take turns.
     RESOURCE_LOCK x_display)
-  target_compile_definitions(noticebox_gtk_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+  brelo_tree_paths(noticebox_gtk_test PRIVATE BUILD
+    BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
   add_dependencies(noticebox_gtk_test brelo_noticebox_skin)
 endif()

@@ -16,6 +16,7 @@
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "shell/zip_resource_source.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ POINT CentreOnScreen(CNoticeBoxUI& box, const char* name, std::string& failure) 
 TEST(NoticeBoxOnScreen, APromptOverAPageOpensIsClickedAndAnswersItsText) {
   ASSERT_EQ(xinput::OpenTestDisplay(), "");
   ZipResourceSource::Install();
-  CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR "/skin/"));
 
   TestWindow page(
       [](CPaintManagerUI&) {

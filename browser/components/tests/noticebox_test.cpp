@@ -19,6 +19,7 @@
 #include "platform/win/window.h"
 #include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class NoticeBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ZipResourceSource::Install();
-    CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR "/skin/"));
     CPaintManagerUI::SetResourceSource(nullptr);
     ASSERT_TRUE(owner_.CreateSized(800, 600));
     owner_.ShowWindow(true, true);
@@ -291,7 +292,7 @@ TEST_F(NoticeBoxTest, EachModeLooksAsItsReference) {
     SCOPED_TRACE(golden);
     CNoticeBoxUI box("张老师");
     Show(box, mode, [golden = std::string(golden)](CNoticeBoxUI&, WindowDriver& driver) {
-      EXPECT_TRUE(MatchesGolden(driver.Render(), NOTICEBOX_GOLDEN_DIR "/" + golden));
+      EXPECT_TRUE(MatchesGolden(driver.Render(), testenv::SourcePath(NOTICEBOX_GOLDEN_DIR "/") + golden));
       driver.Click("closebtn");
     });
   }

@@ -8,6 +8,7 @@
 
 #include "browser/components/tests/bindery_test_support.h"
 #include "platform/web/tests/render_test_page.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class PorticoPageTest : public ::testing::Test {
   }
   void Open(const std::string& porticoArguments) {
     folder_ = scripttest::MakeProgramFolder(List(porticoArguments));
-    page_ = std::make_unique<RenderPage>("projname=测试", folder_, BRELO_JSOBJECT_EXTENSION_DIR);
+    page_ = std::make_unique<RenderPage>("projname=测试", folder_, testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR));
     ASSERT_TRUE(page_->LoadHtml(kPage));
   }
   void TearDown() override { page_.reset(); }
@@ -101,7 +102,8 @@ TEST_F(PorticoPageTest, AMissingScriptIsLoggedAndTheObjectIsBoundWithoutIt) {
 }
 
 TEST_F(PorticoPageTest, TheShippedProgramFolderCarriesTheScriptIntoThePage) {
-  page_ = std::make_unique<RenderPage>("projname=测试", BRELO_BROWSER_PROGRAM_DIR, BRELO_JSOBJECT_EXTENSION_DIR);
+  page_ = std::make_unique<RenderPage>("projname=测试", testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR),
+                                       testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR));
   ASSERT_TRUE(page_->LoadHtml(kPage));
   EXPECT_EQ(page_->Eval("typeof window.external.invoke + ' ' + typeof external1.add + ' ' + external1.add(20, 22)"),
             "function function 42");

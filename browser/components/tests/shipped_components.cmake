@@ -4,4 +4,5 @@ brelo_add_test(shipped_components_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shipped_components_test.cpp
   LIBS brelo_dorvik brelo_web_render ${CMAKE_DL_LIBS})
 add_dependencies(shipped_components_test Bindery Portico)
-target_compile_definitions(shipped_components_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(shipped_components_test PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})

@@ -12,6 +12,7 @@
 #include "browser/components/public/ibindery.h"
 #include "browser/components/public/iplugbay.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class ShippedComponentsTest : public testing::TestWithParam<Shipped> {};
 
 TEST_P(ShippedComponentsTest, CreateObjectAndQueryInterfaceAnswerOnlyTheirOwnIds) {
   const Shipped& shipped = GetParam();
-  const std::string path = std::string(BRELO_BROWSER_PROGRAM_DIR) + "/" + shipped.library;
+  const std::string path = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR) + "/" + shipped.library;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   auto create = reinterpret_cast<CreateObjectFunction>(dlsym(module, "CreateObject"));

@@ -9,6 +9,6 @@ brelo_add_test(task_page_e2e_test
   RESOURCE_LOCK x_display
   TIMEOUT 240)
 brelo_embed_brand(task_page_e2e_test)
-target_compile_definitions(task_page_e2e_test PRIVATE BRELO_TASK_PAGES_DIR="${BRELO_TASK_PAGES_DIR}")
+brelo_tree_paths(task_page_e2e_test PRIVATE BUILD BRELO_TASK_PAGES_DIR=${BRELO_TASK_PAGES_DIR})
 add_dependencies(task_page_e2e_test standin-service Heirloom Bindery Portico plugbay jsobject_extension
   taskwebpages)

@@ -30,6 +30,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ TEST_F(TaskPageEndToEnd, PagesListTheStandinsItemsAndTheChoiceReachesTheMainFram
     ASSERT_TRUE(frame.Ready() && host.Ready());
 
     web::WebContext::Options options;
-    options.extensionFolder = BRELO_JSOBJECT_EXTENSION_DIR;
-    options.programFolder = BRELO_BROWSER_PROGRAM_DIR;
+    options.extensionFolder = testenv::BuildPath(BRELO_JSOBJECT_EXTENSION_DIR);
+    options.programFolder = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR);
     options.commandText = "resurl=http://tools.brelo.example" + std::string(c.path) + "?" + authQuery_ +
                           "&versionid=" + c.versionId + " sectedsection= projname=" + project + " settype=0";
     options.ephemeral = true;
@@ -183,7 +184,7 @@ TEST_F(TaskPageEndToEnd, PagesListTheStandinsItemsAndTheChoiceReachesTheMainFram
     ASSERT_NE(engine, nullptr);
     window.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return window.paints > 0 && xinput::Viewable(window.Host()->Widget()); }));
-    window.Slot()->Navigate2(FileUrl(std::string(BRELO_TASK_PAGES_DIR) + "/" + c.file));
+    window.Slot()->Navigate2(FileUrl(testenv::BuildPath(BRELO_TASK_PAGES_DIR) + "/" + c.file));
     ASSERT_TRUE(PumpUntil([&] { return handler.documents > 0; }));
 
     const std::string count = std::to_string(items.size());

@@ -6,6 +6,6 @@ brelo_add_bench(tasklane_bench
   LIBS brelo_standin_service_testing brelo_service brelo_win)
 if(TARGET tasklane_bench)
   brelo_embed_brand(tasklane_bench)
-  target_compile_definitions(tasklane_bench PRIVATE BRELO_TASKLANE="$<TARGET_FILE:tasklane>")
+  brelo_tree_paths(tasklane_bench PRIVATE BUILD BRELO_TASKLANE=$<TARGET_FILE:tasklane>)
   add_dependencies(tasklane_bench tasklane standin-service)
 endif()

@@ -56,6 +56,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "standins/service/testing/standin_service_process.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ Run StartOnce(const std::string& cacheHome, const std::string& dataHome) {
   options.stdError = errorFd;
   run.spawnEpochMs = EpochMs();
   const Clock::time_point spawned = Clock::now();
-  win::Process host = win::Process::Start({BRELO_TASKLANE}, options);
+  win::Process host = win::Process::Start({testenv::BuildPath(BRELO_TASKLANE)}, options);
   if (errorFd >= 0) close(errorFd);
   if (!host.IsValid()) {
     win::DestroyWindow(frame);

@@ -16,6 +16,7 @@
 #include "platform/http/tests/local_servers.h"
 #include "platform/web/tests/render_test_page.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ class ClientAppTest : public ::testing::Test {
   void MakeApp() {
     tasklane::ClientApp::Options options;
     options.commandText = kCommandText;
-    options.programFolder = BRELO_BROWSER_PROGRAM_DIR;
-    options.extensionFolder = TASKLANE_TEST_EXTENSION_DIR;
+    options.programFolder = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR);
+    options.extensionFolder = testenv::BuildPath(TASKLANE_TEST_EXTENSION_DIR);
     app_ = std::make_unique<tasklane::ClientApp>(options);
   }
   void Open() {
@@ -153,7 +154,7 @@ TEST_F(ClientAppTest, MakesTheProcessDefaultContextAndHandsTheWebProcessItsData)
   ASSERT_TRUE(page_->LoadHtml(kPage));
   web::ListValue data = Ask("test.initData");
   EXPECT_EQ(data.GetString(0), std::string(kCommandText) + " framelong=77");
-  EXPECT_EQ(data.GetString(1), BRELO_BROWSER_PROGRAM_DIR);
+  EXPECT_EQ(data.GetString(1), testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR));
   EXPECT_EQ(data.GetString(2), "zh-CN");
   // The components read the handed-over command text: Heirloom's object is
   // there and the page has `app`.

@@ -11,6 +11,7 @@
 
 #include "browser/components/public/helper.h"
 #include "browser/host/host_command_line.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ TEST(HostCommandLine, AddressesOfFoldersWithBlanksAndChineseAreEncoded) {
 TEST(HostCommandLine, EachPageExistsBesideTheBuiltProgramFolder) {
   for (const char* type : {"0", "1", "2"}) {
     SCOPED_TRACE(type);
-    const tasklane::HostCommandLine line =
-        tasklane::ParseHostCommandLine(std::string("projname=p settype=") + type, BRELO_BROWSER_PROGRAM_DIR);
+    const tasklane::HostCommandLine line = tasklane::ParseHostCommandLine(
+        std::string("projname=p settype=") + type, testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR));
     struct stat st {};
     EXPECT_EQ(stat(line.pagePath.c_str(), &st), 0) << line.pagePath;
     EXPECT_EQ(line.pageType, type[0]);

@@ -15,6 +15,7 @@
 #include "platform/toolkit/paint_manager.h"
 #include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace hosttest {
 
@@ -22,12 +23,12 @@ namespace fs = std::filesystem;
 
 std::string MakeProgramFolder() {
   fs::path folder = testenv::MakeTempDir("program");
-  fs::path shipped = BRELO_BROWSER_PROGRAM_DIR;
+  fs::path shipped = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR);
   fs::create_directories(folder / "config");
   fs::create_directories(folder / "skin");
   fs::copy_file(shipped / "libplugbay.so", folder / "libplugbay.so");
   fs::copy_file(shipped / "config" / "log.conf", folder / "config" / "log.conf");
-  fs::copy_file(TEST_PAGEHOST_LIBRARY, folder / "libPagehost.so");
+  fs::copy_file(testenv::BuildPath(TEST_PAGEHOST_LIBRARY), folder / "libPagehost.so");
   testenv::WriteFile((folder / "config" / "component.xml").string(),
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config>\n"
                      "  <component file=\"Pagehost.dll\" enable=\"true\" />\n</config>\n");

@@ -3,9 +3,9 @@
 # folder it makes.
 add_library(tasklane_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_support.cpp)
 target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_shell brelo_test_main ${CMAKE_DL_LIBS})
-target_compile_definitions(tasklane_test_support PRIVATE
-  BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}"
-  TEST_PAGEHOST_LIBRARY="$<TARGET_FILE:tasklane_test_pagehost>")
+brelo_tree_paths(tasklane_test_support PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR}
+  TEST_PAGEHOST_LIBRARY=$<TARGET_FILE:tasklane_test_pagehost>)
 add_library(tasklane_test_pagehost MODULE ${CMAKE_CURRENT_LIST_DIR}/fake_pagehost.cpp)
 target_include_directories(tasklane_test_pagehost PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tasklane_test_pagehost PRIVATE brelo_dorvik brelo_toolkit brelo_win)

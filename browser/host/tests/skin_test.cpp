@@ -16,6 +16,7 @@
 #include "platform/toolkit/image_string.h"
 #include "platform/toolkit/resource_source.h"
 #include "shell/zip_resource_source.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ std::vector<std::string> CheckImage(const toolkit::IResourceSource& archive, con
 class TasklaneSkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    archive_ = ZipResourceSource::Open(BRELO_TASKLANE_SKIN_ZIP);
-    ASSERT_NE(archive_, nullptr) << BRELO_TASKLANE_SKIN_ZIP;
+    archive_ = ZipResourceSource::Open(testenv::BuildPath(BRELO_TASKLANE_SKIN_ZIP));
+    ASSERT_NE(archive_, nullptr) << testenv::BuildPath(BRELO_TASKLANE_SKIN_ZIP);
   }
   std::shared_ptr<ZipResourceSource> archive_;
 };

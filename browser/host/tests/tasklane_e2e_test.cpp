@@ -23,6 +23,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(TasklaneEndToEnd, TheChosenWordsReachTheMainWindowAndTheHostEnds) {
   const std::string errors = testenv::MakeTempDir("host") + "/stderr.txt";
   const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   options.stdError = errorFd;
-  win::Process host = win::Process::Start({BRELO_TASKLANE}, options);
+  win::Process host = win::Process::Start({testenv::BuildPath(BRELO_TASKLANE)}, options);
   close(errorFd);
   ASSERT_TRUE(host.IsValid()) << host.Error();
 

@@ -33,6 +33,7 @@
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ class TasklaneProcess : public ::testing::Test {
     options.environment = environment;
     for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
     options.stdError = errorFd;
-    host->process = win::Process::Start({BRELO_TASKLANE}, options);
+    host->process = win::Process::Start({testenv::BuildPath(BRELO_TASKLANE)}, options);
     close(errorFd);
     EXPECT_TRUE(host->process.IsValid()) << "error " << host->process.Error();
     hosts_.push_back(std::move(host));

@@ -24,6 +24,7 @@
 #include "platform/win/window.h"
 #include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ class TasklaneWindowTest : public ::testing::Test {
   void SetUp() override {
     OffscreenHost::SetScreen(kWorkArea, 1.0);
     ZipResourceSource::Install();
-    CPaintManagerUI::SetResourcePath(BRELO_BROWSER_PROGRAM_DIR "/skin/");
-    ASSERT_TRUE(CPaintManagerUI::SetResourceZip("vuruRiruvov.zip")) << BRELO_TASKLANE_SKIN_ZIP;
+    CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR "/skin/"));
+    ASSERT_TRUE(CPaintManagerUI::SetResourceZip("vuruRiruvov.zip")) << testenv::BuildPath(BRELO_TASKLANE_SKIN_ZIP);
   }
   void TearDown() override {
     for (HWND hwnd : opened_)

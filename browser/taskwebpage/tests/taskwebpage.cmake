@@ -13,4 +13,4 @@ brelo_add_test(taskwebpage_test
   TIMEOUT 180)
 brelo_embed_brand(taskwebpage_test)
 add_dependencies(taskwebpage_test taskwebpages standin-service)
-target_compile_definitions(taskwebpage_test PRIVATE BRELO_TASK_PAGES_DIR="${BRELO_TASK_PAGES_DIR}")
+brelo_tree_paths(taskwebpage_test PRIVATE BUILD BRELO_TASK_PAGES_DIR=${BRELO_TASK_PAGES_DIR})

@@ -25,6 +25,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ class TaskPageTest : public ::testing::Test {
   // before; true once the page has asked for its content and shown it.
   ::testing::AssertionResult Open(const PageCase& page, const std::vector<std::string>& chosen) {
     Show(page, StubScript(page.answer, chosen));
-    const std::string uri = std::string("file://") + BRELO_TASK_PAGES_DIR + "/" + page.file;
+    const std::string uri = std::string("file://") + testenv::BuildPath(BRELO_TASK_PAGES_DIR) + "/" + page.file;
     if (!WaitFor("document.readyState === 'complete' && window.__calls.length > 0")) {
       return ::testing::AssertionFailure() << uri << " never asked for its content";
     }
@@ -193,7 +194,7 @@ class TaskPageTest : public ::testing::Test {
     gtk_window_set_default_size(GTK_WINDOW(window_), 720, 520);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
-    const std::string uri = std::string("file://") + BRELO_TASK_PAGES_DIR + "/" + page.file;
+    const std::string uri = std::string("file://") + testenv::BuildPath(BRELO_TASK_PAGES_DIR) + "/" + page.file;
     webkit_web_view_load_uri(view_, uri.c_str());
   }
 
@@ -425,7 +426,7 @@ TEST_F(TaskPageTest, LoadsNothingButItsOwnFiles) {
   for (const PageCase& page : Pages()) {
     SCOPED_TRACE(page.file);
     ASSERT_TRUE(Open(page, {""}));
-    const std::string folder = std::string("file://") + BRELO_TASK_PAGES_DIR + "/";
+    const std::string folder = std::string("file://") + testenv::BuildPath(BRELO_TASK_PAGES_DIR) + "/";
     std::vector<std::string> names;
     for (const std::string& uri : loads_) {
       ASSERT_EQ(uri.rfind(folder, 0), 0u) << uri;

@@ -8,5 +8,5 @@ brelo_add_test(desktop_tray_icon_test
   LABELS processes
   RESOURCE_LOCK x_display)
 target_link_libraries(desktop_tray_icon_test PRIVATE brelo_skin_files)
-target_compile_definitions(desktop_tray_icon_test PRIVATE
-  BRELO_DESKTOP_TEST_ICON="${CMAKE_BINARY_DIR}/skin/Images1/brandRelatedImage/log.png")
+brelo_tree_paths(desktop_tray_icon_test PRIVATE BUILD
+  BRELO_DESKTOP_TEST_ICON=${CMAKE_BINARY_DIR}/skin/Images1/brandRelatedImage/log.png)

@@ -11,6 +11,7 @@
 
 #include "platform/desktop/tray_icon.h"
 #include "platform/win/message.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class Tray : public ::testing::Test {
   void TearDown() override { win::DestroyWindow(window); }
 
   TrayIconData Data(const std::string& tip = "王丽华(1000086)") const {
-    return {window, kIconId, kCallbackMessage, BRELO_DESKTOP_TEST_ICON, tip};
+    return {window, kIconId, kCallbackMessage, testenv::BuildPath(BRELO_DESKTOP_TEST_ICON), tip};
   }
 
   HWND window = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/toolkit/web_browser.h"
 #include "platform/win/message.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -882,12 +883,12 @@ TEST_F(ListWindow, GoldenListWithHeaderAndCombo) {
       },
       260, 180);
   combo->SelectItem(1);
-  EXPECT_TRUE(MatchesGolden(driver->Render(), std::string(TOOLKIT_GOLDEN_DIR) + "/list_and_combo.png",
+  EXPECT_TRUE(MatchesGolden(driver->Render(), testenv::SourcePath(TOOLKIT_GOLDEN_DIR) + "/list_and_combo.png",
                             GoldenOptions{24, 40}));
   ASSERT_TRUE(driver->Click("combo"));
   ASSERT_NE(combo->GetDropWindow(), nullptr);
   WindowDriver popup(*combo->GetDropWindow(), combo->GetDropWindow()->GetPaintManager());
-  EXPECT_TRUE(MatchesGolden(popup.Render(), std::string(TOOLKIT_GOLDEN_DIR) + "/combo_drop_down.png",
+  EXPECT_TRUE(MatchesGolden(popup.Render(), testenv::SourcePath(TOOLKIT_GOLDEN_DIR) + "/combo_drop_down.png",
                             GoldenOptions{24, 30}));
 }
 

@@ -17,6 +17,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ TEST_F(ToolkitPainting, GoldenSmallWindow) {
   driver->Find<COptionUI>("remember")->Selected(true);
   cairo_surface_t* picture = driver->Render();
   // Fonts rasterise a little differently between builds of FreeType.
-  EXPECT_TRUE(MatchesGolden(picture, std::string(TOOLKIT_GOLDEN_DIR) + "/small_window.png",
+  EXPECT_TRUE(MatchesGolden(picture, testenv::SourcePath(TOOLKIT_GOLDEN_DIR) + "/small_window.png",
                             GoldenOptions{24, 40}));
 }
 

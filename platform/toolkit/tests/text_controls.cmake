@@ -9,5 +9,5 @@ brelo_add_test(toolkit_text_editing_test
 brelo_add_test(toolkit_text_controls_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_controls_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scroll_bar_test.cpp
   LIBS brelo_toolkit_testing)
-target_compile_definitions(toolkit_text_controls_test PRIVATE
-  TOOLKIT_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+brelo_tree_paths(toolkit_text_controls_test PRIVATE SOURCE
+  TOOLKIT_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)

@@ -17,6 +17,7 @@
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -503,7 +504,8 @@ TEST_F(TextWindow, GoldenEditsAndScrollingList) {
   driver->Find<CContainerUI>("list")->SetScrollPos({0, 30});
   cairo_surface_t* picture = driver->Render();
   // Fonts rasterise a little differently between builds of FreeType.
-  EXPECT_TRUE(MatchesGolden(picture, std::string(TOOLKIT_GOLDEN_DIR) + "/text_controls.png", GoldenOptions{24, 60}));
+  EXPECT_TRUE(
+      MatchesGolden(picture, testenv::SourcePath(TOOLKIT_GOLDEN_DIR) + "/text_controls.png", GoldenOptions{24, 60}));
 }
 
 }  // namespace

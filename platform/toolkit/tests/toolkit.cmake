@@ -21,8 +21,7 @@ brelo_add_test(toolkit_paint_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_test.cpp
   LIBS brelo_toolkit_testing
   LABELS parsers)
-target_compile_definitions(toolkit_paint_test PRIVATE
-  TOOLKIT_GOLDEN_DIR="${CMAKE_CURRENT_LIST_DIR}/golden")
+brelo_tree_paths(toolkit_paint_test PRIVATE SOURCE TOOLKIT_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)
 
 brelo_add_fuzzer(toolkit_image_string_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_string_fuzzer.cpp

@@ -13,11 +13,11 @@ add_custom_command(OUTPUT ${BRELO_RESOURCE_TEST_EMPTY}
 brelo_add_test(win_resource_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/resource_test.cpp
   LIBS brelo_win ${CMAKE_DL_LIBS})
-target_compile_definitions(win_resource_test PRIVATE
-  RESOURCE_TEST_SOURCE="${CMAKE_CURRENT_LIST_DIR}/resource_test.cpp"
-  RESOURCE_TEST_MODULE_SOURCE="${CMAKE_CURRENT_LIST_DIR}/resource_test_module.cpp"
-  RESOURCE_TEST_BLOB="${BRELO_RESOURCE_TEST_BLOB}"
-  RESOURCE_TEST_MODULE="$<TARGET_FILE:win_resource_test_module>")
+brelo_tree_paths(win_resource_test PRIVATE
+  BUILD RESOURCE_TEST_BLOB=${BRELO_RESOURCE_TEST_BLOB}
+        RESOURCE_TEST_MODULE=$<TARGET_FILE:win_resource_test_module>
+  SOURCE RESOURCE_TEST_SOURCE=${CMAKE_CURRENT_LIST_DIR}/resource_test.cpp
+         RESOURCE_TEST_MODULE_SOURCE=${CMAKE_CURRENT_LIST_DIR}/resource_test_module.cpp)
 brelo_embed_resource(win_resource_test TYPE TEXT ID SOURCE FILE ${CMAKE_CURRENT_LIST_DIR}/resource_test.cpp)
 brelo_embed_resource(win_resource_test TYPE BLOB ID 7 FILE ${BRELO_RESOURCE_TEST_BLOB})
 brelo_embed_resource(win_resource_test TYPE BLOB ID empty FILE ${BRELO_RESOURCE_TEST_EMPTY})

@@ -9,13 +9,14 @@
 
 #include "platform/win/md5.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
 TEST(Resource, FindsTheExactBytesOfATextFile) {
   auto text = win::FindResource("TEXT", "SOURCE");
   ASSERT_TRUE(text);
-  std::string expected = testenv::ReadFile(RESOURCE_TEST_SOURCE);
+  std::string expected = testenv::ReadFile(testenv::SourcePath(RESOURCE_TEST_SOURCE));
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(*text, expected);
   EXPECT_EQ(text->data()[text->size()], '\0');  // usable as a C string
@@ -26,7 +27,7 @@ TEST(Resource, FindsALargeBlobByNumericId) {
   auto blob = win::FindResource("BLOB", 7u);
   ASSERT_TRUE(blob);
   EXPECT_EQ(blob->size(), 25000000u);
-  EXPECT_EQ(win::Md5Hex(*blob), win::FileMd5Hex(RESOURCE_TEST_BLOB));
+  EXPECT_EQ(win::Md5Hex(*blob), win::FileMd5Hex(testenv::BuildPath(RESOURCE_TEST_BLOB)));
   EXPECT_EQ(win::FindResource("BLOB", "7"), blob);
 }
 
@@ -44,7 +45,7 @@ TEST(Resource, NothingForWhatWasNotEmbedded) {
 }
 
 TEST(Resource, ALoadedLibraryFindsItsOwnResource) {
-  void* module = dlopen(RESOURCE_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(testenv::BuildPath(RESOURCE_TEST_MODULE).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   using Find = const char* (*)(std::size_t*);
   auto find = reinterpret_cast<Find>(dlsym(module, "ResourceTestModuleFind"));
@@ -52,7 +53,7 @@ TEST(Resource, ALoadedLibraryFindsItsOwnResource) {
   std::size_t size = 0;
   const char* bytes = find(&size);
   ASSERT_NE(bytes, nullptr);
-  EXPECT_EQ(std::string(bytes, size), testenv::ReadFile(RESOURCE_TEST_MODULE_SOURCE));
+  EXPECT_EQ(std::string(bytes, size), testenv::ReadFile(testenv::SourcePath(RESOURCE_TEST_MODULE_SOURCE)));
   EXPECT_EQ(dlclose(module), 0);
   EXPECT_TRUE(win::FindResource("TEXT", "SOURCE"));  // ours stay
 }

@@ -12,9 +12,9 @@ brelo_add_test(win_version_stamp_test
   LIBS brelo_win
   LABELS parsers)
 brelo_version_stamp(win_version_stamp_test VERSION "9.8.7")
-target_compile_definitions(win_version_stamp_test PRIVATE
-  STAMPED_PROGRAM="$<TARGET_FILE:win_version_stamp_test_stamped>"
-  PLAIN_PROGRAM="$<TARGET_FILE:win_version_stamp_test_plain>")
+brelo_tree_paths(win_version_stamp_test PRIVATE BUILD
+  STAMPED_PROGRAM=$<TARGET_FILE:win_version_stamp_test_stamped>
+  PLAIN_PROGRAM=$<TARGET_FILE:win_version_stamp_test_plain>)
 add_dependencies(win_version_stamp_test win_version_stamp_test_stamped win_version_stamp_test_plain)
 
 # The reader is compiled into the fuzzer so that it gets the fuzzer's coverage.

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ std::size_t NoteHeaderOffset(const std::string& file) {
 }
 
 TEST(VersionStamp, ReadsTheVersionOfAnotherProgram) {
-  EXPECT_EQ(win::ReadVersionStamp(STAMPED_PROGRAM), kStampedVersion);
-  EXPECT_EQ(win::ReadVersionStamp(std::string(STAMPED_PROGRAM) + ".stripped"), kStampedVersion);
-  EXPECT_EQ(win::ParseVersionStamp(testenv::ReadFile(STAMPED_PROGRAM)), kStampedVersion);
+  EXPECT_EQ(win::ReadVersionStamp(testenv::BuildPath(STAMPED_PROGRAM)), kStampedVersion);
+  EXPECT_EQ(win::ReadVersionStamp(testenv::BuildPath(STAMPED_PROGRAM) + ".stripped"), kStampedVersion);
+  EXPECT_EQ(win::ParseVersionStamp(testenv::ReadFile(testenv::BuildPath(STAMPED_PROGRAM))), kStampedVersion);
 }
 
 TEST(VersionStamp, ReadsItsOwnVersion) { EXPECT_EQ(win::OwnVersionStamp(), "9.8.7"); }
@@ -37,7 +38,7 @@ TEST(VersionStamp, FilesWithoutAVersionGiveNothing) {
   testenv::WriteFile(text, "#!/bin/sh\necho not a program\n");
   std::string empty = testenv::Root() + "/empty";
   testenv::WriteFile(empty, "");
-  const std::string paths[] = {PLAIN_PROGRAM, text, empty, testenv::Root() + "/missing",
+  const std::string paths[] = {testenv::BuildPath(PLAIN_PROGRAM), text, empty, testenv::Root() + "/missing",
                                testenv::Root()};
   for (const std::string& path : paths) {
     EXPECT_EQ(win::ReadVersionStamp(path), std::nullopt) << path;
@@ -45,7 +46,7 @@ TEST(VersionStamp, FilesWithoutAVersionGiveNothing) {
 }
 
 TEST(VersionStamp, TruncatedCopiesGiveNothing) {
-  std::string whole = testenv::ReadFile(STAMPED_PROGRAM);
+  std::string whole = testenv::ReadFile(testenv::BuildPath(STAMPED_PROGRAM));
   ASSERT_GT(whole.size(), 1000u);
   std::string copy = testenv::Root() + "/copy";
   for (std::size_t size : {std::size_t{0}, std::size_t{4}, std::size_t{63}, std::size_t{64},
@@ -58,7 +59,7 @@ TEST(VersionStamp, TruncatedCopiesGiveNothing) {
 }
 
 TEST(VersionStamp, DamagedHeadersGiveNothing) {
-  const std::string whole = testenv::ReadFile(STAMPED_PROGRAM);
+  const std::string whole = testenv::ReadFile(testenv::BuildPath(STAMPED_PROGRAM));
   ASSERT_EQ(win::ParseVersionStamp(whole), kStampedVersion);
   const std::size_t note = NoteHeaderOffset(whole);
   ASSERT_NE(note, std::string::npos);

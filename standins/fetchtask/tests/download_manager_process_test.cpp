@@ -19,6 +19,7 @@
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class DownloadManagerProcess : public ::testing::Test {
     win::StartOptions options;
     options.environment = {{"BRELO_DOWNLOADMGR_LOG", logPath_}, {"BRELO_DOWNLOADMGR_SHOT", shotPath_}};
     for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
-    process_ = win::Process::Start({BRELO_DOWNLOAD_MANAGER}, options);
+    process_ = win::Process::Start({testenv::BuildPath(BRELO_DOWNLOAD_MANAGER)}, options);
     ASSERT_TRUE(process_.IsValid()) << "error " << process_.Error();
     ASSERT_TRUE(win::PumpMessagesUntil(
         [&] {

@@ -5,7 +5,7 @@ brelo_add_test(fetchtask_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fetchtask_test.cpp
   LIBS brelo_fetchtask_core brelo_win ${CMAKE_DL_LIBS}
   LABELS parsers)
-target_compile_definitions(fetchtask_test PRIVATE BRELO_FETCHTASK_LIBRARY="$<TARGET_FILE:Fetchtask>")
+brelo_tree_paths(fetchtask_test PRIVATE BUILD BRELO_FETCHTASK_LIBRARY=$<TARGET_FILE:Fetchtask>)
 add_dependencies(fetchtask_test Fetchtask)
 
 brelo_add_test(download_records_test
@@ -19,8 +19,8 @@ brelo_add_test(download_manager_process_test
   LIBS brelo_dorvik brelo_win
   LABELS processes
   RESOURCE_LOCK x_display)
-target_compile_definitions(download_manager_process_test PRIVATE
-  BRELO_DOWNLOAD_MANAGER="$<TARGET_FILE:download-manager>")
+brelo_tree_paths(download_manager_process_test PRIVATE BUILD
+  BRELO_DOWNLOAD_MANAGER=$<TARGET_FILE:download-manager>)
 add_dependencies(download_manager_process_test download-manager)
 
 brelo_add_fuzzer(download_records_fuzzer

@@ -13,6 +13,7 @@
 
 #include "platform/win/shell_folders.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string Parent(const std::string& path) { return path.substr(0, path.rfind('
 class FetchtaskLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(BRELO_FETCHTASK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(testenv::BuildPath(BRELO_FETCHTASK_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     create_ = reinterpret_cast<CreateObjectFunction>(dlsym(handle_, "CreateObject"));
     ASSERT_NE(create_, nullptr);

@@ -14,9 +14,9 @@ set_target_properties(pagehost_test_navcore PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-navcore)
-target_compile_definitions(pagehost_test PRIVATE
-  PAGEHOST_LIBRARY="$<TARGET_FILE:Pagehost>"
-  TEST_NAVCORE_DIR="$<TARGET_FILE_DIR:pagehost_test_navcore>")
+brelo_tree_paths(pagehost_test PRIVATE BUILD
+  PAGEHOST_LIBRARY=$<TARGET_FILE:Pagehost>
+  TEST_NAVCORE_DIR=$<TARGET_FILE_DIR:pagehost_test_navcore>)
 add_dependencies(pagehost_test Pagehost pagehost_test_navcore)
 
 # Page windows with real web views in the GTK host on the test display. No
@@ -39,5 +39,6 @@ brelo_add_test(pagehost_plugbay_test
        brelo_http_test_servers ${CMAKE_DL_LIBS}
   RESOURCE_LOCK x_display
   TIMEOUT 120)
-target_compile_definitions(pagehost_plugbay_test PRIVATE BRELO_BROWSER_PROGRAM_DIR="${BRELO_BROWSER_PROGRAM_DIR}")
+brelo_tree_paths(pagehost_plugbay_test PRIVATE BUILD
+  BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(pagehost_plugbay_test plugbay Pagehost Navcore brelo_component_config brelo_noticebox_skin)

@@ -26,6 +26,7 @@
 #include "platform/win/window.h"
 #include "standins/pagehost/tests/page_server.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(PagehostPlugbayTest, TheListsComponentsShowTwoPagesInTheirPageWindows) {
   ASSERT_EQ(xinput::OpenTestDisplay(), "");
   // The components' folder is the program folder: the libraries, the
   // logger's configuration and libNavcore.so for the second page.
-  const std::string programDir = BRELO_BROWSER_PROGRAM_DIR;
+  const std::string programDir = testenv::BuildPath(BRELO_BROWSER_PROGRAM_DIR);
   Helper::SetProcessContext("", programDir);
   const std::string list = testenv::MakeTempDir("list") + "/pages.xml";
   testenv::WriteFile(list,

@@ -23,6 +23,7 @@
 #include "standins/pagehost/pagehost.h"
 #include "standins/pagehost/tests/fake_navcore.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -441,7 +442,7 @@ TEST(PagehostComponentTest, QueryInterfaceAndRefusals) {
 // The library as the component manager loads it: one export answering only
 // the component id.
 TEST(PagehostComponentTest, LibraryExportsCreateObject) {
-  void* module = dlopen(PAGEHOST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(testenv::BuildPath(PAGEHOST_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_TRUE(module) << dlerror();
   auto create = reinterpret_cast<CreateObjectFunction>(dlsym(module, "CreateObject"));
   ASSERT_TRUE(create);
@@ -479,14 +480,14 @@ TEST(PagehostLibraryTest, PagesTakeObjectsOfTheirOwnFromTheLibrary) {
   lonely->Uninit(&manager);
   lonely->Release();
 
-  Helper::SetProcessContext("", TEST_NAVCORE_DIR);
+  Helper::SetProcessContext("", testenv::BuildPath(TEST_NAVCORE_DIR));
   auto* pages = new ComObject<Pagehost>();
   pages->Init(&manager, "");
   ASSERT_EQ(pages->CreateFirstPage("http://127.0.0.1/one", &item, nullptr, container.GetHWND()), Dorvik::S_OK);
   ASSERT_EQ(pages->OpenItem("http://127.0.0.1/two", "", &item), Dorvik::S_OK);
   pages->ReloadItem("page-2");
   pages->CloseItems("all");
-  void* library = dlopen(TEST_NAVCORE_DIR "/libNavcore.so", RTLD_NOW | RTLD_NOLOAD);
+  void* library = dlopen(testenv::BuildPath(TEST_NAVCORE_DIR "/libNavcore.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_TRUE(library) << "the page manager keeps the library loaded";
   auto journal = reinterpret_cast<const char* (*)()>(dlsym(library, "TestNavcoreJournal"));
   ASSERT_TRUE(journal);

@@ -23,6 +23,7 @@
 #include "shell/brand/deployment.h"
 #include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
+#include "testing/tree_paths.h"
 
 namespace standin::testing {
 namespace {
@@ -115,7 +116,7 @@ bool StandinServiceProcess::Start(const Options& options) {
     error_ = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
-  std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM, "--port", "0", "--bind", kLoopback,
+  std::vector<std::string> argv{testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "--port", "0", "--bind", kLoopback,
                                 "--data", dataFolder_, "--exit-with-parent"};
   if (options.testControl) argv.push_back("--test-control");
   win::StartOptions start;
@@ -130,7 +131,7 @@ bool StandinServiceProcess::Start(const Options& options) {
 
 int StandinServiceProcess::SimulateHandIns() const {
   win::Process process =
-      win::Process::Start({BRELO_STANDIN_SERVICE_PROGRAM, "simulate", "--data", dataFolder_});
+      win::Process::Start({testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "simulate", "--data", dataFolder_});
   if (!process.IsValid() || process.Wait(kStartLimitMs) != WAIT_OBJECT_0) return -1;
   return process.ExitCode().value_or(-1);
 }

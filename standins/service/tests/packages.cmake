@@ -6,5 +6,5 @@ brelo_add_test(standin_packages_test
   ENVIRONMENT MARKSIGHT_INSPECTION=off)
 brelo_embed_brand(standin_packages_test)
 add_dependencies(standin_packages_test standin-service)
-target_compile_definitions(standin_packages_test PRIVATE
-  BRELO_STANDIN_SERVICE_PROGRAM="$<TARGET_FILE:standin-service>")
+brelo_tree_paths(standin_packages_test PRIVATE BUILD
+  BRELO_STANDIN_SERVICE_PROGRAM=$<TARGET_FILE:standin-service>)

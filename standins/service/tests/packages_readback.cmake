@@ -9,7 +9,7 @@ if(TARGET marksight)
       marksight_test_support ${CMAKE_DL_LIBS}
     ENVIRONMENT MARKSIGHT_INSPECTION=off
     TIMEOUT 300)
-  target_compile_definitions(standin_packages_readback_test PRIVATE
-    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  brelo_tree_paths(standin_packages_readback_test PRIVATE BUILD
+    MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)
   add_dependencies(standin_packages_readback_test marksight standin-service)
 endif()

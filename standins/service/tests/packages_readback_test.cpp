@@ -23,6 +23,7 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "standins/service/tests/packages_test_support.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "vezezevora/marksight.h"
 #include "vezezevora/result_codes.h"
 
@@ -58,7 +59,7 @@ std::map<int, std::map<int, int>> Flags(const Json::Value& marks, int options) {
 TEST(UnitTestPackages, BothSidesReadBackToTheirStudentsTruth) {
   standin::testing::StandinServiceProcess service;
   ASSERT_TRUE(service.IsRunning()) << service.error();
-  void* handle = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   auto create = reinterpret_cast<CVezezeVoraI* (*)()>(dlsym(handle, "CreateAnswerCdObject"));
   ASSERT_NE(create, nullptr);

@@ -26,6 +26,7 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "standins/service/tests/packages_test_support.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 #include "vezezevora/corners/corner_location.h"
 
 namespace {
@@ -312,7 +313,7 @@ class SimulateTest : public PackagesTest {
   }
 
   int Simulate(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM, "simulate"};
+    std::vector<std::string> argv{testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "simulate"};
     argv.insert(argv.end(), args.begin(), args.end());
     win::Process process = win::Process::Start(argv);
     if (!process.IsValid() || process.Wait(30000) != WAIT_OBJECT_0) return -1;

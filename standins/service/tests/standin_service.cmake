@@ -6,8 +6,8 @@ brelo_add_test(standin_service_test
   LABELS parsers processes)
 brelo_embed_brand(standin_service_test)
 add_dependencies(standin_service_test standin-service)
-target_compile_definitions(standin_service_test PRIVATE
-  BRELO_STANDIN_SERVICE_PROGRAM="$<TARGET_FILE:standin-service>")
+brelo_tree_paths(standin_service_test PRIVATE BUILD
+  BRELO_STANDIN_SERVICE_PROGRAM=$<TARGET_FILE:standin-service>)
 
 brelo_add_bench(standin_start_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/standin_start_bench.cpp

@@ -22,6 +22,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
+#include "testing/tree_paths.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ TEST(StandinServiceCommandLine, BadArgumentsEndTheProgramWithAReason) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    std::vector<std::string> argv{BRELO_STANDIN_SERVICE_PROGRAM};
+    std::vector<std::string> argv{testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM)};
     argv.insert(argv.end(), args.begin(), args.end());
     win::Process process = win::Process::Start(argv);
     ASSERT_TRUE(process.IsValid());
