@@ -470,6 +470,12 @@ void StartUiScriptFromEnvironment() {
     std::fprintf(stderr, "brelo-ui: %s: %s\n", path.c_str(), error.c_str());
     return;
   }
+  // The marks count from the program's initialisation, after its libraries
+  // were loaded: a parent that started it counts from its own clock.
+  std::printf("brelo-ui: clock-origin %lld\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(g_processStart.time_since_epoch()).count()));
+  std::fflush(stdout);
   // The ticks must also run inside the modal loops a step opens, which
   // are dispatched from within a tick.
   GSource* source = g_timeout_source_new(kTickMs);

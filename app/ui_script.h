@@ -38,6 +38,11 @@
 //   review <class id> <code id>      opens the marking page on the unit
 //                                    test's collected details
 //
+// Times are milliseconds from the program's initialisation (its libraries
+// loaded by then); the script first prints "brelo-ui: clock-origin <ms>",
+// that moment on the steady clock (CLOCK_MONOTONIC), so that a program that
+// started this one can count from the start it saw.
+//
 // A step that cannot be done in 30 s (or its own time) ends the script with
 // "brelo-ui: failed: <line>" on standard error and exit code 3.
 // Lines starting with '#' and empty lines are skipped.

@@ -1,4 +1,5 @@
-// `brelo` from its start to the painted sign-in window, its peak memory
+// `brelo` from its start (the moment this program starts it: loading its
+// libraries included) to the painted sign-in window, its peak memory
 // once the main frame has painted after the demo teacher signed in, and
 // the marking page's first reference-answer box: from the press on
 // "参考答案" to the answer text on the screen, the browser engine's load
@@ -9,7 +10,8 @@
 // 60 MB, the first reference box at most 1.5 s.
 //
 // BRELO_BENCH_PROGRAM names another build's brelo to compare with (its UI
-// script must know the "inked" step). Needs a display (Xvfb).
+// script must know the "inked" step and print its clock origin). Needs a
+// display (Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +52,8 @@ std::string Script() {
   script.append("review " + classId + " " + codeId + "\n");
   script.append("waitcontrol " + frame + CReviewPaperPage::kKeyboardHelpKnow + " 30000\n");
   script.append("click " + frame + CReviewPaperPage::kKeyboardHelpKnow + "\nsleep 500\n");
-  script.append("click " + frame + CReviewPaperPage::kCard3Option + "\nsleep 500\n");
+  script.append("click " + frame + CReviewPaperPage::kCard3Option + "\n");
+  script.append("waitcontrol " + frame + reviewnames::kReferenceOption + " 30000\nsleep 300\n");
   script.append("mark reference-pressed\nclick " + frame + reviewnames::kReferenceOption + "\n");
   script.append("inked " + frame + reviewnames::kReferenceBrowser + " reference-shown 20000\n");
   script.append("post " + frame + "2824 0 6\n");  // the help menu's exit
@@ -67,7 +70,7 @@ Start OneStart(int index) {
     return start;
   }
   const std::string output = run.Output();
-  start.signInPaintedMs = brelo_run::MarkOf(output, "signin-window-painted");
+  start.signInPaintedMs = run.MsFromStart("signin-window-painted");
   start.peakMemoryKb = brelo_run::MarkOf(output, "VmHWM");
   start.referenceShownMs = brelo_run::MarkOf(output, "reference-shown") - brelo_run::MarkOf(output, "reference-pressed");
   run.WaitForExit(10'000);

@@ -119,7 +119,7 @@ TEST_F(BreloOnScreen, SignsInAndShowsEveryPageThenASecondStartBringsItBackFromTh
   const long framePainted = MarkOf(output, "mainframe-painted");
   EXPECT_GE(signInPainted, 0);
   EXPECT_GT(framePainted, pressed);
-  std::printf("start to sign-in window painted: %ld ms\n", signInPainted);
+  std::printf("start to sign-in window painted: %ld ms\n", first.MsFromStart("signin-window-painted"));
   std::printf("sign-in pressed to main frame painted: %ld ms\n", framePainted - pressed);
   std::printf("peak memory after sign-in: %ld kB\n", MarkOf(output, "VmHWM"));
 

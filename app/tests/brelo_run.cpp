@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,11 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+long long SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -51,6 +57,7 @@ BreloRun::BreloRun(const std::string& program, const std::string& folder, const 
   for (const auto& variable : environment) options.environment.push_back(variable);
   options.stdOutput = out;
   options.stdError = out;
+  startedAtMs_ = SteadyMs();
   process_ = win::Process::Start({program}, options);
   close(out);
 }
@@ -60,6 +67,14 @@ BreloRun::~BreloRun() {
 }
 
 std::string BreloRun::Output() const { return ReadFile(outputPath_); }
+
+long BreloRun::MsFromStart(const std::string& label) const {
+  const std::string output = Output();
+  const long origin = MarkOf(output, "clock-origin");
+  const long mark = MarkOf(output, label);
+  if (origin < 0 || mark < 0) return -1;
+  return static_cast<long>(origin + mark - startedAtMs_);
+}
 
 bool BreloRun::WaitForMark(const std::string& label, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -32,6 +32,11 @@ class BreloRun {
   BreloRun& operator=(const BreloRun&) = delete;
 
   win::Process& process() { return process_; }
+  // When it was started, on the steady clock, as milliseconds.
+  long long startedAtMs() const { return startedAtMs_; }
+  // Milliseconds from the start to the mark (the script's own clock moved
+  // onto this process's); -1 without the mark.
+  long MsFromStart(const std::string& label) const;
   std::string Output() const;
   // Waits until the output holds the mark; false when the program ended or
   // the time ran out first.
@@ -41,6 +46,7 @@ class BreloRun {
 
  private:
   std::string outputPath_;
+  long long startedAtMs_ = 0;
   win::Process process_;
 };
 

@@ -37,7 +37,7 @@ if(TARGET marksight)
     LIBS marksight_test_support ${CMAKE_DL_LIBS}
     LABELS parsers processes
     ENVIRONMENT MARKSIGHT_INSPECTION=off)
-  target_compile_definitions(marksight_object_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  brelo_tree_paths(marksight_object_test PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)
   add_dependencies(marksight_object_test marksight)
 endif()
 
@@ -69,7 +69,7 @@ if(TARGET cardgen AND TARGET marksight)
     LIBS marksight_test_support cardgen ${CMAKE_DL_LIBS}
     ENVIRONMENT MARKSIGHT_INSPECTION=off
     TIMEOUT 180)
-  target_compile_definitions(marksight_learning_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  brelo_tree_paths(marksight_learning_test PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)
   add_dependencies(marksight_learning_test marksight learn_template_driver)
 endif()
 

@@ -21,7 +21,6 @@ if(TARGET cardgen AND TARGET marksight)
     LIBS marksight_core cardgen ${CMAKE_DL_LIBS}
     ENVIRONMENT MARKSIGHT_INSPECTION=off
     TIMEOUT 300)
-  target_compile_definitions(marksight_card_readings_cards_test PRIVATE
-    MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>")
+  brelo_tree_paths(marksight_card_readings_cards_test PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>)
   add_dependencies(marksight_card_readings_cards_test marksight)
 endif()

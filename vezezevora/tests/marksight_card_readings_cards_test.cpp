@@ -20,8 +20,16 @@
 #include "vezezevora/result_codes.h"
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/upright_card.h"
+#include "testing/tree_paths.h"
 
 namespace {
+
+// The library the build made, found at run time.
+const std::string& BuiltLibraryFile() {
+  static const std::string path = testenv::BuildPath(MARKSIGHT_LIBRARY_PATH);
+  return path;
+}
+
 
 using Marks = std::map<int, std::map<int, int>>;
 
@@ -93,7 +101,7 @@ Json::Value ParseJson(const std::string& text) {
 // The library as the main program loads it, and one object of it.
 class LoadedLibrary {
  public:
-  LoadedLibrary() : handle_(dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
+  LoadedLibrary() : handle_(dlopen(BuiltLibraryFile().c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) return;
     create_ = reinterpret_cast<CVezezeVoraI* (*)()>(dlsym(handle_, "CreateAnswerCdObject"));
     release_ = reinterpret_cast<int (*)(void*)>(dlsym(handle_, "ReleaseAnswerCdObject"));

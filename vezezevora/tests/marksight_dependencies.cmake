@@ -9,6 +9,6 @@ brelo_add_test(marksight_dependencies_test
   LIBS opencv_core ${CMAKE_DL_LIBS}
   LABELS processes)
 target_include_directories(marksight_dependencies_test PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(marksight_dependencies_test PRIVATE MARKSIGHT_LIBRARY_PATH="$<TARGET_FILE:marksight>"
-  MARKSIGHT_DISPLAY_PATH="$<TARGET_FILE:marksight_display>")
+brelo_tree_paths(marksight_dependencies_test PRIVATE BUILD MARKSIGHT_LIBRARY_PATH=$<TARGET_FILE:marksight>
+  MARKSIGHT_DISPLAY_PATH=$<TARGET_FILE:marksight_display>)
 add_dependencies(marksight_dependencies_test marksight marksight_display)

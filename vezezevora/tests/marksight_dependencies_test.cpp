@@ -34,10 +34,23 @@
 
 #include "vezezevora/display/inspection_windows.h"
 #include "vezezevora/tests/private_x_server.h"
+#include "testing/tree_paths.h"
 
 extern char** environ;
 
 namespace {
+
+// The library the build made, found at run time.
+const std::string& BuiltLibraryFile() {
+  static const std::string path = testenv::BuildPath(MARKSIGHT_LIBRARY_PATH);
+  return path;
+}
+
+const std::string& BuiltDisplayModuleFile() {
+  static const std::string path = testenv::BuildPath(MARKSIGHT_DISPLAY_PATH);
+  return path;
+}
+
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,8 +105,8 @@ std::string Lower(std::string text) {
 const char* const kForbidden[] = {"qt", "gdal", "gdcm", "highgui", "imgcodecs", "webkit", "javascriptcore"};
 
 TEST(LibraryDependencies, NeedsNoImageFormatOrToolkitLibraries) {
-  const std::vector<std::string> needed = NeededLibraries(MARKSIGHT_LIBRARY_PATH);
-  ASSERT_FALSE(needed.empty()) << "readelf -d " << MARKSIGHT_LIBRARY_PATH << " listed nothing";
+  const std::vector<std::string> needed = NeededLibraries(BuiltLibraryFile().c_str());
+  ASSERT_FALSE(needed.empty()) << "readelf -d " << BuiltLibraryFile().c_str() << " listed nothing";
   // What it does need, so that the list is read right.
   for (const char* wanted : {"libopencv_core.so", "libopencv_imgproc.so", "libjpeg.so", "libpng16.so"}) {
     EXPECT_TRUE(std::any_of(needed.begin(), needed.end(), [&](const std::string& name) { return name.find(wanted) == 0; }))
@@ -107,7 +120,7 @@ TEST(LibraryDependencies, NeedsNoImageFormatOrToolkitLibraries) {
 
 // The libraries loaded with it, as the dynamic loader resolves them.
 TEST(LibraryDependencies, LoadsNoneOfThemIndirectly) {
-  const std::optional<std::string> loaded = CommandOutput({"ldd", MARKSIGHT_LIBRARY_PATH});
+  const std::optional<std::string> loaded = CommandOutput({"ldd", BuiltLibraryFile().c_str()});
   ASSERT_TRUE(loaded.has_value());
   ASSERT_NE(loaded->find("libopencv_core"), std::string::npos) << *loaded;
   std::istringstream lines(*loaded);
@@ -120,13 +133,13 @@ TEST(LibraryDependencies, LoadsNoneOfThemIndirectly) {
 
 // The module itself links highgui: the only place it does.
 TEST(LibraryDependencies, TheDisplayModuleHoldsHighgui) {
-  const std::vector<std::string> needed = NeededLibraries(MARKSIGHT_DISPLAY_PATH);
+  const std::vector<std::string> needed = NeededLibraries(BuiltDisplayModuleFile().c_str());
   EXPECT_TRUE(std::any_of(needed.begin(), needed.end(),
                           [](const std::string& name) { return name.find("libopencv_highgui.so") == 0; }));
-  EXPECT_EQ(std::string(MARKSIGHT_DISPLAY_PATH).substr(std::string(MARKSIGHT_DISPLAY_PATH).rfind('/') + 1),
+  EXPECT_EQ(std::string(BuiltDisplayModuleFile().c_str()).substr(std::string(BuiltDisplayModuleFile().c_str()).rfind('/') + 1),
             MARKSIGHT_DISPLAY_MODULE);
-  EXPECT_EQ(std::string(MARKSIGHT_DISPLAY_PATH).substr(0, std::string(MARKSIGHT_DISPLAY_PATH).rfind('/')),
-            std::string(MARKSIGHT_LIBRARY_PATH).substr(0, std::string(MARKSIGHT_LIBRARY_PATH).rfind('/')))
+  EXPECT_EQ(std::string(BuiltDisplayModuleFile().c_str()).substr(0, std::string(BuiltDisplayModuleFile().c_str()).rfind('/')),
+            std::string(BuiltLibraryFile().c_str()).substr(0, std::string(BuiltLibraryFile().c_str()).rfind('/')))
       << "the library looks for the module in its own folder";
 }
 
@@ -289,7 +302,7 @@ class WindowsChild {
  private:
   // -100 when the module cannot be used.
   static int ShowAndWait() {
-    void* module = dlopen(MARKSIGHT_DISPLAY_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(BuiltDisplayModuleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) return -100;
     auto show = reinterpret_cast<MarksightShowImage>(dlsym(module, MARKSIGHT_SHOW_IMAGE));
     auto waitKey = reinterpret_cast<MarksightWaitKey>(dlsym(module, MARKSIGHT_WAIT_KEY));

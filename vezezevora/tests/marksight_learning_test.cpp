@@ -42,10 +42,18 @@
 #include "vezezevora/tests/marksight_test_support.h"
 #include "vezezevora/tests/private_x_server.h"
 #include "vezezevora/vezezevora_h.h"
+#include "testing/tree_paths.h"
 
 extern char** environ;
 
 namespace {
+
+// The library the build made, found at run time.
+const std::string& BuiltLibraryFile() {
+  static const std::string path = testenv::BuildPath(MARKSIGHT_LIBRARY_PATH);
+  return path;
+}
+
 
 using marksight_test::ScopedWorkingDirectory;
 using Clock = std::chrono::steady_clock;
@@ -138,7 +146,7 @@ void ExpectTemplateOfCard(const std::string& json, const cardgen::TemplateCardTr
 class MarksightLearning : public testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(BuiltLibraryFile().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
     create_ = reinterpret_cast<CVezezeVoraI* (*)()>(dlsym(handle_, "CreateAnswerCdObject"));
     ASSERT_NE(create_, nullptr);
@@ -485,7 +493,7 @@ TEST(MattmpWindow, ShowsTheLearntTemplateOverTheCardUntilAKey) {
   ASSERT_EQ(recorder->shown.rows, 800);
   ASSERT_GT(cv::countNonZero(recorder->shown == 127), 0) << "the preview drew no marks";
 
-  DriverProcess driver({testenv::ExecutableDir() + "/learn_template_driver", MARKSIGHT_LIBRARY_PATH, image, db},
+  DriverProcess driver({testenv::ExecutableDir() + "/learn_template_driver", BuiltLibraryFile().c_str(), image, db},
                        server.display(), folder);
   ASSERT_TRUE(driver.started());
 
@@ -554,7 +562,7 @@ TEST(MattmpWindow, NothingWithoutTheDisplayModule) {
   };
   for (const Case& c : {Case{"no module", nullptr}, Case{"a module that is no library", "not a shared object\n"}}) {
     const std::string folder = testenv::MakeTempDir("alone");
-    testenv::WriteFile(folder + "/libmarksight.so", testenv::ReadFile(MARKSIGHT_LIBRARY_PATH));
+    testenv::WriteFile(folder + "/libmarksight.so", testenv::ReadFile(BuiltLibraryFile().c_str()));
     if (c.module) testenv::WriteFile(folder + "/libmarksight_display.so", c.module);
     DriverProcess driver({testenv::ExecutableDir() + "/learn_template_driver", folder + "/libmarksight.so", image,
                           folder + "/cards.db"},

@@ -22,8 +22,16 @@
 #include "vezezevora/result_json.h"
 #include "vezezevora/tests/marksight_test_support.h"
 #include "vezezevora/vezezevora_h.h"
+#include "testing/tree_paths.h"
 
 namespace {
+
+// The library the build made, found at run time.
+const std::string& BuiltLibraryFile() {
+  static const std::string path = testenv::BuildPath(MARKSIGHT_LIBRARY_PATH);
+  return path;
+}
+
 
 using marksight_test::ScopedWorkingDirectory;
 
@@ -63,7 +71,7 @@ TEST(MarksightBoundary, OperationsKeepTheirSlots) {
 class MarksightLibrary : public testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(MARKSIGHT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(BuiltLibraryFile().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
   }
   void TearDown() override {
@@ -99,7 +107,7 @@ TEST_F(MarksightLibrary, CreatesDrivesAndReleasesAnObject) {
 }
 
 TEST_F(MarksightLibrary, ExportsOnlyTheTwoEntryPoints) {
-  const std::string command = std::string("nm -D --defined-only ") + MARKSIGHT_LIBRARY_PATH;
+  const std::string command = std::string("nm -D --defined-only ") + BuiltLibraryFile().c_str();
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
   std::vector<std::string> names;
