@@ -214,9 +214,13 @@ TEST_F(NetImgTest, AnAddressInTheMapDoesNotTouchTheDisk) {
 TEST_F(NetImgTest, OnlyTheNotifyWindowLearnsOfTheDownload) {
   const std::string url = AvatarUrl(2000030);
   const std::string local = ZNetImgUI::GetLocalPath(url);
+  // Held until the second window is up: a quick answer would otherwise
+  // reach the first window while it was still the one told.
+  ASSERT_TRUE(service.HoldNext(AvatarPath(2000030)));
   WindowDriver& first = Show({url});
   WindowDriver& second = Show({AvatarUrl(2000031)});
   EXPECT_EQ(ZNetImgDownLoadCenter::Get().GetNotifyWindow(), second.Hwnd());
+  ASSERT_TRUE(service.Release(AvatarPath(2000030)));
   ASSERT_TRUE(PumpUntil(second, [&] { return Image(second, 0)->GetBkImage() != defaultImage; }));
   // The file is moved into place before the message goes out.
   ASSERT_TRUE(PumpUntil(first, [&] { return testenv::ReadFile(local).size() > 100; }));
