@@ -14,7 +14,6 @@
 // display (Xvfb).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "app/tests/brelo_run.h"
+#include "browser/components/bench/sample_spread.h"
 #include "check/review_card_pages.h"
 #include "check/review_paper_page.h"
 #include "standins/service/demo_data.h"
@@ -77,21 +77,14 @@ Start OneStart(int index) {
   return start;
 }
 
-// Median and 90th percentile (nearest rank) of the values a start gave.
-std::pair<double, double> Spread(std::vector<double> values) {
-  if (values.empty()) return {-1, -1};
-  std::sort(values.begin(), values.end());
-  const std::size_t ninety = (values.size() * 9 + 9) / 10 - 1;
-  return {values[values.size() / 2], values[std::min(ninety, values.size() - 1)]};
-}
-
+// Of the starts that got that far.
 template <typename Field>
-std::pair<double, double> SpreadOf(const std::vector<Start>& starts, Field field) {
+SampleSpread SpreadOfStarts(const std::vector<Start>& starts, Field field) {
   std::vector<double> values;
   for (const Start& start : starts) {
     if (start.*field >= 0) values.push_back(static_cast<double>(start.*field));
   }
-  return Spread(values);
+  return SpreadOf(values);
 }
 
 void BM_BreloStart(benchmark::State& state) {
@@ -99,18 +92,18 @@ void BM_BreloStart(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kStarts; ++i) starts.push_back(OneStart(i));
   }
-  const auto signIn = SpreadOf(starts, &Start::signInPaintedMs);
-  const auto memory = SpreadOf(starts, &Start::peakMemoryKb);
-  const auto reference = SpreadOf(starts, &Start::referenceShownMs);
-  state.counters["signin_ms"] = signIn.first;
-  state.counters["peak_MB"] = memory.first / 1024;
-  state.counters["reference_ms"] = reference.first;
+  const SampleSpread signIn = SpreadOfStarts(starts, &Start::signInPaintedMs);
+  const SampleSpread memory = SpreadOfStarts(starts, &Start::peakMemoryKb);
+  const SampleSpread reference = SpreadOfStarts(starts, &Start::referenceShownMs);
+  state.counters["signin_ms"] = signIn.median;
+  state.counters["peak_MB"] = memory.median / 1024;
+  state.counters["reference_ms"] = reference.median;
   std::printf("%s, %d starts (median / 90th percentile):\n", Program().c_str(), kStarts);
-  std::printf("  start to painted sign-in window: %.0f / %.0f ms (goal <= 60 ms)\n", signIn.first, signIn.second);
+  std::printf("  start to painted sign-in window: %.0f / %.0f ms (goal <= 60 ms)\n", signIn.median, signIn.p90);
   std::printf("  peak memory after the main frame painted (VmHWM): %.1f / %.1f MB (goal <= 60 MB)\n",
-              memory.first / 1024, memory.second / 1024);
-  std::printf("  first reference box, press to text shown: %.0f / %.0f ms (goal <= 1500 ms)\n", reference.first,
-              reference.second);
+              memory.median / 1024, memory.p90 / 1024);
+  std::printf("  first reference box, press to text shown: %.0f / %.0f ms (goal <= 1500 ms)\n", reference.median,
+              reference.p90);
 }
 BENCHMARK(BM_BreloStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
