@@ -63,7 +63,7 @@ std::string Script() {
 Start OneStart(int index) {
   const std::string folder = std::filesystem::temp_directory_path().string() + "/brelo-start-" + std::to_string(index);
   std::filesystem::create_directories(folder);
-  brelo_run::BreloRun run(Program(), folder, Script(), {{"GDK_GL", "disable"}});
+  brelo_run::BreloRun run(Program(), folder, Script());
   Start start;
   if (!run.WaitForMark("reference-shown", std::chrono::seconds(300))) {
     std::fprintf(stderr, "start %d did not get through:\n%s\n", index, run.Output().c_str());

@@ -148,6 +148,21 @@ TEST_F(BreloOnScreen, ASecondStartAtTheSignInWindowBringsNothingAndQuits) {
   EXPECT_EQ(first.WaitForExit(), 0) << first.Output();
 }
 
+// What the sign-in window needs is all the program has loaded there: the
+// libraries of windows and jobs that come later are opened when first used,
+// and GDK has not loaded a GL driver for windows that draw with Cairo.
+TEST_F(BreloOnScreen, AtTheSignInWindowOnlyWhatItNeedsIsLoaded) {
+  unsetenv("GDK_GL");  // as a teacher starts it
+  BreloRun run("maps", "wait ZLoginDlg\npainted ZLoginDlg signin-window-painted\nsleep 30000\n");
+  ASSERT_TRUE(run.WaitForMark("signin-window-painted")) << run.Output();
+  const std::string maps = ReadFile("/proc/" + std::to_string(run.process().Pid()) + "/maps");
+  ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << maps;
+  for (const char* library : {"libGLX_mesa", "_dri.so", "libLLVM", "libwebkit", "libjavascriptcore", "libmarksight",
+                              "libbrelo_web_engine"}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded at the sign-in window";
+  }
+}
+
 TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
   const std::string script = SignInSteps() + "mark refuse-now\nwait COfflineNotifyWnd 40000\nsleep 300\n" +
                              "shot COfflineNotifyWnd " + frame_test::ArtifactPath("brelo_offline_notice.png") +

@@ -32,10 +32,19 @@
 
 namespace toolkit_gtk {
 
+// Whether GDK looks for OpenGL as it starts. Looking loads the GL driver
+// (tens of megabytes, tens of milliseconds) to choose visuals for GL
+// drawing; a program whose windows all draw with Cairo skips it, unless
+// the user's GDK_GL says otherwise.
+enum class GtkGl { kProbe, kSkip };
+
 // Initialises GTK when nobody has yet (gtk_init_check) and installs the
 // factory of GtkWindowHost. False, with nothing installed, when no display
-// can be opened or when called on another thread than the main one.
-bool InstallGtkHost();
+// can be opened or when called on another thread than the main one. Call
+// it before the program starts threads: kSkip sets GDK_GL for GTK's start
+// and takes it out again, so that programs started later inherit the
+// environment as the user gave it.
+bool InstallGtkHost(GtkGl gl = GtkGl::kProbe);
 
 // Whether the default screen has a compositor (see-through windows show).
 bool IsScreenComposited();

@@ -115,11 +115,24 @@ void child_surface_init(ChildSurface* self) {
 
 namespace toolkit_gtk {
 
-bool InstallGtkHost() {
+namespace {
+
+bool InitGtk(GtkGl gl) {
+  if (gdk_display_get_default()) return true;
+  const bool skipGl = gl == GtkGl::kSkip && !g_getenv("GDK_GL");
+  if (skipGl) g_setenv("GDK_GL", "disable", TRUE);
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (skipGl) g_unsetenv("GDK_GL");
+  return opened;
+}
+
+}  // namespace
+
+bool InstallGtkHost(GtkGl gl) {
   // GTK's events come through GLib's default main context, which only the
   // main thread's message loop runs.
   if (gettid() != getpid()) return false;
-  if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) return false;
+  if (!InitGtk(gl)) return false;
   std::thread::id gtkThread = std::this_thread::get_id();
   toolkit::SetWindowHostFactory([gtkThread](const WindowHostParams& params) -> std::unique_ptr<IWindowHost> {
     // Windows of other threads stay offscreen.
