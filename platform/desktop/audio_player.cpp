@@ -1,13 +1,12 @@
 #include "platform/desktop/audio_player.h"
 
-#include <gst/gst.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
+#include "platform/desktop/gstreamer_functions.h"
 #include "platform/win/message.h"
 
 namespace desktop {
@@ -21,21 +20,32 @@ constexpr LPARAM kNoticeEndOfStream = 1;
 constexpr LPARAM kNoticeError = 2;
 
 struct GstStart {
-  bool ok = false;
+  const GstreamerFunctions* gst = nullptr;  // null when it could not be started
   std::string why;
 };
 
 const GstStart& StartGstreamer() {
   static const GstStart start = [] {
     GstStart result;
+    const GstreamerFunctions* gst = Gstreamer(&result.why);
+    if (!gst) {
+      result.why = "GStreamer cannot be loaded: " + result.why;
+      return result;
+    }
     GError* error = nullptr;
-    result.ok = gst_init_check(nullptr, nullptr, &error);
-    if (!result.ok) result.why = error ? error->message : "GStreamer could not be started";
+    if (gst->gst_init_check(nullptr, nullptr, &error)) {
+      result.gst = gst;
+    } else {
+      result.why = error ? error->message : "GStreamer could not be started";
+    }
     if (error) g_error_free(error);
     return result;
   }();
   return start;
 }
+
+// Only called once StartGstreamer has succeeded: a pipeline exists.
+const GstreamerFunctions& Gst() { return *StartGstreamer().gst; }
 
 std::uint32_t NanosecondsToMs(gint64 ns) {
   if (ns <= 0) return 0;
@@ -65,11 +75,11 @@ struct AudioPlayer::Pipeline {
   ~Pipeline() {
     if (!playbin) return;
     // Joins the streaming threads: no handler call outlives this object.
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(playbin);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(playbin);
+    Gst().gst_element_set_state(playbin, GST_STATE_NULL);
+    GstBus* bus = Gst().gst_element_get_bus(playbin);
+    Gst().gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    Gst().gst_object_unref(bus);
+    Gst().gst_object_unref(playbin);
     std::lock_guard last(lock);
   }
 
@@ -78,7 +88,7 @@ struct AudioPlayer::Pipeline {
     if (self->armed.load(std::memory_order_acquire)) self->Handle(message);
     // Nothing waits on the bus: every message is done with here, and a
     // handler that drops a message releases it.
-    gst_message_unref(message);
+    Gst().gst_mini_object_unref(GST_MINI_OBJECT_CAST(message));
     return GST_BUS_DROP;
   }
 
@@ -91,7 +101,7 @@ struct AudioPlayer::Pipeline {
       case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
         gchar* debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
+        Gst().gst_message_parse_error(message, &error, &debug);
         if (errorText.empty()) errorText = error && error->message ? error->message : "unknown error";
         if (error) g_error_free(error);
         g_free(debug);
@@ -107,7 +117,7 @@ struct AudioPlayer::Pipeline {
 bool AudioPlayer::IsAvailable(std::string* why) {
   const GstStart& start = StartGstreamer();
   if (why) *why = start.why;
-  return start.ok;
+  return start.gst != nullptr;
 }
 
 AudioPlayer::AudioPlayer() {
@@ -144,9 +154,9 @@ bool AudioPlayer::Open(const std::string& path) {
   auto pipeline = std::make_unique<Pipeline>();
   pipeline->window = window_;
   pipeline->serial = serial_;
-  pipeline->playbin = gst_element_factory_make("playbin", nullptr);
+  pipeline->playbin = Gst().gst_element_factory_make("playbin", nullptr);
   if (!pipeline->playbin) return fail("GStreamer's playbin element is missing");
-  gst_object_ref_sink(pipeline->playbin);
+  Gst().gst_object_ref_sink(pipeline->playbin);
 
   std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   GError* error = nullptr;
@@ -159,11 +169,11 @@ bool AudioPlayer::Open(const std::string& path) {
   g_object_set(pipeline->playbin, "uri", uri, nullptr);
   g_free(uri);
   // Sound only: a file with pictures in it opens no video window.
-  gst_util_set_object_arg(G_OBJECT(pipeline->playbin), "flags", "audio");
+  Gst().gst_util_set_object_arg(G_OBJECT(pipeline->playbin), "flags", "audio");
 
   const char* sinkText = std::getenv(kAudioSinkVariable);
   if (sinkText && *sinkText) {
-    GstElement* sink = gst_parse_bin_from_description(sinkText, TRUE, &error);
+    GstElement* sink = Gst().gst_parse_bin_from_description(sinkText, TRUE, &error);
     if (!sink) {
       std::string text = std::string("the audio sink \"") + sinkText + "\" cannot be made";
       if (error) text += std::string(": ") + error->message;
@@ -175,13 +185,13 @@ bool AudioPlayer::Open(const std::string& path) {
   }
 
   pipeline->armed.store(true, std::memory_order_release);
-  GstBus* bus = gst_element_get_bus(pipeline->playbin);
-  gst_bus_set_sync_handler(bus, &Pipeline::OnSyncMessage, pipeline.get(), nullptr);
-  gst_object_unref(bus);
+  GstBus* bus = Gst().gst_element_get_bus(pipeline->playbin);
+  Gst().gst_bus_set_sync_handler(bus, &Pipeline::OnSyncMessage, pipeline.get(), nullptr);
+  Gst().gst_object_unref(bus);
 
   pipeline_ = std::move(pipeline);
   // Reads the file's head in the background; the length is known once it is.
-  if (gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     return fail(ErrorText().empty() ? "the file cannot be played" : ErrorText());
   }
   return true;
@@ -189,7 +199,7 @@ bool AudioPlayer::Open(const std::string& path) {
 
 bool AudioPlayer::Play() {
   if (!pipeline_ || failed_) return false;
-  if (gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     error_ = ErrorText().empty() ? "the file cannot be played" : ErrorText();
     failed_ = true;
     ended_ = true;
@@ -213,18 +223,18 @@ std::uint32_t AudioPlayer::LengthMs() {
   // While the head is still being read a demuxer may answer with a guess
   // from the byte size (Ogg does); only a settled pipeline knows the length.
   GstState state = GST_STATE_NULL;
-  if (gst_element_get_state(pipeline_->playbin, &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS ||
+  if (Gst().gst_element_get_state(pipeline_->playbin, &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS ||
       state < GST_STATE_PAUSED) {
     return 0;
   }
   gint64 duration = 0;
-  if (!gst_element_query_duration(pipeline_->playbin, GST_FORMAT_TIME, &duration)) return 0;
+  if (!Gst().gst_element_query_duration(pipeline_->playbin, GST_FORMAT_TIME, &duration)) return 0;
   return NanosecondsToMs(duration);
 }
 
 std::uint32_t AudioPlayer::PositionMs() {
   gint64 position = 0;
-  if (!pipeline_ || !gst_element_query_position(pipeline_->playbin, GST_FORMAT_TIME, &position)) return 0;
+  if (!pipeline_ || !Gst().gst_element_query_position(pipeline_->playbin, GST_FORMAT_TIME, &position)) return 0;
   return NanosecondsToMs(position);
 }
 
@@ -244,7 +254,7 @@ void AudioPlayer::OnBusNotice(WPARAM serial, LPARAM kind) {
     error_ = ErrorText();
     failed_ = true;
     // Stops the streaming threads now rather than at the next Open.
-    gst_element_set_state(pipeline_->playbin, GST_STATE_NULL);
+    Gst().gst_element_set_state(pipeline_->playbin, GST_STATE_NULL);
   }
   ended_ = true;
 }

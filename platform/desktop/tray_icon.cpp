@@ -1,19 +1,16 @@
 // The tray icon on GtkStatusIcon or on an indicator (see tray_icon.h).
+// GtkStatusIcon is deprecated in GTK 3 but is the only way to the X
+// notification area, hence the pragmas around its calls.
 #include "platform/desktop/tray_icon.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
-// GtkStatusIcon is deprecated in GTK 3 but is the only way to the X
-// notification area; the indicator's header uses it too.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <libayatana-appindicator/app-indicator.h>
-#pragma GCC diagnostic pop
-
+#include "platform/desktop/appindicator_functions.h"
 #include "platform/win/message.h"
 
 // gcc names the address sanitizer by a macro, clang by a feature.
@@ -56,6 +53,15 @@ std::size_t PrefixBytes(const std::string& text, std::size_t chars) {
     i += len;
   }
   return i;
+}
+
+// Said once: the program goes on without an icon, and each later Add of an
+// indicator would only repeat it.
+void ReportNoIndicator(const std::string& why) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::fprintf(stderr, "tray: no indicator, so no tray icon: %s\n", why.c_str());
 }
 
 // GtkStatusIcon's construction leaks the colour boxes its own handler reads
@@ -107,6 +113,7 @@ struct TrayIcon::Impl {
   TrayKind kind = TrayKind::kStatusIcon;
   bool added = false;
   GtkStatusIcon* statusIcon = nullptr;
+  const AppIndicatorFunctions* indicators = nullptr;  // bound once an indicator is asked for
   AppIndicator* indicator = nullptr;
   GtkWidget* menu = nullptr;  // the indicator's, owned here (ref sunk)
 
@@ -163,7 +170,7 @@ struct TrayIcon::Impl {
       gtk_widget_show(separator);
     }
     AddMenuItem(kTrayShowWindowText, true, 0);
-    if (indicator) app_indicator_set_menu(indicator, GTK_MENU(menu));
+    if (indicator) indicators->app_indicator_set_menu(indicator, GTK_MENU(menu));
   }
 
   void ApplyTip() {
@@ -171,7 +178,7 @@ struct TrayIcon::Impl {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     if (statusIcon) gtk_status_icon_set_tooltip_text(statusIcon, data.tip.c_str());
 #pragma GCC diagnostic pop
-    if (indicator) app_indicator_set_title(indicator, data.tip.c_str());
+    if (indicator) indicators->app_indicator_set_title(indicator, data.tip.c_str());
   }
 
   void Destroy() {
@@ -185,7 +192,7 @@ struct TrayIcon::Impl {
       statusIcon = nullptr;
     }
     if (indicator) {
-      app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
+      indicators->app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
       g_object_unref(indicator);
       indicator = nullptr;
     }
@@ -204,6 +211,15 @@ TrayIcon::~TrayIcon() { Remove(); }
 
 bool TrayIcon::Add(const TrayIconData& data, TrayKind kind) {
   if (!data.hWnd || !gdk_display_get_default()) return false;
+  if (kind == TrayKind::kIndicator) {
+    std::string why;
+    const AppIndicatorFunctions* indicators = AppIndicators(&why);
+    if (!indicators) {
+      ReportNoIndicator(why);
+      return false;
+    }
+    impl_->indicators = indicators;
+  }
   impl_->Destroy();
   impl_->data = data;
   impl_->data.tip = CutTrayTip(data.tip);
@@ -219,8 +235,9 @@ bool TrayIcon::Add(const TrayIconData& data, TrayKind kind) {
   } else {
     // One indicator per process; the id names it on the bus.
     std::string id = "brelo-" + std::to_string(getpid());
-    impl_->indicator = app_indicator_new(id.c_str(), data.iconPath.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_status(impl_->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    impl_->indicator = impl_->indicators->app_indicator_new(id.c_str(), data.iconPath.c_str(),
+                                                            APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    impl_->indicators->app_indicator_set_status(impl_->indicator, APP_INDICATOR_STATUS_ACTIVE);
     impl_->BuildIndicatorMenu();
   }
   impl_->ApplyTip();

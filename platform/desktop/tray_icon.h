@@ -71,7 +71,8 @@ class TrayIcon {
   TrayIcon& operator=(const TrayIcon&) = delete;
 
   // Shows the icon; an icon already shown is replaced. False when GTK is
-  // not open or no window was given.
+  // not open, no window was given or the indicator's library is missing
+  // (said once on stderr); a refused icon leaves the shown one as it was.
   bool Add(const TrayIconData& data, TrayKind kind);
   bool Add(const TrayIconData& data) { return Add(data, ChooseTrayKind()); }
   // Takes the icon away; nothing happens when none is shown.
