@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
-
 #include "correct/card_progress_record.h"
 #include "correct/correct_codes.h"
 #include "records/do_work_record.h"
 #include "correct/objective_scoring.h"
+#include "correct/picture_c_library.h"
 #include "correct/refer_answer_cache.h"
 #include "correct/work_folders.h"
 #include "correct/work_package.h"
@@ -28,7 +27,6 @@
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "store/answer_item_db.h"
-#include "vezezevora/codec/image_codec.h"
 
 namespace {
 
@@ -193,20 +191,23 @@ std::int32_t StudentNumberFromAnswerCode(const std::string& answerCode) {
 }
 
 bool StoreCropAsPictureC(const std::string& cropPath, const std::string& targetPath) {
-  const std::optional<std::string> bytes = ReadWholeFile(cropPath);
-  const cv::Mat image = bytes ? image_codec::Decode(*bytes, image_codec::Colour::kAsStored) : cv::Mat();
-  if (image.empty() || image.rows == 0 || image.cols <= kCropCMaxWidth) return MoveFileOverwrite(cropPath, targetPath);
-
-  const std::int64_t height = static_cast<std::int64_t>(image.rows) * kCropCMaxWidth / image.cols;
-  std::vector<uchar> jpeg;
-  try {
-    cv::Mat thumbnail;
-    cv::resize(image, thumbnail, cv::Size(kCropCMaxWidth, static_cast<int>(std::max<std::int64_t>(height, 1))), 0, 0,
-               cv::INTER_AREA);
-    if (!image_codec::EncodeJpeg(thumbnail, &jpeg)) return false;
-  } catch (const cv::Exception&) {
-    return false;
+  std::string why;
+  const PictureCFunctions* module = PictureCModule(&why);
+  if (!module) {
+    // As for a crop that cannot be decoded: kept whole rather than lost.
+    Log("单元测试:图片C缩小模块无法加载,截图原样保存:" + why);
+    return MoveFileOverwrite(cropPath, targetPath);
   }
+  const std::optional<std::string> bytes = ReadWholeFile(cropPath);
+  std::vector<unsigned char> jpeg;
+  const BreloPictureCStore store = [](void* context, const unsigned char* data, std::size_t size) {
+    static_cast<std::vector<unsigned char>*>(context)->assign(data, data + size);
+  };
+  const int shrunk =
+      bytes ? module->brelo_picture_c_shrink(bytes->data(), bytes->size(), kCropCMaxWidth, store, &jpeg)
+            : kBreloPictureCKeep;
+  if (shrunk == kBreloPictureCKeep) return MoveFileOverwrite(cropPath, targetPath);
+  if (shrunk != kBreloPictureCShrunk) return false;
   // The crop stays until picture C is in place, so a failed write loses nothing.
   if (!win::WriteFileAtomically(targetPath, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()),
                                 0644)) {

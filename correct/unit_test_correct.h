@@ -78,5 +78,6 @@ std::int32_t StudentNumberFromAnswerCode(const std::string& answerCode);
 // Puts a crop into place as picture C (atomically): scaled to
 // kCropCMaxWidth wide and (height * 800) / width high as JPEG when wider,
 // else moved as it is. The crop is removed once C is in place; false, with
-// the crop kept, when C could not be written.
+// the crop kept, when C could not be written. Without the picture C module
+// (picture_c_library.h) the crop is moved as it is and the reason logged.
 bool StoreCropAsPictureC(const std::string& cropPath, const std::string& targetPath);

@@ -6,7 +6,7 @@ set(CARD_CORRECT_TEST_LIBS brelo_correct brelo_service brelo_standin_service bre
 
 brelo_add_test(unit_test_correct_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unit_test_correct_test.cpp ${CMAKE_CURRENT_LIST_DIR}/card_package.cpp
-  LIBS ${CARD_CORRECT_TEST_LIBS}
+  LIBS built_picture_c_module ${CARD_CORRECT_TEST_LIBS}
   LABELS parsers processes)
 brelo_embed_brand(unit_test_correct_test)
 add_dependencies(unit_test_correct_test standin-service)

@@ -122,7 +122,8 @@ class XlsCompoundFile {
   ~XlsCompoundFile() { Close(); }
 
   // Starts the file at the UTF-8 path; false when it cannot be created (a
-  // missing or unwritable folder). An open file is abandoned first.
+  // missing or unwritable folder, or libgsf cannot be loaded: ErrorText
+  // says why). An open file is abandoned first.
   bool Create(const std::string& path);
   // Makes the "Workbook" stream in the root storage: 1 on success, 0 when
   // no file is open or the stream exists already.

@@ -18,6 +18,14 @@ brelo_add_test(xls_test
   LIBS brelo_xls_test_support
   LABELS parsers processes)
 
+# Saves where libgsf cannot be loaded: a program that does not link it.
+brelo_add_test(xls_without_gsf_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xls_without_gsf_test.cpp
+  LIBS brelo_xls ${CMAKE_DL_LIBS}
+  LABELS parsers)
+target_include_directories(xls_without_gsf_test SYSTEM PRIVATE
+  $<TARGET_PROPERTY:PkgConfig::BRELO_XLS_GSF,INTERFACE_INCLUDE_DIRECTORIES>)
+
 # LibreOffice converts the same fixtures; no label keeps it out of the
 # sanitizer subsets.
 brelo_add_test(xls_office_test
