@@ -2,28 +2,27 @@
 // handle and list is freed on every path out of a call.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string_view>
 
+#include "platform/http/curl_functions.h"
+
 namespace http {
 
-// Initialises libcurl once per process, before the first handle is made.
-void EnsureCurlInitialized();
-
+// A handle or list exists only once the table is bound, so their deleters
+// find it there.
 struct CurlEasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { Curl()->curl_easy_cleanup(curl); }
 };
 using CurlEasyPtr = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct CurlSlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl()->curl_slist_free_all(list); }
 };
 using CurlSlistPtr = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 
 // Appends a copy of the line; false when libcurl is out of memory (the list
 // keeps what it had).
-bool AppendLine(CurlSlistPtr& list, std::string_view line);
+bool AppendLine(const CurlFunctions& api, CurlSlistPtr& list, std::string_view line);
 
 }  // namespace http

@@ -31,6 +31,7 @@ bool IsToken(std::string_view text) {
 std::string_view HeaderName(std::string_view line) { return line.substr(0, line.find(':')); }
 
 struct SinkContext {
+  const CurlFunctions* api;
   CURL* curl;
   const HttpTransfer::BodySink* sink;
 };
@@ -39,7 +40,7 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   auto* context = static_cast<SinkContext*>(user);
   size_t bytes = size * count;
   long status = 0;
-  curl_easy_getinfo(context->curl, CURLINFO_RESPONSE_CODE, &status);
+  context->api->curl_easy_getinfo(context->curl, CURLINFO_RESPONSE_CODE, &status);
   try {
     if ((*context->sink)(std::string_view(data, bytes), status)) return bytes;
   } catch (...) {
@@ -83,32 +84,32 @@ bool HttpTransfer::HasHeader(std::string_view name) const {
                      [&](const std::string& line) { return EqualsNoCase(HeaderName(line), name); });
 }
 
-bool HttpTransfer::BuildHeaderList(CurlSlistPtr& list) const {
+bool HttpTransfer::BuildHeaderList(const CurlFunctions& api, CurlSlistPtr& list) const {
   for (const std::string& line : headerLines_) {
-    if (!AppendLine(list, line)) return false;
+    if (!AppendLine(api, list, line)) return false;
   }
   // A header named with no value tells libcurl to leave its own one out.
-  if (!HasHeader("Expect") && !AppendLine(list, "Expect:")) return false;
-  if (!HasHeader("Content-Type") && !AppendLine(list, "Content-Type:")) return false;
+  if (!HasHeader("Expect") && !AppendLine(api, list, "Expect:")) return false;
+  if (!HasHeader("Content-Type") && !AppendLine(api, list, "Content-Type:")) return false;
   return true;
 }
 
-void HttpTransfer::ApplyMethod(CURL* curl) {
+void HttpTransfer::ApplyMethod(const CurlFunctions& api, CURL* curl) {
   if (method_ == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    api.curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else if (hasBody_ || method_ == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.empty() ? "" : body_.data());
-    if (method_ != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
+    api.curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+    api.curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.empty() ? "" : body_.data());
+    if (method_ != "POST") api.curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
   } else if (method_ == "GET") {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    api.curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
+    api.curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str());
   }
 }
 
-bool HttpTransfer::ApplyOptions(CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
-                                std::string* error) {
+bool HttpTransfer::ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistPtr& headers,
+                                CurlSlistPtr& connectTo, std::string* error) {
   if (malformedHeader_) {
     *error = "malformed request header line";
     return false;
@@ -117,52 +118,53 @@ bool HttpTransfer::ApplyOptions(CURL* curl, CurlSlistPtr& headers, CurlSlistPtr&
     *error = "malformed request method";
     return false;
   }
-  if (!BuildHeaderList(headers)) {
+  if (!BuildHeaderList(api, headers)) {
     *error = "out of memory";
     return false;
   }
-  if (!ApplyServiceAddress(curl, connectTo, error)) return false;
-  curl_easy_setopt(curl, CURLOPT_URL, url_.ToCurlUrl().c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-  if (!userAgent_.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts_.lowSpeedBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeouts_.lowSpeedSeconds));
+  if (!ApplyServiceAddress(api, curl, connectTo, error)) return false;
+  api.curl_easy_setopt(curl, CURLOPT_URL, url_.ToCurlUrl().c_str());
+  api.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  api.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  if (!userAgent_.empty()) api.curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.c_str());
+  api.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
+  api.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts_.lowSpeedBytesPerSecond);
+  api.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeouts_.lowSpeedSeconds));
   if (followRedirects_) {
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   }
-  ApplyMethod(curl);
+  ApplyMethod(api, curl);
   return true;
 }
 
 HttpResult HttpTransfer::Perform(const BodySink& sink) {
   HttpResult result;
-  EnsureCurlInitialized();
-  CurlEasyPtr curl(curl_easy_init());
+  const CurlFunctions* api = Curl(&result.errorDetail);
+  if (!api) return result;
+  CurlEasyPtr curl(api->curl_easy_init());
   if (!curl) {
     result.errorDetail = "cannot create a transfer handle";
     return result;
   }
   CurlSlistPtr headers;
   CurlSlistPtr connectTo;
-  if (!ApplyOptions(curl.get(), headers, connectTo, &result.errorDetail)) return result;
+  if (!ApplyOptions(*api, curl.get(), headers, connectTo, &result.errorDetail)) return result;
 
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  SinkContext context{curl.get(), &sink};
-  curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteToSink);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
+  SinkContext context{api, curl.get(), &sink};
+  api->curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+  api->curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteToSink);
+  api->curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
 
-  CURLcode code = curl_easy_perform(curl.get());
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  CURLcode code = api->curl_easy_perform(curl.get());
+  api->curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   result.complete = code == CURLE_OK;
   if (!result.complete) {
-    result.errorDetail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    result.errorDetail = errorBuffer[0] ? errorBuffer : api->curl_easy_strerror(code);
   }
   return result;
 }

@@ -51,13 +51,14 @@ class HttpTransfer {
   void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
   void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
 
+  // Not complete, with the reason, also when libcurl cannot be loaded.
   HttpResult Perform(const BodySink& sink);
 
  private:
-  bool ApplyOptions(CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
+  bool ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
                     std::string* error);
-  void ApplyMethod(CURL* curl);
-  bool BuildHeaderList(CurlSlistPtr& list) const;
+  void ApplyMethod(const CurlFunctions& api, CURL* curl);
+  bool BuildHeaderList(const CurlFunctions& api, CurlSlistPtr& list) const;
   bool HasHeader(std::string_view name) const;
 
   HttpUrl url_;

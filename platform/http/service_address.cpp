@@ -17,7 +17,7 @@ std::optional<std::string> ConnectToEntryFor(std::string_view address) {
   return "::" + hostAndPort;
 }
 
-bool ApplyServiceAddress(CURL* curl, CurlSlistPtr& connectTo, std::string* error) {
+bool ApplyServiceAddress(const CurlFunctions& api, CURL* curl, CurlSlistPtr& connectTo, std::string* error) {
   const char* value = std::getenv(kServiceAddressVariable);
   if (!value || !*value) return true;
   std::optional<std::string> entry = ConnectToEntryFor(value);
@@ -25,12 +25,12 @@ bool ApplyServiceAddress(CURL* curl, CurlSlistPtr& connectTo, std::string* error
     *error = std::string(kServiceAddressVariable) + " is not host:port: \"" + value + "\"";
     return false;
   }
-  if (!AppendLine(connectTo, *entry)) {
+  if (!AppendLine(api, connectTo, *entry)) {
     *error = "out of memory";
     return false;
   }
-  curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  api.curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+  api.curl_easy_setopt(curl, CURLOPT_PROXY, "");
   return true;
 }
 

@@ -29,6 +29,6 @@ std::optional<std::string> ConnectToEntryFor(std::string_view address);
 // Applies BRELO_SERVICE_ADDRESS to the handle. `connectTo` keeps the list
 // alive for as long as the handle is used. False, with the reason in *error,
 // when the variable is set to a malformed value.
-bool ApplyServiceAddress(CURL* curl, CurlSlistPtr& connectTo, std::string* error);
+bool ApplyServiceAddress(const CurlFunctions& api, CURL* curl, CurlSlistPtr& connectTo, std::string* error);
 
 }  // namespace http

@@ -19,12 +19,13 @@ constexpr long kMaxRedirects = 5;
 constexpr char kUserAgent[] = "Transferd";
 
 struct MimeDeleter {
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+  void operator()(curl_mime* mime) const { http::Curl()->curl_mime_free(mime); }
 };
 using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
 
 // What the callbacks of one transfer share.
 struct TransferContext {
+  const http::CurlFunctions* api = nullptr;
   CURL* curl = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   http::AtomicFileWriter* file = nullptr;  // downloads
@@ -44,7 +45,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   if (Cancelled(*context)) return CURL_WRITEFUNC_ERROR;
   if (context->file) {
     long status = 0;
-    curl_easy_getinfo(context->curl, CURLINFO_RESPONSE_CODE, &status);
+    context->api->curl_easy_getinfo(context->curl, CURLINFO_RESPONSE_CODE, &status);
     // An error page is not the file: stop before writing any of it.
     if (status < 200 || status > 299) {
       context->refusedStatus = true;
@@ -77,27 +78,28 @@ FetchError Fail(FetchError error, std::string* detail, std::string text) {
 // cannot be used.
 bool PrepareHandle(CURL* curl, const http::HttpUrl& url, const FetchLimits& limits, TransferContext& context,
                    http::CurlSlistPtr& connectTo, char* errorBuffer, std::string* detail) {
+  const http::CurlFunctions& api = *context.api;
   std::string error;
-  if (!http::ApplyServiceAddress(curl, connectTo, &error)) {
+  if (!http::ApplyServiceAddress(api, curl, connectTo, &error)) {
     if (detail) *detail = error;
     return false;
   }
-  curl_easy_setopt(curl, CURLOPT_URL, url.ToCurlUrl().c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.lowSpeedSeconds));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &context);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+  api.curl_easy_setopt(curl, CURLOPT_URL, url.ToCurlUrl().c_str());
+  api.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api.curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  api.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  api.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+  api.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits.lowSpeedSeconds));
+  api.curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+  api.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &context);
+  api.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
+  api.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
   return true;
 }
 
@@ -107,10 +109,10 @@ struct Performed {
   std::string reason;
 };
 
-Performed Perform(CURL* curl, const char* errorBuffer) {
-  Performed result{curl_easy_perform(curl), 0, {}};
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-  if (result.code != CURLE_OK) result.reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result.code);
+Performed Perform(const http::CurlFunctions& api, CURL* curl, const char* errorBuffer) {
+  Performed result{api.curl_easy_perform(curl), 0, {}};
+  api.curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  if (result.code != CURLE_OK) result.reason = errorBuffer[0] ? errorBuffer : api.curl_easy_strerror(result.code);
   return result;
 }
 
@@ -127,11 +129,14 @@ FetchError DownloadToFile(const std::string& url, const std::string& path, const
   if (!parsed) return Fail(FetchError::kBadArgument, detail, "malformed address \"" + url + "\"");
   if (path.empty()) return Fail(FetchError::kBadArgument, detail, "empty file path");
 
-  http::EnsureCurlInitialized();
-  http::CurlEasyPtr curl(curl_easy_init());
+  std::string why;
+  const http::CurlFunctions* api = http::Curl(&why);
+  if (!api) return Fail(FetchError::kNetwork, detail, why);
+  http::CurlEasyPtr curl(api->curl_easy_init());
   if (!curl) return Fail(FetchError::kNetwork, detail, "cannot create a transfer handle");
   http::AtomicFileWriter file(path);
   TransferContext context;
+  context.api = api;
   context.curl = curl.get();
   context.cancel = cancel;
   context.file = &file;
@@ -140,9 +145,9 @@ FetchError DownloadToFile(const std::string& url, const std::string& path, const
   if (!PrepareHandle(curl.get(), *parsed, limits, context, connectTo, errorBuffer, detail)) {
     return FetchError::kBadArgument;
   }
-  curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+  api->curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
 
-  Performed done = Perform(curl.get(), errorBuffer);
+  Performed done = Perform(*api, curl.get(), errorBuffer);
   if (Cancelled(context)) return Fail(FetchError::kCancelled, detail, "cancelled");
   if (context.fileFailed) return Fail(FetchError::kFile, detail, file.error());
   if (done.status != 0 && (done.status < 200 || done.status > 299)) {
@@ -163,10 +168,13 @@ FetchError UploadFile(const std::string& url, const std::string& path, const std
     return Fail(FetchError::kBadArgument, detail, "not a readable file \"" + path + "\"");
   }
 
-  http::EnsureCurlInitialized();
-  http::CurlEasyPtr curl(curl_easy_init());
+  std::string why;
+  const http::CurlFunctions* api = http::Curl(&why);
+  if (!api) return Fail(FetchError::kNetwork, detail, why);
+  http::CurlEasyPtr curl(api->curl_easy_init());
   if (!curl) return Fail(FetchError::kNetwork, detail, "cannot create a transfer handle");
   TransferContext context;
+  context.api = api;
   context.curl = curl.get();
   context.cancel = cancel;
   context.answer = answer;
@@ -175,21 +183,21 @@ FetchError UploadFile(const std::string& url, const std::string& path, const std
   if (!PrepareHandle(curl.get(), *parsed, limits, context, connectTo, errorBuffer, detail)) {
     return FetchError::kBadArgument;
   }
-  MimePtr mime(curl_mime_init(curl.get()));
-  curl_mimepart* part = mime ? curl_mime_addpart(mime.get()) : nullptr;
+  MimePtr mime(api->curl_mime_init(curl.get()));
+  curl_mimepart* part = mime ? api->curl_mime_addpart(mime.get()) : nullptr;
   if (!part) return Fail(FetchError::kNetwork, detail, "out of memory");
-  curl_mime_name(part, "file");
-  if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
+  api->curl_mime_name(part, "file");
+  if (api->curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
     return Fail(FetchError::kBadArgument, detail, "not a readable file \"" + path + "\"");
   }
-  curl_mime_type(part, "application/octet-stream");
-  curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+  api->curl_mime_type(part, "application/octet-stream");
+  api->curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
   // libcurl would wait a second for "100 Continue" before sending the file.
   http::CurlSlistPtr headers;
-  if (!http::AppendLine(headers, "Expect:")) return Fail(FetchError::kNetwork, detail, "out of memory");
-  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+  if (!http::AppendLine(*api, headers, "Expect:")) return Fail(FetchError::kNetwork, detail, "out of memory");
+  api->curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
 
-  Performed done = Perform(curl.get(), errorBuffer);
+  Performed done = Perform(*api, curl.get(), errorBuffer);
   if (Cancelled(context)) return Fail(FetchError::kCancelled, detail, "cancelled");
   if (context.answerTooLarge) return Fail(FetchError::kNetwork, detail, "answer too large");
   if (done.code == CURLE_READ_ERROR) return Fail(FetchError::kBadArgument, detail, done.reason);

@@ -12,7 +12,7 @@ namespace transferd {
 enum class FetchError {
   kNone = 0,
   kBadArgument,  // empty or malformed address, empty path, unreadable upload file
-  kNetwork,      // no answer, or an answer cut short
+  kNetwork,      // no answer, an answer cut short, or libcurl cannot be loaded
   kHttpStatus,   // an answer whose status is not 2xx
   kFile,         // the local file could not be written
   kCancelled,

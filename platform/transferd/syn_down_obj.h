@@ -11,7 +11,7 @@ class ISynDownObj {
   enum errCode {
     kOk = 0,
     kBadArgument = 1,  // empty or malformed address, empty path, flag not 0
-    kNetwork = 2,      // no answer, or an answer cut short
+    kNetwork = 2,      // no answer, an answer cut short, or libcurl cannot be loaded
     kHttpStatus = 3,   // the answer's status was not 2xx
     kFileError = 4,    // the file could not be written
   };

@@ -19,6 +19,18 @@ foreach(name http_connect_test http_download_test http_post_request_test
     TIMEOUT 60)
 endforeach()
 
+# The table of libcurl's functions, bound to libcurl and, in a process of its
+# own, to a library that is not there.
+brelo_add_test(http_curl_functions_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_curl_functions_test.cpp
+  LIBS brelo_http
+  LABELS threads)
+brelo_add_test(http_curl_missing_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_curl_missing_test.cpp
+  LIBS brelo_http_test_servers
+  LABELS threads
+  TIMEOUT 60)
+
 brelo_add_fuzzer(http_url_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_url_fuzzer.cpp
   LIBS brelo_http)

@@ -7,3 +7,11 @@ brelo_add_test(transferd_test
   LIBS brelo_transferd brelo_http_test_servers
   LABELS threads
   TIMEOUT 60)
+
+# The same library where libcurl cannot be loaded, in processes of their own:
+# the first use fixes which library the table binds.
+brelo_add_test(transferd_curl_missing_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/transferd_curl_missing_test.cpp
+  LIBS brelo_transferd brelo_http_test_servers
+  LABELS threads
+  TIMEOUT 60)
