@@ -3,8 +3,10 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 
 namespace toolkit {
 
@@ -53,15 +55,47 @@ cairo_surface_t* ToCairoSurface(GdkPixbuf* pixbuf, std::optional<DWORD> mask) {
   return surface;
 }
 
+struct HeaderSides {
+  bool known = false;
+  bool withinLimit = false;
+};
+
+void OnHeaderRead(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  auto* sides = static_cast<HeaderSides*>(data);
+  sides->known = true;
+  sides->withinLimit = width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+  // A zero size makes the loader stop decoding.
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// Whether the picture's header gives sides within the limit. Read in small
+// pieces up to the header, so next to nothing of the picture is decoded on
+// the way (gdk_pixbuf_get_file_info's larger pieces decode most of a small
+// skin picture, which was then decoded a second time).
+bool SidesWithinLimit(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  HeaderSides sides;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(OnHeaderRead), &sides);
+  std::array<char, 512> piece;
+  bool readable = true;
+  while (readable && !sides.known && file.read(piece.data(), piece.size()).gcount() > 0) {
+    readable = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(piece.data()),
+                                       static_cast<gsize>(file.gcount()), nullptr);
+  }
+  gdk_pixbuf_loader_close(loader, nullptr);
+  g_object_unref(loader);
+  return sides.known && sides.withinLimit;
+}
+
 }  // namespace
 
 ImagePtr DecodeImageFile(const std::string& path, std::optional<DWORD> mask, int scale) {
   if (path.empty() || !IsRegularFile(path)) return nullptr;
-  int width = 0, height = 0;
   // Checked before decoding, so a hostile header cannot make us allocate
   // gigabytes.
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return nullptr;
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+  if (!SidesWithinLimit(path)) return nullptr;
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
   if (!pixbuf) {

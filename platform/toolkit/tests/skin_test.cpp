@@ -304,6 +304,31 @@ std::string PngClaiming(int width, int height) {
   return png;
 }
 
+// A w x h PNG of scattered colours: it hardly compresses, so its file is
+// read in several pieces.
+std::string NoisyPng(int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < cairo_image_surface_get_stride(surface) * height; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    data[i] = static_cast<unsigned char>(seed >> 24);
+  }
+  cairo_surface_mark_dirty(surface);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* out, const unsigned char* chunk, unsigned int length) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(chunk), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
+// Pictures in memory (ZIP skins) and in files take the same checks.
 TEST(ToolkitDecodeBytes, DecodesPicturesAndRefusesTheRest) {
   struct Case {
     const char* what;
@@ -311,6 +336,8 @@ TEST(ToolkitDecodeBytes, DecodesPicturesAndRefusesTheRest) {
     int width;  // 0: refused
   };
   std::string good = SolidPng(5, 3, 0xFF00FF00);
+  std::string large = NoisyPng(300, 300);
+  ASSERT_GT(large.size(), 200'000u);
   const Case cases[] = {
       {"a PNG", good, 5},
       {"a truncated PNG", good.substr(0, good.size() / 2), 0},
@@ -320,16 +347,28 @@ TEST(ToolkitDecodeBytes, DecodesPicturesAndRefusesTheRest) {
       {"a header claiming a huge picture", PngClaiming(toolkit::kMaxImageSide, toolkit::kMaxImageSide + 1), 0},
       {"a header claiming a tall picture", PngClaiming(1, 4 * toolkit::kMaxImageSide), 0},
       {"a PNG at the limit", SolidPng(toolkit::kMaxImageSide, 1, 0xFF000000), toolkit::kMaxImageSide},
+      {"a large PNG", large, 300},
   };
+  const std::string folder = testenv::MakeTempDir("decode");
   for (const Case& c : cases) {
-    toolkit::ImagePtr image = toolkit::DecodeImageBytes(c.bytes, std::nullopt);
-    if (c.width == 0) {
-      EXPECT_EQ(image, nullptr) << c.what;
-    } else {
-      ASSERT_NE(image, nullptr) << c.what;
-      EXPECT_EQ(image->Width(), c.width) << c.what;
+    const std::string path = folder + "/picture.png";
+    testenv::WriteFile(path, c.bytes);
+    for (const bool fromFile : {false, true}) {
+      toolkit::ImagePtr image =
+          fromFile ? toolkit::DecodeImageFile(path, std::nullopt) : toolkit::DecodeImageBytes(c.bytes, std::nullopt);
+      const std::string what = std::string(c.what) + (fromFile ? " (file)" : " (bytes)");
+      if (c.width == 0) {
+        EXPECT_EQ(image, nullptr) << what;
+      } else {
+        ASSERT_NE(image, nullptr) << what;
+        EXPECT_EQ(image->Width(), c.width) << what;
+      }
     }
   }
+  testenv::WriteFile(folder + "/cut.png", large.substr(0, large.size() / 2));
+  EXPECT_EQ(toolkit::DecodeImageFile(folder + "/cut.png", std::nullopt), nullptr) << "a large PNG cut short";
+  EXPECT_EQ(toolkit::DecodeImageFile(folder + "/absent.png", std::nullopt), nullptr);
+  EXPECT_EQ(toolkit::DecodeImageFile(folder, std::nullopt), nullptr) << "a folder";
   // The mask colour becomes transparent, as for files.
   toolkit::ImagePtr masked = toolkit::DecodeImageBytes(good, 0xFF00FF00);
   ASSERT_NE(masked, nullptr);
