@@ -142,36 +142,29 @@ void WarpPointer(HWND hwnd, POINT client) {
   gdk_device_warp(pointer, gdk_display_get_default_screen(display), window.left + client.x, window.top + client.y);
 }
 
-// Notes when a window of the script paints, for the "painted" and "inked"
-// steps.
-class PaintWatch final : public IMessageFilterUI {
- public:
-  LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool&) override {
-    if (uMsg != WM_PAINT) return 0;
-    lastPaintMs = ElapsedMs();
-    if (paintedAtMs < 0) paintedAtMs = lastPaintMs;
-    return 0;
-  }
-  long paintedAtMs = -1;  // the first paint
-  long lastPaintMs = -1;
+// When each window of the program painted, for the "painted" and "inked"
+// steps: the GTK host tells every paint from the first on, so a window
+// that painted before the script looked for it still has its first paint.
+struct PaintTimes {
+  long firstMs = -1;
+  long lastMs = -1;
 };
 
-// One watch per window, kept for the run (a window's manager may still
-// hold it while the window goes).
-PaintWatch& WatchPaints(HWND hwnd, bool& isNew) {
-  // Never destroyed: exit must not free a watch a window still holds.
-  static auto* watches = new std::map<HWND, std::unique_ptr<PaintWatch>>;
-  auto [it, inserted] = watches->try_emplace(hwnd, nullptr);
-  isNew = inserted;
-  if (inserted) {
-    it->second = std::make_unique<PaintWatch>();
-    if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
-      window->GetPaintManager().AddPreMessageFilter(it->second.get());
-      // A paint that came before the watch is not seen: ask for another.
-      window->GetPaintManager().Invalidate();
-    }
-  }
-  return *it->second;
+std::map<HWND, PaintTimes>& PaintsOfWindows() {
+  // Never destroyed: windows may still paint while the program exits.
+  static auto* paints = new std::map<HWND, PaintTimes>;
+  return *paints;
+}
+
+void NotePaint(HWND hwnd) {
+  PaintTimes& times = PaintsOfWindows()[hwnd];
+  times.lastMs = ElapsedMs();
+  if (times.firstMs < 0) times.firstMs = times.lastMs;
+}
+
+PaintTimes PaintsOf(HWND hwnd) {
+  const auto found = PaintsOfWindows().find(hwnd);
+  return found == PaintsOfWindows().end() ? PaintTimes{} : found->second;
 }
 
 enum class StepResult { kDone, kWait, kFailed };
@@ -298,10 +291,9 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   const StepResult notYet = ownTime && waitedMs >= OwnTimeMs(step) ? StepResult::kFailed : StepResult::kWait;
   if (!hwnd) return notYet;
   if (step.verb == "painted") {
-    bool isNew = false;
-    PaintWatch& watch = WatchPaints(hwnd, isNew);
-    if (watch.paintedAtMs < 0) return StepResult::kWait;
-    std::printf("brelo-ui: %s %ld\n", w[1].c_str(), watch.paintedAtMs);
+    const long paintedMs = PaintsOf(hwnd).firstMs;
+    if (paintedMs < 0) return StepResult::kWait;
+    std::printf("brelo-ui: %s %ld\n", w[1].c_str(), paintedMs);
     std::fflush(stdout);
     return StepResult::kDone;
   }
@@ -329,9 +321,13 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   if (step.verb == "waitcontrol") return StepResult::kDone;
   if (step.verb == "inked") {
     // What the screen showed before the window painted again is stale.
-    bool isNew = false;
-    const PaintWatch& watch = WatchPaints(hwnd, isNew);
-    if (watch.lastPaintMs < ElapsedMs() - waitedMs || InkIn(hwnd, control) < kInkedPixels) return notYet;
+    if (PaintsOf(hwnd).lastMs < ElapsedMs() - waitedMs) {
+      if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
+        window->GetPaintManager().Invalidate();
+      }
+      return notYet;
+    }
+    if (InkIn(hwnd, control) < kInkedPixels) return notYet;
     std::printf("brelo-ui: %s %ld\n", w[2].c_str(), ElapsedMs());
     std::fflush(stdout);
     return StepResult::kDone;
@@ -470,6 +466,7 @@ void StartUiScriptFromEnvironment() {
     std::fprintf(stderr, "brelo-ui: %s: %s\n", path.c_str(), error.c_str());
     return;
   }
+  toolkit_gtk::SetPaintObserver(NotePaint);
   // The marks count from the program's initialisation, after its libraries
   // were loaded: a parent that started it counts from its own clock.
   std::printf("brelo-ui: clock-origin %lld\n",

@@ -25,7 +25,8 @@
 //   filechooser <path>               in GTK's open or save dialog, chooses the
 //                                    path and accepts it
 //   painted <window class> <label>   once the window has painted, prints
-//                                    "brelo-ui: <label> <ms from start to that paint>"
+//                                    "brelo-ui: <label> <ms from start to the end
+//                                    of its first paint>", whenever that came
 //   inked <window class> <control> <label> [ms]   once the window has
 //                                    painted again and the control shows
 //                                    dark pixels (text) on the screen, prints

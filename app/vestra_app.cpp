@@ -133,7 +133,7 @@ bool CVestraUIApp::InitInstance() {
     if (user.OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
-  if (toolkit_gtk::InstallGtkHost(toolkit_gtk::GtkGl::kSkip)) {
+  if (toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true})) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
     // The marking page's reference-answer box is the program's one web

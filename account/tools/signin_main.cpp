@@ -32,7 +32,7 @@ std::string FindSkinImages() {
 }  // namespace
 
 int main() {
-  if (!toolkit_gtk::InstallGtkHost(toolkit_gtk::GtkGl::kSkip)) {
+  if (!toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true})) {
     std::fprintf(stderr, "brelo-signin: no display\n");
     return 2;
   }

@@ -1,6 +1,7 @@
 // `brelo` from its start (the moment this program starts it: loading its
-// libraries included) to the painted sign-in window, its peak memory
-// once the main frame has painted after the demo teacher signed in, and
+// libraries included) to the end of the sign-in window's first paint, its
+// peak memory once the main frame has painted after the demo teacher signed
+// in, and
 // the marking page's first reference-answer box: from the press on
 // "参考答案" to the answer text on the screen, the browser engine's load
 // included. Ten starts against the stand-in service on loopback, one after
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/brelo_run.h"
@@ -90,7 +92,12 @@ SampleSpread SpreadOfStarts(const std::vector<Start>& starts, Field field) {
 void BM_BreloStart(benchmark::State& state) {
   std::vector<Start> starts;
   for (auto _ : state) {
-    for (int i = 0; i < kStarts; ++i) starts.push_back(OneStart(i));
+    for (int i = 0; i < kStarts; ++i) {
+      starts.push_back(OneStart(i));
+      // What the last start left working (the browser engine's processes
+      // ending, the stand-in's writes) stays out of the next one's time.
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
   }
   const SampleSpread signIn = SpreadOfStarts(starts, &Start::signInPaintedMs);
   const SampleSpread memory = SpreadOfStarts(starts, &Start::peakMemoryKb);

@@ -32,19 +32,26 @@
 
 namespace toolkit_gtk {
 
-// Whether GDK looks for OpenGL as it starts. Looking loads the GL driver
-// (tens of megabytes, tens of milliseconds) to choose visuals for GL
-// drawing; a program whose windows all draw with Cairo skips it, unless
-// the user's GDK_GL says otherwise.
-enum class GtkGl { kProbe, kSkip };
+// How GTK starts. A program whose own windows are all drawn with Cairo
+// needs neither of GTK's two costliest starting steps for its first window;
+// the user's GDK_GL and GTK_THEME still win.
+struct GtkStart {
+  // GDK looks for OpenGL, loading the GL driver (tens of megabytes, tens of
+  // milliseconds) to choose visuals for GL drawing.
+  bool probeGl = true;
+  // GTK's theme (the desktop's CSS, some 20 ms to parse) styles only GTK's
+  // own widgets: dialogs, menus, web views. Deferred, it loads once the
+  // first window has painted, before any of those can show.
+  bool themeAfterFirstPaint = false;
+};
 
 // Initialises GTK when nobody has yet (gtk_init_check) and installs the
 // factory of GtkWindowHost. False, with nothing installed, when no display
 // can be opened or when called on another thread than the main one. Call
-// it before the program starts threads: kSkip sets GDK_GL for GTK's start
-// and takes it out again, so that programs started later inherit the
-// environment as the user gave it.
-bool InstallGtkHost(GtkGl gl = GtkGl::kProbe);
+// it before the program starts threads: what it sets in the environment for
+// GTK's start it takes out again, so that programs started later inherit
+// the environment as the user gave it.
+bool InstallGtkHost(GtkStart start = {});
 
 // Whether the default screen has a compositor (see-through windows show).
 bool IsScreenComposited();
@@ -52,6 +59,13 @@ bool IsScreenComposited();
 // The GTK window of a toolkit window of this thread; null when the window
 // has another host (or none), e.g. to make a native dialog modal to it.
 GtkWindow* NativeWindowOf(HWND hwnd);
+
+// Told on the main thread each time a window of the GTK host has painted,
+// once its paint has ended: a program that measures its own windows (the
+// UI script) sees their first paint, whenever it came. One observer; null
+// removes it.
+using PaintObserver = void (*)(HWND hwnd);
+void SetPaintObserver(PaintObserver observer);
 
 }  // namespace toolkit_gtk
 

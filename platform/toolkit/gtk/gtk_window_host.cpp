@@ -25,6 +25,28 @@ namespace {
 // be working through.
 constexpr size_t kMaxPendingGeometries = 4;
 
+// Only the main thread paints and sets it.
+toolkit_gtk::PaintObserver g_paintObserver = nullptr;
+
+// A theme of the toolkit's own, empty (theme/gtk.css, linked in).
+constexpr char kPlainTheme[] = "BreloPlain";
+// Main thread only.
+bool g_desktopThemeWaits = false;
+
+gboolean LoadDesktopTheme(gpointer) {
+  // GTK reloads the theme its settings name (the desktop's, or the user's
+  // GTK_THEME, back in the environment) when told the name changed.
+  if (GtkSettings* settings = gtk_settings_get_default()) g_object_notify(G_OBJECT(settings), "gtk-theme-name");
+  return G_SOURCE_REMOVE;
+}
+
+// Once the first window is on the screen, while the user looks at it.
+void LoadDesktopThemeAfterThisPaint() {
+  if (!g_desktopThemeWaits) return;
+  g_desktopThemeWaits = false;
+  g_idle_add(LoadDesktopTheme, nullptr);
+}
+
 GdkRectangle ToGdk(const RECT& rc) { return {rc.left, rc.top, rc.Width(), rc.Height()}; }
 
 RECT FromGdk(const GdkRectangle& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
@@ -115,24 +137,33 @@ void child_surface_init(ChildSurface* self) {
 
 namespace toolkit_gtk {
 
+void SetPaintObserver(PaintObserver observer) { g_paintObserver = observer; }
+
 namespace {
 
-bool InitGtk(GtkGl gl) {
+// Before GTK reads its settings, so that GTK_THEME and GDK_GL can be taken
+// out of the environment again at once.
+bool InitGtk(const GtkStart& start) {
   if (gdk_display_get_default()) return true;
-  const bool skipGl = gl == GtkGl::kSkip && !g_getenv("GDK_GL");
+  const bool skipGl = !start.probeGl && !g_getenv("GDK_GL");
+  const bool plainTheme = start.themeAfterFirstPaint && !g_getenv("GTK_THEME");
   if (skipGl) g_setenv("GDK_GL", "disable", TRUE);
+  if (plainTheme) g_setenv("GTK_THEME", kPlainTheme, TRUE);
   const bool opened = gtk_init_check(nullptr, nullptr);
+  // The settings take their theme as they are made.
+  if (opened && plainTheme) g_desktopThemeWaits = gtk_settings_get_default() != nullptr;
+  if (plainTheme) g_unsetenv("GTK_THEME");
   if (skipGl) g_unsetenv("GDK_GL");
   return opened;
 }
 
 }  // namespace
 
-bool InstallGtkHost(GtkGl gl) {
+bool InstallGtkHost(GtkStart start) {
   // GTK's events come through GLib's default main context, which only the
   // main thread's message loop runs.
   if (gettid() != getpid()) return false;
-  if (!InitGtk(gl)) return false;
+  if (!InitGtk(start)) return false;
   std::thread::id gtkThread = std::this_thread::get_id();
   toolkit::SetWindowHostFactory([gtkThread](const WindowHostParams& params) -> std::unique_ptr<IWindowHost> {
     // Windows of other threads stay offscreen.
@@ -708,6 +739,8 @@ gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   if (alive.expired()) return TRUE;
   if (self->painting_) self->EndPaint();  // a painter that forgot EndPaint
   self->drawing_ = nullptr;
+  if (g_paintObserver) g_paintObserver(self->hwnd_);
+  LoadDesktopThemeAfterThisPaint();
   // The children come over what the window painted; GTK's own drawing of
   // them is the handler this one stops.
   // In our order, not the layer's: a raised child window comes last.

@@ -18,3 +18,10 @@ brelo_add_test(toolkit_gtk_host_test
   LIBS brelo_toolkit_gtk_testing brelo_toolkit_testing
   RESOURCE_LOCK x_display)
 include(${CMAKE_CURRENT_LIST_DIR}/child_window_gtk.cmake)
+
+# The start of a program whose own windows are all the toolkit's: a
+# process of its own, as GTK starts once per process.
+brelo_add_test(toolkit_gtk_start_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gtk_start_test.cpp
+  LIBS brelo_toolkit_gtk_testing brelo_toolkit_testing
+  RESOURCE_LOCK x_display)
