@@ -158,7 +158,7 @@ TEST_F(BreloOnScreen, AtTheSignInWindowOnlyWhatItNeedsIsLoaded) {
   const std::string maps = ReadFile("/proc/" + std::to_string(run.process().Pid()) + "/maps");
   ASSERT_NE(maps.find("libgtk-3"), std::string::npos) << maps;
   for (const char* library : {"libGLX_mesa", "_dri.so", "libLLVM", "libwebkit", "libjavascriptcore", "libmarksight",
-                              "libbrelo_web_engine"}) {
+                              "libbrelo_web_engine", "libopencv", "libcurl", "libgsf-", "libgstreamer", "appindicator"}) {
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded at the sign-in window";
   }
 }

@@ -1,7 +1,9 @@
-// What `brelo` loads at every start: the browser engine and the answer-card
-// library are opened when first used, so neither they nor what they bring
-// (WebKit, JavaScriptCore, libsoup; OpenCV's GUI and codec modules with Qt,
-// GDAL and GDCM) may come back as a link of the program.
+// What `brelo` loads at every start: the browser engine, the answer-card
+// library and picture C's module are opened when first used, and so are the
+// libraries of the network, sound, tray and .xls writer, so neither they nor
+// what they bring (WebKit, JavaScriptCore, libsoup; OpenCV with Qt, GDAL and
+// GDCM; libcurl with its TLS and Kerberos; GStreamer; libgsf) may come back
+// as a link of the program.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,8 +40,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-constexpr const char* kNeverLoadedAtStart[] = {"webkit", "javascriptcore", "libsoup", "qt5",       "qt6",
-                                               "gdal",   "gdcm",           "highgui", "imgcodecs", "flite"};
+constexpr const char* kNeverLoadedAtStart[] = {
+    "webkit", "javascriptcore", "libsoup", "qt5",     "qt6",       "gdal",          "gdcm",    "highgui",
+    "imgcodecs", "flite",       "opencv",  "libcurl", "libgsf-", "libgstreamer", "appindicator"};
+
+// The libraries GTK 3 itself brings, with our own, the C++ runtime and the
+// few small ones every start uses (SQLite, pugixml, jsoncpp) stay under it.
+constexpr std::size_t kMostLibrariesAtStart = 100;
 
 TEST(BreloLinks, NeitherTheBrowserEngineNorTheCardLibraryIsLinked) {
   const std::string program = testenv::BuildPath(BRELO_PROGRAM);
@@ -63,6 +70,7 @@ TEST(BreloLinks, NothingTheProgramLoadsAtStartBringsThemBack) {
   ASSERT_TRUE(loaded) << "ldd failed on " << program;
   const std::vector<std::string> lines = Lines(*loaded);
   EXPECT_GT(lines.size(), 10u) << *loaded;
+  EXPECT_LE(lines.size(), kMostLibrariesAtStart) << *loaded;
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("not found"), std::string::npos) << line;
     for (const char* word : kNeverLoadedAtStart) EXPECT_EQ(Lowered(line).find(word), std::string::npos) << line;
