@@ -2,25 +2,22 @@
 // (what the Windows linker calls delay-loading): a program whose start never
 // needs a facility does not load its library, nor all that library needs,
 // at each start. The calls go through a table of the library's functions,
-// resolved once, typed by the declarations of the library's own header:
+// typed by the declarations of the library's own header and bound once:
 //
 //   struct GsfFunctions { decltype(&::gsf_output_write) gsf_output_write; };
-//   const GsfFunctions* Gsf(std::string* why) {
-//     static win::DelayLoadedLibrary library("libgsf-1.so.114");
-//     static const std::optional<GsfFunctions> table = []() -> std::optional<GsfFunctions> {
-//       GsfFunctions f;
-//       if (BRELO_DELAY_BIND(library, f, gsf_output_write)) return f;
-//       return std::nullopt;
-//     }();
-//     if (!table && why) *why = library.LastError();
-//     return table ? &*table : nullptr;
+//   bool BindGsf(win::DelayLoadedLibrary& library, GsfFunctions& f) {
+//     return BRELO_DELAY_BIND(library, f, gsf_output_write);
 //   }
+//   win::DelayLoadedTable<GsfFunctions> gsf("libgsf-1.so.114", BindGsf);
+//   if (const GsfFunctions* f = gsf.Get(&why)) f->gsf_output_write(...);
 //
 // Such a library is not linked (no -l): its header is all the build needs.
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace win {
 
@@ -52,6 +49,55 @@ class DelayLoadedLibrary {
   bool tried_ = false;
   void* handle_ = nullptr;
   std::string error_;
+};
+
+// A table of a delay-loaded library's functions (a struct of pointers, each
+// named after its function), bound on the first Get.
+template <typename Table>
+class DelayLoadedTable {
+ public:
+  // Resolves every entry (BRELO_DELAY_BIND) and says whether all were found;
+  // what the library needs once before use may follow.
+  using Binder = bool (*)(DelayLoadedLibrary& library, Table& table);
+
+  DelayLoadedTable(std::string libraryName, Binder bind) : name_(std::move(libraryName)), bind_(bind) {}
+  DelayLoadedTable(const DelayLoadedTable&) = delete;
+  DelayLoadedTable& operator=(const DelayLoadedTable&) = delete;
+
+  // The table; null when the library or one of its functions is missing,
+  // and then `why` gets the dynamic loader's words. Any thread.
+  const Table* Get(std::string* why) {
+    std::call_once(bound_, [this] {
+      library_.emplace(TakeName());
+      Table table{};
+      if (bind_(*library_, table)) table_ = table;
+    });
+    if (!table_ && why) *why = library_->LastError();
+    return table_ ? &*table_ : nullptr;
+  }
+
+  // Before the first Get: the library to open instead, for tests of a
+  // machine without it. False when the table is bound to another already.
+  bool UseLibraryForTest(const std::string& name) {
+    std::lock_guard guard(nameLock_);
+    if (!nameTaken_) name_ = name;
+    return name_ == name;
+  }
+
+ private:
+  std::string TakeName() {
+    std::lock_guard guard(nameLock_);
+    nameTaken_ = true;
+    return name_;
+  }
+
+  std::mutex nameLock_;
+  std::string name_;
+  bool nameTaken_ = false;
+  Binder bind_;
+  std::once_flag bound_;
+  std::optional<DelayLoadedLibrary> library_;
+  std::optional<Table> table_;
 };
 
 }  // namespace win

@@ -49,4 +49,27 @@ TEST(DelayLoad, ThreadsUsingItFirstAtOnceGetOneFunction) {
   EXPECT_NE(*distinct.begin(), nullptr);
 }
 
+bool BindZlib(win::DelayLoadedLibrary& library, ZlibFunctions& f) {
+  return BRELO_DELAY_BIND(library, f, zlibVersion) && BRELO_DELAY_BIND(library, f, crc32);
+}
+
+TEST(DelayLoadedTable, BindsOnceAndKeepsTheLibraryItBoundTo) {
+  win::DelayLoadedTable<ZlibFunctions> zlib("libz.so.1", BindZlib);
+  std::string why;
+  const ZlibFunctions* functions = zlib.Get(&why);
+  ASSERT_NE(functions, nullptr) << why;
+  EXPECT_STREQ(functions->zlibVersion(), ZLIB_VERSION);
+  EXPECT_EQ(zlib.Get(nullptr), functions);
+  EXPECT_FALSE(zlib.UseLibraryForTest("libbrelo-absent-for-test.so.9")) << "bound already";
+  EXPECT_TRUE(zlib.UseLibraryForTest("libz.so.1"));
+}
+
+TEST(DelayLoadedTable, ALibraryNamedByATestBeforeFirstUseIsTheOneOpened) {
+  win::DelayLoadedTable<ZlibFunctions> zlib("libz.so.1", BindZlib);
+  ASSERT_TRUE(zlib.UseLibraryForTest("libbrelo-absent-for-test.so.9"));
+  std::string why;
+  EXPECT_EQ(zlib.Get(&why), nullptr);
+  EXPECT_NE(why.find("libbrelo-absent-for-test.so.9"), std::string::npos) << why;
+}
+
 }  // namespace
