@@ -22,6 +22,14 @@ bool ReadsBack(std::uint32_t rk, double value) {
   return !(rk & 1) || DecodeRkTimesHundredth(rk) == value;
 }
 
+// Whether unit i of a wide entry is the high half of a surrogate pair whose
+// low half follows: the two go into one record, as readers that decode each
+// record's part of a text on its own cannot join them.
+bool PairStartsAt(const std::string& entry, std::size_t i, std::size_t chars) {
+  auto high_byte = [&](std::size_t unit) { return static_cast<std::uint8_t>(entry[2 + 2 * unit]) & 0xFC; };
+  return i + 1 < chars && high_byte(i) == 0xD8 && high_byte(i + 1) == 0xDC;
+}
+
 // One pass over the strings in their final order; Out decides what a new
 // record, a bucket mark, a string header and characters do. The layout and
 // the writing share this pass, so they cannot disagree.
@@ -36,7 +44,8 @@ void EmitStrings(Out& out, const StringTable& strings, const std::vector<std::ui
     const bool wide = entry[0] != 0;
     const std::size_t unit = wide ? 2 : 1;
     const std::size_t chars = (entry.size() - 1) / unit;
-    if (kMaxRecordBody - used < 3 + unit) {
+    const std::size_t first = wide && PairStartsAt(entry, 0, chars) ? 4 : unit;
+    if (kMaxRecordBody - used < 3 + first) {
       out.NewRecord(false, wide);
       used = 0;
     }
@@ -45,13 +54,13 @@ void EmitStrings(Out& out, const StringTable& strings, const std::vector<std::ui
     used += 3;
     std::size_t done = 0;
     while (done < chars) {
-      const std::size_t fit = (kMaxRecordBody - used) / unit;
-      if (fit == 0) {
+      std::size_t take = std::min((kMaxRecordBody - used) / unit, chars - done);
+      if (wide && take > 0 && take < chars - done && PairStartsAt(entry, done + take - 1, chars)) --take;
+      if (take == 0) {
         out.NewRecord(true, wide);
         used = 1;
         continue;
       }
-      const std::size_t take = std::min(fit, chars - done);
       out.Chars(entry.data() + 1 + done * unit, take * unit);
       used += take * unit;
       done += take;

@@ -111,8 +111,9 @@ class BiffWriter {
 // The string table's records, laid out before anything is written: the body
 // length of the SST record and of each CONTINUE, and where each group of
 // strings that EXTSST points to starts. A string's 3-byte header never ends
-// a record without its first character, and a string whose characters go on
-// in a CONTINUE repeats its encoding byte there.
+// a record without its first character, a record never ends between the
+// halves of a surrogate pair, and a string whose characters go on in a
+// CONTINUE repeats its encoding byte there.
 struct SstLayout {
   std::vector<std::uint32_t> record_lengths;
   struct Bucket {

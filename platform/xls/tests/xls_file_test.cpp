@@ -172,6 +172,25 @@ TEST_F(WrittenFixtures, SplitsLandWhereTheRulesPutThem) {
   }
 }
 
+// xlrd decodes each record's part of a text on its own, so a pair split
+// across records loses the whole file there; its read-back is in
+// XlrdReadsEveryFixtureBack.
+TEST_F(WrittenFixtures, SurrogatePairsStayInOneRecord) {
+  for (const xls_test::PairCase& pair : xls_test::PairCases()) {
+    SCOPED_TRACE(pair.name);
+    const auto records = xls_test::ParseRecords(xls_test::ReadWorkbookStream(PathOf(PairFixtureName(pair))), nullptr);
+    const xls_test::SharedStrings strings = xls_test::ReadSharedStrings(records);
+    for (const std::string& problem : strings.problems) ADD_FAILURE() << problem;
+    ASSERT_EQ(strings.texts.size(), 3u);
+    ASSERT_GT(strings.record_lengths.size(), pair.record);
+    EXPECT_TRUE(strings.wide[1]);
+    EXPECT_EQ(strings.record_of[1], pair.header_record);
+    EXPECT_EQ(strings.record_lengths[pair.record], pair.record_length);
+    EXPECT_EQ(strings.texts[1], xls_test::PairText(pair));
+    EXPECT_EQ(strings.texts[2], "尾巴");
+  }
+}
+
 TEST_F(WrittenFixtures, ExtSstGroupsStartInContinueRecords) {
   const auto records = xls_test::ParseRecords(xls_test::ReadWorkbookStream(PathOf("many_strings")), nullptr);
   const xls_test::SharedStrings strings = xls_test::ReadSharedStrings(records);

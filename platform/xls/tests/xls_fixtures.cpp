@@ -92,6 +92,43 @@ const std::vector<SplitCase>& SplitCases() {
 
 std::string SplitFixtureName(const SplitCase& split) { return std::string("split_") + split.name; }
 
+// Wide characters sit at header_at + 3 + 2 * unit in the SST, at 1 + 2 * n
+// in a CONTINUE the text goes on in (4,111 units, one byte to spare), at
+// 3 + 2 * unit in a CONTINUE it starts.
+const std::vector<PairCase>& PairCases() {
+  static const std::vector<PairCase> cases = {
+      // Units 0..109 fill the SST to 8,224.
+      {"sst_at_limit", 8001, 300, 109, 0, 0, 8222},
+      {"sst_just_before", 8001, 300, 108, 0, 0, 8224},
+      {"sst_just_after", 8001, 300, 110, 0, 0, 8224},
+      // Units 0..109 fill it to 8,223, and the pair's high half fits.
+      {"sst_at_limit_odd", 8000, 300, 109, 0, 0, 8221},
+      {"sst_just_before_odd", 8000, 300, 108, 0, 0, 8223},
+      {"sst_just_after_odd", 8000, 300, 110, 0, 0, 8223},
+      // Units 110..4220 fill the first CONTINUE, 4221..8331 the second.
+      {"continue_at_limit", 8001, 10000, 4220, 0, 1, 8221},
+      {"continue_just_before", 8001, 10000, 4219, 0, 1, 8223},
+      {"continue_just_after", 8001, 10000, 4221, 0, 1, 8223},
+      {"second_continue_at_limit", 8001, 10000, 8331, 0, 2, 8221},
+      // A pair first: the header goes with the whole pair or not at all.
+      {"first_fits", 8217, 50, 0, 0, 0, 8224},
+      {"first_half_fits", 8218, 50, 0, 1, 0, 8218},
+      {"first_high_half_fits", 8219, 50, 0, 1, 0, 8219},
+      // The text starts the first CONTINUE, where units 0..4109 fit.
+      {"fresh_continue_at_limit", 8224, 5000, 4109, 1, 1, 8221},
+      // Every boundary falls inside a pair.
+      {"pairs_only", 8000, 10000, kEveryUnit, 0, 1, 8221},
+  };
+  return cases;
+}
+
+std::string PairFixtureName(const PairCase& pair) { return std::string("pair_") + pair.name; }
+
+std::string PairText(const PairCase& pair) {
+  if (pair.pair_at == kEveryUnit) return Repeat("😀", pair.units / 2);
+  return Repeat("中", pair.pair_at) + "😀" + Repeat("中", pair.units - pair.pair_at - 2);
+}
+
 const std::vector<int>& FatSectorCases() {
   static const std::vector<int> cases = {108, 109, 110};
   return cases;
@@ -183,6 +220,15 @@ Fixture Split(const SplitCase& split) {
   return b.Done();
 }
 
+Fixture Pair(const PairCase& pair) {
+  FixtureBuilder b(PairFixtureName(pair));
+  b.Sheet("pair", "pair")
+      .Text(0, 0, Repeat("a", pair.header_at - 8 - 3))
+      .Text(1, 0, PairText(pair))
+      .Text(2, 0, "尾巴");
+  return b.Done();
+}
+
 // Many distinct texts of changing length and width, so that EXTSST groups
 // start in the SST and in several CONTINUE records.
 Fixture ManyStrings() {
@@ -220,6 +266,7 @@ std::vector<Fixture> ReadBackFixtures() {
   fixtures.push_back(Texts());
   fixtures.push_back(Numbers());
   for (const SplitCase& split : SplitCases()) fixtures.push_back(Split(split));
+  for (const PairCase& pair : PairCases()) fixtures.push_back(Pair(pair));
   fixtures.push_back(ManyStrings());
   FixtureBuilder one("one_cell");
   one.Sheet("one", "one").Integer(0, 0, 1);

@@ -66,6 +66,25 @@ struct SplitCase {
 const std::vector<SplitCase>& SplitCases();
 std::string SplitFixtureName(const SplitCase& split);
 
+// A wide text with a character beyond U+FFFF near a record limit, after a
+// padding text that puts its header at header_at in the SST body. The
+// limit must fall between characters, so the record that reaches it is as
+// long as whole characters make it.
+struct PairCase {
+  const char* name;
+  std::size_t header_at;
+  std::size_t units;          // UTF-16 units of the text
+  std::size_t pair_at;        // unit of the high surrogate; kEveryUnit: pairs only
+  std::size_t header_record;  // 0 = SST, n = the n-th CONTINUE
+  std::size_t record;         // the record that ends next to the pair
+  std::size_t record_length;
+};
+inline constexpr std::size_t kEveryUnit = static_cast<std::size_t>(-1);
+const std::vector<PairCase>& PairCases();
+std::string PairFixtureName(const PairCase& pair);
+// The text of the case, in UTF-8.
+std::string PairText(const PairCase& pair);
+
 // FAT sectors the compound file of the "fat<n>" fixtures needs.
 const std::vector<int>& FatSectorCases();
 

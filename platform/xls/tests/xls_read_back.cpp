@@ -144,6 +144,9 @@ SharedStrings ReadSharedStrings(const std::vector<Record>& records) {
         return out;
       }
       if (at == parts[part]->body.size()) {
+        if (wide && !bytes.empty() && (U16(bytes, bytes.size() - 2) & 0xFC00) == 0xD800) {
+          problem("a surrogate pair is split across records");
+        }
         if (++part == parts.size()) {
           problem("the records end inside the characters");
           return out;

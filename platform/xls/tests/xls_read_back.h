@@ -30,7 +30,8 @@ std::uint32_t U32(const std::string& bytes, std::size_t at);
 // CONTINUE records, in UTF-8, with every breach of the continuation rules
 // listed in problems: a record over 8,224 bytes, a string header split or
 // left without its first character, a CONTINUE in the characters without
-// the encoding byte, an EXTSST offset that does not point at its string.
+// the encoding byte, a surrogate pair split across records, an EXTSST
+// offset that does not point at its string.
 struct SharedStrings {
   std::vector<std::string> texts;
   std::vector<bool> wide;            // stored as UTF-16 rather than one byte
