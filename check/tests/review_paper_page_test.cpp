@@ -477,6 +477,43 @@ TEST_F(ReviewPaperPageTest, ChooserOffersTheScoresAndReportsAChoiceOnce) {
   EXPECT_TRUE(chooser->RowScores().empty());
 }
 
+// A first opening where no option matches the score (0, and no 0 offered
+// below a full mark of 5): the teacher's first pick counts; the option the
+// chooser then preselects for the new score does not.
+TEST_F(ReviewPaperPageTest, ChooserTakesTheFirstPickWhenNothingMatches) {
+  records_[0].scorrectresult.nScoreValueOfPicC = 3.0f;
+  records_[0].scorrectresult.nScoreOfPicC = 0.0f;
+  Open("DW-1");
+  Find<COptionUI>(CReviewPaperPage::kCard3Option)->Selected(true);
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  auto* chooser = Find<CCard3FloatPage>(kChooser);
+  ASSERT_TRUE(chooser->IsVisible());
+  EXPECT_EQ(chooser->RowScores(), (std::vector<std::vector<int>>{{3}, {2}, {1}, {}, {}}));
+  EXPECT_FALSE(chooser->IsSuppressing());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click("ui_ctrl_option_cardfloatpage_score2"));
+  driver_->Pump();
+  EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 2.0f);
+  EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, 2.0f);
+  EXPECT_FALSE(chooser->IsVisible());
+
+  // Reopened on the score 2: the preselection is no pick (a pick would have
+  // closed the chooser again); the next pick is.
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  EXPECT_TRUE(Find<COptionUI>(kScoreMarksOption)->IsSelected());
+  ASSERT_TRUE(chooser->IsVisible());
+  EXPECT_TRUE(Find<COptionUI>("ui_ctrl_option_cardfloatpage_score2")->IsSelected());
+  EXPECT_FALSE(chooser->IsSuppressing());
+  EXPECT_TRUE(toasts_.empty());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click("ui_ctrl_option_cardfloatpage_score1"));
+  driver_->Pump();
+  EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 1.0f);
+  EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, 1.0f);
+  EXPECT_FALSE(chooser->IsVisible());
+}
+
 // Full marks the chooser cannot offer build no rows; typing still works.
 TEST_F(ReviewPaperPageTest, ChooserBuildsNothingForAnOddFullMark) {
   const float odd[] = {101.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
