@@ -228,9 +228,11 @@ void CCard3FloatPage::ShowScores(int fullMark, int score, bool enabled) {
     for (int j = 0; line && j < line->GetCount(); ++j) {
       auto* option = dynamic_cast<COptionUI*>(line->GetItemAt(j));
       if (!SameName(option, name)) continue;
-      // Only a selection that will be reported is kept from the teacher.
-      m_bSuppress = option->GetManager() != nullptr;
+      // The selection is reported before Selected returns; a flag left set
+      // (no one to report to) would swallow the teacher's pick instead.
+      m_bSuppress = true;
       option->Selected(true);
+      m_bSuppress = false;
       return;
     }
   }

@@ -103,7 +103,9 @@ class CCard3FloatPage : public ZVerticalBox, public INotifyUI {
 
  private:
   CVerticalLayoutUI* m_pBox = nullptr;
-  bool m_bSuppress = true;
+  // Set only while the chooser selects an option itself: the teacher's
+  // first pick counts even when no option matched the score.
+  bool m_bSuppress = false;
   bool m_bEnabled = false;
   bool m_bRegistered = false;
 };

@@ -2,9 +2,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <system_error>
 
 #include "check/card_layout.h"
 #include "check/review_card_pages.h"
@@ -41,10 +42,12 @@ bool SameText(const std::string& a, const std::string& b) {
 
 bool Named(const TNotifyUI& msg, const char* name) { return msg.pSender && SameText(msg.pSender->GetName(), name); }
 
+// One decimal with a point in every locale: the toolkit takes LC_NUMERIC
+// from the environment, and the score box is read back with a point.
 std::string Format1(float value, const char* suffix = "") {
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f%s", static_cast<double>(value), suffix);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 1).ptr;
+  return std::string(text, end) + suffix;
 }
 
 CLabelUI* PaperLabel(const std::string& text, int width = 0, int height = 0) {
@@ -691,6 +694,25 @@ bool CReviewPaperPage::CheckScoreText(const std::string& text) {
   return ok;
 }
 
+namespace {
+
+// A typed score that passed CheckScoreText as a number. Read without the C
+// library's locale: the toolkit takes LC_NUMERIC from the environment, and
+// where its decimal point is a comma "7.5" would read as 7.
+float ReadTypedScore(const std::string& text) {
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error == std::errc::result_out_of_range) {
+    // Too many digits: a whole part of zeros only is as good as 0, any other
+    // is above every full mark.
+    const bool wholeIsZero = text.substr(0, text.find('.')).find_first_not_of('0') == std::string::npos;
+    return wholeIsZero ? 0.0f : std::numeric_limits<float>::infinity();
+  }
+  return error == std::errc() && end == text.data() + text.size() ? value : std::numeric_limits<float>::quiet_NaN();
+}
+
+}  // namespace
+
 bool CReviewPaperPage::CheckScoreRange(float score, float fullMark) {
   if (!std::isfinite(score) || score > fullMark) {
     ShowToast(kOverFullToast);
@@ -722,7 +744,7 @@ void CReviewPaperPage::ConfirmWriteExpressionScore() {
       result.nScoreOfPicC = 0.0f;
     } else {
       if (!CheckScoreText(text)) return;
-      const float score = std::strtof(text.c_str(), nullptr);
+      const float score = ReadTypedScore(text);
       if (!CheckScoreRange(score, result.nScoreValueOfPicC)) return;
       result.nScoreOfPicC = score;
     }

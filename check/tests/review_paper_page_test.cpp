@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -319,9 +320,34 @@ TEST_F(RemovableReviewPaperPageTest, DisablesMarkingForEveryone) {
   unsetenv("BRELO_REMOVABLE_DRIVES");
 }
 
+// The page under a process locale, as the toolkit sets it from the
+// environment at start: "C", or one whose decimal point is a comma.
+class TypedScoreTest : public ReviewPaperPageTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    previous_ = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, GetParam()))
+      GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps generates it)";
+    ReviewPaperPageTest::SetUp();
+  }
+  void TearDown() override {
+    ReviewPaperPageTest::TearDown();
+    std::setlocale(LC_ALL, previous_.c_str());
+  }
+
+ private:
+  std::string previous_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TypedScoreTest, ::testing::Values("C", "de_DE.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
+
 // Typed card-3 scores: accepted ones reach the record and the work-detail
-// map, refused ones change nothing and say why.
-TEST_F(ReviewPaperPageTest, TypedScoresAreCheckedBeforeTheyCount) {
+// map, refused ones change nothing and say why, in either locale.
+TEST_P(TypedScoreTest, TypedScoresAreCheckedBeforeTheyCount) {
+  if (GetParam() != std::string("C")) {
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale proves nothing";
+  }
   Open("DW-1");
   Find<COptionUI>(CReviewPaperPage::kCard3Option)->Selected(true);
   const std::string longDigits(200, '1');
@@ -329,15 +355,22 @@ TEST_F(ReviewPaperPageTest, TypedScoresAreCheckedBeforeTheyCount) {
   struct Case {
     std::string typed;
     float expected;  // NaN: refused
-    std::string toast;
+    std::string shown;  // the toast when refused, else the card's score label
   };
   const float refused = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {"8", 8.0f, ""},
-      {"7.5", 7.5f, ""},
-      {"12", 12.0f, ""},
-      {"0", 0.0f, ""},
-      {"", 0.0f, ""},
+      {"8", 8.0f, "8.0分"},
+      {"7.5", 7.5f, "7.5分"},
+      {"0.5", 0.5f, "0.5分"},
+      {"007.25", 7.25f, "7.2分"},
+      {"11.9", 11.9f, "11.9分"},
+      {"12", 12.0f, "12.0分"},
+      {"12.0", 12.0f, "12.0分"},
+      {"0", 0.0f, "0.0分"},
+      {"0.0", 0.0f, "0.0分"},
+      {"0." + std::string(60, '0') + "1", 0.0f, "0.0分"},
+      {"", 0.0f, "0.0分"},
+      {"7,5", refused, "'7,5' 分数输入有误"},
       {".5", refused, "'.5' 分数输入有误"},
       {"5.", refused, "'5.' 分数输入有误"},
       {"5.5.5", refused, "'5.5.5' 分数输入有误"},
@@ -345,9 +378,17 @@ TEST_F(ReviewPaperPageTest, TypedScoresAreCheckedBeforeTheyCount) {
       {" 5", refused, "' 5' 分数输入有误"},
       {"-1", refused, "'-1' 分数输入有误"},
       {"12.5", refused, "分数不能超过该题分值"},
+      {"12.01", refused, "分数不能超过该题分值"},
       {longDigits, refused, "分数不能超过该题分值"},
       {longText, refused, "'" + longText + "' 分数输入有误"},
   };
+  // The box shows a chosen score as it reads a typed one.
+  page_->OnCard3FloatScore(4);
+  EXPECT_EQ(Text(kScoreEdit), "4.0");
+  toasts_.clear();
+  EXPECT_TRUE(driver_->Click(kConfirmButton));
+  EXPECT_TRUE(toasts_.empty());
+  EXPECT_EQ(Text(CReviewPaperPage::kCardScore), "4.0分");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.substr(0, 20));
     // A known score first, so a refusal shows that nothing changed.
@@ -358,16 +399,14 @@ TEST_F(ReviewPaperPageTest, TypedScoresAreCheckedBeforeTheyCount) {
     EXPECT_TRUE(driver_->Click(kConfirmButton));
     const float now = page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC;
     if (std::isnan(c.expected)) {
-      EXPECT_EQ(toasts_, std::vector<std::string>{c.toast});
+      EXPECT_EQ(toasts_, std::vector<std::string>{c.shown});
       EXPECT_FLOAT_EQ(now, previous);
       EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, previous);
     } else {
       EXPECT_TRUE(toasts_.empty());
       EXPECT_FLOAT_EQ(now, c.expected);
       EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, c.expected);
-      char label[32];
-      std::snprintf(label, sizeof label, "%.1f分", static_cast<double>(c.expected));
-      EXPECT_EQ(Text(CReviewPaperPage::kCardScore), label);
+      EXPECT_EQ(Text(CReviewPaperPage::kCardScore), c.shown);
     }
   }
   // The space key confirms on card 3.
@@ -475,6 +514,43 @@ TEST_F(ReviewPaperPageTest, ChooserOffersTheScoresAndReportsAChoiceOnce) {
   EXPECT_FALSE(chooser->IsVisible());
   EXPECT_FALSE(Find<COptionUI>(kScoreMarksOption)->IsSelected());
   EXPECT_TRUE(chooser->RowScores().empty());
+}
+
+// A first opening where no option matches the score (0, and no 0 offered
+// below a full mark of 5): the teacher's first pick counts; the option the
+// chooser then preselects for the new score does not.
+TEST_F(ReviewPaperPageTest, ChooserTakesTheFirstPickWhenNothingMatches) {
+  records_[0].scorrectresult.nScoreValueOfPicC = 3.0f;
+  records_[0].scorrectresult.nScoreOfPicC = 0.0f;
+  Open("DW-1");
+  Find<COptionUI>(CReviewPaperPage::kCard3Option)->Selected(true);
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  auto* chooser = Find<CCard3FloatPage>(kChooser);
+  ASSERT_TRUE(chooser->IsVisible());
+  EXPECT_EQ(chooser->RowScores(), (std::vector<std::vector<int>>{{3}, {2}, {1}, {}, {}}));
+  EXPECT_FALSE(chooser->IsSuppressing());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click("ui_ctrl_option_cardfloatpage_score2"));
+  driver_->Pump();
+  EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 2.0f);
+  EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, 2.0f);
+  EXPECT_FALSE(chooser->IsVisible());
+
+  // Reopened on the score 2: the preselection is no pick (a pick would have
+  // closed the chooser again); the next pick is.
+  EXPECT_TRUE(driver_->Click(kScoreMarksOption));
+  EXPECT_TRUE(Find<COptionUI>(kScoreMarksOption)->IsSelected());
+  ASSERT_TRUE(chooser->IsVisible());
+  EXPECT_TRUE(Find<COptionUI>("ui_ctrl_option_cardfloatpage_score2")->IsSelected());
+  EXPECT_FALSE(chooser->IsSuppressing());
+  EXPECT_TRUE(toasts_.empty());
+  driver_->Render();
+  EXPECT_TRUE(driver_->Click("ui_ctrl_option_cardfloatpage_score1"));
+  driver_->Pump();
+  EXPECT_FLOAT_EQ(page_->GetCurrentRecord()->scorrectresult.nScoreOfPicC, 1.0f);
+  EXPECT_FLOAT_EQ(Stored("DW-1").scorrectresult.nScoreOfPicC, 1.0f);
+  EXPECT_FALSE(chooser->IsVisible());
 }
 
 // Full marks the chooser cannot offer build no rows; typing still works.
