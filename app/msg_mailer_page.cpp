@@ -1,5 +1,6 @@
 #include "app/msg_mailer_page.h"
 
+#include "account/dialog_title_bar.h"
 #include "platform/toolkit/paint_manager.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
@@ -40,6 +41,83 @@ void ZRichText::DoPaint(cairo_t* hDC, const RECT& rcPaint) {
     }
   }
   CRichEditUI::DoPaint(hDC, rcPaint);
+}
+
+// ---- DeleteMsgPopWnd -------------------------------------------------------
+
+void DeleteMsgPopWnd::InitPaintManager() {
+  m_PaintManager.SetInitSize(kWidth, kHeight);
+  // The whole window drags, its buttons excepted.
+  m_PaintManager.SetCaptionRect({0, 0, 0, kHeight});
+}
+
+void DeleteMsgPopWnd::InitWindow() {
+  resourcePath_ = CPaintManagerUI::GetResourcePath();
+  m_PaintManager.AddFont("微软雅黑", 16, false, false, false);
+  m_PaintManager.AddFont("微软雅黑", 14, false, false, false);
+  // No taskbar button of its own: it belongs to the main frame.
+  SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+  SetWindowStyle(GetWindowStyle() & ~WS_THICKFRAME);
+}
+
+namespace {
+
+// A 75 x 35 button cut from a three-state 50 x 75 sprite. The name is
+// relative to the toolkit's resource path: the window's own is not taken
+// before the tree is built.
+CButtonUI* MakeDialogButton(const char* name, const char* text, DWORD textColor, const std::string& sprite) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetText(text);
+  button->SetFixedWidth(75);
+  button->SetFixedHeight(35);
+  button->SetFont(1);
+  button->SetTextColor(textColor);
+  const std::string file = "file='" + sprite + "' source='";
+  const std::string corner = "' corner='10,10,10,10'";
+  button->SetNormalImage(file + "0,0,50,25" + corner);
+  button->SetHotImage(file + "0,25,50,50" + corner);
+  button->SetPushedImage(file + "0,50,50,75" + corner);
+  return button;
+}
+
+}  // namespace
+
+CControlUI* DeleteMsgPopWnd::BuildUI() {
+  auto* root = new ZVerticalBox;
+  root->SetBkColor(0xff575758);
+  auto* body = new ZVerticalBox;
+  body->SetBkColor(0xfffafbfe);
+  root->Add(body);
+  CreateDialogTitleBar(CPaintManagerUI::GetResourcePath(), body);
+
+  auto* questionRow = new ZHorizontalBox;
+  questionRow->SetFixedHeight(75);
+  auto* question = new CLabelUI;
+  question->SetText("确定删除该条站内信么?");
+  question->SetFont(0);
+  question->SetAttribute("align", "center");
+  questionRow->Add(question);
+  body->Add(questionRow);
+
+  auto* buttons = new ZHorizontalBox;
+  buttons->SetFixedHeight(70);
+  buttons->SetInset({60, 17, 60, 0});
+  CButtonUI* ok = MakeDialogButton(kOkName, "确定", 0xffffffff, "App/SysButton/btn_bkg_3.png");
+  ok->SetTag(reinterpret_cast<UINT_PTR>(this));
+  buttons->Add(ok);
+  AddFixedWidthSpace(buttons, 10);
+  buttons->Add(MakeDialogButton(kCancelName, "取消", 0xff444444, "App/SysButton/btn_bkg_2.png"));
+  body->Add(buttons);
+  return root;
+}
+
+void DeleteMsgPopWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == "click" && msg.pSender) {
+    if (msg.pSender->GetName() == kOkName) Close(kDelete);
+    if (msg.pSender->GetName() == kCancelName) Close(kKeep);
+  }
+  ZBaseDialog::Notify(msg);
 }
 
 // ---- MsgMailerPage ---------------------------------------------------------
@@ -113,9 +191,20 @@ void MsgMailerPage::DoInit() {
 
 void MsgMailerPage::Notify(TNotifyUI& msg) {
   if (msg.sType != "click" || !msg.pSender || msg.pSender->GetTag() != reinterpret_cast<UINT_PTR>(this)) return;
-  // Rows offer no deletion: the service keeps no way to delete a message,
-  // and a row removed only here would come back with the next page.
   if (msg.pSender->GetName() == kCloseButtonName) SetVisible(false);
+  if (msg.pSender->GetName() == kDeleteButtonName) ConfirmDelete(msg.pSender);
+}
+
+void MsgMailerPage::ConfirmDelete(CControlUI* clicked) {
+  DeleteMsgPopWnd question;
+  if (!question.Create(PaintWindow(), "", kDialogStyle & ~WS_VISIBLE, 0)) return;  // shown once centred
+  question.CenterWindow();
+  question.AttachImageShadow(resourcePath_ + kShadowImage, kShadowSize);
+  if (question.ShowModal() != DeleteMsgPopWnd::kDelete) return;
+  // The service keeps the message: the row comes back with the next load
+  // of its page. The row is freed after this click has been handled.
+  CControlUI* header = clicked ? clicked->GetParent() : nullptr;
+  if (CControlUI* row = header ? header->GetParent() : nullptr) messageList_->Remove(row);
 }
 
 LRESULT MsgMailerPage::MessageHandler(UINT uMsg, WPARAM, LPARAM lParam, bool&) {
@@ -218,6 +307,19 @@ void MsgMailerPage::AddMessageRow(const SiteMessageRecord& message) {
   date->SetTextColor(0xff999999);
   date->SetText(message.publishDate);
   header->Add(date);
+  auto* remove = new CButtonUI;
+  remove->SetName(kDeleteButtonName);
+  remove->SetFloat(true);
+  remove->SetFixedXY({205, 20});
+  remove->SetFixedWidth(20);
+  remove->SetFixedHeight(20);
+  remove->SetToolTip("删除");
+  remove->SetTag(reinterpret_cast<UINT_PTR>(this));
+  const std::string icon = resourcePath_ + kDeleteIcon;
+  remove->SetNormalImage("file='" + icon + "' source='0,0,20,20'");
+  remove->SetHotImage("file='" + icon + "' source='0,20,20,40'");
+  remove->SetPushedImage("file='" + icon + "' source='0,40,20,60'");
+  header->Add(remove);
   row->Add(header);
 
   auto* text = new ZRichText;

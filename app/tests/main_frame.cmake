@@ -53,3 +53,15 @@ brelo_add_test(frame_brelo_links_test
   LABELS parsers)
 brelo_tree_paths(frame_brelo_links_test PRIVATE BUILD BRELO_PROGRAM=${CMAKE_BINARY_DIR}/bin/brelo)
 add_dependencies(frame_brelo_links_test brelo)
+
+# The site-message page's delete question in the GTK host on the X display,
+# photographed under $BRELO_TEST_ARTIFACTS.
+if(TARGET brelo_ui_gtk_snapshot)
+  brelo_add_test(frame_mailer_gtk_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/msg_mailer_page_gtk_test.cpp
+    LIBS brelo_frame brelo_ui_gtk_snapshot brelo_skin_files brelo_standin_service brelo_standin_service_testing
+    LABELS processes
+    RESOURCE_LOCK x_display)
+  brelo_embed_brand(frame_mailer_gtk_test)
+  add_dependencies(frame_mailer_gtk_test standin-service)
+endif()
