@@ -313,7 +313,6 @@ void MsgMailerPage::AddMessageRow(const SiteMessageRecord& message) {
   remove->SetFixedXY({205, 20});
   remove->SetFixedWidth(20);
   remove->SetFixedHeight(20);
-  remove->SetToolTip("删除");
   remove->SetTag(reinterpret_cast<UINT_PTR>(this));
   const std::string icon = resourcePath_ + kDeleteIcon;
   remove->SetNormalImage("file='" + icon + "' source='0,0,20,20'");
