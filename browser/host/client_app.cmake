@@ -3,7 +3,7 @@
 # a test extension links too, alone in the program folder's tasklaneext/
 # (WebKit loads every library there).
 target_sources(brelo_tasklane_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/client_app.cpp)
-target_link_libraries(brelo_tasklane_core PUBLIC brelo_web)
+target_link_libraries(brelo_tasklane_core PUBLIC brelo_web brelo_heirloom_browser)
 
 add_library(brelo_tasklane_web STATIC ${CMAKE_CURRENT_LIST_DIR}/webext/client_app_renderer.cpp)
 target_include_directories(brelo_tasklane_web PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,6 +1,8 @@
 #include "browser/host/client_app.h"
 
+#include "browser/components/heirloom/heirloom_box.h"
 #include "browser/components/public/helper.h"
+#include "browser/components/public/logger.h"
 #include "browser/host/client_app_message.h"
 
 namespace tasklane {
@@ -22,10 +24,20 @@ ClientApp::ClientApp(const Options& options)
     : browserFolder_(options.browserFolder.empty() ? DefaultBrowserFolder() : options.browserFolder),
       context_(ContextOptions(options, browserFolder_)) {
   web::WebContext::SetProcessDefault(&context_);
+  context_.SetMessageHandler([](WebKitWebView*, const web::ProcessMessage& message) { return OnWebMessage(message); });
 }
 
 ClientApp::~ClientApp() {
   if (web::WebContext::ProcessDefault() == &context_) web::WebContext::SetProcessDefault(nullptr);
+}
+
+bool ClientApp::OnWebMessage(const web::ProcessMessage& message) {
+  if (heirloom::HandleBrowserMessage(message)) return true;
+  // A web process may be compromised: what it sends is read, never obeyed blindly.
+  if (message.name == heirloom::kMessageBoxMessage) {
+    DORVIK_LOG_ERROR("ClientApp::OnWebMessage", "%s refused: not a text and a flag", heirloom::kMessageBoxMessage);
+  }
+  return false;
 }
 
 bool ClientApp::AppendArgument(const std::string& argument) {

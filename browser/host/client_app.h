@@ -4,7 +4,9 @@
 // web-process extension folder, hands the extension the host's command
 // text and program folder, asks for Chinese pages and keeps the website
 // data, disk cache and cookies in the browser folder of the user's cache,
-// so a signed-in page stays signed in across runs.
+// so a signed-in page stays signed in across runs. Of the messages web
+// processes send the context, it takes the service object's box
+// (heirloom_box.h): shown, and the message loop ended when asked.
 //
 //   tasklane::ClientApp::Options options;
 //   options.commandText = win::GetCommandText();
@@ -55,6 +57,10 @@ class ClientApp {
   // What web processes started now would receive.
   const std::string& CommandText() const { return context_.CommandText(); }
   const std::string& BrowserFolder() const { return browserFolder_; }
+
+  // The context's message handler: true for a message box shown; anything
+  // else, ours in another shape included, is left unhandled.
+  static bool OnWebMessage(const web::ProcessMessage& message);
 
   // The per-user cache (Helper::GetTempDirectory: never a folder other
   // users may write into) + "/dorvik/browser/default".

@@ -46,8 +46,8 @@ add_dependencies(tasklane plugbay Navcore Bindery Portico Heirloom Pagehost brel
 # The real program on the test display, started as the wizard starts it.
 # No sanitizer label: it runs WebKit's web process.
 brelo_add_test(tasklane_process_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tasklane_process_test.cpp
-  LIBS brelo_win
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tasklane_process_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/x_dialogs.cpp
+  LIBS brelo_win brelo_toolkit_gtk_testing
   RESOURCE_LOCK x_display
   TIMEOUT 300)
 brelo_tree_paths(tasklane_process_test PRIVATE BUILD BRELO_TASKLANE=$<TARGET_FILE:tasklane>)

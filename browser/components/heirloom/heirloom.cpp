@@ -283,10 +283,10 @@ void Heirloom::InitFinsh() {
     std::optional<std::string> refAnswerFile = content ? heirloom::RefAnswerFileOf(*content) : std::nullopt;
     if (!refAnswerFile) {
       Logger::Instance().LogError("The parameter file [%s] is not JSON", m_command.parameterFile.c_str());
-      web::RefPtr<web::V8Context> context = web::V8Context::GetCurrentContext();
-      const std::uint64_t page = context ? context->GetPageId() : 0;
+      // To the browser side's web context, not to the page's view: the view
+      // belongs to whichever component made it, the context to the program.
       const web::ProcessMessage box = heirloom::MakeMessageBoxMessage({heirloom::kParameterFileBrokenText, true});
-      if (!web::SendProcessMessage(page, box) && !web::SendProcessMessage(0, box)) {
+      if (!web::SendProcessMessage(0, box)) {
         Logger::Instance().LogError("The box [%s] could not reach the browser side",
                                     heirloom::kParameterFileBrokenText);
       }

@@ -276,10 +276,41 @@ TEST(HeirloomSend, AJsonObjectValueReachesThePageAsAnException) {
                std::exception);
 }
 
+// Without the project's main frame (class "ZMainFrame" + project name, empty
+// title) every text is lost: windows that differ only in the title, the
+// project or a longer class get nothing, and each call returns to the page
+// as usual, without a result or an exception.
 TEST(HeirloomSend, NoMainFrameLosesTheTextQuietly) {
-  Harness harness("resurl=http://h/x sectedsection=s projname=" + ProjectName("无窗口") + " settype=0");
-  harness.Call("VestraSubmitScore", Texts({"1001", kScoreJson}));
-  harness.Call("UnknownFunction", Texts({"1001"}));
+  const std::string project = ProjectName("无窗口");
+  PeerWindow titled("ZMainFrame" + project, "标题", 1, 2);
+  PeerWindow otherProject("ZMainFrame" + project + "-其他", "", 1, 2);
+  PeerWindow prefix("ZMainFrame" + project.substr(0, project.size() - 1), "", 1, 2);
+  ASSERT_TRUE(titled.Ready() && otherProject.Ready() && prefix.Ready());
+  Harness harness("resurl=http://h/x sectedsection=s projname=" + project + " settype=1");
+  harness.object->SetTaskParams("", "", "", "", "D9", "", "");
+  ScriptContext script;
+  struct Case {
+    const char* function;
+    web::V8ValueList arguments;
+  };
+  const Case cases[] = {
+      {"VestraSubmitScore", Texts({"1001", kScoreJson})},
+      {"CorrectOnlineTask", Texts({"1001", kScoreJson})},
+      {"SelectContentOK", {script.Eval("['a','b']")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    web::RefPtr<web::V8Value> result;
+    EXPECT_NO_THROW(EXPECT_TRUE(harness.object->Execute(c.function, c.arguments, result)));
+    EXPECT_EQ(result, nullptr);
+  }
+  web::RefPtr<web::V8Value> result;
+  EXPECT_FALSE(harness.object->Execute("UnknownFunction", Texts({"1001"}), result));
+  EXPECT_EQ(result, nullptr);
+  for (PeerWindow* peer : {&titled, &otherProject, &prefix}) {
+    EXPECT_EQ(peer->Wait(), 4) << "a window that is not the main frame was sent a text";
+    EXPECT_TRUE(peer->Lines().empty());
+  }
 }
 
 // The chosen contents go to the main frame with wParam 2, then the host

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "browser/components/heirloom/heirloom_box.h"
 #include "browser/components/public/helper.h"
 #include "browser/host/client_app.h"
 #include "browser/host/client_app_message.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/web/tests/render_test_page.h"
+#include "platform/win/message.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 
@@ -118,6 +120,46 @@ class ClientAppTest : public ::testing::Test {
   std::unique_ptr<tasklane::ClientApp> app_;
   std::unique_ptr<RenderPage> page_;
 };
+
+// What a web process sends the context: the service object's box is shown,
+// and the loop ends only when the message asks; a message of another name,
+// or of that name in another shape, shows nothing and quits nothing.
+TEST(ClientAppWebMessages, TheBoxIsShownAndEndsTheLoopOnlyWhenAsked) {
+  struct Case {
+    const char* what;
+    web::ProcessMessage message;
+    bool handled;
+    bool quits;
+  };
+  const char* box = heirloom::kMessageBoxMessage;
+  const std::vector<Case> cases = {
+      {"box and quit", {box, List({S("解析json文件失败!"), {true}})}, true, true},
+      {"box alone", {box, List({S("只是提示"), {false}})}, true, false},
+      {"another name", {"Heirloom.Other", List({S("x"), {true}})}, false, false},
+      {"no name", {"", List({S("x"), {true}})}, false, false},
+      {"no arguments", {box, {}}, false, false},
+      {"text only", {box, List({S("x")})}, false, false},
+      {"flag as a number", {box, List({S("x"), I(1)})}, false, false},
+      {"text as a list", {box, List({L(List({S("x")})), {true}})}, false, false},
+      {"swapped", {box, List({{true}, S("x")})}, false, false},
+      {"three arguments", {box, List({S("x"), {true}, S("y")})}, false, false},
+  };
+  std::vector<std::string> shown;
+  heirloom::SetMessageBoxShower([&](const std::string& text) { shown.push_back(text); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    EXPECT_EQ(tasklane::ClientApp::OnWebMessage(c.message), c.handled);
+    EXPECT_EQ(shown, c.handled ? std::vector<std::string>{c.message.arguments.GetString(0)}
+                               : std::vector<std::string>{});
+    const bool quitPending = !win::PumpMessages();
+    EXPECT_EQ(quitPending, c.quits);
+    if (quitPending) {
+      EXPECT_EQ(win::RunMessageLoop(), 0) << "the loop ends with 0";
+    }
+  }
+  heirloom::SetMessageBoxShower(nullptr);
+}
 
 // The browser folder lies in Helper's cache folder, checked and read once:
 // the variable changed later, here to a folder anybody may write into, moves

@@ -5,8 +5,9 @@
 // with 0; another project runs beside it; a held lock without a window
 // ends a new host quietly), the host leaves when the main window goes, a
 // fatal signal leaves a dump file and a line on standard error, no display
-// gives a clear error, and WebKit's inspector listens only when the switch
-// asks for it.
+// gives a clear error, WebKit's inspector listens only when the switch
+// asks for it, and the correcting form's broken parameter file shows the
+// service object's box, after which the host leaves.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -28,6 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include "browser/host/tests/x_dialogs.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/message.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/process.h"
@@ -291,6 +295,55 @@ TEST_F(TasklaneProcess, TheInspectorListensOnlyWhenTheSwitchAsks) {
   // By now the quiet host has long had its web context.
   EXPECT_FALSE(IsListening(inherited));
   EXPECT_TRUE(ListeningPortsOf(quiet.process.Pid()).empty());
+}
+
+// The correcting program's command text names a parameter file that is not
+// JSON: the page's InitFinsh has the web process ask for the box, the host
+// shows it, modal, and once it is closed with OK the host's loop ends and
+// the host leaves with 0.
+TEST_F(TasklaneProcess, ABrokenParameterFileShowsTheBoxThenTheHostLeaves) {
+  const std::string why = xinput::OpenTestDisplay();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string folder = testenv::MakeTempDir("correct");
+  testenv::WriteFile(folder + "/param.json", "[{\"refanswerjsonfile\":");
+  testenv::WriteFile(folder + "/init.js", "Pelio.OldJSService.InitFinsh();\n");
+  // Without a settype the host reads the project name to the end of the text.
+  const std::string command = "paramfile=" + folder + "/param.json projname=改卷 correcttype=6";
+  MakeMainFrame("改卷 correcttype=6");
+  Host& host = StartHost(command, {{"BRELO_TASKLANE_SCRIPT", folder + "/init.js"}});
+
+  std::vector<tasklanetest::XDialog> boxes;
+  ASSERT_TRUE(xinput::PumpUntil(
+      [&] {
+        boxes = tasklanetest::DialogsOf(host.process.Pid());
+        return !boxes.empty() || host.process.Wait(0) == WAIT_OBJECT_0;
+      },
+      kStartMs));
+  ASSERT_EQ(boxes.size(), 1u) << "no box\n" << testenv::ReadFile(host.errorPath);
+  const tasklanetest::XDialog box = boxes[0];
+
+  // The box is mapped before the host paints it.
+  const std::string picture = toolkit::testing::ArtifactPath("tasklane_parameter_file_box.png");
+  int ink = 0;
+  xinput::PumpUntil(
+      [&] {
+        GdkPixbuf* shot = xinput::Screenshot(box.rect);
+        if (!shot) return false;
+        ink = xinput::InkIn(shot, {0, 0, box.rect.Width(), box.rect.Height()});
+        const bool painted = ink > 200 && xinput::SavePng(shot, picture);
+        g_object_unref(shot);
+        return painted;
+      },
+      10000);
+  EXPECT_GT(ink, 200) << "the box shows no text: " << picture;
+  EXPECT_EQ(host.process.Wait(0), WAIT_TIMEOUT) << "the host left with the box still up";
+
+  // OK holds the focus in a box with one button; a person presses Return.
+  tasklanetest::FocusDialog(box);
+  xinput::Key(GDK_KEY_Return, true);
+  xinput::Key(GDK_KEY_Return, false);
+  ASSERT_TRUE(WaitForExit(host, 20000)) << "the host stayed after the box\n" << testenv::ReadFile(host.errorPath);
+  EXPECT_EQ(host.process.ExitCode(), 0) << testenv::ReadFile(host.errorPath);
 }
 
 }  // namespace
