@@ -29,6 +29,7 @@
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/project_module_controller.h"
+#include "testing/locales.h"
 #include "testing/test_env.h"
 #include "ui/base_dialog.h"
 #include "ui/draw_handle_ctrl.h"
@@ -325,18 +326,12 @@ TEST_F(RemovableReviewPaperPageTest, DisablesMarkingForEveryone) {
 class TypedScoreTest : public ReviewPaperPageTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    previous_ = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, GetParam()))
-      GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps generates it)";
+    if (!locale_.ok()) GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps generates it)";
     ReviewPaperPageTest::SetUp();
-  }
-  void TearDown() override {
-    ReviewPaperPageTest::TearDown();
-    std::setlocale(LC_ALL, previous_.c_str());
   }
 
  private:
-  std::string previous_;
+  testenv::ScopedLocale locale_{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, TypedScoreTest, ::testing::Values("C", "de_DE.UTF-8"),

@@ -25,6 +25,7 @@
 #include "service/tests/service_test_support.h"
 #include "service/web_api_corrections.h"
 #include "store/work_records_db.h"
+#include "testing/locales.h"
 
 namespace {
 
@@ -140,24 +141,6 @@ TEST(CorrectionBodiesTest, ScoresRoundToCents) {
   }
 }
 
-// Makes a comma-decimal locale in a private folder when the system has
-// none installed; the name to pass to setlocale, or empty.
-std::string CommaDecimalLocale() {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_NUMERIC, name)) {
-      std::setlocale(LC_NUMERIC, "C");
-      return name;
-    }
-  }
-  const std::string folder = testenv::MakeTempDir("locale");
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return "";
-  setenv("LOCPATH", folder.c_str(), 1);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return "";
-  std::setlocale(LC_NUMERIC, "C");
-  return "de_DE.UTF-8";
-}
-
 TEST(CorrectionBodiesTest, BodiesDoNotFollowTheProcessLocale) {
   const std::string bodyInC = webapi::ListenSpeakCorrectBody(ListenResult("d", 1)) +
                               webapi::UnitTestCorrectBody(CardResult("d", 1)) +
@@ -165,7 +148,7 @@ TEST(CorrectionBodiesTest, BodiesDoNotFollowTheProcessLocale) {
   ListenSpeakItemScore readInC;
   ASSERT_TRUE(webapi::ReadListenCorrectContentsAnswer(SuccessWithData(R"([{"versionId":"a","score":7.25}])"), readInC));
 
-  const std::string name = CommaDecimalLocale();
+  const std::string name = testenv::CommaDecimalLocale();
   if (name.empty()) GTEST_SKIP() << "no comma-decimal locale is installed and localedef could not make one";
   ASSERT_NE(std::setlocale(LC_ALL, name.c_str()), nullptr);
   std::locale before = std::locale::global(std::locale(name));

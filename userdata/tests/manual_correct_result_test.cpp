@@ -20,6 +20,7 @@
 #include "userdata/tests/work_details_test_support.h"
 #include "userdata/user_obj.h"
 #include "store/work_records_db.h"
+#include "testing/locales.h"
 
 namespace {
 
@@ -180,31 +181,9 @@ TEST(ManualCorrectMerge, ARecordOfAnotherModuleIsLeftUntouched) {
   }
 }
 
-// Sets a locale whose decimal point is a comma for the test's duration.
-class CommaLocale {
- public:
-  CommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
-      if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point == std::string(",")) {
-        name_ = name;
-        return;
-      }
-    }
-    std::setlocale(LC_ALL, "C");
-  }
-  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-  CommaLocale(const CommaLocale&) = delete;
-  CommaLocale& operator=(const CommaLocale&) = delete;
-  bool ok() const { return !name_.empty(); }
-
- private:
-  std::string name_;
-};
-
 TEST(ManualCorrectMerge, NumbersReadAndWriteWithADotUnderACommaLocale) {
-  CommaLocale locale;
-  if (!locale.ok())
-    GTEST_SKIP() << "no locale with a decimal comma (de_DE, fr_FR, ru_RU) is installed on this machine";
+  testenv::ScopedLocale locale(testenv::CommaDecimalLocale());
+  if (!locale.ok()) GTEST_SKIP() << "no locale with a decimal comma is installed and localedef could not make one";
   const std::string folder = testenv::MakeTempDir("comma");
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
