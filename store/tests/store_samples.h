@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,7 +43,8 @@ inline std::string AnswerItemDbPath(std::int32_t userId) {
 
 // One store: where a user's file lies, its opening (true when open and
 // usable), the rows written by Fill on an open file, what Load reads back
-// (one text per kind of row; empty texts when nothing could be read) and
+// (one text per kind of row, as a new user gets them when nothing is
+// stored) and
 // the closing.
 struct Store {
   const char* name;
@@ -99,7 +101,12 @@ inline std::vector<Store> Stores() {
        },
        CloseWorkRecordsDb, "MyFixUpJob"},
       {"AnswerItem", AnswerItemDbPath,
-       [](std::int32_t user) { return OpenAnswerItemDbAt(AnswerItemDb(), AnswerItemDbPath(user)) == 0; },
+       [](std::int32_t user) {
+         // The program makes the user's folder before it opens this file.
+         std::error_code error;
+         std::filesystem::create_directories(std::filesystem::path(AnswerItemDbPath(user)).parent_path(), error);
+         return OpenAnswerItemDbAt(AnswerItemDb(), AnswerItemDbPath(user)) == 0;
+       },
        [] {
          return ZDbObj::IsOk(CreateExaminationTable(AnswerItemDb(), kClassId, kCodeId, "期中")) &&
                 ZDbObj::IsOk(SaveExamResults(AnswerItemDb(), kClassId, kCodeId,
