@@ -326,7 +326,9 @@ TEST_F(RemovableReviewPaperPageTest, DisablesMarkingForEveryone) {
 class TypedScoreTest : public ReviewPaperPageTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    if (!locale_.ok()) GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps generates it)";
+    if (!locale_.ok()) {
+      GTEST_SKIP() << "locale " << GetParam() << " is not installed (scripts/install-deps generates it)";
+    }
     ReviewPaperPageTest::SetUp();
   }
 

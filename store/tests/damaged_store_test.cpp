@@ -15,6 +15,7 @@
 
 #include "shell/project_module_controller.h"
 #include "store/tests/store_samples.h"
+#include "testing/sqlite_damage.h"
 #include "testing/test_env.h"
 
 namespace store_samples {
@@ -42,22 +43,6 @@ struct Damage {
   Expect expect;
 };
 
-std::size_t PageSizeOf(const std::string& file) {
-  const unsigned stored = static_cast<unsigned char>(file[16]) << 8 | static_cast<unsigned char>(file[17]);
-  return stored == 1 ? 65536 : stored;
-}
-
-std::string WithBigEndian(std::string file, std::size_t offset, std::size_t width, std::uint32_t value) {
-  for (std::size_t i = width; i-- > 0; value >>= 8) file[offset + i] = static_cast<char>(value & 0xff);
-  return file;
-}
-
-std::uint32_t BigEndianAt(const std::string& file, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(file[offset + i]);
-  return value;
-}
-
 std::string WithoutTable(const std::string& file, const std::string& table) {
   const std::string path = testenv::MakeTempDir("drop") + "/copy.db";
   testenv::WriteFile(path, file);
@@ -69,16 +54,11 @@ std::string WithoutTable(const std::string& file, const std::string& table) {
 }
 
 std::vector<Damage> DamagesOf(const std::string& file, const Store& store) {
-  const std::size_t pageSize = PageSizeOf(file);
   std::vector<Damage> damages;
-  for (std::size_t cut = 0; cut < file.size(); cut += pageSize) {
-    damages.push_back({"cut to " + std::to_string(cut) + " bytes", file.substr(0, cut), Expect::kFailOrAnyState});
+  for (testenv::DamagedFile& damage : testenv::SqliteDamages(file)) {
+    const Expect expect = damage.rowsIntact ? Expect::kAllRows : Expect::kFailOrAnyState;
+    damages.push_back({damage.name, std::move(damage.bytes), expect});
   }
-  for (std::uint32_t size : {1024u, 1u /* 65536 */}) {
-    damages.push_back({"page size field " + std::to_string(size), WithBigEndian(file, 16, 2, size),
-                       Expect::kFailOrAnyState});
-  }
-  damages.push_back({"schema cookie changed", WithBigEndian(file, 40, 4, BigEndianAt(file, 40) + 7), Expect::kAllRows});
   damages.push_back({std::string("table ") + store.mainTable + " dropped", WithoutTable(file, store.mainTable),
                      Expect::kMainTableEmpty});
   return damages;

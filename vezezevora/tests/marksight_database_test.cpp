@@ -5,7 +5,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "testing/sqlite_damage.h"
 #include "testing/test_env.h"
 #include "vezezevora/card_database.h"
 #include "vezezevora/text_exception.h"
@@ -70,6 +73,52 @@ TEST(CardDatabase, MissingFileOrGarbageIsAnErrorCode) {
   EXPECT_EQ(CreateCardTables(garbage), -3);
   EXPECT_EQ(SaveTemplateJson(garbage, "A", "{}"), -3);
   EXPECT_EQ(LoadTemplateJson(garbage, "A", json), -3);
+}
+
+// A template database damaged as a pulled drive or a cut download leaves it:
+// each template reads back whole or not at all (an empty text or the error
+// code), the folder's other file is untouched, and a fresh file works after.
+TEST(CardDatabase, ADamagedFileGivesItsTemplatesWholeOrAnErrorCode) {
+  const std::string folder = testenv::MakeTempDir("db");
+  const std::string written = GetCardDbPath((folder + "/written.db").c_str());
+  // Texts longer than a page, so the file has overflow pages to cut through.
+  const std::vector<std::pair<std::string, std::string>> templates = {
+      {"A1", "{\"lwidth\":" + std::string(5000, '1') + "}"}, {"B2", "{\"box\":2}"},
+      {"C3", "{\"lines\":" + std::string(9000, '3') + "}"}};
+  for (const auto& [id, json] : templates) ASSERT_EQ(SaveTemplateJson(written, id, json), 0);
+  const std::string file = testenv::ReadFile(written);
+
+  std::vector<testenv::DamagedFile> damages = testenv::SqliteDamages(file);
+  ASSERT_GT(damages.size(), 6u) << "the file should span several pages";
+  {
+    const std::string copy = folder + "/dropped.db";
+    testenv::WriteFile(copy, file);
+    SQLite::Database(copy, SQLite::OPEN_READWRITE).exec("DROP TABLE tb_vezezevora_json");
+    damages.push_back({"template table dropped", testenv::ReadFile(copy)});
+  }
+  const std::string neighbour = folder + "/neighbour.db";
+  testenv::WriteFile(neighbour, file);
+  for (const testenv::DamagedFile& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    const std::string path = folder + "/damaged.db";
+    testenv::WriteFile(path, damage.bytes);
+    for (const auto& [id, json] : templates) {
+      std::string read = "left over";
+      const int result = LoadTemplateJson(path, id, read);
+      EXPECT_TRUE(result == 0 || result == -3) << id << ": " << result;
+      if (result != 0 || !damage.rowsIntact) {
+        EXPECT_TRUE(read.empty() || read == json) << id << " read as " << read.substr(0, 40);
+      } else {
+        EXPECT_EQ(read, json) << id;
+      }
+    }
+  }
+  EXPECT_EQ(testenv::ReadFile(neighbour), file);
+  const std::string fresh = GetCardDbPath((folder + "/fresh.db").c_str());
+  std::string read;
+  ASSERT_EQ(SaveTemplateJson(fresh, "A1", "{\"box\":1}"), 0);
+  ASSERT_EQ(LoadTemplateJson(fresh, "A1", read), 0);
+  EXPECT_EQ(read, "{\"box\":1}");
 }
 
 TEST(StoredTemplateText, OnlyStrictBracketedJsonIsCarried) {
