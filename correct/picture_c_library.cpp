@@ -3,25 +3,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "platform/win/delay_load.h"
 #include "platform/win/shell_folders.h"
 
 namespace {
 
-struct BoundModule {
-  explicit BoundModule(const std::string& path) : library(path) {}
-  win::DelayLoadedLibrary library;
-  std::optional<PictureCFunctions> table;
-};
+bool BindPictureC(win::DelayLoadedLibrary& library, PictureCFunctions& f) {
+  return BRELO_DELAY_BIND(library, f, brelo_picture_c_shrink);
+}
 
 struct ModuleSlot {
   std::mutex lock;
   std::string path;
   // Per path, kept for the process: a test may name another file, and the
   // module once opened stays, like any library the program links.
-  std::map<std::string, std::unique_ptr<BoundModule>> modules;
+  std::map<std::string, std::unique_ptr<win::DelayLoadedTable<PictureCFunctions>>> modules;
 };
 
 ModuleSlot& PictureCSlot() {
@@ -36,17 +33,16 @@ std::string ModulePathLocked(const ModuleSlot& slot) {
 }  // namespace
 
 const PictureCFunctions* PictureCModule(std::string* why) {
-  ModuleSlot& slot = PictureCSlot();
-  std::lock_guard guard(slot.lock);
-  const std::string path = ModulePathLocked(slot);
-  std::unique_ptr<BoundModule>& module = slot.modules[path];
-  if (!module) {
-    module = std::make_unique<BoundModule>(path);
-    PictureCFunctions f{};
-    if (BRELO_DELAY_BIND(module->library, f, brelo_picture_c_shrink)) module->table = f;
+  win::DelayLoadedTable<PictureCFunctions>* module = nullptr;
+  {
+    ModuleSlot& slot = PictureCSlot();
+    std::lock_guard guard(slot.lock);
+    const std::string path = ModulePathLocked(slot);
+    auto& entry = slot.modules[path];
+    if (!entry) entry = std::make_unique<win::DelayLoadedTable<PictureCFunctions>>(path, BindPictureC);
+    module = entry.get();
   }
-  if (!module->table && why) *why = module->library.LastError();
-  return module->table ? &*module->table : nullptr;
+  return module->Get(why);
 }
 
 std::string PictureCModulePath() {
