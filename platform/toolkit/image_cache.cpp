@@ -55,6 +55,11 @@ cairo_surface_t* ToCairoSurface(GdkPixbuf* pixbuf, std::optional<DWORD> mask) {
   return surface;
 }
 
+// Pictures whose header claims more are refused before any pixel is decoded.
+bool SidesWithinLimit(gint width, gint height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+}
+
 struct HeaderSides {
   bool known = false;
   bool withinLimit = false;
@@ -63,7 +68,7 @@ struct HeaderSides {
 void OnHeaderRead(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
   auto* sides = static_cast<HeaderSides*>(data);
   sides->known = true;
-  sides->withinLimit = width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+  sides->withinLimit = SidesWithinLimit(width, height);
   // A zero size makes the loader stop decoding.
   gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
@@ -72,7 +77,7 @@ void OnHeaderRead(GdkPixbufLoader* loader, gint width, gint height, gpointer dat
 // pieces up to the header, so next to nothing of the picture is decoded on
 // the way (gdk_pixbuf_get_file_info's larger pieces decode most of a small
 // skin picture, which was then decoded a second time).
-bool SidesWithinLimit(const std::string& path) {
+bool HeaderSidesWithinLimit(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -95,7 +100,7 @@ ImagePtr DecodeImageFile(const std::string& path, std::optional<DWORD> mask, int
   if (path.empty() || !IsRegularFile(path)) return nullptr;
   // Checked before decoding, so a hostile header cannot make us allocate
   // gigabytes.
-  if (!SidesWithinLimit(path)) return nullptr;
+  if (!HeaderSidesWithinLimit(path)) return nullptr;
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
   if (!pixbuf) {
@@ -116,7 +121,7 @@ struct SideCheck {
 
 // Asked by the loader once the header is read, before pixels are decoded.
 void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+  if (!SidesWithinLimit(width, height)) {
     static_cast<SideCheck*>(data)->tooLarge = true;
     // A zero size makes the loader stop decoding.
     gdk_pixbuf_loader_set_size(loader, 0, 0);
