@@ -2,13 +2,12 @@
 
 #include <strings.h>
 
+#include "check/check_page_openers.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "service/work_info_record.h"
 #include "shell/project_module_controller.h"
-#include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
-#include "ui/message_box.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
@@ -25,23 +24,6 @@ constexpr UINT kCancelToastMs = 1000;
 constexpr UINT kDeleteMessageMs = 1500;
 constexpr UINT kDeleteMessageFlags = 9;
 
-SynchronousPageOpeners MakeDefaults() {
-  SynchronousPageOpeners open;
-  open.toast = [](HWND parent, const std::string& text, UINT ms) {
-    CAutoMsgBox box;
-    box.ShowMessage(text, parent, ms);
-  };
-  open.messageBox = [](HWND parent, const std::string& title, const std::string& text, UINT flags, UINT ms) {
-    ZMessageBoxDlg box;
-    return box.ShowMessage(parent, title, text, flags, true, ms);
-  };
-  open.prompt = [](HWND parent, int mode) {
-    CSynchronousPromptWnd prompt(mode);
-    return prompt.Run(parent);
-  };
-  return open;
-}
-
 // A row of a copy task's content list, 30 pixels high.
 CListLabelElementUI* AddContentLabel(CListUI* contents, const std::string& text, const std::string& tooltip) {
   auto* label = new CListLabelElementUI;
@@ -53,13 +35,6 @@ CListLabelElementUI* AddContentLabel(CListUI* contents, const std::string& text,
 }
 
 }  // namespace
-
-SynchronousPageOpeners& GetSynchronousPageOpeners() {
-  static SynchronousPageOpeners openers = MakeDefaults();
-  return openers;
-}
-
-void ResetSynchronousPageOpeners() { GetSynchronousPageOpeners() = MakeDefaults(); }
 
 std::string GetFollowReadModuleTitle(const WorkInfo4& item) {
   const bool words = item.resourceType == kWordResourceType;
@@ -82,14 +57,14 @@ ZSynchronousDataPage::ZSynchronousDataPage() : m_sResourcePath(CPaintManagerUI::
 
 ZSynchronousDataPage::~ZSynchronousDataPage() {
   if (m_bNotifierAdded && m_pManager) m_pManager->RemoveNotifier(this);
-  // Waits for a listener call in progress; the alive token dies after this.
+  // Waits for a listener call in progress; the handover dies after this.
   GetWorkSynchronizMng().UnRegisterNotify(this);
 }
 
 void ZSynchronousDataPage::DoInit() {
   CContainerUI::DoInit();
   if (m_pManager && !m_bNotifierAdded) {
-    m_hPaintWnd = m_pManager->GetPaintWindow();
+    m_handover.SetTarget(m_pManager->GetPaintWindow());
     m_pManager->AddNotifier(this);
     m_bNotifierAdded = true;
   }
@@ -97,7 +72,7 @@ void ZSynchronousDataPage::DoInit() {
 
 HWND ZSynchronousDataPage::MainWindow() const {
   if (HWND main = GetMainFrameWindow()) return main;
-  return m_hPaintWnd.load();
+  return m_handover.Target();
 }
 
 void ZSynchronousDataPage::BuildPage() {
@@ -232,7 +207,7 @@ void ZSynchronousDataPage::Notify(TNotifyUI& msg) {
 }
 
 std::int32_t ZSynchronousDataPage::CheckCanCopy() {
-  SynchronousPageOpeners& open = GetSynchronousPageOpeners();
+  CheckPageOpeners& open = GetCheckPageOpeners();
   if (GetUserObj().IsDeleteIdle() != 1) {
     open.messageBox(MainWindow(), "提示", kDeleteRunning, kDeleteMessageFlags, kDeleteMessageMs);
     return 0;
@@ -263,7 +238,7 @@ void ZSynchronousDataPage::CopySelected() {
     row->ShowWaiting();
     GetWorkSynchronizMng().StartCopy(row->GetUserData());
   }
-  if (!any) GetSynchronousPageOpeners().toast(MainWindow(), kNothingTicked, kToastMs);
+  if (!any) GetCheckPageOpeners().toast(MainWindow(), kNothingTicked, kToastMs);
 }
 
 void ZSynchronousDataPage::CopyOne(const std::string& folder) {
@@ -281,7 +256,7 @@ void ZSynchronousDataPage::CancelOne(const std::string& folder) {
   if (GetWorkSynchronizMng().CancelCopy(folder) == 1) {
     row->ShowCancelled();
   } else {
-    GetSynchronousPageOpeners().toast(MainWindow(), kCancelFailed, kCancelToastMs);
+    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kCancelToastMs);
   }
 }
 
@@ -297,21 +272,11 @@ CSynchronousDataElement* ZSynchronousDataPage::FindRowByFolder(const std::string
 // ---- listener slots (copy worker) ---------------------------------------------
 
 void ZSynchronousDataPage::OnSyncProgress(std::int32_t percent) {
-  HWND target = m_hPaintWnd.load();
-  if (!target) return;
-  std::weak_ptr<int> alive = m_alive;
-  win::PostTask(target, [this, alive, percent] {
-    if (alive.lock()) ShowSyncProgress(percent);
-  });
+  m_handover.Post([this, percent] { ShowSyncProgress(percent); });
 }
 
 void ZSynchronousDataPage::OnWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
-  HWND target = m_hPaintWnd.load();
-  if (!target) return;
-  std::weak_ptr<int> alive = m_alive;
-  win::PostTask(target, [this, alive, folder, state, percent] {
-    if (alive.lock()) ShowWorkCopyState(folder, state, percent);
-  });
+  m_handover.Post([this, folder, state, percent] { ShowWorkCopyState(folder, state, percent); });
 }
 
 // ---- on the UI thread -----------------------------------------------------------

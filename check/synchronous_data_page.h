@@ -10,9 +10,8 @@
 // posted for a page that is gone meanwhile does nothing.
 //
 // The windows the page opens over the main window (the toast, the delete
-// message and the no-drive prompt) go through one table so that tests can
-// answer them without running their modal loops; the program uses the real
-// windows.
+// message and the no-drive prompt) go through the checking pages' openers
+// (check_page_openers.h).
 #pragma once
 
 #include <atomic>
@@ -23,26 +22,12 @@
 #include <vector>
 
 #include "platform/toolkit/ui.h"
+#include "platform/win/thread_handover.h"
 #include "check/synchronous_data_element.h"
 #include "userdata/work_synchroniz_mng.h"
 
 class CSynchronousPromptWnd;
 struct WorkInfo4;
-
-struct SynchronousPageOpeners {
-  // The self-closing notice (CAutoMsgBox).
-  std::function<void(HWND parent, const std::string& text, UINT ms)> toast;
-  // ZMessageBoxDlg closing itself after ms; 1 for OK, 2 otherwise.
-  std::function<UINT(HWND parent, const std::string& title, const std::string& text, UINT flags, UINT ms)>
-      messageBox;
-  // The prompt dialog run modally in the given mode; 1 or 2.
-  std::function<UINT(HWND parent, int mode)> prompt;
-};
-
-// The process's table; tests replace members and put the defaults back with
-// ResetSynchronousPageOpeners. UI thread only.
-SynchronousPageOpeners& GetSynchronousPageOpeners();
-void ResetSynchronousPageOpeners();
 
 // The reading-mode prefix of a content item ("【单词跟读】" ...), empty when
 // its reading type names none.
@@ -101,9 +86,7 @@ class ZSynchronousDataPage : public CContainerUI, public INotifyUI, public WorkS
   CControlUI* m_pTipRow = nullptr;
   CControlUI* m_pBlankPage = nullptr;
   bool m_bNotifierAdded = false;
-  // Read by the copy worker, set on the UI thread once the page has a window.
-  std::atomic<HWND> m_hPaintWnd{nullptr};
-  // Tasks posted by the worker hold this weakly: a page gone meanwhile is
-  // not touched.
-  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  // The copy worker's calls reach the UI thread through it; its target is
+  // set once the page has a window.
+  win::ThreadHandover m_handover;
 };

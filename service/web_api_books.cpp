@@ -163,7 +163,7 @@ bool ReadChapterResourcesAnswer(std::string_view answer, std::int32_t classId, s
     resource.versionId = std::move(texts.versionId);
     resource.resourceName = std::move(texts.resourceName);
     resource.resourceType = std::move(texts.resourceType);
-    resource.recordKey = recordKey;
+    resource.workId = recordKey;
     read.push_back(std::move(resource));
   });
   if (!ok) return false;

@@ -25,6 +25,7 @@
 #include "ui/shadow_window.h"
 #include "ui/tests/gtk_snapshot.h"
 #include "check/synchronous_data_element.h"
+#include "check/check_page_openers.h"
 #include "check/synchronous_data_page.h"
 #include "check/synchronous_prompt_wnd.h"
 #include "check/tests/synchronous_page_support.h"
@@ -55,7 +56,7 @@ class SynchronousPageOnScreen : public ::testing::Test {
     userFolder_ = CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(kTeacher);
     GetWorkSynchronizMng().SetUserId(kTeacher);
     // Nothing modal opens by itself here.
-    GetSynchronousPageOpeners().toast = [](HWND, const std::string&, UINT) {};
+    GetCheckPageOpeners().toast = [](HWND, const std::string&, UINT) {};
   }
 
   void TearDown() override {
@@ -64,7 +65,7 @@ class SynchronousPageOnScreen : public ::testing::Test {
     for (const std::string& workId : workIds_) mng.RemovePulledWork(workId);
     mng.RemovePulledUnitTest(7, 12);
     mng.SetTargetDrive("");
-    ResetSynchronousPageOpeners();
+    ResetCheckPageOpeners();
     SetMainFrameWindow(nullptr);
     toolkit::SetWindowHostFactory(nullptr);
     Quartzlib::CShadowWindow::SetCompositorProbe(nullptr);

@@ -29,6 +29,7 @@
 #include "ui/base_dialog.h"
 #include "ui/z_progress.h"
 #include "check/synchronous_data_element.h"
+#include "check/check_page_openers.h"
 #include "check/synchronous_data_page.h"
 #include "check/synchronous_prompt_wnd.h"
 #include "check/tests/synchronous_page_support.h"
@@ -100,7 +101,7 @@ class SynchronousPage : public ::testing::Test {
     mng.SetUserId(kTeacher);
     mng.SetTargetDrive("");
 
-    SynchronousPageOpeners& open = GetSynchronousPageOpeners();
+    CheckPageOpeners& open = GetCheckPageOpeners();
     open.toast = [this](HWND, const std::string& text, UINT ms) {
       opened_.toasts.push_back(text);
       opened_.toastMs.push_back(ms);
@@ -128,7 +129,7 @@ class SynchronousPage : public ::testing::Test {
     for (const std::string& folder : deleteFolders_) GetUserObj().RemoveDeleteTask(folder);
     mng.SetTargetDrive("");
     win::PumpMessages();
-    ResetSynchronousPageOpeners();
+    ResetCheckPageOpeners();
     CloseWorkRecordsDb();
   }
 

@@ -240,7 +240,7 @@ TEST_F(BooksTest, ChapterResourcesCarryTheClassAndRecordKeyAndNeedAModule) {
     EXPECT_EQ(resources[i].packageId, "3056");
     EXPECT_EQ(resources[i].cId, kUnit);
     EXPECT_EQ(resources[i].classId, kFirstClass);
-    EXPECT_EQ(resources[i].recordKey, "52011_3056_30561");
+    EXPECT_EQ(resources[i].workId, "52011_3056_30561");
     EXPECT_EQ(resources[i].readtimes + resources[i].speekingtype + resources[i].speed + resources[i].serviceType, 0);
   }
   std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kResourcesPath);
@@ -259,7 +259,7 @@ TEST_F(BooksTest, ChapterResourcesCarryTheClassAndRecordKeyAndNeedAModule) {
   std::vector<WorkInfo4> check;
   ASSERT_TRUE(client_->GetChapterResources(check, kFirstClass, kBook, kCheckLesson));
   ASSERT_EQ(check.size(), 1u);
-  EXPECT_EQ(check[0].recordKey, "52011_3056_30561-3");
+  EXPECT_EQ(check[0].workId, "52011_3056_30561-3");
 
   ASSERT_TRUE(service_.ForgetRequests());
   SetOffline(true);
@@ -270,7 +270,7 @@ TEST_F(BooksTest, ChapterResourcesCarryTheClassAndRecordKeyAndNeedAModule) {
   std::vector<WorkInfo4> otherClass;
   ASSERT_TRUE(client_->GetChapterResources(otherClass, 52012, kBook, kUnit));
   ASSERT_FALSE(otherClass.empty());
-  EXPECT_EQ(otherClass[0].recordKey, "52012_3056_30561");
+  EXPECT_EQ(otherClass[0].workId, "52012_3056_30561");
   std::vector<WorkInfo4> never;
   EXPECT_FALSE(client_->GetChapterResources(never, kFirstClass, kBook, "30562"));
   EXPECT_TRUE(service_.RequestsTo(kResourcesPath).empty());
@@ -679,7 +679,7 @@ TEST(BookAnswerRules, ResourcesAreNumberedAndOnlyTheVersionZeroIsShared) {
   ASSERT_TRUE(webapi::ReadChapterResourcesAnswer(answer, 7, 3056, "c12", selfStudy));
   ASSERT_EQ(selfStudy.size(), 4u);
   EXPECT_EQ(selfStudy[0].versionId, "0");
-  for (const WorkInfo4& resource : selfStudy) EXPECT_EQ(resource.recordKey, "7_3056_c12");
+  for (const WorkInfo4& resource : selfStudy) EXPECT_EQ(resource.workId, "7_3056_c12");
 
   // Records already in the list stay when a later element is malformed.
   std::vector<WorkInfo4> held(1);

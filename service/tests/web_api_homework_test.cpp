@@ -141,7 +141,7 @@ TEST_F(HomeworkTest, APublishedHomeworkIsListedFirstWithItsClassesAndReceivers) 
     EXPECT_EQ(item.speed, 0);
     EXPECT_EQ(item.serviceType, demo::kSubscribedServiceId);
     EXPECT_EQ(item.classId, 0);
-    EXPECT_TRUE(item.recordKey.empty());
+    EXPECT_TRUE(item.workId.empty());
   }
   EXPECT_EQ(published.workContents[0].checkedResource, "1,2,3");
   ASSERT_EQ(published.workList.size(), 2u);
