@@ -1,7 +1,696 @@
 #include "check/detail_online_work_page.h"
 
-ZDetailOnlineWorkPage::ZDetailOnlineWorkPage() { SetName(kName); }
+#include <strings.h>
 
-void ZDetailOnlineWorkPage::ShowWork(const WorkInfo4& item) { m_item = item; }
+#include <algorithm>
+#include <cstdio>
 
-void ZDetailOnlineWorkPage::ResetPage() {}
+#include "check/check_page_openers.h"
+#include "check/correct_program_handoff.h"
+#include "check/detail_work_element.h"
+#include "check/score_export.h"
+#include "correct/correct_result_json.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "shell/project_module_controller.h"
+#include "ui/blocking_call.h"
+#include "ui/comments_wnd.h"
+#include "ui/menu.h"
+#include "ui/midi.h"
+#include "ui/skin_image.h"
+#include "ui/z_layout_helpers.h"
+#include "ui/z_scroll_bar_skin.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr DWORD kPageText = 0xff333333;
+constexpr DWORD kPageGreen = 0xff19b200;
+constexpr DWORD kPageRed = 0xffff0000;
+constexpr UINT kPageHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kPageToastMs = 1000;
+constexpr int kPlayPollMs = 100;
+constexpr int kFollowReadOperationWidth = 65;
+constexpr int kScoreOperationWidth = 186;
+
+bool IsScoreModule(std::int32_t moduleId) {
+  return moduleId == kModuleListenSpeak || moduleId == kModuleOnlineAnswer || moduleId == kModuleVideoExplain;
+}
+
+CLabelUI* NewHeaderLabel(const char* name, const char* text, int width) {
+  CLabelUI* label = NewLabel(text, 3, kPageHeaderStyle, kPageText, width);
+  if (name) label->SetName(name);
+  label->SetFixedHeight(40);
+  return label;
+}
+
+std::string ArrowImage(const std::string& path, const char* source, const char* dest) {
+  return "file='" + path + "homework/rank_arrow.png' source='" + source + "' dest='" + dest + "'";
+}
+
+void SetSortArrows(CButtonUI* button, const std::string& path, const char* dest) {
+  button->SetNormalImage(ArrowImage(path, "0,0,20,20", dest));
+  button->SetHotImage(ArrowImage(path, "0,20,20,40", dest));
+  button->SetPushedImage(ArrowImage(path, "0,20,20,40", dest));
+}
+
+CButtonUI* NewBarButton(const char* name, const char* text, int width) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetText(text);
+  button->SetFixedWidth(width);
+  button->SetFixedHeight(25);
+  button->SetFont(1);
+  button->SetTextColor(kPageText);
+  button->SetHotTextColor(0xffffffff);
+  button->SetPushedTextColor(0xffffffff);
+  button->SetDisabledTextColor(0xffffffff);
+  SetButtonSprites(button, "App/SysButton/btn_bkg_2.png");
+  return button;
+}
+
+// The follow-read part's own count, or one per recording of its items.
+std::int32_t CountRecordings(const FollowReadContent& content) {
+  if (content.lAudioCounts >= 1) return content.lAudioCounts;
+  std::int32_t count = 0;
+  for (const FollowReadItem& item : content.vtItem) count += static_cast<std::int32_t>(item.vtAnswersItem.size());
+  return count;
+}
+
+void FillFromSubmission(StudentResultRow& row, DoWorkRecord& record) {
+  row.doWorkId = record.strDoWorkId;
+  row.submitted = true;
+  row.submitDate = record.nSubmitDate;
+  row.recvStatus = record.nResRecvStatu;
+  row.commented = !record.strCommentContent.empty();
+  switch (record.nModuleId) {
+    case kModuleFollowRead:
+      row.score = record.fActualScore;
+      row.count = record.nSubmitCount;
+      row.recordings = CountRecordings(record.AnswersContentOfTongBuGenDu);
+      return;
+    case kModuleListenSpeak:
+      row.score = record.AnswersContentOfTingShuoMoKao.scores.fActualScore;
+      break;
+    case kModuleOnlineAnswer:
+      row.score = record.AnswersContentOfOnlineAnswer.scores.fActualScore;
+      break;
+    case kModuleVideoExplain:
+      row.score = GetMasteredRate(record.AnswersContentOfVideoExplan.scores);
+      break;
+    default:
+      return;
+  }
+  row.uploaded = record.nWorkStatus == kWorkStatusChecked;
+  row.correctable = row.uploaded || record.bSubjectiveHadCorrected != 0;
+}
+
+}  // namespace
+
+ZDetailOnlineWorkPage::ZDetailOnlineWorkPage()
+    : m_sResourcePath(CPaintManagerUI::GetResourcePath()), m_pPlayer(std::make_unique<CMidi>()) {
+  SetName(kName);
+  BuildLayout();
+  GetUserObj().UploadSocreSynchronizMgr().RegisterNotify(this);
+}
+
+ZDetailOnlineWorkPage::~ZDetailOnlineWorkPage() {
+  if (m_bRegistered && m_pManager) {
+    m_pManager->RemoveMessageFilter(this);
+    m_pManager->RemoveNotifier(this);
+  }
+  // Waits for a notice in progress; the handover dies after this.
+  GetUserObj().UploadSocreSynchronizMgr().UnRegisterNotify(this);
+  m_pPlayer->Stop();
+}
+
+void ZDetailOnlineWorkPage::DoInit() {
+  CContainerUI::DoInit();
+  if (m_pManager && !m_bRegistered) {
+    m_handover.SetTarget(m_pManager->GetPaintWindow());
+    m_pManager->AddNotifier(this);
+    m_pManager->AddMessageFilter(this);
+    m_bRegistered = true;
+  }
+  const bool online = IsOnline();
+  m_pBatchUpload->SetVisible(online);
+  m_pBatchComment->SetVisible(online);
+}
+
+bool ZDetailOnlineWorkPage::IsOnline() const { return GetUserObj().IsOffline() == 0; }
+
+HWND ZDetailOnlineWorkPage::MainWindow() const {
+  if (HWND main = GetMainFrameWindow()) return main;
+  return m_handover.Target();
+}
+
+// ---- layout --------------------------------------------------------------------
+
+void ZDetailOnlineWorkPage::BuildLayout() {
+  auto* root = new ZVerticalBox;
+  root->Add(BuildTitleBar());
+  AddFixedHeightSpace(root, 20);
+  auto* body = new ZVerticalBox;
+  body->SetInset({20, 0, 20, 0});
+  body->Add(BuildSummaryBar());
+  AddFixedHeightSpace(body, 10);
+
+  auto* listBox = new ZVerticalBox;
+  listBox->SetBkImage("file='" + m_sResourcePath + "homework/listcltr_bk.png' corner='13,40,13,10'");
+  listBox->SetInset({1, 0, 1, 1});
+  listBox->Add(BuildListHeader());
+  m_pList = new CListUI;
+  m_pList->GetHeader()->SetVisible(false);
+  m_pList->EnableScrollBar(true, false);
+  SkinVScrollBar(m_pList->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
+  if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
+  m_pList->SetAlternateBk(true);
+  m_pList->SetSelectedItemBkColor(0);
+  const std::string item = "file='" + m_sResourcePath + "homework/listitem_bk.png' corner='0,10,0,10' source=";
+  m_pList->SetDisabledItemImage(item + "'0,0,1,56'");
+  m_pList->SetItemBkImage(item + "'0,56,1,112'");
+  m_pList->SetHotItemImage(item + "'0,112,1,168'");
+  listBox->Add(m_pList);
+  body->Add(listBox);
+  root->Add(body);
+  AddFixedHeightSpace(root, 20);
+  Add(root);
+}
+
+CControlUI* ZDetailOnlineWorkPage::BuildTitleBar() {
+  auto* bar = new ZHorizontalBox;
+  bar->SetFixedHeight(40);
+  bar->SetBkImage("file='" + m_sResourcePath + "homework/checkwork_bk.png' corner='0,3,0,3'");
+  CLabelUI* star = NewLabel("*", 0, kPageHeaderStyle, kPageRed, 20);
+  bar->Add(star);
+  bar->Add(NewLabel("当前查看作业：", 0, DT_VCENTER | DT_SINGLELINE, kPageText, 100));
+  m_pItemName = NewLabel("", 0, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageGreen);
+  m_pItemName->SetName(kItemName);
+  bar->Add(m_pItemName);
+  m_pModeLabel = NewLabel("", 0, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageText, 100);
+  m_pModeLabel->SetName(kModeLabel);
+  bar->Add(m_pModeLabel);
+  AddFixedWidthSpace(bar, 20);
+  for (int i = 0; i < bar->GetCount(); ++i)
+    if (auto* label = dynamic_cast<CLabelUI*>(bar->GetItemAt(i))) label->SetFixedHeight(40);
+  return bar;
+}
+
+CControlUI* ZDetailOnlineWorkPage::BuildSummaryBar() {
+  auto* bar = new ZHorizontalBox;
+  bar->SetFixedHeight(25);
+  CLabelUI* done = NewLabel("完成情况： ", 3, DT_VCENTER | DT_SINGLELINE, kPageText, 80);
+  done->SetFixedHeight(25);
+  bar->Add(done);
+  m_pCountLabel = NewLabel("", 3, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageGreen, 250);
+  m_pCountLabel->SetName(kCountLabel);
+  m_pCountLabel->SetFixedHeight(25);
+  bar->Add(m_pCountLabel);
+  AddFlexibleSpace(bar);
+  m_pBatchUpload = NewBarButton(kBatchUploadButton, "批量上传成绩", 90);
+  bar->Add(m_pBatchUpload);
+  AddFixedWidthSpace(bar, 10);
+  bar->Add(NewBarButton(kExportButton, "导出成绩", 60));
+  AddFixedWidthSpace(bar, 10);
+  m_pBatchComment = NewBarButton(kBatchCommentButton, "批量点评", 60);
+  bar->Add(m_pBatchComment);
+  return bar;
+}
+
+CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
+  auto* header = new ZHorizontalBox;
+  header->SetFixedHeight(40);
+  auto* checkCell = new ZVerticalBox;
+  checkCell->SetFixedWidth(40);
+  checkCell->SetInset({8, 0, 8, 0});
+  AddFlexibleSpace(checkCell);
+  m_pSelectAll = new CCheckBoxUI;
+  m_pSelectAll->SetName(kSelectAll);
+  m_pSelectAll->SetFixedWidth(24);
+  m_pSelectAll->SetFixedHeight(24);
+  const std::string check = "file='" + m_sResourcePath + "homework/listitem_check.png' source=";
+  m_pSelectAll->SetNormalImage(check + "'0,0,24,24'");
+  m_pSelectAll->SetSelectedImage(check + "'0,48,24,72'");
+  checkCell->Add(m_pSelectAll);
+  AddFlexibleSpace(checkCell);
+  header->Add(checkCell);
+  AddFlexibleSpace(header);
+  header->Add(NewHeaderLabel(nullptr, "排名", 40));
+  AddFlexibleSpace(header);
+  header->Add(NewHeaderLabel(nullptr, "姓名", 105));
+  AddFlexibleSpace(header);
+  m_pScoreSort = new CButtonUI;
+  m_pScoreSort->SetName(kScoreSortButton);
+  m_pScoreSort->SetText("跟读得分");
+  m_pScoreSort->SetFont(3);
+  m_pScoreSort->SetTextColor(kPageText);
+  m_pScoreSort->SetFixedWidth(88);
+  SetSortArrows(m_pScoreSort, m_sResourcePath, "67,11,87,31");
+  header->Add(m_pScoreSort);
+  AddFlexibleSpace(header);
+  m_pReadCountHeader = NewHeaderLabel(kReadCountHeader, "跟读次数", 70);
+  header->Add(m_pReadCountHeader);
+  m_pSpacer1 = AddFlexibleSpace(header);
+  m_pSpacer1->SetName(kSpacer1);
+  m_pAudioHeader = NewHeaderLabel(kAudioHeader, "跟读音频", 120);
+  header->Add(m_pAudioHeader);
+  m_pSpacer2 = AddFlexibleSpace(header);
+  m_pSpacer2->SetName(kSpacer2);
+  auto* timeSort = new CButtonUI;
+  timeSort->SetName(kTimeSortButton);
+  timeSort->SetText("提交时间");
+  timeSort->SetFont(3);
+  timeSort->SetTextColor(kPageText);
+  timeSort->SetFixedWidth(110);
+  SetSortArrows(timeSort, m_sResourcePath, "78,11,98,31");
+  header->Add(timeSort);
+  AddFlexibleSpace(header);
+  m_pOperationHeader = NewHeaderLabel(kOperationHeader, "操作", 100);
+  header->Add(m_pOperationHeader);
+  AddFixedWidthSpace(header, 9);
+  return header;
+}
+
+// ---- showing an item -------------------------------------------------------------
+
+void ZDetailOnlineWorkPage::ShowWork(const WorkInfo4& item) {
+  ++m_nGeneration;
+  m_rows.clear();
+  m_submissions.clear();
+  m_item = item;
+  m_nSortMode = kScoreHighFirst;
+  GetUserObj().GetWorkDetails(m_item.workId, m_item.versionId, m_submissions);
+  const std::size_t members = BuildRows();
+  char text[96];
+  std::snprintf(text, sizeof text, "%ld / %ld人完成", static_cast<long>(m_submissions.size()),
+                static_cast<long>(members));
+  m_pCountLabel->SetText(text);
+  m_pItemName->SetText(m_item.resourceName);
+  m_pItemName->SetToolTip(m_item.resourceName);
+  ShowHeader();
+  FillList();
+}
+
+void ZDetailOnlineWorkPage::ResetPage() {
+  m_pCountLabel->SetText("0");
+  m_pItemName->SetText("");
+  m_pItemName->SetToolTip("");
+  m_pPlayer->Stop();
+  m_pList->RemoveAll();
+}
+
+std::size_t ZDetailOnlineWorkPage::BuildRows() {
+  std::vector<WorkMemberRecord> members;
+  if (!m_item.workId.empty()) {
+    // A service call made as the UI thread's own: the page paints meanwhile.
+    const std::uint64_t generation = m_nGeneration;
+    const WorkInfo4 item = m_item;
+    ui::RunBlocking(MainWindow(), [&members, &item] {
+      GetUserObj().GetWorkMembers(item.workId, members, item.classId, item.serviceType);
+    });
+    // A newer ShowWork ran in the wait and built its own rows.
+    if (generation != m_nGeneration) return m_rows.size();
+  }
+  m_rows.clear();
+  m_rows.reserve(members.size());
+  for (const WorkMemberRecord& member : members) {
+    StudentResultRow row;
+    row.userId = member.userId;
+    row.name = member.userName;
+    row.serviceFlag = member.state;
+    for (DoWorkRecord& record : m_submissions) {
+      if (record.nUserId != member.userId) continue;
+      FillFromSubmission(row, record);
+      break;
+    }
+    m_rows.push_back(std::move(row));
+  }
+  OrderRows();
+  return m_rows.size();
+}
+
+void ZDetailOnlineWorkPage::OrderRows() {
+  auto key = [this](const StudentResultRow& row) {
+    return m_nSortMode <= kScoreLowFirst ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
+  };
+  const bool descending = m_nSortMode == kScoreHighFirst || m_nSortMode == kTimeNewestFirst;
+  std::sort(m_rows.begin(), m_rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
+    return descending ? key(a) > key(b) : key(a) < key(b);
+  });
+}
+
+void ZDetailOnlineWorkPage::ShowHeader() {
+  const std::int32_t module = m_item.moduleId;
+  if (module == kModuleFollowRead) {
+    m_pModeLabel->SetText(FollowReadModeTitle(m_item));
+    m_pModeLabel->SetVisible(true);
+    m_pScoreSort->SetText("跟读得分");
+    SetSortArrows(m_pScoreSort, m_sResourcePath, "67,11,87,31");
+    m_pBatchUpload->SetVisible(false);
+    m_pOperationHeader->SetFixedWidth(kFollowReadOperationWidth);
+  } else if (IsScoreModule(module)) {
+    m_pModeLabel->SetVisible(false);
+    m_pScoreSort->SetText(module == kModuleVideoExplain ? "掌握率" : "得分");
+    SetSortArrows(m_pScoreSort, m_sResourcePath, "60,11,80,31");
+    m_pBatchUpload->SetVisible(IsOnline());
+    m_pOperationHeader->SetFixedWidth(kScoreOperationWidth);
+  } else {
+    return;
+  }
+  const bool followRead = module == kModuleFollowRead;
+  for (CControlUI* control : {m_pReadCountHeader, m_pAudioHeader, m_pSpacer1, m_pSpacer2})
+    control->SetVisible(followRead);
+}
+
+void ZDetailOnlineWorkPage::FillList() {
+  ++m_nFills;
+  m_pList->SetScrollPos({0, 0});
+  m_pList->RemoveAll();
+  m_pSelectAll->SetCheck(false);
+  const std::int32_t module = m_item.moduleId;
+  if (module != kModuleFollowRead && !IsScoreModule(module)) return;
+  const bool followRead = module == kModuleFollowRead;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak, m_sResourcePath);
+    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    m_pList->Add(row);
+  }
+}
+
+void ZDetailOnlineWorkPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
+                                    bool followRead) {
+  row->SetFixedHeight(kRowHeight);
+  row->SetUserData(record.doWorkId);
+  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
+  row->GetPosition()->SetText(text);
+  row->GetNameLabel()->SetText(record.name);
+  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kPageRed);
+  row->ShowServiceBadge(record.serviceFlag);
+  row->ShowSubmitTime(record.submitDate);
+  const bool receiving = record.submitted && (record.recvStatus == 1 || record.recvStatus == 5);
+  if (followRead) {
+    if (receiving) {
+      row->ShowReceiveState(record.recvStatus);
+    } else {
+      row->FillFollowRead(record);
+    }
+  } else {
+    row->FillScore(record, m_item.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
+    int state = 0;
+    if (record.submitted && !receiving &&
+        GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
+      row->ShowUploadState(state);
+  }
+  if (!IsOnline()) {
+    row->GetCommentButton()->SetEnabled(false);
+    if (!followRead) row->GetUploadButton()->SetEnabled(false);
+  }
+}
+
+// ---- events and messages ------------------------------------------------------------
+
+bool ZDetailOnlineWorkPage::OwnsControl(CControlUI* control) const {
+  for (CControlUI* up = control; up; up = up->GetParent())
+    if (up == this) return true;
+  return false;
+}
+
+void ZDetailOnlineWorkPage::Notify(TNotifyUI& msg) {
+  if (!msg.pSender || !OwnsControl(msg.pSender)) return;
+  const std::string name = msg.pSender->GetName();
+  if (msg.sType == "selectchanged" && name == kSelectAll) {
+    const bool on = m_pSelectAll->IsSelected();
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+      if (CDetailWorkElement* row = RowAt(i)) row->GetCheck()->SetCheck(on);
+    return;
+  }
+  if (msg.sType != "click") return;
+  const std::string id = msg.pSender->GetUserData();
+  if (name == kExportButton) {
+    Export();
+  } else if (name == kBatchCommentButton) {
+    CommentBatch();
+  } else if (name == kBatchUploadButton) {
+    UploadBatch();
+  } else if (name == kScoreSortButton || name == kTimeSortButton) {
+    PopupSortMenu(name == kScoreSortButton, msg.ptMouse);
+  } else if (name == CDetailWorkElement::kCommentButton) {
+    CommentOne(id);
+  } else if (name == CDetailWorkElement::kUploadButton) {
+    UploadOne(id);
+  } else if (name == CDetailWorkElement::kStopUploadButton) {
+    StopUpload(id);
+  } else if (name == CDetailWorkElement::kViewButton) {
+    OpenCorrectProgram(id);
+  } else if (name == CDetailWorkElement::kPlayButton) {
+    PlayRecordings(id);
+  } else if (name == CDetailWorkElement::kStopAudioButton) {
+    StopRecordings(id);
+  }
+}
+
+LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
+  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
+  switch (uMsg) {
+    case CMidi::kMsgProgress:
+      if (ours) ShowPlayProgress(wParam);
+      break;
+    case CMidi::kMsgListEnded:
+      if (ours) ResetPlayingRow();
+      break;
+    case WM_COPYDATA:
+      HandleCorrectCopyData({0, 1, kBatchMessage}, wParam, lParam, MainWindow(),
+                            [this](const std::string& text) { ApplyAnswerRecord(text); });
+      break;
+    case kBatchMessage:
+      ApplyAnswerBatch(TakeBatchNotice(lParam));
+      break;
+    case WM_MENU_ITEM_CHOSEN:
+      OnMenuChosen(wParam, lParam);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// ---- sorting ------------------------------------------------------------------------
+
+void ZDetailOnlineWorkPage::PopupSortMenu(bool score, POINT at) {
+  ZMenuUI menu;
+  menu.SetMenuId(score ? kScoreMenuId : kTimeMenuId);
+  menu.SetWidth(score ? 120 : 150);
+  menu.SetTextColor(kPageText);
+  menu.SetHighlightColor(kPageGreen);
+  menu.SetHoverColor(0xffe5e5e5);
+  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
+  menu.AddMenuItem(score ? "得分从高到低" : "提交时间由近到远", "", 0, 30, 16, 16, m_nSortMode == first);
+  menu.AddMenuItem(score ? "得分从低到高" : "提交时间由远到近", "", 1, 30, 16, 16, m_nSortMode == first + 1);
+  if (m_pManager)
+    if (CWindowWnd* window = CWindowWnd::FromHandle(m_pManager->GetPaintWindow())) window->ClientToScreen(&at);
+  at.x -= score ? 60 : 70;
+  at.y += 18;
+  GetCheckPageOpeners().menu(MainWindow(), menu, at);
+}
+
+void ZDetailOnlineWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
+  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
+  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
+  SortRows(first + static_cast<int>(tag));
+}
+
+void ZDetailOnlineWorkPage::SortRows(int mode) {
+  if (mode == m_nSortMode) return;
+  m_nSortMode = mode;
+  OrderRows();
+  FillList();
+}
+
+// ---- comments -------------------------------------------------------------------------
+
+DoWorkRecord* ZDetailOnlineWorkPage::FindSubmission(const std::string& doWorkId) {
+  for (DoWorkRecord& record : m_submissions)
+    if (record.strDoWorkId == doWorkId) return &record;
+  return nullptr;
+}
+
+CDetailWorkElement* ZDetailOnlineWorkPage::RowAt(int index) const {
+  return dynamic_cast<CDetailWorkElement*>(m_pList->GetItemAt(index));
+}
+
+CDetailWorkElement* ZDetailOnlineWorkPage::FindRow(const std::string& doWorkId) const {
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    CDetailWorkElement* row = RowAt(i);
+    if (row && ::strcasecmp(row->GetUserData().c_str(), doWorkId.c_str()) == 0) return row;
+  }
+  return nullptr;
+}
+
+std::vector<CDetailWorkElement*> ZDetailOnlineWorkPage::TickedRows(bool enabledOnly) const {
+  std::vector<CDetailWorkElement*> rows;
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    CDetailWorkElement* row = RowAt(i);
+    if (!row) continue;
+    CCheckBoxUI* check = row->GetCheck();
+    if (check->IsVisible() && check->IsSelected() && (!enabledOnly || check->IsEnabled())) rows.push_back(row);
+  }
+  return rows;
+}
+
+void ZDetailOnlineWorkPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
+  for (const std::string& id : ids) {
+    if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
+    for (StudentResultRow& line : m_rows)
+      if (line.doWorkId == id) line.commented = !comment.empty();
+    DoWorkRecord* record = FindSubmission(id);
+    if (!record) continue;
+    record->strCommentContent = comment;
+    GetUserObj().UpdateWorkDetail(*record);
+    GetUserObj().SaveCorrectResult(*record, m_item.workId);
+  }
+}
+
+void ZDetailOnlineWorkPage::CommentOne(const std::string& doWorkId) {
+  DoWorkRecord* record = FindSubmission(doWorkId);
+  if (!record) return;
+  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
+    return GetUserObj().SubmitComment(ids, comment);
+  });
+  window.m_sTargetName = record->strUserName;
+  window.m_sComment = record->strCommentContent;
+  window.m_vecDoWorkIds = {doWorkId};
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+}
+
+void ZDetailOnlineWorkPage::CommentBatch() {
+  std::vector<std::string> ids;
+  std::string names;
+  for (CDetailWorkElement* row : TickedRows(false)) {
+    ids.push_back(row->GetUserData());
+    names += row->GetNameLabel()->GetText() + "、";
+  }
+  if (ids.empty()) {
+    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kPageToastMs);
+    return;
+  }
+  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
+    return GetUserObj().SubmitComment(list, comment);
+  });
+  window.m_sTargetName = names;
+  window.m_vecDoWorkIds = ids;
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+}
+
+// ---- score upload ----------------------------------------------------------------------
+
+void ZDetailOnlineWorkPage::UploadOne(const std::string& doWorkId) {
+  CDetailWorkElement* row = FindRow(doWorkId);
+  DoWorkRecord* record = FindSubmission(doWorkId);
+  if (!row || !record) return;
+  row->ShowQueued();
+  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
+}
+
+void ZDetailOnlineWorkPage::UploadBatch() {
+  const std::vector<CDetailWorkElement*> rows = TickedRows(true);
+  if (rows.empty()) {
+    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kPageToastMs);
+    return;
+  }
+  for (CDetailWorkElement* row : rows) {
+    DoWorkRecord* record = FindSubmission(row->GetUserData());
+    if (!record || record->nWorkStatus == kWorkStatusChecked) continue;
+    row->ShowQueued();
+    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
+  }
+}
+
+void ZDetailOnlineWorkPage::StopUpload(const std::string& doWorkId) {
+  CDetailWorkElement* row = FindRow(doWorkId);
+  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1) {
+    if (row) row->ShowUploadState(0);
+  } else {
+    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kPageToastMs);
+  }
+}
+
+void ZDetailOnlineWorkPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
+  m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
+}
+
+void ZDetailOnlineWorkPage::ShowUploadNotice(const std::string& doWorkId, int state) {
+  if (state == kUploadDone) {
+    if (DoWorkRecord* record = FindSubmission(doWorkId)) {
+      record->nWorkStatus = kWorkStatusChecked;
+      record->eUploadStatus = kUploadDone;
+      GetUserObj().SaveCorrectResult(*record, m_item.workId);
+    }
+    // A later sort fills the list from the rows: they keep the upload.
+    for (StudentResultRow& line : m_rows)
+      if (line.doWorkId == doWorkId) line.uploaded = line.correctable = true;
+  }
+  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ShowUploadState(state);
+}
+
+// ---- recordings ---------------------------------------------------------------------------
+
+void ZDetailOnlineWorkPage::ResetPlayingRow() {
+  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
+}
+
+void ZDetailOnlineWorkPage::PlayRecordings(const std::string& doWorkId) {
+  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
+  CDetailWorkElement* row = FindRow(doWorkId);
+  DoWorkRecord* record = FindSubmission(doWorkId);
+  if (!row || !record) return;
+  row->ShowPlaying();
+  std::vector<std::string> files;
+  for (const FollowReadItem& item : record->AnswersContentOfTongBuGenDu.vtItem)
+    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
+  m_pPlayer->PlayList(MainWindow(), kPlayPollMs, files, doWorkId);
+}
+
+void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) {
+  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
+  m_pPlayer->Stop();
+}
+
+void ZDetailOnlineWorkPage::ShowPlayProgress(WPARAM fileNumber) {
+  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
+    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
+}
+
+// ---- export and the correcting program ------------------------------------------------------
+
+void ZDetailOnlineWorkPage::Export() {
+  const std::int32_t module = m_item.moduleId;
+  if (module != kModuleFollowRead && !IsScoreModule(module)) return;
+  ScoreExport job;
+  job.moduleId = module;
+  job.itemName = m_item.resourceName;
+  if (m_pManager)
+    if (CControlUI* target = m_pManager->FindControl(kTargetButton)) job.targetText = target->GetText();
+  for (const StudentResultRow& row : m_rows)
+    job.AddEntry(row.name, row.score, module == kModuleFollowRead ? row.count : 0, row.submitted);
+  ExportScoreTable(job, MainWindow());
+}
+
+void ZDetailOnlineWorkPage::OpenCorrectProgram(const std::string& doWorkId) {
+  ::OpenCorrectProgram(m_submissions, doWorkId, m_item, 0);
+}
+
+void ZDetailOnlineWorkPage::ApplyAnswerRecord(const std::string& text) { ::ApplyAnswerRecord(m_submissions, text); }
+
+void ZDetailOnlineWorkPage::ApplyAnswerBatch(const std::string& text) {
+  if (text.empty()) return;
+  FlushCorrections();
+}
+
+void ZDetailOnlineWorkPage::FlushCorrections() {
+  ::FlushCorrections(m_submissions);
+  m_rows.clear();
+  BuildRows();
+  FillList();
+}

@@ -1,0 +1,107 @@
+#include "check/correct_program_handoff.h"
+
+#include <cstdlib>
+
+#include "correct/check_files.h"
+#include "platform/win/copy_data_text.h"
+#include "platform/win/message.h"
+#include "service/work_info_record.h"
+#include "shell/launchers.h"
+#include "shell/msg_store.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr std::size_t kFieldsBeforeLast = 7;
+
+// Leading decimal digits, 0 without any (the correcting program's user id).
+std::int32_t LeadingInteger(const std::string& text) {
+  return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+DoWorkRecord* FindAnswered(std::vector<DoWorkRecord>& submissions, std::int32_t userId, const std::string& doWorkId) {
+  for (DoWorkRecord& record : submissions)
+    if (record.nUserId == userId && record.strDoWorkId == doWorkId) return &record;
+  return nullptr;
+}
+
+}  // namespace
+
+ManualCorrectReport ParseAmpRecord(const std::string& text) {
+  ManualCorrectReport fields;
+  std::size_t start = 0;
+  std::size_t taken = 0;
+  for (std::size_t amp = text.find('&'); amp != std::string::npos; amp = text.find('&', start)) {
+    if (taken < kFieldsBeforeLast) fields[taken++] = text.substr(start, amp - start);
+    start = amp + 1;
+  }
+  fields[7] = text.substr(start);
+  return fields;
+}
+
+bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string& text) {
+  const ManualCorrectReport report = ParseAmpRecord(text);
+  if (report[0].empty() || report[7].empty()) return false;
+  const std::int32_t userId = LeadingInteger(report[0]);
+  DoWorkRecord* record = FindAnswered(submissions, userId, report[7]);
+  if (!record) return false;
+  float reply = 0.0f;
+  switch (record->nModuleId) {
+    case kModuleListenSpeak:
+      ApplyListenSpeakCorrectContents(report, *record);
+      reply = record->AnswersContentOfTingShuoMoKao.scores.fActualScore;
+      break;
+    case kModuleOnlineAnswer:
+      ApplyWorkAnswers(report, *record);
+      reply = record->AnswersContentOfOnlineAnswer.scores.fActualScore;
+      break;
+    case kModuleVideoExplain:
+      reply = record->AnswersContentOfVideoExplan.scores.fActualScore;
+      break;
+    default:
+      return false;
+  }
+  SendScoreToGradewell(static_cast<std::uint32_t>(userId), reply);
+  return true;
+}
+
+void FlushCorrections(std::vector<DoWorkRecord>& submissions) {
+  for (DoWorkRecord& record : submissions) {
+    if (record.nModuleId == kModuleListenSpeak) ApplyManualCorrectResult(&record);
+    if (record.nModuleId == kModuleOnlineAnswer) ApplyManualCorrectResult2(&record);
+  }
+}
+
+std::string BuildCheckFile(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,
+                           const WorkInfo4& item) {
+  if (submissions.empty()) return {};
+  const std::int32_t teacher = GetUserObj().GetUserId();
+  switch (submissions.front().nModuleId) {
+    case kModuleListenSpeak:
+      return WriteListenSpeakCheckFile(teacher, doWorkId, submissions, item.checkedResource);
+    case kModuleVideoExplain:
+      return WriteVideoExplainCheckFile(teacher, doWorkId, submissions, item.checkedResource);
+    case kModuleOnlineAnswer:
+      return WriteOnlineAnswerCheckFile(teacher, doWorkId, submissions, item.checkedResource);
+    default:
+      return {};
+  }
+}
+
+void OpenCorrectProgram(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,
+                        const WorkInfo4& item, long correctType) {
+  StartGradewell(BuildCheckFile(submissions, doWorkId, item), correctType);
+}
+
+void HandleCorrectCopyData(const CorrectAnswerCodes& codes, WPARAM code, LPARAM copyData, HWND mainWindow,
+                           const std::function<void(const std::string&)>& applyRecord) {
+  if (code == codes.record) {
+    applyRecord(win::CopyDataText(copyData));
+  } else if (code == codes.batch) {
+    // The notice is handled after the sender's call has returned.
+    const std::int32_t id = SaveCopyDataString(win::CopyDataText(copyData));
+    win::PostMessage(mainWindow, codes.batchMessage, 0, static_cast<LPARAM>(id));
+  }
+}
+
+std::string TakeBatchNotice(LPARAM id) { return TakeCopyDataString(static_cast<std::int32_t>(id), true); }

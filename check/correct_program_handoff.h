@@ -1,0 +1,63 @@
+// The hand-off of submissions to the outside correcting program and what
+// comes back from it, shared by the results pages that correct by hand
+// (online homework and self-study). A page hands over its submissions as a
+// check file and starts the program on it; the program's single answers
+// ("uid&assess&score&&&versionId&module&doWorkId") arrive as WM_COPYDATA
+// text and change the page's copy of one submission, each answered with
+// the new total; a batch notice makes the changes lasting on disk.
+//
+// The handlers take the page's copy-data codes and its batch message, so
+// that each page keeps its own. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "records/do_work_record.h"
+#include "userdata/manual_correct_result.h"
+
+struct WorkInfo4;
+
+// Fields 1 to 7 are the pieces before the first to seventh "&"; the piece
+// after the last "&" is field 8 when not empty. Pieces after the seventh
+// "&" other than the last are dropped.
+ManualCorrectReport ParseAmpRecord(const std::string& text);
+
+// Applies one answer to the first submission of its student and id, and
+// answers the correcting program with the new score (0x2B2D). False when
+// nothing matched or the module takes no answer: then nothing is sent.
+bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string& text);
+
+// Writes out every changed module 15 and 124 submission (answer file,
+// collected details, work database).
+void FlushCorrections(std::vector<DoWorkRecord>& submissions);
+
+// The check file for the first submission's module, with id marked; empty
+// for another module or no submissions.
+std::string BuildCheckFile(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,
+                           const WorkInfo4& item);
+
+// Writes the check file and starts the correcting program on it (an empty
+// path is handed on as it is).
+void OpenCorrectProgram(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,
+                        const WorkInfo4& item, long correctType);
+
+// A page's share of the correcting program's messages.
+struct CorrectAnswerCodes {
+  WPARAM record = 0;       // WM_COPYDATA code of one answer
+  WPARAM batch = 1;        // WM_COPYDATA code of a batch notice
+  UINT batchMessage = 0;   // posted to the main window for a batch notice
+};
+
+// A WM_COPYDATA of the page's codes: one answer goes to applyRecord; a
+// batch notice is kept in the id registry and batchMessage (wParam 0,
+// lParam the id) posted to mainWindow. Other codes are left alone.
+void HandleCorrectCopyData(const CorrectAnswerCodes& codes, WPARAM code, LPARAM copyData, HWND mainWindow,
+                           const std::function<void(const std::string&)>& applyRecord);
+
+// The batch message's text taken out of the id registry (empty when the id
+// is gone).
+std::string TakeBatchNotice(LPARAM id);

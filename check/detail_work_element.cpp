@@ -1,0 +1,418 @@
+#include "check/detail_work_element.h"
+
+#include <cstdio>
+
+#include "check/result_records.h"
+#include "records/work_content.h"
+#include "shell/helpers_text.h"
+#include "ui/z_layout_helpers.h"
+#include "ui/z_progress.h"
+
+namespace {
+
+constexpr DWORD kRowText = 0xff333333;
+constexpr DWORD kRowGreyText = 0xff666666;
+constexpr DWORD kRowLink = 0xff0094d3;
+constexpr DWORD kRowLinkHot = 0xffff8400;
+constexpr DWORD kRowRed = 0xffff0000;
+constexpr DWORD kRowOrange = 0xfff89600;
+constexpr UINT kRowCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kRowLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr int kRowButtonCellWidth = 100;
+constexpr int kRowWideButtonCellWidth = 186;
+
+CButtonUI* NewRowLink(const char* name, const char* text, int width, int height) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetText(text);
+  button->SetFont(3);
+  button->SetTextColor(kRowLink);
+  button->SetHotTextColor(kRowLinkHot);
+  button->SetFixedWidth(width);
+  button->SetFixedHeight(height);
+  return button;
+}
+
+CLabelUI* NewCellLabel(const std::string& text, int font, UINT style, DWORD color, int width, int height) {
+  CLabelUI* label = NewLabel(text, font, style, color, width);
+  if (height > 0) label->SetFixedHeight(height);
+  return label;
+}
+
+// A sprite image string of the page's pictures: file, source, corner.
+std::string Sprite(const std::string& path, const char* file, const char* source, const char* corner) {
+  std::string image = "file='" + path + file + "' source='" + source + "'";
+  if (corner) image += std::string(" corner='") + corner + "'";
+  return image;
+}
+
+CContainerUI* NewCell(CContainerUI* box, int width) {
+  box->SetFixedWidth(width);
+  box->SetInset({0, 15, 0, 15});
+  return box;
+}
+
+}  // namespace
+
+CDetailWorkElement::CDetailWorkElement(std::int32_t moduleId, const std::string& resourcePath)
+    : m_nModuleId(moduleId), m_sResourcePath(resourcePath) {
+  BuildRow();
+}
+
+void CDetailWorkElement::BuildRow() {
+  const bool followRead = m_nModuleId == kModuleFollowRead;
+  auto* line = new ZHorizontalBox;
+
+  auto* checkCell = new ZVerticalBox;
+  checkCell->SetFixedWidth(40);
+  checkCell->SetInset({8, 0, 8, 0});
+  AddFlexibleSpace(checkCell);
+  m_pCheck = new CCheckBoxUI;
+  m_pCheck->SetFixedWidth(24);
+  m_pCheck->SetFixedHeight(24);
+  m_pCheck->SetNormalImage(Sprite(m_sResourcePath, "homework/listitem_check.png", "0,0,24,24", nullptr));
+  m_pCheck->SetSelectedImage(Sprite(m_sResourcePath, "homework/listitem_check.png", "0,48,24,72", nullptr));
+  checkCell->Add(m_pCheck);
+  AddFlexibleSpace(checkCell);
+  line->Add(checkCell);
+  AddCenteredVLine(line);
+
+  m_pPosition = NewCellLabel("", 3, kRowCentred, kRowText, 40, 0);
+  line->Add(m_pPosition);
+  AddCenteredVLine(line);
+  line->Add(BuildNameCell());
+  AddCenteredVLine(line);
+  m_pScore = NewCellLabel("", 3, kRowCentred, kRowText, 88, 0);
+  line->Add(m_pScore);
+  AddCenteredVLine(line);
+  m_pCount = NewCellLabel("", 3, kRowCentred, kRowText, 70, 0);
+  line->Add(m_pCount);
+  if (followRead) AddCenteredVLine(line);
+  line->Add(BuildAudioCell());
+  if (followRead) AddCenteredVLine(line);
+  line->Add(BuildTimeCell());
+  AddCenteredVLine(line);
+  line->Add(BuildButtonCell());
+  line->Add(BuildUploadStateCell());
+  line->Add(BuildReceiveCell());
+  Add(line);
+
+  if (followRead) {
+    m_pView->SetVisible(false);
+    m_pUpload->SetVisible(false);
+  } else {
+    m_pCount->SetVisible(false);
+    m_pAudioCell->SetVisible(false);
+    m_pButtonCell->SetFixedWidth(kRowWideButtonCellWidth);
+  }
+}
+
+CControlUI* CDetailWorkElement::BuildNameCell() {
+  auto* cell = new ZHorizontalBox;
+  cell->SetFixedWidth(105);
+  AddFixedWidthSpace(cell, 15);
+  auto* badgeColumn = new ZVerticalBox;
+  badgeColumn->SetFixedWidth(16);
+  AddFlexibleSpace(badgeColumn);
+  m_pBadge = new CControlUI;
+  m_pBadge->SetFixedWidth(16);
+  m_pBadge->SetFixedHeight(16);
+  m_pBadge->SetBkImage("file='" + m_sResourcePath + kPaidBadge + "' corner='5,5,5,5'");
+  m_pBadge->SetVisible(false);
+  badgeColumn->Add(m_pBadge);
+  AddFlexibleSpace(badgeColumn);
+  cell->Add(badgeColumn);
+  AddFixedWidthSpace(cell, 5);
+  m_pName = NewCellLabel("", 3, kRowLeft, kRowText, 0, 0);
+  cell->Add(m_pName);
+  return cell;
+}
+
+CControlUI* CDetailWorkElement::BuildAudioCell() {
+  m_pAudioCell = new ZVerticalBox;
+  m_pAudioCell->SetFixedWidth(120);
+  AddFlexibleSpace(m_pAudioCell);
+  m_pPlayerBox = new ZHorizontalBox;
+  m_pPlayerBox->SetFixedHeight(12);
+  m_pPlayerBox->SetInset({5, 3, 5, 3});
+  m_pProgress = new ZProgress;
+  m_pProgress->SetFixedHeight(6);
+  m_pProgress->SetRange(100);
+  m_pProgress->SetValue(0);
+  const std::string image = "file='" + m_sResourcePath + "homework/progressimage.png' corner='5,5,5,5' source=";
+  m_pProgress->GetTrack()->SetBkImage(image + "'0,0,30,15'");
+  m_pProgress->GetBar()->SetBkImage(image + "'0,15,30,30'");
+  m_pPlayerBox->Add(m_pProgress);
+  m_pAudioCell->Add(m_pPlayerBox);
+
+  auto* buttons = new ZHorizontalBox;
+  buttons->SetFixedHeight(24);
+  m_pPlay = new CButtonUI;
+  m_pPlay->SetName(kPlayButton);
+  m_pPlay->SetFixedWidth(24);
+  m_pPlay->SetFixedHeight(24);
+  m_pPlay->SetNormalImage(Sprite(m_sResourcePath, "homework/playaudio.png", "0,0,24,24", "2,2,2,2"));
+  m_pPlay->SetHotImage(Sprite(m_sResourcePath, "homework/playaudio.png", "0,24,24,48", "2,2,2,2"));
+  buttons->Add(m_pPlay);
+  m_pStopAudio = new CButtonUI;
+  m_pStopAudio->SetName(kStopAudioButton);
+  m_pStopAudio->SetFixedWidth(24);
+  m_pStopAudio->SetFixedHeight(24);
+  m_pStopAudio->SetNormalImage(Sprite(m_sResourcePath, "homework/pauseaudio.png", "0,0,24,24", "2,2,2,2"));
+  m_pStopAudio->SetHotImage(Sprite(m_sResourcePath, "homework/pauseaudio.png", "0,24,24,48", "2,2,2,2"));
+  m_pStopAudio->SetVisible(false);
+  buttons->Add(m_pStopAudio);
+  m_pAudioLabel = NewCellLabel("0 / 0", 3, kRowCentred, kRowGreyText, 70, 24);
+  buttons->Add(m_pAudioLabel);
+  m_pAudioCell->Add(buttons);
+  AddFlexibleSpace(m_pAudioCell);
+  return m_pAudioCell;
+}
+
+CControlUI* CDetailWorkElement::BuildTimeCell() {
+  auto* cell = new ZVerticalBox;
+  cell->SetFixedWidth(110);
+  AddFlexibleSpace(cell);
+  m_pDate = NewCellLabel("-", 2, kRowCentred, kRowText, 0, 18);
+  cell->Add(m_pDate);
+  m_pTime = NewCellLabel("", 2, kRowCentred, kRowText, 0, 18);
+  cell->Add(m_pTime);
+  AddFlexibleSpace(cell);
+  return cell;
+}
+
+CControlUI* CDetailWorkElement::BuildButtonCell() {
+  m_pButtonCell = NewCell(new ZHorizontalBox, kRowButtonCellWidth);
+  m_pButtonCell->SetChildPadding(10);
+  m_pComment = NewRowLink(kCommentButton, "点评", 45, 30);
+  m_pButtonCell->Add(m_pComment);
+  m_pUpload = NewRowLink(kUploadButton, "上传", 45, 30);
+  m_pButtonCell->Add(m_pUpload);
+  m_pView = NewRowLink(kViewButton, "查看", 45, 30);
+  m_pButtonCell->Add(m_pView);
+  return m_pButtonCell;
+}
+
+CControlUI* CDetailWorkElement::BuildUploadStateCell() {
+  m_pUploadStateCell = NewCell(new ZHorizontalBox, kRowWideButtonCellWidth);
+  m_pUploadStateCell->SetChildPadding(5);
+  AddFixedWidthSpace(m_pUploadStateCell, 4);
+  m_pUploadStateLabel = NewCellLabel("上传失败", 3, kRowLeft, kRowRed, 0, 0);
+  m_pUploadStateCell->Add(m_pUploadStateLabel);
+  m_pStopUpload = NewRowLink(kStopUploadButton, "取消", 45, 30);
+  m_pUploadStateCell->Add(m_pStopUpload);
+  AddFixedWidthSpace(m_pUploadStateCell, 4);
+  m_pUploadStateCell->SetVisible(false);
+  return m_pUploadStateCell;
+}
+
+CControlUI* CDetailWorkElement::BuildReceiveCell() {
+  m_pReceiveCell = NewCell(new ZHorizontalBox, 100);
+  m_pReceiveCell->SetChildPadding(5);
+  auto* icon = new CControlUI;
+  icon->SetFixedWidth(17);
+  icon->SetFixedHeight(24);
+  icon->SetBkImage("file='" + m_sResourcePath + "homework/error_tip.png' dest='0,4,17,21' corner='5,5,5,5'");
+  m_pReceiveCell->Add(icon);
+  m_pReceiveLabel = NewCellLabel("接收失败", 2, kRowLeft, kRowOrange, 62, 0);
+  m_pReceiveCell->Add(m_pReceiveLabel);
+  m_pRereceive = new CButtonUI;
+  m_pRereceive->SetName(kRereceiveButton);
+  m_pRereceive->SetText("重新接收");
+  m_pRereceive->SetFont(2);
+  m_pRereceive->SetTextColor(kRowText);
+  m_pRereceive->SetDisabledTextColor(0xffffffff);
+  m_pRereceive->SetFixedWidth(70);
+  m_pRereceive->SetFixedHeight(24);
+  const char* file = "homework/listview_rerecv_work.png";
+  m_pRereceive->SetNormalImage(Sprite(m_sResourcePath, file, "0,0,60,24", "5,5,5,5"));
+  m_pRereceive->SetHotImage(Sprite(m_sResourcePath, file, "0,24,60,48", "5,5,5,5"));
+  m_pRereceive->SetPushedImage(Sprite(m_sResourcePath, file, "0,48,60,72", "5,5,5,5"));
+  m_pRereceive->SetDisabledImage(Sprite(m_sResourcePath, file, "0,72,60,96", "5,5,5,5"));
+  m_pReceiveCell->Add(m_pRereceive);
+  m_pReceiveCell->SetVisible(false);
+  return m_pReceiveCell;
+}
+
+void CDetailWorkElement::ShowServiceBadge(std::int32_t flag) {
+  if (flag != 1 && flag != 2) return;
+  const char* file = flag == 1 ? kTrialBadge : kPaidBadge;
+  m_pBadge->SetBkImage("file='" + m_sResourcePath + file + "' corner='5,5,5,5'");
+  m_pBadge->SetVisible(true);
+}
+
+void CDetailWorkElement::ShowSubmitTime(std::int32_t seconds) {
+  if (seconds == 0) {
+    m_pDate->SetText("-");
+    m_pTime->SetVisible(false);
+    return;
+  }
+  // "yyyy-mm-dd hh:mm:ss" without its seconds: the date and its blank, then hh:mm.
+  std::string text = FormatTime64(seconds);
+  if (text.size() >= 3) text.resize(text.size() - 3);
+  const std::size_t split = text.size() >= 5 ? text.size() - 5 : 0;
+  m_pDate->SetText(text.substr(0, split));
+  m_pTime->SetText(text.substr(split));
+  m_pTime->SetVisible(true);
+}
+
+void CDetailWorkElement::ShowReceiveState(std::int32_t status) {
+  if (status != 1 && status != 5) return;
+  m_pUploadStateCell->SetVisible(false);
+  m_pButtonCell->SetVisible(false);
+  m_pCheck->SetEnabled(false);
+  m_pReceiveCell->SetVisible(true);
+  m_pRereceive->SetVisible(false);
+  m_pReceiveLabel->SetText(status == 1 ? "接收失败" : "拉取中");
+}
+
+void CDetailWorkElement::SetIds(const std::string& doWorkId) {
+  for (CControlUI* button : {static_cast<CControlUI*>(m_pComment), static_cast<CControlUI*>(m_pUpload),
+                             static_cast<CControlUI*>(m_pView), static_cast<CControlUI*>(m_pStopUpload),
+                             static_cast<CControlUI*>(m_pPlay), static_cast<CControlUI*>(m_pStopAudio)})
+    button->SetUserData(doWorkId);
+}
+
+void CDetailWorkElement::ShowCommentState(bool commented) { m_pComment->SetText(commented ? "已点评" : "点评"); }
+
+void CDetailWorkElement::FillFollowRead(const StudentResultRow& row) {
+  m_nRecordings = row.recordings;
+  if (!row.submitted) {
+    m_pScore->SetText("-");
+    m_pCount->SetText("-");
+    m_pCheck->SetVisible(false);
+    m_pComment->SetText("-");
+    m_pComment->SetMouseEnabled(false);
+    m_pPlay->SetVisible(false);
+    m_pStopAudio->SetVisible(false);
+    m_pAudioLabel->SetText("-");
+    m_pAudioLabel->SetVisible(true);
+    m_pPlayerBox->SetVisible(false);
+    return;
+  }
+  m_pCheck->SetVisible(true);
+  SetIds(row.doWorkId);
+  m_pProgress->SetTag(static_cast<UINT_PTR>(row.recordings));
+  m_pPlayerBox->SetVisible(true);
+  ShowCommentState(row.commented);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", row.score);
+  m_pScore->SetText(text);
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(row.count));
+  m_pCount->SetText(text);
+  ResetPlayback();
+}
+
+void CDetailWorkElement::FillScore(const StudentResultRow& row, bool mastery, bool fromRemovableDisk) {
+  if (!row.submitted) {
+    ShowNotSubmitted();
+    return;
+  }
+  m_pView->SetVisible(true);
+  m_pCheck->SetVisible(true);
+  ShowCommentState(row.commented);
+  SetIds(row.doWorkId);
+  char text[64];
+  if (mastery) {
+    std::snprintf(text, sizeof text, "%d%%", static_cast<int>(row.score * 100.0f));
+  } else {
+    std::snprintf(text, sizeof text, "%.2f", row.score);
+  }
+  m_pScore->SetText(text);
+  m_pView->SetText(!mastery && !fromRemovableDisk ? "批阅" : "查看");
+  if (row.recvStatus == 1 || row.recvStatus == 5) {
+    ShowReceiveState(row.recvStatus);
+  } else {
+    ShowUploadButton(row);
+  }
+}
+
+void CDetailWorkElement::ShowUploadButton(const StudentResultRow& row) {
+  if (!row.correctable) {
+    m_pUpload->SetVisible(false);
+    return;
+  }
+  m_pUpload->SetVisible(true);
+  m_pComment->SetVisible(true);
+  if (row.uploaded) {
+    m_pUpload->SetText("已上传");
+    m_pUpload->SetEnabled(false);
+    m_pView->SetText("查看");
+  } else {
+    m_pUpload->SetText("上传");
+    m_pUpload->SetEnabled(true);
+  }
+}
+
+void CDetailWorkElement::ShowNotSubmitted() {
+  m_pScore->SetText("-");
+  m_pComment->SetText("-");
+  m_pComment->SetMouseEnabled(false);
+  m_pCheck->SetVisible(false);
+  m_pView->SetVisible(false);
+  m_pUpload->SetVisible(false);
+}
+
+void CDetailWorkElement::ShowUploadState(std::int32_t state) {
+  switch (state) {
+    case 0:
+      m_pUploadStateLabel->SetText("");
+      m_pUploadStateCell->SetVisible(false);
+      m_pButtonCell->SetVisible(true);
+      break;
+    case 1:
+    case 2:
+      m_pUploadStateLabel->SetText(state == 1 ? "等待中" : "正在上传,请稍等...");
+      m_pUploadStateCell->SetVisible(true);
+      m_pButtonCell->SetVisible(false);
+      // A running upload can no longer be stopped.
+      m_pStopUpload->SetVisible(state == 1);
+      break;
+    case 3:
+      m_pUploadStateLabel->SetText("上传成功");
+      m_pUploadStateCell->SetVisible(false);
+      m_pButtonCell->SetVisible(true);
+      m_pUpload->SetText("已上传");
+      m_pUpload->SetEnabled(false);
+      m_pView->SetText("查看");
+      break;
+    case 4:
+      m_pUploadStateLabel->SetText("上传失败");
+      m_pUploadStateCell->SetVisible(false);
+      m_pButtonCell->SetVisible(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDetailWorkElement::ShowQueued() {
+  m_pUploadStateLabel->SetText("等待中...");
+  m_pStopUpload->SetVisible(true);
+  m_pUploadStateCell->SetVisible(true);
+  m_pButtonCell->SetVisible(false);
+}
+
+void CDetailWorkElement::ShowPlayProgress(std::int32_t fileNumber) {
+  // A row counted without recordings stays at 0 %.
+  const std::int32_t percent =
+      m_nRecordings > 0 ? static_cast<std::int32_t>(static_cast<float>(fileNumber) / m_nRecordings * 100.0f) : 0;
+  m_pProgress->SetValue(static_cast<std::uint32_t>(percent < 0 ? 0 : percent));
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld / %ld", static_cast<long>(fileNumber), static_cast<long>(m_nRecordings));
+  m_pAudioLabel->SetText(text);
+}
+
+void CDetailWorkElement::ShowPlaying() {
+  m_pStopAudio->SetVisible(true);
+  m_pPlay->SetVisible(false);
+}
+
+void CDetailWorkElement::ResetPlayback() {
+  m_pProgress->SetValue(0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld / %ld", 0L, static_cast<long>(m_nRecordings));
+  m_pAudioLabel->SetText(text);
+  m_pStopAudio->SetVisible(false);
+  m_pPlay->SetVisible(true);
+}
