@@ -274,16 +274,25 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
 // ---- showing an item -------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::ShowWork(const WorkInfo4& item) {
+  const std::uint64_t generation = ++m_nGeneration;
+  std::vector<DoWorkRecord> submissions;
+  GetUserObj().GetWorkDetails(item.workId, item.versionId, submissions);
+  std::vector<WorkMemberRecord> members = FetchMembers(item);
+  // A newer ShowWork ran in the wait and showed its own item.
+  if (generation != m_nGeneration) return;
+  ShowResults(item, std::move(submissions), members);
+}
+
+void ZDetailOnlineWorkPage::ShowResults(const WorkInfo4& item, std::vector<DoWorkRecord> submissions,
+                                        const std::vector<WorkMemberRecord>& members) {
   ++m_nGeneration;
-  m_rows.clear();
-  m_submissions.clear();
   m_item = item;
+  m_submissions = std::move(submissions);
   m_nSortMode = kScoreHighFirst;
-  GetUserObj().GetWorkDetails(m_item.workId, m_item.versionId, m_submissions);
-  const std::size_t members = BuildRows();
+  const std::size_t rows = BuildRows(members);
   char text[96];
   std::snprintf(text, sizeof text, "%ld / %ld人完成", static_cast<long>(m_submissions.size()),
-                static_cast<long>(members));
+                static_cast<long>(rows));
   m_pCountLabel->SetText(text);
   m_pItemName->SetText(m_item.resourceName);
   m_pItemName->SetToolTip(m_item.resourceName);
@@ -299,18 +308,17 @@ void ZDetailOnlineWorkPage::ResetPage() {
   m_pList->RemoveAll();
 }
 
-std::size_t ZDetailOnlineWorkPage::BuildRows() {
+std::vector<WorkMemberRecord> ZDetailOnlineWorkPage::FetchMembers(const WorkInfo4& item) const {
   std::vector<WorkMemberRecord> members;
-  if (!m_item.workId.empty()) {
-    // A service call made as the UI thread's own: the page paints meanwhile.
-    const std::uint64_t generation = m_nGeneration;
-    const WorkInfo4 item = m_item;
-    ui::RunBlocking(MainWindow(), [&members, &item] {
-      GetUserObj().GetWorkMembers(item.workId, members, item.classId, item.serviceType);
-    });
-    // A newer ShowWork ran in the wait and built its own rows.
-    if (generation != m_nGeneration) return m_rows.size();
-  }
+  if (item.workId.empty()) return members;
+  // A service call made as the UI thread's own: the window paints meanwhile.
+  ui::RunBlocking(MainWindow(), [&members, &item] {
+    GetUserObj().GetWorkMembers(item.workId, members, item.classId, item.serviceType);
+  });
+  return members;
+}
+
+std::size_t ZDetailOnlineWorkPage::BuildRows(const std::vector<WorkMemberRecord>& members) {
   m_rows.clear();
   m_rows.reserve(members.size());
   for (const WorkMemberRecord& member : members) {
@@ -690,7 +698,9 @@ void ZDetailOnlineWorkPage::ApplyAnswerBatch(const std::string& text) {
 
 void ZDetailOnlineWorkPage::FlushCorrections() {
   ::FlushCorrections(m_submissions);
-  m_rows.clear();
-  BuildRows();
+  const std::uint64_t generation = m_nGeneration;
+  const std::vector<WorkMemberRecord> members = FetchMembers(m_item);
+  if (generation != m_nGeneration) return;
+  BuildRows(members);
   FillList();
 }

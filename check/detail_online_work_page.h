@@ -19,6 +19,7 @@
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
 #include "records/do_work_record.h"
+#include "service/homework_records.h"
 #include "service/work_info_record.h"
 #include "userdata/upload_socre_synchroniz_mgr.h"
 
@@ -68,6 +69,9 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void ShowWork(const WorkInfo4& item);
   // Clears the display; the item, submissions and rows stay.
   void ResetPage();
+  // What ShowWork shows once it has the item's submissions and members.
+  void ShowResults(const WorkInfo4& item, std::vector<DoWorkRecord> submissions,
+                   const std::vector<WorkMemberRecord>& members);
 
   // Called on the upload worker: posted to the UI thread.
   void OnUploadNotify(const std::string& doWorkId, int state, int progress) override;
@@ -105,7 +109,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   CControlUI* BuildTitleBar();
   CControlUI* BuildSummaryBar();
   CControlUI* BuildListHeader();
-  std::size_t BuildRows();
+  std::vector<WorkMemberRecord> FetchMembers(const WorkInfo4& item) const;
+  std::size_t BuildRows(const std::vector<WorkMemberRecord>& members);
   void OrderRows();
   void ShowHeader();
   void FillList();
@@ -141,8 +146,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   std::vector<StudentResultRow> m_rows;
   int m_nSortMode = kScoreHighFirst;
   int m_nFills = 0;
-  // Bumped by every ShowWork: a rebuild whose members arrive after a newer
-  // ShowWork leaves the newer one's rows alone.
+  // Bumped by every item shown: members that arrive after a newer item was
+  // shown are dropped.
   std::uint64_t m_nGeneration = 0;
   std::unique_ptr<CMidi> m_pPlayer;
   bool m_bRegistered = false;

@@ -1,0 +1,18 @@
+# The online results page, its rows and the correcting program's hand-off:
+# the rows' cells and the answer texts without a window, and the page in
+# the main frame's fixture (the stand-in service, the demo teacher signed
+# in) with recordings played into GStreamer's fake sink.
+brelo_add_test(detail_online_work_page_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/detail_online_work_page_test.cpp
+  LIBS brelo_check brelo_main_frame_fixture brelo_audio_testing
+  # Not "threads": the windows run on the UI thread, and Cairo, Pango and
+  # fontconfig, uninstrumented, look racy to ThreadSanitizer.
+  LABELS processes parsers
+  TIMEOUT 180)
+brelo_embed_brand(detail_online_work_page_test)
+add_dependencies(detail_online_work_page_test standin-service)
+
+# Sorting and refilling a list of 60 rows (check/bench).
+brelo_add_bench(detail_online_work_page_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/detail_online_work_page_bench.cpp
+  LIBS brelo_check brelo_skin_files)

@@ -1,0 +1,801 @@
+// The online results page and its rows. Without a window: the follow-read
+// mode title, the answer record's fields and the row's cells in each form.
+// In the main frame's fixture (the stand-in service, the demo teacher
+// signed in): the demo homework's items with their members from the service
+// and submissions of the service's own ids, as a collection leaves them in
+// the user object; rows per module, sorting, comments and score uploads
+// that reach the stand-in, recordings played through GStreamer into a
+// fake sink, and the correcting program's answers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Before the openers, whose header leaves POINT to its includer.
+#include "platform/toolkit/ui.h"
+#include "check/check_page_openers.h"
+#include "check/correct_program_handoff.h"
+#include "check/detail_online_work_page.h"
+#include "check/detail_work_element.h"
+#include "check/result_records.h"
+#include "correct/correct_result_json.h"
+#include "platform/desktop/audio_player.h"
+#include "platform/desktop/tests/audio_test_files.h"
+#include "platform/toolkit/testing/artifacts.h"
+#include "platform/win/codepage.h"
+#include "platform/win/message.h"
+#include "service/web_api_obj.h"
+#include "service/work_info_record.h"
+#include "shell/project_module_controller.h"
+#include "store/work_records_db.h"
+#include "testing/test_env.h"
+#include "ui/comments_wnd.h"
+#include "ui/menu.h"
+#include "ui/midi.h"
+#include "ui/z_progress.h"
+#include "userdata/testing/main_frame_fixture.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr char kWordReading[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
+constexpr char kListenSpeakUpload[] = "/v1/vestrawork/examination/correct_listenspeak";
+constexpr char kCommentPath[] = "/v1/vestrawork/comment";
+
+// ---- without a window ---------------------------------------------------------------
+
+TEST(FollowReadModeTitle, WordReadingHasTwoModesAndOtherTypesThree) {
+  struct Case {
+    const char* type;
+    std::int32_t speaking;
+    std::int32_t times;
+    const char* title;
+  };
+  const Case cases[] = {
+      {kWordReading, 1, 3, "[单词跟读/3次]"}, {kWordReading, 2, 2, "[单词通读/2次]"}, {kWordReading, 3, 2, ""},
+      {kWordReading, 0, 2, ""},              {"text", 1, 3, "[逐句跟读/3次]"},    {"text", 2, 1, "[独立通读/1次]"},
+      {"text", 3, 2, "[选段背诵/2次]"},      {"text", 4, 2, ""},                  {"", 0, 0, ""},
+      // Only the exact type text is word reading.
+      {"A7527F97-14E6-44EF-BF73-3039033F128E", 2, 5, "[独立通读/5次]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.speaking));
+    WorkInfo4 item;
+    item.resourceType = c.type;
+    item.speekingtype = c.speaking;
+    item.readtimes = c.times;
+    EXPECT_EQ(FollowReadModeTitle(item), c.title);
+  }
+}
+
+TEST(ParseAmpRecord, SevenAmpersandsGiveEightFieldsAndTheLastPieceIsFieldEight) {
+  struct Case {
+    const char* text;
+    ManualCorrectReport fields;
+  };
+  const Case cases[] = {
+      {"12&1&3.5&&&q7&15&w9", {"12", "1", "3.5", "", "", "q7", "15", "w9"}},
+      {"12&w9", {"12", "", "", "", "", "", "", "w9"}},
+      {"w9", {"", "", "", "", "", "", "", "w9"}},
+      // Nine: the eighth and ninth pieces are lost.
+      {"1&2&3&4&5&6&7&lost8&lost9&last", {"1", "2", "3", "4", "5", "6", "7", "last"}},
+      {"12&1&3.5&&&q7&15&", {"12", "1", "3.5", "", "", "q7", "15", ""}},
+      {"", {"", "", "", "", "", "", "", ""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseAmpRecord(c.text), c.fields);
+  }
+}
+
+StudentResultRow Submitted(float score) {
+  StudentResultRow row;
+  row.doWorkId = "w-1";
+  row.name = "张三";
+  row.userId = 12;
+  row.score = score;
+  row.submitted = true;
+  row.count = 4;
+  row.recordings = 3;
+  row.correctable = true;
+  return row;
+}
+
+TEST(DetailWorkElement, ScoreCellsFollowTheirForm) {
+  const std::string path = "/skin/";
+  struct Case {
+    std::int32_t module;  // 10 follow-read, 15 score, 123 mastery
+    float score;
+    const char* text;
+  };
+  const Case cases[] = {{15, 7.25f, "7.25"},  {10, 7.25f, "7.2"},  {10, 7.26f, "7.3"}, {123, 0.666f, "66%"},
+                        {123, 1.0f, "100%"},  {123, 0.0f, "0%"},   {15, 0.0f, "0.00"}, {124, 12.5f, "12.50"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.module) + " " + std::to_string(c.score));
+    CDetailWorkElement row(c.module == 10 ? 10 : 15, path);
+    if (c.module == 10) {
+      row.FillFollowRead(Submitted(c.score));
+      EXPECT_EQ(row.GetCountLabel()->GetText(), "4");
+      EXPECT_EQ(row.GetAudioLabel()->GetText(), "0 / 3");
+      EXPECT_EQ(row.GetProgress()->GetTag(), 3u);
+    } else {
+      row.FillScore(Submitted(c.score), c.module == 123, false);
+      EXPECT_EQ(row.GetViewButton()->GetText(), c.module == 123 ? "查看" : "批阅");
+      EXPECT_EQ(row.GetViewButton()->GetUserData(), "w-1");
+      EXPECT_TRUE(row.GetUploadButton()->IsVisible());
+    }
+    EXPECT_EQ(row.GetScore()->GetText(), c.text);
+    EXPECT_EQ(row.GetCommentButton()->GetUserData(), "w-1");
+  }
+  // From a removable disk the score form's view button only looks.
+  CDetailWorkElement fromDisk(15, path);
+  fromDisk.FillScore(Submitted(1.0f), false, true);
+  EXPECT_EQ(fromDisk.GetViewButton()->GetText(), "查看");
+}
+
+TEST(DetailWorkElement, TheSubmitTimeSplitsIntoDateAndMinutes) {
+  ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
+  tzset();
+  CDetailWorkElement row(15, "/skin/");
+  row.ShowSubmitTime(0);
+  EXPECT_EQ(row.GetDate()->GetText(), "-");
+  EXPECT_FALSE(row.GetTime()->IsVisible());
+  row.ShowSubmitTime(1700000000);  // 2023-11-14 22:13:20 UTC
+  EXPECT_EQ(row.GetDate()->GetText(), "2023-11-14 ");
+  EXPECT_EQ(row.GetTime()->GetText(), "22:13");
+  EXPECT_TRUE(row.GetTime()->IsVisible());
+}
+
+TEST(DetailWorkElement, NotSubmittedRowsOfferNothing) {
+  StudentResultRow absent;
+  absent.name = "李四";
+  CDetailWorkElement follow(10, "/skin/");
+  follow.FillFollowRead(absent);
+  EXPECT_EQ(follow.GetScore()->GetText(), "-");
+  EXPECT_EQ(follow.GetCountLabel()->GetText(), "-");
+  EXPECT_EQ(follow.GetAudioLabel()->GetText(), "-");
+  EXPECT_FALSE(follow.GetCheck()->IsVisible());
+  EXPECT_FALSE(follow.GetPlayButton()->IsVisible());
+  EXPECT_FALSE(follow.GetPlayerBox()->IsVisible());
+  EXPECT_EQ(follow.GetCommentButton()->GetText(), "-");
+  EXPECT_FALSE(follow.GetCommentButton()->IsMouseEnabled());
+
+  CDetailWorkElement score(15, "/skin/");
+  score.FillScore(absent, false, false);
+  EXPECT_EQ(score.GetScore()->GetText(), "-");
+  for (CControlUI* hidden : {static_cast<CControlUI*>(score.GetCheck()), static_cast<CControlUI*>(score.GetViewButton()),
+                             static_cast<CControlUI*>(score.GetUploadButton())})
+    EXPECT_FALSE(hidden->IsVisible());
+  EXPECT_FALSE(score.GetCountLabel()->IsVisible());
+  EXPECT_FALSE(score.GetAudioCell()->IsVisible());
+  EXPECT_EQ(score.GetButtonCell()->GetFixedWidth(), 186);
+}
+
+TEST(DetailWorkElement, UploadStatesShowTheirCells) {
+  CDetailWorkElement row(15, "/skin/");
+  StudentResultRow notUploaded = Submitted(3.5f);
+  row.FillScore(notUploaded, false, false);
+  EXPECT_EQ(row.GetUploadButton()->GetText(), "上传");
+  struct Case {
+    std::int32_t state;
+    const char* label;
+    bool stateCell;
+    bool stopButton;
+  };
+  const Case cases[] = {{1, "等待中", true, true},   {2, "正在上传,请稍等...", true, false},
+                        {4, "上传失败", false, true}, {0, "", false, true},
+                        {3, "上传成功", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    row.ShowUploadState(c.state);
+    EXPECT_EQ(row.GetUploadStateLabel()->GetText(), c.label);
+    EXPECT_EQ(row.GetUploadStateCell()->IsVisible(), c.stateCell);
+    EXPECT_EQ(row.GetButtonCell()->IsVisible(), !c.stateCell);
+    if (c.state == 2) {
+      EXPECT_FALSE(row.GetStopUploadButton()->IsVisible());
+    }
+  }
+  EXPECT_EQ(row.GetUploadButton()->GetText(), "已上传");
+  EXPECT_FALSE(row.GetUploadButton()->IsEnabled());
+  EXPECT_EQ(row.GetViewButton()->GetText(), "查看");
+
+  // Not correctable: no upload button; uploaded already: disabled.
+  CDetailWorkElement closed(15, "/skin/");
+  StudentResultRow uncorrected = Submitted(1.0f);
+  uncorrected.correctable = false;
+  closed.FillScore(uncorrected, false, false);
+  EXPECT_FALSE(closed.GetUploadButton()->IsVisible());
+  CDetailWorkElement done(15, "/skin/");
+  StudentResultRow uploaded = Submitted(1.0f);
+  uploaded.uploaded = true;
+  done.FillScore(uploaded, false, false);
+  EXPECT_EQ(done.GetUploadButton()->GetText(), "已上传");
+  EXPECT_FALSE(done.GetUploadButton()->IsEnabled());
+}
+
+TEST(DetailWorkElement, ReceiveStatesDisableTheCheckBox) {
+  for (std::int32_t status : {1, 5}) {
+    SCOPED_TRACE(status);
+    CDetailWorkElement row(15, "/skin/");
+    StudentResultRow line = Submitted(2.0f);
+    line.recvStatus = status;
+    row.FillScore(line, false, false);
+    EXPECT_FALSE(row.GetCheck()->IsEnabled());
+    EXPECT_TRUE(row.GetReceiveCell()->IsVisible());
+    EXPECT_FALSE(row.GetRereceiveButton()->IsVisible());
+    EXPECT_FALSE(row.GetButtonCell()->IsVisible());
+    EXPECT_FALSE(row.GetUploadStateCell()->IsVisible());
+    EXPECT_EQ(row.GetReceiveLabel()->GetText(), status == 1 ? "接收失败" : "拉取中");
+  }
+}
+
+TEST(DetailWorkElement, PlaybackProgressIsTheFileOverTheRecordings) {
+  struct Case {
+    std::int32_t recordings;
+    std::int32_t file;
+    std::uint32_t percent;
+    const char* label;
+  };
+  const Case cases[] = {{3, 1, 33, "1 / 3"}, {3, 2, 66, "2 / 3"}, {3, 3, 100, "3 / 3"},
+                        // Counted without recordings: no division, 0 %.
+                        {0, 1, 0, "1 / 0"},  {0, 2, 0, "2 / 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.recordings) + " " + std::to_string(c.file));
+    CDetailWorkElement row(10, "/skin/");
+    StudentResultRow line = Submitted(1.0f);
+    line.recordings = c.recordings;
+    row.FillFollowRead(line);
+    row.ShowPlaying();
+    EXPECT_FALSE(row.GetPlayButton()->IsVisible());
+    EXPECT_TRUE(row.GetStopAudioButton()->IsVisible());
+    row.ShowPlayProgress(c.file);
+    EXPECT_EQ(row.GetProgress()->GetValue(), c.percent);
+    EXPECT_EQ(row.GetAudioLabel()->GetText(), c.label);
+    row.ResetPlayback();
+    EXPECT_EQ(row.GetProgress()->GetValue(), 0u);
+    EXPECT_TRUE(row.GetPlayButton()->IsVisible());
+  }
+}
+
+// ---- the page in the main frame ------------------------------------------------------
+
+// What the openers were asked to show.
+struct Opened {
+  std::vector<std::string> toasts;
+  std::vector<UINT> menuIds;
+  std::vector<std::vector<std::string>> menuItems;
+  std::vector<std::string> commentTargets;
+  std::vector<std::vector<std::string>> commentIds;
+};
+
+// What a follow-read row shows after each progress message the page
+// handled (a filter added after the page's sees the message after it).
+struct PlayRecorder : IMessageFilterUI {
+  CDetailWorkElement* row = nullptr;
+  std::vector<std::string> seen;
+  bool ended = false;
+  LRESULT MessageHandler(UINT msg, WPARAM, LPARAM, bool&) override {
+    if (msg == CMidi::kMsgProgress && row) {
+      const std::string now = row->GetAudioLabel()->GetText() + " " + std::to_string(row->GetProgress()->GetValue());
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+    if (msg == CMidi::kMsgListEnded) ended = true;
+    return 0;
+  }
+};
+
+// An item of the demo homework with the ids the page gets from the tab.
+struct DemoItem {
+  WorkInfo4 item;
+  std::vector<DoWorkRecord> submissions;  // the service's, of this item only
+};
+
+class ResultsPage : public frame_testing::MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    CheckPageOpeners& open = GetCheckPageOpeners();
+    open.toast = [this](HWND, const std::string& text, UINT) { opened_.toasts.push_back(text); };
+    open.menu = [this](HWND, ZMenuUI& menu, POINT) {
+      opened_.menuIds.push_back(menu.GetMenuId());
+      opened_.menuItems.push_back(ItemTexts(menu));
+    };
+    open.comments = [this](HWND, CommentsWnd& window) {
+      opened_.commentTargets.push_back(window.m_sTargetName);
+      opened_.commentIds.push_back(window.m_vecDoWorkIds);
+      return commentAnswer_ ? commentAnswer_(window) : 2u;
+    };
+  }
+
+  void TearDown() override {
+    if (recorderAdded_ && driver_) driver_->Manager().RemoveMessageFilter(&recorder_);
+    if (gradewellWindow_) win::DestroyWindow(gradewellWindow_);
+    GetUserObj().UploadSocreSynchronizMgr().StopWorkThread();
+    page_ = nullptr;
+    ResetCheckPageOpeners();
+    MainFrameTest::TearDown();
+  }
+
+  // The rows' texts, the current choice (in green) marked "*".
+  static std::vector<std::string> ItemTexts(ZMenuUI& menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.GetRoot()->GetCount(); ++i)
+      if (auto* row = dynamic_cast<ZMenuItem*>(menu.GetRoot()->GetItemAt(i)))
+        texts.push_back(row->GetLabel()->GetText() + (row->GetLabel()->GetTextColor() == 0xff19b200 ? "*" : ""));
+    return texts;
+  }
+
+  void Open() {
+    driver_.reset();
+    window_.reset();
+    OpenWithPage(
+        [this] {
+          page_ = new ZDetailOnlineWorkPage;
+          return page_;
+        },
+        1);
+  }
+
+  // The first item of the module in the demo homework that has submissions.
+  DemoItem FindItem(std::int32_t moduleId) {
+    DemoItem found;
+    std::vector<PublishedWorkRecord> records;
+    std::int32_t pages = 1;
+    for (std::int32_t page = 1; page <= pages; ++page) {
+      if (GetUserObj().GetPublishWorkRecords(records, page, pages) != 1) break;
+      for (const PublishedWorkRecord& record : records)
+        for (const WorkInfo4& content : record.workContents) {
+          if (content.moduleId != moduleId) continue;
+          for (const PublishedWorkTarget& target : record.workList) {
+            std::vector<DoWorkRecord> works;
+            ZWebApiObj::GetInstance()->GetStudentSubmitWorks(target.workId, works);
+            std::erase_if(works, [&](const DoWorkRecord& w) { return w.strVersionId != content.versionId; });
+            if (works.size() < 2) continue;
+            found.item = content;
+            found.item.workId = target.workId;
+            found.item.classId = target.classId;
+            found.item.serviceType = record.serviceType;
+            found.submissions = works;
+            return found;
+          }
+        }
+    }
+    ADD_FAILURE() << "no demo item of module " << moduleId;
+    return found;
+  }
+
+  std::vector<WorkMemberRecord> Members(const WorkInfo4& item) {
+    std::vector<WorkMemberRecord> members;
+    GetUserObj().GetWorkMembers(item.workId, members, item.classId, item.serviceType);
+    return members;
+  }
+
+  // The submissions as a collection leaves them: module contents with
+  // scores (the i-th scores i + 1.5), answer files, follow-read recordings.
+  void Complete(DemoItem& demo) {
+    for (std::size_t i = 0; i < demo.submissions.size(); ++i) {
+      DoWorkRecord& record = demo.submissions[i];
+      record.nModuleId = demo.item.moduleId;
+      record.strWorkId = demo.item.workId;
+      record.nWorkStatus = 0;
+      record.bSubjectiveHadCorrected = 1;
+      record.strCommentContent.clear();
+      const float score = static_cast<float>(i) + 1.5f;
+      const std::string answers = testenv::MakeTempDir("answers") + "/answer.json";
+      if (record.nModuleId == kModuleListenSpeak) {
+        ListenSpeakContent& content = record.AnswersContentOfTingShuoMoKao;
+        content.strUserAnswersJsonFile = answers;
+        content.scores.strDoWorkID = record.strDoWorkId;
+        content.scores.nSubmitUserID = record.nUserId;
+        content.scores.mapContentItem["q1"].strVersionID = "q1";
+        content.scores.mapContentItem["q1"].nScore = score;
+        content.scores.fActualScore = score;
+      } else if (record.nModuleId == kModuleOnlineAnswer) {
+        OnlineAnswerContent& content = record.AnswersContentOfOnlineAnswer;
+        content.strUserAnswersJsonFile = answers;
+        content.scores.strDoWorkID = record.strDoWorkId;
+        content.scores.mapContentItem["q1"].strVersionID = "q1";
+        content.scores.mapContentItem["q1"].nScore = score;
+        content.scores.fActualScore = score;
+      } else if (record.nModuleId == kModuleVideoExplain) {
+        VideoExplainScores& scores = record.AnswersContentOfVideoExplan.scores;
+        scores.strDoWorkID = record.strDoWorkId;
+        for (int k = 0; k < 3; ++k) {
+          VideoWorkAnswerItem item;
+          item.versionId = "v" + std::to_string(k);
+          item.masteredStatus = k <= static_cast<int>(i % 3) ? 1 : 0;
+          scores.mapContentItem[item.versionId] = item;
+        }
+        GetMasteredRate(scores);
+      } else if (record.nModuleId == kModuleFollowRead) {
+        record.fActualScore = score;
+        record.nSubmitCount = static_cast<std::int32_t>(i) + 1;
+        FollowReadItem item;
+        for (int k = 0; k < 3; ++k) {
+          FollowReadWord word;
+          word.strAudioUrl = recordings_.empty() ? "" : recordings_[static_cast<std::size_t>(k)];
+          item.vtAnswersItem.push_back(word);
+        }
+        record.AnswersContentOfTongBuGenDu.vtItem = {item};
+      }
+    }
+  }
+
+  void Collect(const DemoItem& demo) { GetUserObj().MergeWorkDetails(demo.item.workId, demo.submissions); }
+
+  // Shows a collected demo item of the module; its members.
+  std::vector<WorkMemberRecord> ShowModule(std::int32_t moduleId, DemoItem& demo) {
+    demo = FindItem(moduleId);
+    Complete(demo);
+    Collect(demo);
+    Open();
+    page_->ShowWork(demo.item);
+    driver_->Render();
+    return Members(demo.item);
+  }
+
+  // The copy-data message the correcting program's script sends.
+  LRESULT SendCopyData(WPARAM code, const std::string& text) {
+    const std::string bytes = win::Utf8ToUtf16LeBytes(text).value_or("") + std::string(2, '\0');
+    COPYDATASTRUCT block;
+    block.cbData = static_cast<DWORD>(bytes.size());
+    block.lpData = bytes.data();
+    return win::SendMessage(window_->GetHWND(), WM_COPYDATA, code, reinterpret_cast<LPARAM>(&block));
+  }
+
+  // The correcting program's window: records the scores it is sent.
+  void OpenGradewellWindow() {
+    const std::string windowClass = "pelioVestraBrowser" + CProjectModuleController::GetInstance()->projectname;
+    gradewellWindow_ = win::CreateMessageWindow({windowClass, "批改作业"}, [this](HWND, UINT msg, WPARAM w, LPARAM l) {
+      if (msg == kGradewellScore) replies_.push_back({w, l});
+      return LRESULT{0};
+    });
+    ASSERT_NE(gradewellWindow_, nullptr);
+  }
+
+  static constexpr UINT kGradewellScore = 0x2B2D;
+  ZDetailOnlineWorkPage* page_ = nullptr;
+  Opened opened_;
+  std::function<UINT(CommentsWnd&)> commentAnswer_;
+  std::vector<std::string> recordings_;
+  HWND gradewellWindow_ = nullptr;
+  PlayRecorder recorder_;
+  bool recorderAdded_ = false;
+  std::vector<std::pair<WPARAM, LPARAM>> replies_;
+};
+
+bool Visible(CControlUI* control) { return control && control->IsVisible(); }
+
+TEST_F(ResultsPage, EachModuleHasItsRowsHeaderAndCount) {
+  struct Case {
+    std::int32_t module;
+    std::int32_t shownAs;  // the module the page is told (300: none of its kinds)
+    const char* scoreHeader;
+    bool followRead;
+  };
+  const Case cases[] = {{10, 10, "跟读得分", true}, {15, 15, "得分", false}, {124, 124, "得分", false},
+                        {123, 123, "掌握率", false}, {10, 300, "跟读得分", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownAs);
+    DemoItem demo = FindItem(c.module);
+    Complete(demo);
+    Collect(demo);
+    demo.item.moduleId = c.shownAs;
+    Open();
+    page_->ShowWork(demo.item);
+    driver_->Render();
+    const std::vector<WorkMemberRecord> members = Members(demo.item);
+    ASSERT_GT(members.size(), demo.submissions.size()) << "some members handed in nothing";
+    const std::string count = std::to_string(demo.submissions.size()) + " / " + std::to_string(members.size()) + "人完成";
+    EXPECT_EQ(Find(ZDetailOnlineWorkPage::kCountLabel)->GetText(), count);
+    EXPECT_EQ(Find(ZDetailOnlineWorkPage::kItemName)->GetText(), demo.item.resourceName);
+    EXPECT_EQ(Find(ZDetailOnlineWorkPage::kItemName)->GetToolTip(), demo.item.resourceName);
+    EXPECT_EQ(Find(ZDetailOnlineWorkPage::kScoreSortButton)->GetText(), c.scoreHeader);
+    EXPECT_EQ(page_->GetRows().size(), members.size());
+    const bool known = c.shownAs != 300;
+    ASSERT_EQ(page_->GetList()->GetCount(), known ? static_cast<int>(members.size()) : 0);
+    frame_testing::MainFrameTest::SaveScreenshot("detail_online_work_page_" + std::to_string(c.shownAs));
+    if (!known) continue;
+    EXPECT_EQ(Visible(Find(ZDetailOnlineWorkPage::kModeLabel)), c.followRead);
+    if (c.followRead) {
+      EXPECT_EQ(Find(ZDetailOnlineWorkPage::kModeLabel)->GetText(), FollowReadModeTitle(demo.item));
+    }
+    for (const char* followReadOnly : {ZDetailOnlineWorkPage::kReadCountHeader, ZDetailOnlineWorkPage::kAudioHeader,
+                                       ZDetailOnlineWorkPage::kSpacer1, ZDetailOnlineWorkPage::kSpacer2})
+      EXPECT_EQ(Visible(Find(followReadOnly)), c.followRead) << followReadOnly;
+    EXPECT_EQ(Visible(Find(ZDetailOnlineWorkPage::kBatchUploadButton)), !c.followRead);
+    EXPECT_EQ(Find(ZDetailOnlineWorkPage::kOperationHeader)->GetFixedWidth(), c.followRead ? 65 : 186);
+
+    // Rows: highest score first, positions from 1, the not-submitted last.
+    int submitted = 0;
+    for (int i = 0; i < page_->GetList()->GetCount(); ++i) {
+      CDetailWorkElement* row = page_->RowAt(i);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->GetModuleId(), c.followRead ? 10 : 15);
+      EXPECT_EQ(row->GetFixedHeight(), 60);
+      EXPECT_EQ(row->GetPosition()->GetText(), std::to_string(i + 1));
+      const StudentResultRow& line = page_->GetRows()[static_cast<std::size_t>(i)];
+      EXPECT_EQ(row->GetNameLabel()->GetText(), line.name);
+      EXPECT_EQ(row->GetUserData(), line.doWorkId);
+      EXPECT_EQ(row->GetTag(), c.followRead ? static_cast<UINT_PTR>(i) : static_cast<UINT_PTR>(line.userId));
+      EXPECT_EQ(row->GetCheck()->IsVisible(), line.submitted);
+      if (line.submitted) {
+        ++submitted;
+        EXPECT_EQ(i + 1, submitted) << "submitted rows come first";
+      }
+      if (i > 0) {
+        EXPECT_LE(line.score, page_->GetRows()[static_cast<std::size_t>(i - 1)].score);
+      }
+    }
+    EXPECT_EQ(submitted, static_cast<int>(demo.submissions.size()));
+  }
+}
+
+TEST_F(ResultsPage, SortMenusChooseTheModeAndTheModeInForceFillsNothing) {
+  DemoItem demo;
+  ShowModule(15, demo);
+  ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kScoreSortButton));
+  ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kTimeSortButton));
+  EXPECT_EQ(opened_.menuIds, (std::vector<UINT>{3, 4}));
+  ASSERT_EQ(opened_.menuItems.size(), 2u);
+  EXPECT_EQ(opened_.menuItems[0], (std::vector<std::string>{"得分从高到低*", "得分从低到高"}));
+  EXPECT_EQ(opened_.menuItems[1], (std::vector<std::string>{"提交时间由近到远", "提交时间由远到近"}));
+
+  const int fills = page_->GetFillCount();
+  // The menu's choice as it arrives: 0xB08 to the main window.
+  auto choose = [&](WPARAM menu, LPARAM tag) {
+    win::SendMessage(window_->GetHWND(), WM_MENU_ITEM_CHOSEN, menu, tag);
+  };
+  choose(3, 0);
+  EXPECT_EQ(page_->GetFillCount(), fills) << "score high to low is in force";
+  choose(3, 1);
+  EXPECT_EQ(page_->GetSortMode(), 1);
+  EXPECT_EQ(page_->GetFillCount(), fills + 1);
+  EXPECT_FALSE(page_->RowAt(0)->GetCheck()->IsVisible()) << "low to high: the not-submitted first";
+  choose(3, 1);
+  EXPECT_EQ(page_->GetFillCount(), fills + 1);
+  choose(5, 0);
+  choose(4, 2);
+  EXPECT_EQ(page_->GetSortMode(), 1) << "other menus and tags are not ours";
+  choose(4, 0);
+  EXPECT_EQ(page_->GetSortMode(), 2);
+  for (std::size_t i = 1; i < page_->GetRows().size(); ++i)
+    EXPECT_GE(page_->GetRows()[i - 1].submitDate, page_->GetRows()[i].submitDate);
+  choose(4, 1);
+  EXPECT_EQ(page_->GetSortMode(), 3);
+  for (std::size_t i = 1; i < page_->GetRows().size(); ++i)
+    EXPECT_LE(page_->GetRows()[i - 1].submitDate, page_->GetRows()[i].submitDate);
+  EXPECT_EQ(page_->GetFillCount(), fills + 3);
+  EXPECT_EQ(page_->GetList()->GetCount(), static_cast<int>(page_->GetRows().size()));
+}
+
+TEST_F(ResultsPage, UploadsShowWaitingRunningAndDoneAndAreSaved) {
+  DemoItem demo;
+  ShowModule(15, demo);
+  // The top row: the best score, in view.
+  CDetailWorkElement* row = page_->RowAt(0);
+  ASSERT_NE(row, nullptr);
+  const std::string id = row->GetUserData();
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(row->GetUploadButton()->IsVisible());
+  ASSERT_TRUE(service_.HoldNext(kListenSpeakUpload));
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(row->GetUploadButton())));
+  // 1: queued by the page.
+  EXPECT_EQ(row->GetUploadStateLabel()->GetText(), "等待中...");
+  EXPECT_TRUE(row->GetUploadStateCell()->IsVisible());
+  EXPECT_FALSE(row->GetButtonCell()->IsVisible());
+  // 2: the worker uploads; the row learns it only on the UI thread.
+  ASSERT_TRUE(service_.WaitUntilHeld(kListenSpeakUpload));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return row->GetUploadStateLabel()->GetText() != "等待中..."; }, 10000));
+  EXPECT_EQ(row->GetUploadStateLabel()->GetText(), "正在上传,请稍等...");
+  EXPECT_FALSE(row->GetStopUploadButton()->IsVisible());
+  // 3: the service took it.
+  ASSERT_TRUE(service_.Release(kListenSpeakUpload));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return row->GetUploadButton()->GetText() == "已上传"; }, 10000));
+  EXPECT_FALSE(row->GetUploadButton()->IsEnabled());
+  EXPECT_TRUE(row->GetButtonCell()->IsVisible());
+  EXPECT_FALSE(row->GetUploadStateCell()->IsVisible());
+  const auto uploaded = std::find_if(page_->GetSubmissions().begin(), page_->GetSubmissions().end(),
+                                     [&](const DoWorkRecord& r) { return r.strDoWorkId == id; });
+  ASSERT_NE(uploaded, page_->GetSubmissions().end());
+  EXPECT_EQ(uploaded->nWorkStatus, 4);
+  EXPECT_EQ(uploaded->eUploadStatus, 3);
+  DoWorkRecord saved;
+  ASSERT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(id), GetUserObj().GetUserId()));
+  EXPECT_EQ(saved.nWorkStatus, 4) << "saved in the work database";
+  const std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kListenSpeakUpload);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find(id), std::string::npos);
+  // A sort fills the list again: the row stays uploaded.
+  page_->SortRows(1);
+  EXPECT_EQ(page_->FindRow(id)->GetUploadButton()->GetText(), "已上传");
+}
+
+TEST_F(ResultsPage, RefusedUploadsAndEveryVideoUploadFail) {
+  struct Case {
+    std::int32_t module;
+    bool foreignId;  // a submission id the service does not know
+  };
+  for (const Case& c : {Case{15, true}, Case{123, false}}) {
+    SCOPED_TRACE(c.module);
+    DemoItem demo = FindItem(c.module);
+    Complete(demo);
+    if (c.foreignId) {
+      demo.submissions[0].strDoWorkId = "not-at-the-service";
+      demo.submissions[0].AnswersContentOfTingShuoMoKao.scores.strDoWorkID = "not-at-the-service";
+    }
+    Collect(demo);
+    Open();
+    page_->ShowWork(demo.item);
+    const std::string id = demo.submissions[0].strDoWorkId;
+    CDetailWorkElement* row = page_->FindRow(id);
+    ASSERT_NE(row, nullptr);
+    // Batch upload of the ticked row.
+    row->GetCheck()->SetCheck(true);
+    ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kBatchUploadButton));
+    ASSERT_TRUE(win::PumpMessagesUntil([&] { return row->GetUploadStateLabel()->GetText() == "上传失败"; }, 10000));
+    EXPECT_TRUE(row->GetButtonCell()->IsVisible());
+    EXPECT_EQ(row->GetUploadButton()->GetText(), "上传");
+    EXPECT_TRUE(opened_.toasts.empty());
+    const auto kept = std::find_if(page_->GetSubmissions().begin(), page_->GetSubmissions().end(),
+                                   [&](const DoWorkRecord& r) { return r.strDoWorkId == id; });
+    EXPECT_EQ(kept->nWorkStatus, 0) << "a failed upload leaves the submission";
+  }
+  // Nothing ticked: the toast.
+  for (int i = 0; i < page_->GetList()->GetCount(); ++i) page_->RowAt(i)->GetCheck()->SetCheck(false);
+  ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kBatchUploadButton));
+  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"请选择学生再上传！"});
+}
+
+TEST_F(ResultsPage, ABatchCommentNamesEveryStudentAndReachesTheServiceForEachId) {
+  DemoItem demo;
+  ShowModule(124, demo);
+  ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kBatchCommentButton));
+  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"请选择学生再点评！"});
+  EXPECT_TRUE(opened_.commentIds.empty());
+
+  CDetailWorkElement* first = page_->RowAt(0);
+  CDetailWorkElement* second = page_->RowAt(1);
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(first->GetCheck())));
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(second->GetCheck())));
+  // The window sends what the teacher typed, as OK does.
+  commentAnswer_ = [this](CommentsWnd& window) -> UINT {
+    if (!window.Create(window_->GetHWND(), "", 0, 0)) return 0;
+    auto* edit = dynamic_cast<CRichEditUI*>(window.GetPaintManager().FindControl("ui_ctrl_richedit_commentswnd_content"));
+    if (!edit) return 0;
+    edit->SetText("读得很好");
+    const bool sent = window.Submit();
+    // What OK keeps once the service took it.
+    if (sent) window.m_sComment = edit->GetText();
+    window.Close(sent ? 1 : 2);
+    win::PumpMessages();
+    return sent ? 1 : 2;
+  };
+  service_.ForgetRequests();
+  ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kBatchCommentButton));
+  const std::string names = first->GetNameLabel()->GetText() + "、" + second->GetNameLabel()->GetText() + "、";
+  EXPECT_EQ(opened_.commentTargets, std::vector<std::string>{names});
+  const std::vector<std::string> ids = {first->GetUserData(), second->GetUserData()};
+  EXPECT_EQ(opened_.commentIds, std::vector<std::vector<std::string>>{ids});
+  const std::vector<standin::testing::RecordedRequest> sent = service_.RequestsTo(kCommentPath);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params.at("doWorkIds"), ids[0] + "," + ids[1]);
+  EXPECT_EQ(sent[0].params.at("content"), "读得很好");
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(page_->FindRow(id)->GetCommentButton()->GetText(), "已点评");
+    std::vector<DoWorkRecord> details;
+    GetUserObj().GetWorkDetails(demo.item.workId, demo.item.versionId, details);
+    const auto stored = std::find_if(details.begin(), details.end(), [&](const DoWorkRecord& r) { return r.strDoWorkId == id; });
+    ASSERT_NE(stored, details.end());
+    EXPECT_EQ(stored->strCommentContent, "读得很好") << "stored back into the details";
+    DoWorkRecord saved;
+    ASSERT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(id), GetUserObj().GetUserId()));
+    EXPECT_EQ(saved.strCommentContent, "读得很好");
+  }
+}
+
+TEST_F(ResultsPage, RecordingsPlayOneAfterAnotherWithTheirProgress) {
+  ASSERT_EQ(setenv(desktop::kAudioSinkVariable, "fakesink sync=true", 1), 0);
+  std::string why;
+  ASSERT_TRUE(desktop::AudioPlayer::IsAvailable(&why)) << why;
+  const std::string folder = testenv::MakeTempDir("recordings");
+  for (int i = 0; i < 3; ++i) {
+    recordings_.push_back(folder + "/" + std::to_string(i) + ".wav");
+    ASSERT_TRUE(audiotest::WriteToneWav(recordings_.back(), 300));
+  }
+  DemoItem demo;
+  ShowModule(10, demo);
+  CDetailWorkElement* row = page_->RowAt(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->GetPlayButton()->IsVisible());
+  EXPECT_EQ(row->GetAudioLabel()->GetText(), "0 / 3");
+
+  PlayRecorder& recorder = recorder_;
+  recorder.row = row;
+  driver_->Manager().AddMessageFilter(&recorder);
+  recorderAdded_ = true;
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(row->GetPlayButton())));
+  EXPECT_TRUE(row->GetStopAudioButton()->IsVisible());
+  EXPECT_FALSE(row->GetPlayButton()->IsVisible());
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return recorder.ended; }, 20000));
+  EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1 / 3 33", "2 / 3 66", "3 / 3 100"}));
+  EXPECT_EQ(row->GetAudioLabel()->GetText(), "0 / 3") << "the end puts the row back";
+  EXPECT_TRUE(row->GetPlayButton()->IsVisible());
+
+  // A player message of another player is not ours.
+  row->ShowPlayProgress(2);
+  CMidi other;
+  win::SendMessage(window_->GetHWND(), CMidi::kMsgListEnded, 0, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(row->GetAudioLabel()->GetText(), "2 / 3");
+}
+
+TEST_F(ResultsPage, AnswersChangeTheSubmissionAndAreRepliedTo) {
+  DemoItem demo;
+  ShowModule(15, demo);
+  OpenGradewellWindow();
+  const DoWorkRecord& target = demo.submissions[0];
+  const std::string id = target.strDoWorkId;
+  const std::string uid = std::to_string(target.nUserId);
+  const int fills = page_->GetFillCount();
+
+  EXPECT_EQ(SendCopyData(0, uid + "&1&3.5&&&q7&15&" + id), 0);
+  const DoWorkRecord* changed = nullptr;
+  for (const DoWorkRecord& r : page_->GetSubmissions())
+    if (r.strDoWorkId == id) changed = &r;
+  ASSERT_NE(changed, nullptr);
+  const ListenSpeakScores& scores = changed->AnswersContentOfTingShuoMoKao.scores;
+  ASSERT_EQ(scores.mapContentItem.count("q7"), 1u);
+  EXPECT_FLOAT_EQ(scores.mapContentItem.at("q7").nScore, 3.5f);
+  EXPECT_EQ(scores.mapContentItem.at("q7").nAssess, 1);
+  EXPECT_EQ(changed->bCorrectResultHasModify, 1);
+  // q1 held 1.5: the total is 5.
+  ASSERT_EQ(replies_.size(), 1u);
+  EXPECT_EQ(replies_[0].first, static_cast<WPARAM>(target.nUserId));
+  EXPECT_EQ(replies_[0].second, std::lround(scores.fActualScore * 1000.0));
+  EXPECT_EQ(replies_[0].second, 5000);
+  EXPECT_EQ(page_->GetFillCount(), fills) << "a single answer does not refill the list";
+
+  // The right student with another submission, a missing field: no reply.
+  SendCopyData(0, uid + "&1&2&&&q7&15&" + id + "x");
+  SendCopyData(0, "&1&2&&&q7&15&" + id);
+  SendCopyData(0, uid + "&1&2&&&q7&15&");
+  SendCopyData(7, uid + "&1&2&&&q7&15&" + id);
+  EXPECT_EQ(replies_.size(), 1u);
+
+  // The batch notice writes the answer file and the database, and refills.
+  EXPECT_EQ(SendCopyData(1, "1&done|2&x"), 0);
+  EXPECT_EQ(page_->GetFillCount(), fills) << "the notice is handled after the send";
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return page_->GetFillCount() == fills + 1; }, 5000));
+  const std::string written = testenv::ReadFile(target.AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile);
+  ASSERT_GE(written.size(), 4u);
+  EXPECT_EQ(written.substr(written.size() - 4), std::string(4, '\0'));
+  EXPECT_NE(written.find("q7"), std::string::npos);
+  DoWorkRecord saved;
+  ASSERT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(id), GetUserObj().GetUserId()));
+  EXPECT_EQ(saved.AnswersContentOfTingShuoMoKao.scores.mapContentItem.count("q7"), 1u);
+  EXPECT_EQ(page_->FindRow(id)->GetScore()->GetText(), "5.00") << "rebuilt from the changed submission";
+  // An empty notice does nothing.
+  SendCopyData(1, "");
+  win::PumpMessages();
+  EXPECT_EQ(page_->GetFillCount(), fills + 1);
+}
+
+TEST_F(ResultsPage, VideoAnswersAreRepliedWithTheRateAndChangeNothing) {
+  DemoItem demo;
+  ShowModule(123, demo);
+  OpenGradewellWindow();
+  const DoWorkRecord& target = demo.submissions[1];  // two of three items mastered
+  const std::vector<DoWorkRecord> before = page_->GetSubmissions();
+  SendCopyData(0, std::to_string(target.nUserId) + "&1&3&&&v0&123&" + target.strDoWorkId);
+  ASSERT_EQ(replies_.size(), 1u);
+  EXPECT_EQ(replies_[0].first, static_cast<WPARAM>(target.nUserId));
+  EXPECT_EQ(replies_[0].second, 667);
+  EXPECT_EQ(page_->GetSubmissions(), before);
+}
+
+}  // namespace
