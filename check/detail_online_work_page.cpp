@@ -245,6 +245,8 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
   m_pScoreSort->SetFont(3);
   m_pScoreSort->SetTextColor(kPageText);
   m_pScoreSort->SetFixedWidth(88);
+  m_pScoreSort->SetFixedHeight(40);
+  m_pScoreSort->SetTextStyle(kPageHeaderStyle);
   SetSortArrows(m_pScoreSort, m_sResourcePath, "67,11,87,31");
   header->Add(m_pScoreSort);
   AddFlexibleSpace(header);
@@ -262,6 +264,8 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
   timeSort->SetFont(3);
   timeSort->SetTextColor(kPageText);
   timeSort->SetFixedWidth(110);
+  timeSort->SetFixedHeight(40);
+  timeSort->SetTextStyle(kPageHeaderStyle);
   SetSortArrows(timeSort, m_sResourcePath, "78,11,98,31");
   header->Add(timeSort);
   AddFlexibleSpace(header);

@@ -19,6 +19,9 @@ constexpr DWORD kRowOrange = 0xfff89600;
 constexpr UINT kRowCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kRowLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kRowButtonCellWidth = 100;
+// Labels are a line high unless told; the row's own labels take its height
+// so that their text stands in its middle.
+constexpr int kRowHeight = 60;
 constexpr int kRowWideButtonCellWidth = 186;
 
 CButtonUI* NewRowLink(const char* name, const char* text, int width, int height) {
@@ -77,15 +80,15 @@ void CDetailWorkElement::BuildRow() {
   line->Add(checkCell);
   AddCenteredVLine(line);
 
-  m_pPosition = NewCellLabel("", 3, kRowCentred, kRowText, 40, 0);
+  m_pPosition = NewCellLabel("", 3, kRowCentred, kRowText, 40, kRowHeight);
   line->Add(m_pPosition);
   AddCenteredVLine(line);
   line->Add(BuildNameCell());
   AddCenteredVLine(line);
-  m_pScore = NewCellLabel("", 3, kRowCentred, kRowText, 88, 0);
+  m_pScore = NewCellLabel("", 3, kRowCentred, kRowText, 88, kRowHeight);
   line->Add(m_pScore);
   AddCenteredVLine(line);
-  m_pCount = NewCellLabel("", 3, kRowCentred, kRowText, 70, 0);
+  m_pCount = NewCellLabel("", 3, kRowCentred, kRowText, 70, kRowHeight);
   line->Add(m_pCount);
   if (followRead) AddCenteredVLine(line);
   line->Add(BuildAudioCell());
@@ -123,7 +126,7 @@ CControlUI* CDetailWorkElement::BuildNameCell() {
   AddFlexibleSpace(badgeColumn);
   cell->Add(badgeColumn);
   AddFixedWidthSpace(cell, 5);
-  m_pName = NewCellLabel("", 3, kRowLeft, kRowText, 0, 0);
+  m_pName = NewCellLabel("", 3, kRowLeft, kRowText, 0, kRowHeight);
   cell->Add(m_pName);
   return cell;
 }
