@@ -10,7 +10,9 @@ brelo_add_test(detail_online_work_page_test
   LABELS processes parsers
   TIMEOUT 180)
 brelo_embed_brand(detail_online_work_page_test)
-add_dependencies(detail_online_work_page_test standin-service)
+add_dependencies(detail_online_work_page_test standin-service gradewell)
+# The correcting program the page hands a check file to.
+brelo_tree_paths(detail_online_work_page_test PRIVATE BUILD GRADEWELL_PROGRAM=$<TARGET_FILE:gradewell>)
 
 # Sorting and refilling a list of 60 rows (check/bench).
 brelo_add_bench(detail_online_work_page_bench

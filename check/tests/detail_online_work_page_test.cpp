@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,6 +30,9 @@
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/codepage.h"
 #include "platform/win/message.h"
+#include "platform/win/process.h"
+#include "platform/win/window.h"
+#include "testing/tree_paths.h"
 #include "service/web_api_obj.h"
 #include "service/work_info_record.h"
 #include "shell/project_module_controller.h"
@@ -796,6 +800,70 @@ TEST_F(ResultsPage, VideoAnswersAreRepliedWithTheRateAndChangeNothing) {
   EXPECT_EQ(replies_[0].first, static_cast<WPARAM>(target.nUserId));
   EXPECT_EQ(replies_[0].second, 667);
   EXPECT_EQ(page_->GetSubmissions(), before);
+}
+
+// The real correcting program, started on the check file the page writes
+// and driven by its script: the item marked there changes in the page's
+// submission, and the program logs the total the page answered.
+TEST_F(ResultsPage, TheCorrectingProgramMarksAnItemAndLogsThePagesReply) {
+  DemoItem demo = FindItem(15);
+  Complete(demo);
+  // The students' packages as a collection unpacks them.
+  for (DoWorkRecord& record : demo.submissions) {
+    const std::string res = testenv::MakeTempDir("package") + "/Res";
+    ASSERT_TRUE(std::filesystem::create_directories(res));
+    ListenSpeakContent& content = record.AnswersContentOfTingShuoMoKao;
+    content.strMediaDir = res;
+    content.strUserAnswersJsonFile = res + "/userAnswer.json";
+    content.strRefAnswerJsonFile = res + "/refAnswer.json";
+    testenv::WriteFile(res + "/main.json", R"({"moduleId":15,"userAnswer":"userAnswer.json","refAnswer":"refAnswer.json"})");
+    testenv::WriteFile(content.strUserAnswersJsonFile,
+                       std::string(R"([{"versionId":"q7","score":0,"assess":3,"answers":[{"answerType":1,"content":"My name's Amy."}]}])") +
+                           std::string(4, '\0'));
+    testenv::WriteFile(content.strRefAnswerJsonFile,
+                       R"([{"versionId":"q7","score":4,"answers":[{"answerType":1,"content":"My name's Amy."}]}])");
+  }
+  Collect(demo);
+  Open();
+  // The program finds the main frame by its class and empty title.
+  ASSERT_TRUE(win::SetWindowText(window_->GetHWND(), ""));
+  page_->ShowWork(demo.item);
+  const DoWorkRecord& marked = demo.submissions[0];
+  std::vector<DoWorkRecord> submissions = page_->GetSubmissions();
+  const std::string check = BuildCheckFile(submissions, marked.strDoWorkId, demo.item);
+  ASSERT_FALSE(check.empty());
+
+  const std::string folder = testenv::MakeTempDir("gradewell");
+  const std::string log = folder + "/gradewell.log";
+  testenv::WriteFile(folder + "/script.txt", "student " + std::to_string(marked.nUserId) +
+                                                 "\nitem q7\nassess 1\nscore 3.5\nquit\n");
+  win::StartOptions options;
+  options.environment = {{"BRELO_GRADEWELL_LOG", log}, {"BRELO_AUDIO_SINK", "fakesink"}};
+  for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
+  win::Process process = win::Process::Start(
+      {testenv::BuildPath(GRADEWELL_PROGRAM), "paramfile=" + check,
+       "projname=" + CProjectModuleController::GetInstance()->projectname, "correcttype=0", "--script",
+       folder + "/script.txt"},
+      options);
+  ASSERT_TRUE(process.IsValid());
+  // The page answers while the program waits in its send: the UI thread runs.
+  const bool ended = win::PumpMessagesUntil([&] { return process.Wait(0) == WAIT_OBJECT_0; }, 60000);
+  if (!ended) process.Terminate(4);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(process.ExitCode(), 0);
+
+  const DoWorkRecord* changed = nullptr;
+  for (const DoWorkRecord& r : page_->GetSubmissions())
+    if (r.strDoWorkId == marked.strDoWorkId) changed = &r;
+  ASSERT_NE(changed, nullptr);
+  const ListenSpeakScores& scores = changed->AnswersContentOfTingShuoMoKao.scores;
+  ASSERT_EQ(scores.mapContentItem.count("q7"), 1u) << testenv::ReadFile(log);
+  EXPECT_FLOAT_EQ(scores.mapContentItem.at("q7").nScore, 3.5f);
+  EXPECT_EQ(scores.mapContentItem.at("q7").nAssess, 1);
+  // q1 held 1.5 before: the page's total is 5, answered as 5000.
+  const std::string logged = testenv::ReadFile(log);
+  const std::string reply = "score " + std::to_string(marked.nUserId) + " 5000";
+  EXPECT_NE(logged.find(reply), std::string::npos) << logged;
 }
 
 }  // namespace
