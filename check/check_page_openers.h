@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/toolkit/ui_defs.h"
 #include "platform/win/types.h"
 
 class CommentsWnd;

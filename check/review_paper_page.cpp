@@ -321,7 +321,8 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   m_pStudentList->GetHeader()->SetVisible(false);
   m_pStudentList->EnableScrollBar(true, false);
   m_pStudentList->SetAttribute("itemaltbk", "true");
-  m_pStudentList->SetAttribute("itembkimage", SkinImage("homework/listitem_bk.png", "corner='0,0,0,1'"));
+  m_pStudentList->SetAttribute("itembkimage",
+                               SkinImage("homework/listitem_bk.png", "source='0,56,20,112' corner='0,0,0,1'"));
   m_pStudentList->SetAttribute("itemselectedimage",
                                SkinImage("homework/review_listitem_select_bk.png", "corner='4,0,1,0'"));
   panel->Add(m_pStudentList);

@@ -36,13 +36,23 @@ void StartGradewell(const std::string& paramFilePath, long correctType) {
   if (started.IsValid()) previous = std::move(started);
 }
 
-LPARAM ScoreToMessageValue(float score) { return static_cast<LPARAM>(std::llround(static_cast<double>(score) * 1000.0)); }
+std::optional<LPARAM> ScoreToMessageValue(float score) {
+  const double value = static_cast<double>(score) * 1000.0;
+  // 2^63 is a double; every double below it rounds to a value LPARAM holds.
+  const double limit = std::ldexp(1.0, 63);
+  if (!std::isfinite(value) || value >= limit || value < -limit) return std::nullopt;
+  return static_cast<LPARAM>(std::llround(value));
+}
 
 void SendScoreToGradewell(std::uint32_t id, float score) {
+  const std::optional<LPARAM> value = ScoreToMessageValue(score);
+  if (!value) return;
   std::string windowClass = "pelioVestraBrowser" + ProjectName();
   HWND window = win::FindWindow(windowClass.c_str(), "批改作业");
   if (!window) return;
-  win::SendMessage(window, kGradewellScoreMessage, id, ScoreToMessageValue(score));
+  // A correcting program that stopped answering must not hold the page.
+  win::SendMessageTimeout(window, kGradewellScoreMessage, id, *value, SMTO_ABORTIFHUNG, kGradewellScoreTimeoutMs,
+                          nullptr);
 }
 
 bool CreateSingleMutex(const std::string& name, win::NamedMutex& slot) {

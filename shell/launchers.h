@@ -4,6 +4,7 @@
 // signed-in accounts.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win/named_mutex.h"
@@ -26,12 +27,17 @@ void StartGradewell(const std::string& paramFilePath, long correctType);
 // The kept correcting program (invalid before the first start).
 win::Process& GradewellProcess();
 
+// How long a score waits for the correcting program's answer.
+inline constexpr UINT kGradewellScoreTimeoutMs = 2000;
+
 // Sends the score times 1000, rounded to nearest, to the correcting
 // program's window ("pelioVestraBrowser<project>", titled "批改作业") and
-// waits for it; nothing happens without such a window.
+// waits for its answer, at most kGradewellScoreTimeoutMs. Nothing happens
+// without such a window, or for a score ScoreToMessageValue refuses.
 void SendScoreToGradewell(std::uint32_t id, float score);
-// The lParam that carries a score: score × 1000 in double, rounded.
-LPARAM ScoreToMessageValue(float score);
+// The lParam that carries a score: score × 1000 in double, rounded; none
+// for a score that is not finite or whose product LPARAM cannot hold.
+std::optional<LPARAM> ScoreToMessageValue(float score);
 
 // Creates the named mutex `name` owned by the caller and keeps it in slot.
 // False when the name existed already (another holder) or could not be made;

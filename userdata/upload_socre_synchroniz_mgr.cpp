@@ -65,6 +65,8 @@ int CUploadSocreSynchronizMgr::GetUploadState(const std::string& doWorkId, int& 
   return 1;
 }
 
+bool CUploadSocreSynchronizMgr::HasWaitingRequests() { return queue_.HasWaitingReqPacks(); }
+
 void CUploadSocreSynchronizMgr::RegisterNotify(UploadSynchronizNotify* listener) {
   if (!listener) return;
   ZAutoLock hold(&listenerLock_);

@@ -70,7 +70,7 @@ TEST(ReviewPageSkin, SpritesHoldTheSlicesThePagesCut) {
       {"homework/option3.png", 160, 120},           {"homework/option_bk.png", 45, 120},
       {"homework/marktype_right.png", 34, 102},     {"homework/marktype_err.png", 34, 102},
       {"homework/resolutiontip_shrink.png", 50, 96}, {"App/SysButton/btn_bkg_3.png", 50, 100},
-      {"App/SysButton/btn_bkg_2.png", 50, 75},      {"homework/keboard_desctip.png", 1223, 535},
+      {"App/SysButton/btn_bkg_2.png", 50, 100},     {"homework/keboard_desctip.png", 1223, 535},
       {"homework/keyboard_mask.png", 1920, 1080},   {"homework/check_element.png", 20, 20},
       {"App/SysButton/btn_close.png", 35, 35},      {"homework/review_totalscorebk.png", 200, 149},
   };

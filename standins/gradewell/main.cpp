@@ -10,6 +10,9 @@
 // (standard error without it): the start line with its three values,
 // "score <wParam> <lParam>" for each score message 0x2B2D it receives,
 // "send <wParam> <text>" for what it sends, and what a script asks for.
+//
+// Without --script it runs the script file named by BRELO_GRADEWELL_SCRIPT,
+// so that tests drive it when the teacher program starts it.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +50,8 @@ Arguments ParseArguments(const std::string& commandText) {
     take("correcttype", arguments.correctType);
     if (word == "--script" && i + 1 < words.size()) arguments.scriptFile = words[++i];
   }
+  const char* fromEnvironment = std::getenv("BRELO_GRADEWELL_SCRIPT");
+  if (arguments.scriptFile.empty() && fromEnvironment) arguments.scriptFile = fromEnvironment;
   return arguments;
 }
 

@@ -364,6 +364,27 @@ TEST_F(UploadMgrTest, CancelledWaitingEntryIsAnnouncedAsZeroAndCanBeQueuedAgain)
   EXPECT_EQ(gate_.Calls().back(), (std::pair<std::int32_t, std::string>{CUploadSocreSynchronizMgr::kReqVideoWork, "w"}));
 }
 
+TEST_F(UploadMgrTest, WaitingRequestsAreThoseQueuedBehindTheUploadInHand) {
+  EXPECT_FALSE(mgr_.HasWaitingRequests());
+  DoWorkRecord running = Record("a");
+  mgr_.AddUploadTask(running);
+  ASSERT_TRUE(gate_.WaitEntered(1));
+  EXPECT_FALSE(mgr_.HasWaitingRequests()) << "the upload in hand has left the queue";
+  DoWorkRecord followRead = Record("f", kModuleFollowRead);
+  mgr_.AddUploadTask(followRead);
+  EXPECT_FALSE(mgr_.HasWaitingRequests()) << "a type without a routine queues no request";
+
+  DoWorkRecord waiting = Record("b", kModuleListenSpeak);
+  mgr_.AddUploadTask(waiting);
+  EXPECT_TRUE(mgr_.HasWaitingRequests());
+  EXPECT_EQ(mgr_.CancelUploadTask("b"), 1);
+  EXPECT_TRUE(mgr_.HasWaitingRequests()) << "its request stays until the worker drops it";
+
+  gate_.Open();
+  ASSERT_TRUE(listener_.WaitFor({"b", 0, 0}));
+  EXPECT_FALSE(mgr_.HasWaitingRequests());
+}
+
 TEST_F(UploadMgrTest, RecordsWithoutIdOrRoutineAreNeverUploaded) {
   DoWorkRecord noId = Record("");
   mgr_.AddUploadTask(noId);

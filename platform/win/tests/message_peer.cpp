@@ -1,6 +1,6 @@
 // A second process for the cross-process message tests. Modes:
 //   serve <class> <title>   a window that counts posted pings and hashes copy data
-//   hang <class>            a window whose thread never answers
+//   hang <class> [title]    a window whose thread never answers
 //   copydata <class> <title> finds that window and sends it copy data
 //   activate <prop>         raises the window that carries the property
 //   records <class> <title> finds that window, posts and sends it a record
@@ -54,8 +54,8 @@ int Serve(const char* cls, const char* title) {
   return RunMessageLoop();
 }
 
-int Hang(const char* cls) {
-  CreateMessageWindow({cls, "", nullptr, WS_VISIBLE, 0}, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
+int Hang(const char* cls, const char* title) {
+  CreateMessageWindow({cls, title, nullptr, WS_VISIBLE, 0}, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
   for (;;) pause();
 }
 
@@ -125,7 +125,7 @@ int Activate(const char* prop) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "serve" && argc == 4) return Serve(argv[2], argv[3]);
-  if (mode == "hang" && argc == 3) return Hang(argv[2]);
+  if (mode == "hang" && (argc == 3 || argc == 4)) return Hang(argv[2], argc == 4 ? argv[3] : "");
   if (mode == "copydata" && argc == 4) return SendCopyData(argv[2], argv[3]);
   if (mode == "activate" && argc == 3) return Activate(argv[2]);
   if (mode == "records" && argc == 4) return SendRecords(argv[2], argv[3]);

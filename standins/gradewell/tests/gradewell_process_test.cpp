@@ -228,4 +228,33 @@ TEST_F(GradewellProcess, ABrokenCheckFileStillOpensTheWindowAndSaysWhy) {
   EXPECT_EQ(Log("error").size(), 1u);
 }
 
+TEST_F(GradewellProcess, RunsTheScriptOfTheEnvironmentUnlessOneIsGiven) {
+  const std::string check = dir_ + "/listeningspeaking.json";
+  testenv::WriteFile(check, "[" + Entry("13", "王芳", 1, 0) + "," + Entry("12", "李小明", 1, 1) + "]");
+  testenv::WriteFile(dir_ + "/environment.txt", "state\nquit\n");
+  testenv::WriteFile(dir_ + "/given.txt", "student 13\nstate\nquit\n");
+  struct Case {
+    bool given;
+    std::string student;  // whom the state line shows
+  } cases[] = {{false, "12"}, {true, "13"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given ? "--script given" : "environment only");
+    std::remove(logPath_.c_str());
+    win::StartOptions options;
+    options.environment = {{"BRELO_GRADEWELL_LOG", logPath_}, {"BRELO_GRADEWELL_SCRIPT", dir_ + "/environment.txt"}};
+    for (auto& variable : testenv::ChildSanitizerEnvironment()) options.environment.push_back(variable);
+    std::vector<std::string> argv = {testenv::ExecutableDir() + "/../../bin/vuRaduviv/gradewell", "paramfile=" + check,
+                                     "projname=Brelo", "correcttype=0"};
+    if (c.given) argv.insert(argv.end(), {"--script", dir_ + "/given.txt"});
+    win::Process process = win::Process::Start(argv, options);
+    ASSERT_TRUE(process.IsValid());
+    EXPECT_TRUE(win::PumpMessagesUntil([&] { return process.Wait(0) == WAIT_OBJECT_0; }, 60000));
+    if (process.Wait(0) != WAIT_OBJECT_0) process.Terminate(4);
+    EXPECT_EQ(process.ExitCode(), 0) << "the script's quit ends it";
+    std::vector<std::string> states = Log("state");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].rfind("state student=" + c.student + " ", 0), 0u) << states[0];
+  }
+}
+
 }  // namespace
