@@ -10,11 +10,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Before the openers, whose header leaves POINT to its includer.
@@ -316,6 +318,7 @@ class ResultsPage : public frame_testing::MainFrameTest {
   }
 
   void TearDown() override {
+    GetUserObj().SetOfflineFlag(0);
     if (recorderAdded_ && driver_) driver_->Manager().RemoveMessageFilter(&recorder_);
     if (gradewellWindow_) win::DestroyWindow(gradewellWindow_);
     GetUserObj().UploadSocreSynchronizMgr().StopWorkThread();
@@ -800,6 +803,80 @@ TEST_F(ResultsPage, VideoAnswersAreRepliedWithTheRateAndChangeNothing) {
   EXPECT_EQ(replies_[0].first, static_cast<WPARAM>(target.nUserId));
   EXPECT_EQ(replies_[0].second, 667);
   EXPECT_EQ(page_->GetSubmissions(), before);
+}
+
+TEST_F(ResultsPage, AWaitingUploadIsCancelledAndARunningOneIsNot) {
+  DemoItem demo;
+  ShowModule(15, demo);
+  CDetailWorkElement* running = page_->RowAt(0);
+  CDetailWorkElement* waiting = page_->RowAt(1);
+  ASSERT_TRUE(service_.HoldNext(kListenSpeakUpload));
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(running->GetUploadButton())));
+  ASSERT_TRUE(service_.WaitUntilHeld(kListenSpeakUpload));
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(waiting->GetUploadButton())));
+  driver_->Render();
+  ASSERT_TRUE(waiting->GetStopUploadButton()->IsVisible());
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(waiting->GetStopUploadButton())));
+  EXPECT_FALSE(waiting->GetUploadStateCell()->IsVisible());
+  EXPECT_TRUE(waiting->GetButtonCell()->IsVisible());
+  EXPECT_TRUE(opened_.toasts.empty());
+  // The held one runs: it cannot be stopped, and the row stays as it is.
+  page_->StopUpload(running->GetUserData());
+  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"取消失败！"});
+  EXPECT_TRUE(running->GetUploadStateCell()->IsVisible());
+  ASSERT_TRUE(service_.Release(kListenSpeakUpload));
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return running->GetUploadButton()->GetText() == "已上传"; }, 10000));
+  EXPECT_EQ(service_.RequestsTo(kListenSpeakUpload).size(), 1u) << "the cancelled one never went";
+  EXPECT_EQ(waiting->GetUploadButton()->GetText(), "上传");
+}
+
+TEST_F(ResultsPage, UploadNoticesFromTheWorkerReachTheRowsOnlyOnTheUiThreadInOrder) {
+  DemoItem demo;
+  ShowModule(15, demo);
+  CDetailWorkElement* row = page_->RowAt(0);
+  const std::string id = row->GetUserData();
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::thread worker([&] {
+    page_->OnUploadNotify(upper, 2, 0);
+    page_->OnUploadNotify(id, 4, 0);
+    page_->OnUploadNotify("no-such-row", 3, 0);
+  });
+  worker.join();
+  EXPECT_FALSE(row->GetUploadStateCell()->IsVisible()) << "nothing before the UI thread runs";
+  EXPECT_EQ(row->GetUploadStateLabel()->GetText(), "上传失败") << "the cell's first text";
+  row->GetUploadStateLabel()->SetText("");
+  win::PumpMessages();
+  EXPECT_EQ(row->GetUploadStateLabel()->GetText(), "上传失败") << "2, then 4: the last one stands";
+  EXPECT_TRUE(row->GetButtonCell()->IsVisible());
+  for (const DoWorkRecord& record : page_->GetSubmissions()) EXPECT_NE(record.nWorkStatus, 4) << record.strDoWorkId;
+
+  // Notices posted for a page that is gone meanwhile touch nothing.
+  ZDetailOnlineWorkPage* gone = page_;
+  std::thread late([&] { gone->OnUploadNotify(id, 3, 0); });
+  late.join();
+  Open();
+  win::PumpMessages();
+  EXPECT_EQ(page_->GetList()->GetCount(), 0);
+}
+
+TEST_F(ResultsPage, OfflineTheBatchButtonsHideAndTheRowsCannotCommentOrUpload) {
+  DemoItem demo = FindItem(15);
+  Complete(demo);
+  Collect(demo);
+  ASSERT_FALSE(Members(demo.item).empty());  // kept by the user object
+  GetUserObj().SetOfflineFlag(1);
+  Open();
+  page_->ShowWork(demo.item);
+  driver_->Render();
+  GetUserObj().SetOfflineFlag(0);
+  EXPECT_FALSE(Visible(Find(ZDetailOnlineWorkPage::kBatchUploadButton)));
+  EXPECT_FALSE(Visible(Find(ZDetailOnlineWorkPage::kBatchCommentButton)));
+  ASSERT_GT(page_->GetList()->GetCount(), 0);
+  CDetailWorkElement* row = page_->RowAt(0);
+  EXPECT_FALSE(row->GetCommentButton()->IsEnabled());
+  EXPECT_FALSE(row->GetUploadButton()->IsEnabled());
+  EXPECT_TRUE(Visible(Find(ZDetailOnlineWorkPage::kExportButton)));
 }
 
 // The real correcting program, started on the check file the page writes
