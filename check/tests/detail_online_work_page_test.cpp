@@ -28,7 +28,9 @@
 #include "check/result_records.h"
 #include "correct/correct_result_json.h"
 #include "platform/desktop/audio_player.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/desktop/tests/audio_test_files.h"
+#include "platform/xls/tests/xls_read_back.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/codepage.h"
 #include "platform/win/message.h"
@@ -877,6 +879,46 @@ TEST_F(ResultsPage, OfflineTheBatchButtonsHideAndTheRowsCannotCommentOrUpload) {
   EXPECT_FALSE(row->GetCommentButton()->IsEnabled());
   EXPECT_FALSE(row->GetUploadButton()->IsEnabled());
   EXPECT_TRUE(Visible(Find(ZDetailOnlineWorkPage::kExportButton)));
+}
+
+TEST_F(ResultsPage, ExportWritesTheRowsOfTheShownItemForTheTabsTarget) {
+  DemoItem demo = FindItem(10);
+  Complete(demo);
+  Collect(demo);
+  // The tab page's target button beside the page, as the tab holds it.
+  OpenWithPage(
+      [this] {
+        auto* tab = new ZVerticalBox;
+        auto* target = new CButtonUI;
+        target->SetName(ZDetailOnlineWorkPage::kTargetButton);
+        target->SetText("三年级(1)班");
+        target->SetFixedHeight(20);
+        tab->Add(target);
+        page_ = new ZDetailOnlineWorkPage;
+        tab->Add(page_);
+        return tab;
+      },
+      1);
+  page_->ShowWork(demo.item);
+  driver_->Render();
+  const std::string path = testenv::MakeTempDir("export") + "/scores.xls";
+  {
+    desktop::FileDialogScript script({desktop::FileDialogAnswer::Choose(path)});
+    ASSERT_TRUE(Click(ZDetailOnlineWorkPage::kExportButton));
+    EXPECT_EQ(script.Requests().size(), 1u);
+  }
+  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"导出Excel成功"});
+  const Json::Value all = xls_test::ReadWithPython("cells", {path});
+  ASSERT_TRUE(all.isObject() && all[path]["sheets"].size() == 1u) << all.toStyledString();
+  const Json::Value& sheet = all[path]["sheets"][0];
+  EXPECT_EQ(sheet["name"].asString(), demo.item.resourceName);
+  std::vector<std::string> texts;
+  for (const Json::Value& cell : sheet["cells"])
+    if (cell[2].asString() == "text") texts.push_back(cell[3].asString());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], CProjectModuleController::GetInstance()->brandname + demo.item.resourceName + "三年级(1)班");
+  for (const StudentResultRow& row : page_->GetRows())
+    EXPECT_NE(std::find(texts.begin(), texts.end(), row.name), texts.end()) << row.name;
 }
 
 // The real correcting program, started on the check file the page writes
