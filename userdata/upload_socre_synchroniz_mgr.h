@@ -69,6 +69,8 @@ class CUploadSocreSynchronizMgr : public CPackHandle {
   int CancelUploadTask(const std::string& doWorkId);
   // 1 and the state when the manager has an entry, else 0 (state untouched).
   int GetUploadState(const std::string& doWorkId, int& state);
+  // Whether a submission waits or is being uploaded (read under the lock).
+  bool HasWaitingRequests();
 
   // A null listener is ignored; registering twice keeps one entry.
   void RegisterNotify(UploadSynchronizNotify* listener);
