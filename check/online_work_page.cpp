@@ -618,9 +618,9 @@ void ZOnLineWorkPage::OnReceiveFailed(WPARAM taskId) {
   RecvDetail task;
   CChildrenElement* row = RecvRow(taskId, task);
   if (!row) return;
-  row->GetStatusLabel()->SetText("接收失败！");
-  row->GetStatusLabel()->SetVisible(true);
-  row->GetReceiveAgainButton()->SetVisible(true);
+  // The failed row as a rebuild shows it: the reason and 重新接收.
+  task.nState = RecvDetail::kStateFailed;
+  row->ShowReceiveState(task);
 }
 
 void ZOnLineWorkPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
