@@ -34,6 +34,8 @@ constexpr UINT kListWarningMs = 1500;
 constexpr UINT kListToastMs = 1000;
 constexpr UINT kListStopDeleteToastMs = 1500;
 constexpr int kListContentHeight = 30;
+// The blank picture's height with a little room around it.
+constexpr int ListBlankHeight = 180;
 constexpr int kListFolderModuleMyJob = 1;
 
 // Year, month, day, weekday, hour and minute of a publication time; a time
@@ -160,15 +162,17 @@ CControlUI* ZOnLineWorkPage::BuildListBox() {
   // The blank page takes the list's place; below its picture the reason
   // when the list could not be had.
   auto* blankArea = new ZVerticalBox;
+  AddFlexibleSpace(blankArea);
   m_pBlank = new CBlankPageDisplay("file='" + m_sResourcePath + "MainFrame/无数据.png'  corner='2,2,2,2'");
   m_pBlank->SetName(kBlankPage);
+  m_pBlank->SetFixedHeight(ListBlankHeight);
   blankArea->Add(m_pBlank);
   m_pLoadFailed = NewLabel(kLoadFailedText, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xff999999);
   m_pLoadFailed->SetName(kLoadFailedLabel);
-  m_pLoadFailed->SetFixedHeight(40);
+  m_pLoadFailed->SetFixedHeight(30);
   m_pLoadFailed->SetVisible(false);
   blankArea->Add(m_pLoadFailed);
-  AddFixedHeightSpace(blankArea, 60);
+  AddFlexibleSpace(blankArea);
   blankArea->SetVisible(false);
   box->Add(blankArea);
   return box;

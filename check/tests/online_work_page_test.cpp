@@ -178,6 +178,25 @@ TEST_F(OnlineListTest, PageChangesWithinTenMillisecondsLoadOnlyTheLastPage) {
   EXPECT_EQ(Count(ZOnLineWorkPage::kMsgListLoaded), before + 1);
 }
 
+TEST_F(OnlineListTest, ALoadInFlightLeavesTheShownRowsAndTheirBatchesAlone) {
+  OpenList();
+  const std::vector<PublishedWorkRecord> shown = Page()->GetBatches();
+  ASSERT_EQ(shown.size(), 10u);
+  ASSERT_TRUE(service_.HoldNext(kListPath));
+  const std::size_t before = Count(ZOnLineWorkPage::kMsgListLoaded);
+  ASSERT_TRUE(Click(Page()->GetPageBar()->GetNextButton()->GetName()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kListPath) == 1; }));
+  // The worker waits in its list call: what the rows and the menu read is as it was.
+  EXPECT_EQ(Page()->GetBatches(), shown);
+  EXPECT_TRUE(Page()->GetLoadingPage()->IsVisible());
+  const PublishedWorkRecord& first = shown[0];
+  EXPECT_EQ(Page()->FindBatch(first.batchId), first);
+  EXPECT_EQ(Page()->FindClassWork(first.batchId, first.workList[0].workId), first.workList[0]);
+  ASSERT_TRUE(service_.Release(kListPath));
+  ASSERT_TRUE(WaitForLoad(before));
+  EXPECT_EQ(Page()->GetBatches().size(), 1u);
+}
+
 class CollectedListTest : public OnlineListTest {
  protected:
   // Demo students hand in the newest homework; its first class collected

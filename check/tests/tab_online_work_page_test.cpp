@@ -102,6 +102,7 @@ TEST_F(TabPageTest, ALongResourceNameGrowsItsItem) {
   batch.workContents[0].resourceName = "Unit 1";
   batch.workContents[1].resourceName =
       "Module 4 Unit 2 What are you going to do at the weekend 听力与口语综合训练（第二课时）";
+  Find(ZOnLineWorkPage::kListPage)->SetVisible(false);
   Tab()->SetVisible(true);
   Tab()->ShowWork(batch.workList.at(0), batch);
   driver_->Render();
