@@ -142,9 +142,7 @@ CControlUI* CDetailWorkElement::BuildAudioCell() {
   m_pProgress->SetFixedHeight(6);
   m_pProgress->SetRange(100);
   m_pProgress->SetValue(0);
-  const std::string image = "file='" + m_sResourcePath + "homework/progressimage.png' corner='5,5,5,5' source=";
-  m_pProgress->GetTrack()->SetBkImage(image + "'0,0,30,15'");
-  m_pProgress->GetBar()->SetBkImage(image + "'0,15,30,30'");
+  m_pProgress->UseSkinImages(m_sResourcePath);
   m_pPlayerBox->Add(m_pProgress);
   m_pAudioCell->Add(m_pPlayerBox);
 

@@ -69,11 +69,6 @@ bool CReqPackQueue::IsReqPackExist(const CReqPack& pack) {
   return std::any_of(requests_.begin(), requests_.end(), [&](const CReqPack& waiting) { return waiting.IsSame(pack); });
 }
 
-bool CReqPackQueue::HasWaitingReqPacks() {
-  std::lock_guard lock(mutex_);
-  return !requests_.empty();
-}
-
 void CReqPackQueue::StopWorkThread() {
   {
     std::lock_guard lock(mutex_);

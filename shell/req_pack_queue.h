@@ -70,9 +70,6 @@ class CReqPackQueue {
   // Whether an equal request (IsSame) waits or is being handled: from its
   // post until its handler returns, without a gap in between.
   bool IsReqPackExist(const CReqPack& pack);
-  // Whether requests wait for the worker; the one being handled has left
-  // the list already.
-  bool HasWaitingReqPacks();
   // Ends the worker after the handler in progress returns; waiting requests
   // stay for the next start. From inside a handler it only asks the worker
   // to end after that handler; the next start or stop reaps it.

@@ -1,6 +1,7 @@
 #include "ui/z_progress.h"
 
 #include <algorithm>
+#include <cstdio>
 
 int ProgressBarWidth(int width, std::uint32_t value, std::uint32_t range) {
   if (width <= 0) return 0;
@@ -8,6 +9,14 @@ int ProgressBarWidth(int width, std::uint32_t value, std::uint32_t range) {
   value = std::min(value, range);
   // 64 bits: a wide bar times a large value does not fit in 32.
   return static_cast<int>(static_cast<std::int64_t>(width) * value / range);
+}
+
+void ZProgress::UseSkinImages(const std::string& resourcePath) {
+  char image[1024];
+  std::snprintf(image, sizeof image, kTrackImageFormat, resourcePath.c_str(), kImage);
+  m_pTrack->SetBkImage(image);
+  std::snprintf(image, sizeof image, kBarImageFormat, resourcePath.c_str(), kImage);
+  m_pBar->SetBkImage(image);
 }
 
 ZProgress::ZProgress() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/toolkit/layouts.h"
 
@@ -28,6 +29,9 @@ class ZProgress : public CHorizontalLayoutUI {
 
   std::string GetClass() const override;  // "ZProgress"
   void* GetInterface(const std::string& name) override;  // "ZProgress", else the layout's
+
+  // The usual track and bar of kImage under the skin's resource path.
+  void UseSkinImages(const std::string& resourcePath);
 
   CControlUI* GetBar() const { return m_pBar; }
   CControlUI* GetTrack() const { return m_pTrack; }

@@ -65,7 +65,12 @@ int CUploadSocreSynchronizMgr::GetUploadState(const std::string& doWorkId, int& 
   return 1;
 }
 
-bool CUploadSocreSynchronizMgr::HasWaitingRequests() { return queue_.HasWaitingReqPacks(); }
+bool CUploadSocreSynchronizMgr::HasWaitingRequests() {
+  ZAutoLock hold(&pendingLock_);
+  for (const auto& [doWorkId, record] : pending_)
+    if (record.eUploadStatus == kUploadQueued || record.eUploadStatus == kUploadRunning) return true;
+  return false;
+}
 
 void CUploadSocreSynchronizMgr::RegisterNotify(UploadSynchronizNotify* listener) {
   if (!listener) return;

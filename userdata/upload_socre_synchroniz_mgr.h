@@ -69,9 +69,8 @@ class CUploadSocreSynchronizMgr : public CPackHandle {
   int CancelUploadTask(const std::string& doWorkId);
   // 1 and the state when the manager has an entry, else 0 (state untouched).
   int GetUploadState(const std::string& doWorkId, int& state);
-  // Whether the queue holds requests that wait for the worker (a cancelled
-  // entry's request among them until the worker drops it); the upload in
-  // hand is no longer queued. The pages ask before they delete or recall.
+  // Whether a submission waits or is being uploaded (read under the
+  // pending lock). The pages ask before they delete or recall.
   bool HasWaitingRequests();
 
   // A null listener is ignored; registering twice keeps one entry.

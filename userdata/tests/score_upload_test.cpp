@@ -364,25 +364,21 @@ TEST_F(UploadMgrTest, CancelledWaitingEntryIsAnnouncedAsZeroAndCanBeQueuedAgain)
   EXPECT_EQ(gate_.Calls().back(), (std::pair<std::int32_t, std::string>{CUploadSocreSynchronizMgr::kReqVideoWork, "w"}));
 }
 
-TEST_F(UploadMgrTest, WaitingRequestsAreThoseQueuedBehindTheUploadInHand) {
+TEST_F(UploadMgrTest, WaitingRequestsAreTheQueuedOnesAndTheUploadInHand) {
   EXPECT_FALSE(mgr_.HasWaitingRequests());
   DoWorkRecord running = Record("a");
   mgr_.AddUploadTask(running);
   ASSERT_TRUE(gate_.WaitEntered(1));
-  EXPECT_FALSE(mgr_.HasWaitingRequests()) << "the upload in hand has left the queue";
-  DoWorkRecord followRead = Record("f", kModuleFollowRead);
-  mgr_.AddUploadTask(followRead);
-  EXPECT_FALSE(mgr_.HasWaitingRequests()) << "a type without a routine queues no request";
+  EXPECT_TRUE(mgr_.HasWaitingRequests()) << "the upload in hand counts";
 
   DoWorkRecord waiting = Record("b", kModuleListenSpeak);
   mgr_.AddUploadTask(waiting);
-  EXPECT_TRUE(mgr_.HasWaitingRequests());
   EXPECT_EQ(mgr_.CancelUploadTask("b"), 1);
-  EXPECT_TRUE(mgr_.HasWaitingRequests()) << "its request stays until the worker drops it";
+  EXPECT_TRUE(mgr_.HasWaitingRequests()) << "a is still being uploaded";
 
   gate_.Open();
-  ASSERT_TRUE(listener_.WaitFor({"b", 0, 0}));
-  EXPECT_FALSE(mgr_.HasWaitingRequests());
+  ASSERT_TRUE(listener_.WaitFor({"a", 3, 0}));
+  EXPECT_FALSE(mgr_.HasWaitingRequests()) << "an uploaded and a cancelled entry hold nothing";
 }
 
 TEST_F(UploadMgrTest, RecordsWithoutIdOrRoutineAreNeverUploaded) {

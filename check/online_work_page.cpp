@@ -1,0 +1,693 @@
+#include "check/online_work_page.h"
+
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "check/check_page_openers.h"
+#include "check/online_work_element.h"
+#include "check/synchronous_data_page.h"
+#include "check/synchronous_prompt_wnd.h"
+#include "check/tab_online_work_page.h"
+#include "platform/desktop/open_address.h"
+#include "platform/toolkit/paint_manager.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "shell/helpers_data_paths.h"
+#include "shell/helpers_text.h"
+#include "shell/project_module_controller.h"
+#include "ui/blank_page_display.h"
+#include "ui/blocking_call.h"
+#include "ui/loading_page.h"
+#include "ui/menu.h"
+#include "ui/skin_image.h"
+#include "ui/z_layout_helpers.h"
+#include "ui/z_scroll_bar_skin.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr DWORD kListGreen = 0xff19b200;
+constexpr UINT kListBoxFlagsWarning = 9;
+constexpr UINT kListBoxFlagsQuestion = 6;
+constexpr UINT kListWarningMs = 1500;
+constexpr UINT kListToastMs = 1000;
+constexpr UINT kListStopDeleteToastMs = 1500;
+constexpr int kListContentHeight = 30;
+// The blank picture's height with a little room around it.
+constexpr int ListBlankHeight = 180;
+constexpr int kListFolderModuleMyJob = 1;
+
+// Year, month, day, weekday, hour and minute of a publication time; a time
+// the conversion rejects gives zeros and -1 for the hour and minute.
+struct ListLocalTime {
+  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
+};
+
+ListLocalTime ListToLocal(std::int64_t seconds) {
+  ListLocalTime out;
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (seconds < 0 || !localtime_r(&time, &local)) return out;
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  return out;
+}
+
+void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
+  const ListLocalTime t = ListToLocal(seconds);
+  char date[32];
+  std::snprintf(date, sizeof date, "%4d-%02d-%02d", t.year, t.month, t.day);
+  const int weekday = (GetDayOfWeek(t.year, t.month, t.day) % 7 + 7) % 7;
+  char time[48];
+  std::snprintf(time, sizeof time, "%s %02d:%02d", g_weekDayNames[weekday], t.hour, t.minute);
+  row.GetDateLabel()->SetText(date);
+  row.GetTimeLabel()->SetText(time);
+}
+
+}  // namespace
+
+ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
+  BuildUI();
+  m_queue.SetOwner(this);
+  GetWorkSynchronizMng().RegisterNotify(this);
+}
+
+ZOnLineWorkPage::~ZOnLineWorkPage() {
+  // The handler writes the hand-over slot: the worker ends first.
+  m_queue.StopWorkThread();
+  if (m_bRegistered && m_pManager) {
+    m_pManager->RemoveMessageFilter(this);
+    m_pManager->RemoveNotifier(this);
+  }
+  m_loadTimer.KillTimer();
+  // Waits for a listener call in progress; the handover dies after this.
+  GetWorkSynchronizMng().UnRegisterNotify(this);
+}
+
+void ZOnLineWorkPage::DoInit() {
+  CContainerUI::DoInit();
+  if (m_pManager && !m_bRegistered) {
+    m_handover.SetTarget(m_pManager->GetPaintWindow());
+    m_pManager->AddNotifier(this);
+    m_pManager->AddMessageFilter(this);
+    m_bRegistered = true;
+  }
+}
+
+HWND ZOnLineWorkPage::MainWindow() const {
+  if (HWND main = GetMainFrameWindow()) return main;
+  return m_handover.Target();
+}
+
+CControlUI* ZOnLineWorkPage::FindInWindow(const char* name) const {
+  return m_pManager ? m_pManager->FindControl(name) : nullptr;
+}
+
+// ---- building ----------------------------------------------------------------
+
+void ZOnLineWorkPage::BuildUI() {
+  auto* root = new ZVerticalBox;
+  root->SetBkColor(0xffffffff);
+
+  auto* listPage = new ZVerticalBox;
+  listPage->SetName(kListPage);
+  listPage->SetInset({20, 0, 10, 20});
+  auto* title = NewLabel("我布置的作业", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kListGreen);
+  title->SetFixedHeight(70);
+  listPage->Add(title);
+  listPage->Add(BuildListBox());
+  AddFixedHeightSpace(listPage, 20);
+  m_pPageBarBox = new ZHorizontalBox;
+  m_pPageBarBox->SetFixedHeight(45);
+  m_pPageBar = new ZPageControlUI(this);
+  m_pPageBar->SetBkColor(0xffffffff);
+  m_pPageBar->SetFixedHeight(45);
+  m_pPageBar->SetInset({0, 0, 0, 10});
+  m_pPageBar->SetVisible(false);
+  m_pPageBarBox->Add(m_pPageBar);
+  listPage->Add(m_pPageBarBox);
+  root->Add(listPage);
+
+  auto* tab = new ZTabOnLineWorkPage;
+  tab->SetName(kTabPage);
+  tab->SetVisible(false);
+  root->Add(tab);
+
+  m_pLoading = new ZLoadingPage;
+  m_pLoading->SetName(kLoadingPage);
+  m_pLoading->SetBkColor(0xfff1f1f1);
+  m_pLoading->SetFloat(true);
+  m_pLoading->SetVisible(false);
+  root->Add(m_pLoading);
+  Add(root);
+}
+
+CControlUI* ZOnLineWorkPage::BuildListBox() {
+  auto* box = new ZVerticalBox;
+  box->SetInset({1, 0, 1, 1});
+  m_pList = new CListUI;
+  m_pList->GetHeader()->SetVisible(false);
+  m_pList->EnableScrollBar(true, false);
+  SkinVScrollBar(m_pList->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
+  if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
+  m_pList->SetItemBkColor(0);
+  m_pList->SetSelectedItemBkColor(0);
+  m_pList->SetHotItemBkColor(0);
+  box->Add(m_pList);
+
+  // The blank page takes the list's place; below its picture the reason
+  // when the list could not be had.
+  auto* blankArea = new ZVerticalBox;
+  AddFlexibleSpace(blankArea);
+  m_pBlank = new CBlankPageDisplay("file='" + m_sResourcePath + "MainFrame/无数据.png'  corner='2,2,2,2'");
+  m_pBlank->SetName(kBlankPage);
+  m_pBlank->SetFixedHeight(ListBlankHeight);
+  blankArea->Add(m_pBlank);
+  m_pLoadFailed = NewLabel(kLoadFailedText, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xff999999);
+  m_pLoadFailed->SetName(kLoadFailedLabel);
+  m_pLoadFailed->SetFixedHeight(30);
+  m_pLoadFailed->SetVisible(false);
+  blankArea->Add(m_pLoadFailed);
+  AddFlexibleSpace(blankArea);
+  blankArea->SetVisible(false);
+  box->Add(blankArea);
+  return box;
+}
+
+// ---- loading -------------------------------------------------------------------
+
+void ZOnLineWorkPage::ReloadFirstPage() {
+  m_nPageCount = 0;
+  m_pPageBar->SetVisible(false);
+  m_nNextPage = 1;
+  ArmLoadTimer();
+}
+
+void ZOnLineWorkPage::OnPageChanged(int page) {
+  m_nNextPage = page;
+  ArmLoadTimer();
+}
+
+void ZOnLineWorkPage::ArmLoadTimer() {
+  // An armed timer stays: a burst of changes loads only the last page.
+  if (m_loadTimer.nTimerId != 0) return;
+  m_loadTimer.pOwner = this;
+  m_loadTimer.SetTimer(kLoadDelayMs);
+}
+
+void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
+  if (timerId != m_loadTimer.nTimerId) return;
+  m_loadTimer.KillTimer();
+  if (!m_queue.StartWorkThread()) return;
+  const CReqPack request(kReqLoadPage, m_nNextPage, 0);
+  if (m_queue.IsReqPackExist(request)) return;
+  m_pLoading->Start(m_pList->GetPos());
+  m_queue.PostReqPack(request);
+}
+
+void ZOnLineWorkPage::OnPackFinish(CReqPack* pack) {
+  if (!pack || pack->nType != kReqLoadPage) return;
+  LoadedPage loaded;
+  const auto page = static_cast<std::int32_t>(pack->nId);
+  const int result = GetUserObj().GetPublishWorkRecords(loaded.batches, page, loaded.pageCount);
+  loaded.failed = result != 1;
+  const std::int32_t pageCount = loaded.pageCount;
+  {
+    std::lock_guard hold(m_loadedLock);
+    m_loaded = std::move(loaded);
+  }
+  win::PostMessage(MainWindow(), kMsgListLoaded, static_cast<WPARAM>(page), pageCount);
+}
+
+void ZOnLineWorkPage::OnListLoaded(int pageCount) {
+  m_queue.StopWorkThread();
+  m_pLoading->Stop();
+  LoadedPage loaded;
+  {
+    std::lock_guard hold(m_loadedLock);
+    loaded = std::move(m_loaded);
+    m_loaded = LoadedPage{};
+  }
+  m_batches = std::move(loaded.batches);
+  if (IsRunFromRemovableDisk())
+    FillRowsReadOnly();
+  else
+    FillRows();
+  // Offline, the cache answers; a refusal there is an empty cache.
+  ShowLoadState(m_batches.empty(), loaded.failed && !GetUserObj().IsOffline());
+  if (pageCount == m_nPageCount) return;
+  m_nPageCount = pageCount;
+  if (pageCount >= 2) {
+    m_pPageBar->SetVisible(true);
+    m_pPageBar->SetPageCount(pageCount);
+  } else {
+    m_pPageBar->SetVisible(false);
+  }
+}
+
+void ZOnLineWorkPage::ShowLoadState(bool empty, bool failed) {
+  m_pList->SetVisible(!empty);
+  m_pBlank->GetParent()->SetVisible(empty);
+  m_pLoadFailed->SetVisible(empty && failed);
+}
+
+// ---- rows ------------------------------------------------------------------------
+
+void ZOnLineWorkPage::FillRows() { FillRowsOf(false); }
+
+void ZOnLineWorkPage::FillRowsReadOnly() { FillRowsOf(true); }
+
+void ZOnLineWorkPage::FillRowsOf(bool readOnly) {
+  if (!m_pList) return;
+  m_pList->RemoveAll();
+  m_pList->SetScrollPos({0, 0});
+  const int classRowHeight = readOnly ? 40 : 60;
+  for (const PublishedWorkRecord& batch : m_batches) {
+    COnLineWorkElement* batchRow = AddBatchRow(batch, classRowHeight);
+    CListUI* classes = batchRow->GetClassList();
+    for (std::size_t j = 0; j < batch.workList.size(); ++j) {
+      const PublishedWorkTarget& work = batch.workList[j];
+      auto* row = new CChildrenElement(classRowHeight);
+      row->SetUserData(work.workId);
+      row->GetCancelCopyButton()->SetTag(static_cast<UINT_PTR>(batch.batchId));
+      row->SetClassName(work.reviceObject);
+      row->SetWorkKeys(work.workId, batch.batchId);
+      row->ShowBottomLine(j + 1 < batch.workList.size());
+      DeleteTask deleting;
+      RecvDetail receiving;
+      sWorkSyncInfo copying;
+      if (GetUserObj().GetDeleteLocalMyJobState(work.workId, deleting) == 1) {
+        row->ShowDeleteState(deleting);
+      } else if (readOnly) {
+        row->ShowActionsOnly();
+      } else if (GetUserObj().GetRecvState(work.workId, receiving) == 1) {
+        row->ShowReceiveState(receiving);
+      } else if (GetWorkSynchronizMng().GetWorkCopyState(work.workId, copying) == 1) {
+        row->ShowCopyState(copying.nState);
+        row->GetCancelCopyButton()->SetUserData(copying.strFolder);
+      } else {
+        row->ShowIdle();
+      }
+      classes->Add(row);
+    }
+  }
+}
+
+COnLineWorkElement* ZOnLineWorkPage::AddBatchRow(const PublishedWorkRecord& batch, int classRowHeight) {
+  auto* row = new COnLineWorkElement;
+  row->SetTag(static_cast<UINT_PTR>(batch.batchId));
+  row->GetContentList()->RemoveAll();
+  row->GetClassList()->RemoveAll();
+  row->GetNameLabel()->SetText(batch.workName);
+  row->GetNameLabel()->SetToolTip(batch.workName);
+  ListSetPublishTime(*row, batch.publishDate);
+  for (std::size_t i = 0; i < batch.workContents.size(); ++i) {
+    const WorkInfo4& content = batch.workContents[i];
+    auto* label = new CListLabelElementUI;
+    label->SetFixedHeight(kListContentHeight);
+    label->SetText(GetFollowReadModuleTitle(content) + content.resourceName);
+    label->SetToolTip(content.resourceName);
+    label->SetTag(i);
+    row->GetContentList()->Add(label);
+  }
+  const int contents = static_cast<int>(batch.workContents.size()) * kListContentHeight;
+  const int classes = static_cast<int>(batch.workList.size()) * classRowHeight;
+  row->GetContentList()->SetFixedHeight(contents);
+  row->GetClassList()->SetFixedHeight(classes);
+  // Title bar and header (80) and the frame's inset (20) around the taller
+  // of the two columns; the contents column keeps 30 to spare.
+  row->SetFixedHeight(contents + kListContentHeight < classes ? classes + 100 : contents + 130);
+  row->SetPadding({0, 0, 10, 0});
+  m_pList->Add(row);
+  return row;
+}
+
+COnLineWorkElement* ZOnLineWorkPage::FindBatchRow(std::int32_t batchId) const {
+  if (!m_pList) return nullptr;
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    auto* row = dynamic_cast<COnLineWorkElement*>(m_pList->GetItemAt(i));
+    if (row && row->GetTag() == static_cast<UINT_PTR>(batchId)) return row;
+  }
+  return nullptr;
+}
+
+CChildrenElement* ZOnLineWorkPage::FindClassRow(std::int32_t batchId, const std::string& workId) const {
+  COnLineWorkElement* batchRow = FindBatchRow(batchId);
+  if (!batchRow) return nullptr;
+  CListUI* classes = batchRow->GetClassList();
+  for (int i = 0; i < classes->GetCount(); ++i) {
+    auto* row = dynamic_cast<CChildrenElement*>(classes->GetItemAt(i));
+    if (row && row->GetUserData() == workId) return row;
+  }
+  return nullptr;
+}
+
+CChildrenElement* ZOnLineWorkPage::FindClassRowByCopyKey(const std::string& copyKey) const {
+  if (!m_pList || copyKey.empty()) return nullptr;
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    auto* batchRow = dynamic_cast<COnLineWorkElement*>(m_pList->GetItemAt(i));
+    if (!batchRow) continue;
+    CListUI* classes = batchRow->GetClassList();
+    for (int j = 0; j < classes->GetCount(); ++j) {
+      auto* row = dynamic_cast<CChildrenElement*>(classes->GetItemAt(j));
+      if (row && row->GetCancelCopyButton()->GetUserData() == copyKey) return row;
+    }
+  }
+  return nullptr;
+}
+
+PublishedWorkRecord ZOnLineWorkPage::FindBatch(std::int32_t batchId) const {
+  for (const PublishedWorkRecord& batch : m_batches)
+    if (batch.batchId == batchId) return batch;
+  return {};
+}
+
+PublishedWorkTarget ZOnLineWorkPage::FindClassWork(std::int32_t batchId, const std::string& workId) const {
+  for (const PublishedWorkRecord& batch : m_batches) {
+    if (batch.batchId != batchId) continue;
+    for (const PublishedWorkTarget& work : batch.workList)
+      if (work.workId == workId) return work;
+  }
+  return {};
+}
+
+// ---- clicks ------------------------------------------------------------------------
+
+void ZOnLineWorkPage::Notify(TNotifyUI& msg) {
+  if (msg.sType != "click" || !msg.pSender) return;
+  CControlUI& sender = *msg.pSender;
+  const std::string& name = sender.GetName();
+  const std::string workId = sender.GetUserData();
+  const auto batchId = static_cast<std::int32_t>(sender.GetTag());
+  if (name == CChildrenElement::kViewButton) {
+    ShowWorkDetail(batchId, workId);
+    return;
+  }
+  if (name == CChildrenElement::kMoreButton) {
+    OnMoreClick(sender);
+    return;
+  }
+  if (name == CChildrenElement::kCancelCopyButton) {
+    OnCancelCopyClick(workId);
+    return;
+  }
+  const bool ours = name == CChildrenElement::kReceiveButton || name == CChildrenElement::kReceiveAgainButton ||
+                    name == CChildrenElement::kStopReceiveButton || name == CChildrenElement::kStopDeleteButton;
+  if (!ours) return;
+  CChildrenElement* row = FindClassRow(batchId, workId);
+  if (!row) return;
+  if (name == CChildrenElement::kReceiveButton) {
+    OnReceiveClick(*row, workId, batchId);
+  } else if (name == CChildrenElement::kReceiveAgainButton) {
+    row->ShowWaiting(false);
+    GetUserObj().StartRecvMyFixUpJob(workId, batchId);
+  } else if (name == CChildrenElement::kStopReceiveButton) {
+    OnStopReceiveClick(*row, workId);
+  } else {
+    OnStopDeleteClick(*row, workId);
+  }
+}
+
+void ZOnLineWorkPage::ShowWorkDetail(std::int32_t batchId, const std::string& workId) {
+  const PublishedWorkRecord batch = FindBatch(batchId);
+  if (CControlUI* list = FindInWindow(kListPage)) list->SetVisible(false);
+  if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(false);
+  auto* tab = dynamic_cast<ZTabOnLineWorkPage*>(FindInWindow(kTabPage));
+  if (!tab) return;
+  tab->SetVisible(true);
+  tab->ShowWork(FindClassWork(batchId, workId), batch);
+}
+
+void ZOnLineWorkPage::OnReceiveClick(CChildrenElement& row, const std::string& workId, std::int32_t batchId) {
+  row.ShowWaiting(true);
+  GetUserObj().StartRecvMyFixUpJob(workId, batchId);
+}
+
+void ZOnLineWorkPage::OnStopReceiveClick(CChildrenElement& row, const std::string& workId) {
+  // A failed collection has nothing to stop: back to the actions.
+  if (row.GetReceiveAgainButton()->IsVisible()) {
+    row.ShowActions();
+    return;
+  }
+  GetUserObj().StopRecvMyFixUpJob(workId);
+}
+
+void ZOnLineWorkPage::OnStopDeleteClick(CChildrenElement& row, const std::string& workId) {
+  if (GetUserObj().CancelDeleteLocalMyJob(workId) == 1)
+    row.ShowActions();
+  else
+    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListStopDeleteToastMs);
+}
+
+void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
+  CChildrenElement* row = FindClassRowByCopyKey(copyKey);
+  if (!row) return;
+  if (GetWorkSynchronizMng().CancelCopy(copyKey) == 1) {
+    row->SetCopyPercent(0);
+    row->GetCopyStatusLabel()->SetText("");
+    row->GetCopyBox()->SetVisible(false);
+    row->GetActionBox()->SetVisible(true);
+  } else {
+    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListToastMs);
+  }
+}
+
+void ZOnLineWorkPage::OnMoreClick(CControlUI& button) {
+  m_menuWorkId = button.GetUserData();
+  m_menuBatchId = static_cast<std::int32_t>(button.GetTag());
+  CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId);
+  if (row) row->SetMenuOpen(true);
+  const RECT& rc = button.GetPos();
+  POINT at{(rc.left + rc.right) / 2, rc.bottom};
+  if (CWindowWnd* window = m_pManager ? CWindowWnd::FromHandle(m_pManager->GetPaintWindow()) : nullptr)
+    window->ClientToScreen(&at);
+  ShowMoreMenu(at);
+  // The menu was modal: the rows may have been rebuilt meanwhile.
+  if (CChildrenElement* again = FindClassRow(m_menuBatchId, m_menuWorkId)) again->SetMenuOpen(false);
+}
+
+void ZOnLineWorkPage::ShowMoreMenu(POINT screenPoint) {
+  ZMenuUI menu;
+  menu.SetMenuId(kMenuId);
+  menu.SetWidth(110);
+  menu.SetBkImage("file='" + m_sResourcePath + "homework/menuitem_bk.png' corner='5,5,5,5'");
+  ZUserObj& user = GetUserObj();
+  const bool localItems = user.GetSystemSetting().loadFailedWork != 0;
+  if (localItems) {
+    menu.AddMenuItem("所在文件夹", "", static_cast<UINT>(kItemOpenFolder));
+    menu.AddMenuItem("删除作业", "", static_cast<UINT>(kItemDelete));
+  }
+  if (!IsRunFromRemovableDisk() && !user.IsOffline()) menu.AddMenuItem("撤回作业", "", static_cast<UINT>(kItemRecall));
+  sWorkSyncInfo copying;
+  if (GetWorkSynchronizMng().GetWorkCopyState(m_menuWorkId, copying) == 1)
+    menu.AddMenuItem("拷贝到U盘", "", static_cast<UINT>(kItemCopy));
+  screenPoint.y += 10;
+  GetCheckPageOpeners().menu(MainWindow(), menu, screenPoint);
+}
+
+// ---- the menu's actions ------------------------------------------------------------
+
+void ZOnLineWorkPage::OpenWorkFolder() {
+  const std::string folder = GetHomeworkFolder(GetUserObj().GetUserId(), kListFolderModuleMyJob, m_menuWorkId);
+  if (folder.empty()) return;
+  desktop::OpenAddress("file://" + folder);
+}
+
+bool ZOnLineWorkPage::UploadRunning(const char* refusal) {
+  if (!GetUserObj().UploadSocreSynchronizMgr().HasWaitingRequests()) return false;
+  GetCheckPageOpeners().messageBox(MainWindow(), "提示", refusal, kListBoxFlagsWarning, kListWarningMs);
+  return true;
+}
+
+void ZOnLineWorkPage::RecallWork() {
+  if (UploadRunning(kUploadBeforeRecall)) return;
+  const std::string workId = m_menuWorkId;
+  const std::string question =
+      "确定要撤回'" + FindBatch(m_menuBatchId).workName + "作业'? 取消后的作业将不在列表中显示";
+  if (GetCheckPageOpeners().messageBox(MainWindow(), "提示", question, kListBoxFlagsQuestion, 0) != 1) return;
+  const int recalled = ui::RunBlocking(MainWindow(), [&workId] { return GetUserObj().DeleteMyFixUpJob(workId); });
+  if (recalled == 0) {
+    GetCheckPageOpeners().toast(MainWindow(), "撤回失败", kListToastMs);
+    return;
+  }
+  GetCheckPageOpeners().toast(MainWindow(), "撤回成功", kListToastMs);
+  ReloadFirstPage();
+}
+
+void ZOnLineWorkPage::DeleteWork() {
+  if (UploadRunning(kUploadBeforeDelete)) return;
+  const std::string question = "确定要删除'" + FindBatch(m_menuBatchId).workName + "'作业?";
+  if (GetCheckPageOpeners().messageBox(MainWindow(), "提示", question, kListBoxFlagsQuestion, 0) != 1) return;
+  GetUserObj().StartDeleteLocalMyJob(m_menuWorkId, m_menuBatchId);
+}
+
+void ZOnLineWorkPage::EnsureCopyPrompt() {
+  if (m_pPrompt) return;
+  m_pPrompt = std::make_unique<CSynchronousPromptWnd>(2);
+  m_pPrompt->CreateHidden(MainWindow());
+}
+
+void ZOnLineWorkPage::CopyToUDisk() {
+  sWorkSyncInfo copying;
+  if (GetWorkSynchronizMng().GetWorkCopyState(m_menuWorkId, copying) != 1) return;
+  if (GetWorkSynchronizMng().GetTargetDrive().empty()) {
+    GetCheckPageOpeners().prompt(MainWindow(), 1);
+    return;
+  }
+  if (CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId)) {
+    row->ShowWaiting(false);
+    row->GetCancelCopyButton()->SetUserData(copying.strFolder);
+  }
+  EnsureCopyPrompt();
+  GetWorkSynchronizMng().StartCopy(copying.strFolder);
+}
+
+// ---- copy reports: the copy worker hands them over ----------------------------------
+
+void ZOnLineWorkPage::OnSyncProgress(std::int32_t percent) {
+  m_handover.Post([this, percent] { ShowSyncProgress(percent); });
+}
+
+void ZOnLineWorkPage::OnWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
+  m_handover.Post([this, folder, state, percent] { ShowWorkCopyState(folder, state, percent); });
+}
+
+void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) {
+  CSynchronousPromptWnd* prompt = m_pPrompt.get();
+  if (!prompt || !prompt->GetHWND()) return;
+  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
+  if (main) main->EnableWindow(false);
+  if (!win::IsWindowVisible(prompt->GetHWND())) prompt->ShowWithShadow();
+  prompt->PostMessage(kMsgPromptProgress, static_cast<WPARAM>(percent), 0);
+  if (main && percent >= 100) main->EnableWindow(true);
+}
+
+void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
+  if (CChildrenElement* row = FindClassRowByCopyKey(folder)) {
+    row->GetProgressBox()->SetVisible(false);
+    row->ShowCopyState(state);
+    row->SetCopyPercent(percent);
+  }
+  // A copy that ended, well or not, leaves the main window usable.
+  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) {
+    if (CWindowWnd* main = CWindowWnd::FromHandle(MainWindow())) main->EnableWindow(true);
+  }
+}
+
+// ---- window messages ----------------------------------------------------------------
+
+CChildrenElement* ZOnLineWorkPage::RecvRow(WPARAM taskId, RecvDetail& task) const {
+  if (GetUserObj().FindRecvDetailByOwner(static_cast<std::int32_t>(taskId), task) != 1) return nullptr;
+  return FindClassRow(task.nTag, task.strKey);
+}
+
+CChildrenElement* ZOnLineWorkPage::DeleteRow(WPARAM taskId, DeleteTask& task) const {
+  if (GetUserObj().GetDeleteTaskByOwner(static_cast<std::int32_t>(taskId), task) != 1) return nullptr;
+  return FindClassRow(task.nTag, task.strWorkId);
+}
+
+void ZOnLineWorkPage::OnReceiveProgress(WPARAM taskId, LPARAM percent) {
+  RecvDetail task;
+  CChildrenElement* row = RecvRow(taskId, task);
+  if (!row) return;
+  row->GetStatusLabel()->SetText("正在接收...");
+  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+}
+
+void ZOnLineWorkPage::OnReceiveFinished(WPARAM taskId, LPARAM counts) {
+  RecvDetail task;
+  CChildrenElement* row = RecvRow(taskId, task);
+  if (!row) return;
+  row->GetStatusLabel()->SetText("接收完成");
+  row->ShowActions();
+  // Attempted above bit 16, failed in the low 16 bits.
+  const auto failed = static_cast<std::int32_t>(counts & 0xFFFF);
+  const auto succeeded = static_cast<std::int32_t>((counts >> 16) & 0xFFFF) - failed;
+  row->ShowReceiveResult(succeeded, failed);
+  const PublishedWorkTarget work = FindClassWork(task.nTag, task.strKey);
+  const std::int32_t serviceType = FindBatch(task.nTag).serviceType;
+  const std::string workId = task.strKey;
+  // Fills the user object's member cache; the answer itself is not needed.
+  ui::RunBlocking(MainWindow(), [&] {
+    std::vector<WorkMemberRecord> members;
+    GetUserObj().GetWorkMembers(workId, members, work.classId, serviceType);
+  });
+}
+
+void ZOnLineWorkPage::OnReceiveFailed(WPARAM taskId) {
+  RecvDetail task;
+  CChildrenElement* row = RecvRow(taskId, task);
+  if (!row) return;
+  // The failed row as a rebuild shows it: the reason and 重新接收.
+  task.nState = RecvDetail::kStateFailed;
+  row->ShowReceiveState(task);
+}
+
+void ZOnLineWorkPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
+  DeleteTask task;
+  CChildrenElement* row = DeleteRow(taskId, task);
+  if (!row) return;
+  row->GetStatusLabel()->SetText("正在删除...");
+  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+}
+
+void ZOnLineWorkPage::OnDeleteFinished(WPARAM taskId) {
+  DeleteTask task;
+  CChildrenElement* row = DeleteRow(taskId, task);
+  if (!row) return;
+  row->GetStatusLabel()->SetText("删除成功");
+  row->ShowActions();
+  GetUserObj().FinishDeleteLocalMyJob(task.strWorkId);
+  GetCheckPageOpeners().toast(MainWindow(), "删除成功", kListToastMs);
+  if (IsRunFromRemovableDisk()) ReloadFirstPage();
+}
+
+void ZOnLineWorkPage::OnWindowSize() {
+  if (!m_pLoading->IsVisible()) return;
+  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
+  if (!main) return;
+  const RECT client = main->GetClientRect();
+  m_pLoading->SetFixedWidth(client.Width() - 320);
+  m_pLoading->SetFixedHeight(client.Height() - 140);
+}
+
+LRESULT ZOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
+  switch (uMsg) {
+    case kMsgListLoaded:
+      OnListLoaded(static_cast<int>(lParam));
+      break;
+    case ZUserObj::kMsgCorrectProgress:
+      OnReceiveProgress(wParam, lParam);
+      break;
+    case ZUserObj::kMsgRecvStopped:
+      OnReceiveFinished(wParam, lParam);
+      break;
+    case ZUserObj::kMsgRecvFailed:
+      OnReceiveFailed(wParam);
+      break;
+    case ZUserObj::kMsgFolderDeleteProgress:
+      OnDeleteProgress(wParam, lParam);
+      break;
+    case ZUserObj::kMsgLocalDeleteDone:
+      OnDeleteFinished(wParam);
+      break;
+    case WM_MENU_ITEM_CHOSEN:
+      if (wParam != kMenuId) break;
+      if (lParam == kItemOpenFolder) OpenWorkFolder();
+      if (lParam == kItemRecall) RecallWork();
+      if (lParam == kItemDelete) DeleteWork();
+      if (lParam == kItemCopy) CopyToUDisk();
+      break;
+    case WM_SIZE:
+      OnWindowSize();
+      break;
+    default:
+      break;
+  }
+  // Every page sees every message: none is marked handled.
+  return 0;
+}

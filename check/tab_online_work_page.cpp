@@ -1,0 +1,331 @@
+#include "check/tab_online_work_page.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "check/detail_online_work_page.h"
+#include "platform/toolkit/paint_manager.h"
+#include "platform/win/message.h"
+#include "shell/helpers_text.h"
+#include "ui/loading_page.h"
+#include "ui/multiline_label_element.h"
+#include "ui/skin_image.h"
+#include "ui/z_layout_helpers.h"
+#include "ui/z_scroll_bar_skin.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr DWORD kTabGreen = 0xff19b200;
+constexpr DWORD kTabCaptionColor = 0xff666666;
+constexpr DWORD kTabValueColor = 0xff333333;
+constexpr UINT kTabStyleLine = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kTabStyleCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kTabStartDelayMs = 10;
+constexpr RECT kTabItemMargins{5, 7, 5, 7};
+
+CButtonUI* TabArrowButton(const char* name, const char* file, bool visible) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetFixedWidth(16);
+  button->SetFixedHeight(16);
+  button->SetNormalImage(SkinImage(file, "source='0,0,16,16'"));
+  button->SetHotImage(SkinImage(file, "source='0,16,16,32'"));
+  button->SetPushedImage(SkinImage(file, "source='0,16,16,32'"));
+  button->SetVisible(visible);
+  return button;
+}
+
+CControlUI* TabFindIn(CControlUI* root, const char* name) {
+  return root->FindControl([name](CControlUI* c) { return c->GetName() == name; }, UIFIND_ALL);
+}
+
+}  // namespace
+
+std::string FormatDateTimeWeek(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
+  if (seconds >= 0 && localtime_r(&time, &local)) {
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
+    hour = local.tm_hour;
+    minute = local.tm_min;
+  }
+  const int weekday = GetDayOfWeek(year, month, day);
+  char text[64];
+  std::snprintf(text, sizeof text, "%4d-%02d-%02d %s %02d:%02d", year, month, day,
+                g_weekDayNames[(weekday % 7 + 7) % 7], hour, minute);
+  return text;
+}
+
+ZTabOnLineWorkPage::ZTabOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
+  BuildUI();
+  m_queue.SetOwner(this);
+}
+
+ZTabOnLineWorkPage::~ZTabOnLineWorkPage() {
+  // The handler reads the class work: the worker ends first.
+  m_queue.StopWorkThread();
+  if (m_bRegistered && m_pManager) {
+    m_pManager->RemoveMessageFilter(this);
+    m_pManager->RemoveNotifier(this);
+  }
+  m_startTimer.KillTimer();
+}
+
+void ZTabOnLineWorkPage::DoInit() {
+  CContainerUI::DoInit();
+  if (m_pManager && !m_bRegistered) {
+    m_pManager->AddNotifier(this);
+    m_pManager->AddMessageFilter(this);
+    m_bRegistered = true;
+  }
+}
+
+// ---- building ----------------------------------------------------------------
+
+void ZTabOnLineWorkPage::BuildUI() {
+  auto* root = new ZVerticalBox;
+  root->SetBkColor(0xffffffff);
+  root->Add(BuildHeader());
+  auto* body = new ZHorizontalBox;
+  body->Add(BuildContentsColumn());
+  auto* results = new ZVerticalBox;
+  m_pResults = new ZDetailOnlineWorkPage;
+  m_pResults->SetName(ZDetailOnlineWorkPage::kName);
+  results->Add(m_pResults);
+  m_pLoading = new ZLoadingPage;
+  m_pLoading->SetName(kLoadingPage);
+  m_pLoading->SetBkColor(0xfff1f1f1);
+  m_pLoading->SetFloat(true);
+  m_pLoading->SetVisible(false);
+  results->Add(m_pLoading);
+  body->Add(results);
+  root->Add(body);
+  Add(root);
+  Add(BuildPanel());
+}
+
+CControlUI* ZTabOnLineWorkPage::BuildHeader() {
+  auto* header = new ZVerticalBox;
+  header->SetFixedHeight(70);
+  auto* top = new ZHorizontalBox;
+  AddFlexibleSpace(top);
+  auto* column = new ZVerticalBox;
+  column->SetFixedWidth(240);
+  AddFlexibleSpace(column);
+  auto* name = NewLabel("", 5, kTabStyleCentred, kTabGreen);
+  name->SetName(kNameLabel);
+  name->SetFixedHeight(25);
+  column->Add(name);
+  auto* arrows = new ZHorizontalBox;
+  arrows->SetFixedHeight(16);
+  AddFlexibleSpace(arrows);
+  m_pHidePanel = TabArrowButton(kHidePanelButton, "homework/arrow_up.png", false);
+  arrows->Add(m_pHidePanel);
+  m_pShowPanel = TabArrowButton(kShowPanelButton, "homework/arrow_low.png", true);
+  arrows->Add(m_pShowPanel);
+  AddFlexibleSpace(arrows);
+  column->Add(arrows);
+  AddFixedHeightSpace(column, 10);
+  top->Add(column);
+  AddFlexibleSpace(top);
+
+  auto* back = new CButtonUI;
+  back->SetName(kBackButton);
+  back->SetText("返回");
+  back->SetFont(3);
+  back->SetTextColor(kTabGreen);
+  back->SetHotTextColor(0xffffffff);
+  back->SetPushedTextColor(0xffffffff);
+  back->SetDisabledTextColor(0xff444444);
+  back->SetTextPadding({20, 0, 0, 0});
+  back->SetFloat(true);
+  back->SetFixedXY({30, 20});
+  back->SetFixedWidth(80);
+  back->SetFixedHeight(30);
+  back->SetNormalImage(SkinSprite("homework/back.png", 80, 30, 0, 5));
+  back->SetHotImage(SkinSprite("homework/back.png", 80, 30, 1, 5));
+  back->SetPushedImage(SkinSprite("homework/back.png", 80, 30, 2, 5));
+  top->Add(back);
+  header->Add(top);
+  // The header's 2 px lower edge.
+  AddHLine(header, 0xffdbdddd);
+  AddHLine(header, 0xffdbdddd);
+  return header;
+}
+
+CControlUI* ZTabOnLineWorkPage::BuildContentsColumn() {
+  auto* column = new ZVerticalBox;
+  column->SetFixedWidth(205);
+  column->SetBkImage(SkinImage("homework/worktype_bk.png", "corner='5,0,5,0'"));
+  auto* title = NewLabel("作业内容", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kTabGreen);
+  title->SetFixedHeight(60);
+  column->Add(title);
+  m_pContents = new CListUI;
+  m_pContents->GetHeader()->SetVisible(false);
+  m_pContents->EnableScrollBar(true, false);
+  SkinVScrollBar(m_pContents->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
+  if (CScrollBarUI* bar = m_pContents->GetVerticalScrollBar()) bar->SetFixedWidth(15);
+  m_pContents->SetInset({5, 0, 0, 0});
+  m_pContents->SetItemFont(3);
+  m_pContents->SetItemTextColor(0xff444444);
+  m_pContents->SetSelectedItemTextColor(kTabGreen);
+  m_pContents->SetItemBkColor(0);
+  m_pContents->SetHotItemBkColor(0);
+  m_pContents->SetSelectedItemBkColor(0);
+  m_pContents->SetSelectedItemImage(SkinImage("homework/worktype_tabbk.png", "corner='5,5,5,5'"));
+  m_pContents->SetItemTextPadding({5, 0, 5, 0});
+  m_pContents->SetItemTextStyle(kTabStyleLine);
+  column->Add(m_pContents);
+  return column;
+}
+
+CControlUI* ZTabOnLineWorkPage::BuildPanel() {
+  auto* panel = new ZVerticalBox;
+  panel->SetName(kPanel);
+  panel->SetFloat(true);
+  panel->SetFixedWidth(kPanelWidth);
+  panel->SetFixedHeight(kPanelHeight);
+  panel->SetBkImage(SkinImage("homework/downtip_bk.png", "corner='10,40,10,20'"));
+  panel->SetInset({30, 0, 30, 0});
+  panel->SetVisible(false);
+  const std::pair<const char*, const char*> lines[] = {{"布置对象：", kClassLabel},
+                                                       {"布置时间：", kPublishLabel},
+                                                       {"截止时间：", kDeadlineLabel},
+                                                       {"作业留言：", kMessageLabel}};
+  AddFlexibleSpace(panel);
+  bool first = true;
+  for (const auto& [caption, name] : lines) {
+    if (!first) AddFixedHeightSpace(panel, 15);
+    first = false;
+    auto* line = new ZHorizontalBox;
+    line->SetFixedHeight(20);
+    auto* captionLabel = NewLabel(caption, 2, kTabStyleLine, kTabCaptionColor, 70);
+    captionLabel->SetFixedHeight(20);
+    line->Add(captionLabel);
+    auto* value = NewLabel("", 2, kTabStyleLine, kTabValueColor);
+    value->SetName(name);
+    value->SetFixedHeight(20);
+    line->Add(value);
+    panel->Add(line);
+  }
+  AddFlexibleSpace(panel);
+  m_pPanel = panel;
+  return panel;
+}
+
+// ---- showing a homework --------------------------------------------------------
+
+CControlUI* ZTabOnLineWorkPage::FindInWindow(const char* name) const {
+  return m_pManager ? m_pManager->FindControl(name) : nullptr;
+}
+
+void ZTabOnLineWorkPage::SetLabel(const char* name, const std::string& text, bool inWindow) {
+  CControlUI* label = inWindow ? FindInWindow(name) : TabFindIn(this, name);
+  if (!label) return;
+  label->SetText(text);
+  label->SetToolTip(text);
+}
+
+void ZTabOnLineWorkPage::ShowWork(const PublishedWorkTarget& classWork, const PublishedWorkRecord& batch) {
+  m_batch = batch;
+  m_classWork = classWork;
+  SetLabel(kNameLabel, batch.workName, false);
+  SetLabel(kClassLabel, classWork.reviceObject, true);
+  SetLabel(kDeadlineLabel, FormatDateTimeWeek(batch.effectiveDate), false);
+  SetLabel(kMessageLabel, batch.workMessage, false);
+  SetLabel(kPublishLabel, FormatDateTimeWeek(batch.publishDate), false);
+  FillContentList();
+  m_startTimer.pOwner = this;
+  m_startTimer.SetTimer(kTabStartDelayMs);
+}
+
+void ZTabOnLineWorkPage::FillContentList() {
+  if (!m_pContents) return;
+  m_pContents->RemoveAll();
+  for (std::size_t i = 0; i < m_batch.workContents.size(); ++i) {
+    const std::string& name = m_batch.workContents[i].resourceName;
+    auto* item = new CListMultilineLableElement;
+    item->SetToolTip(name);
+    item->SetTag(i);
+    m_pContents->Add(item);
+    // Measured in the window's font, so once it is in the list.
+    item->SetMultilineText(m_pManager, kTabItemMargins, name);
+  }
+}
+
+void ZTabOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
+  if (timerId != m_startTimer.nTimerId) return;
+  m_startTimer.KillTimer();
+  m_pLoading->Start(m_pResults->GetPos());
+  if (m_bRefuseWorker || !m_queue.StartWorkThread()) {
+    // Nothing will answer: the results stay reachable instead of waiting.
+    m_pLoading->Stop();
+    return;
+  }
+  m_queue.PostReqPack(CReqPack(kReqRecorrect, 0, 0));
+}
+
+void ZTabOnLineWorkPage::OnPackFinish(CReqPack* pack) {
+  if (!pack || pack->nType != kReqRecorrect) return;
+  GetUserObj().RecorrectMyFixUpJob(m_classWork.workId);
+  if (m_pManager) win::PostMessage(m_pManager->GetPaintWindow(), kMsgRecorrected, 0, 0);
+}
+
+LRESULT ZTabOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+  if (uMsg != kMsgRecorrected) return 0;
+  bHandled = true;
+  m_queue.StopWorkThread();
+  m_pLoading->Stop();
+  if (m_pContents) m_pContents->SelectItem(0, false);
+  return 0;
+}
+
+void ZTabOnLineWorkPage::Notify(TNotifyUI& msg) {
+  if (!msg.pSender) return;
+  if (msg.sType == "click") {
+    const std::string& name = msg.pSender->GetName();
+    if (name == kHidePanelButton) {
+      ShowMessagePanel(false);
+    } else if (name == kShowPanelButton) {
+      ShowMessagePanel(true);
+    } else if (name == kBackButton) {
+      BackToList();
+    }
+  } else if (msg.sType == "itemselect" && msg.pSender == m_pContents) {
+    OnContentSelected(static_cast<int>(msg.wParam));
+  }
+}
+
+void ZTabOnLineWorkPage::ShowMessagePanel(bool shown) {
+  if (shown) {
+    const RECT& button = m_pShowPanel->GetPos();
+    const RECT& page = GetPos();
+    m_pPanel->SetFixedXY({(button.left + button.right) / 2 - kPanelWidth / 2 - page.left, button.bottom - page.top});
+  }
+  m_pPanel->SetVisible(shown);
+  m_pHidePanel->SetVisible(shown);
+  m_pShowPanel->SetVisible(!shown);
+}
+
+void ZTabOnLineWorkPage::OnContentSelected(int index) {
+  CControlUI* item = m_pContents ? m_pContents->GetItemAt(index) : nullptr;
+  if (!item) return;
+  const UINT_PTR tag = item->GetTag();
+  if (tag >= m_batch.workContents.size()) return;
+  WorkInfo4 content = m_batch.workContents[tag];
+  content.workId = m_classWork.workId;
+  content.classId = m_classWork.classId;
+  m_pResults->ShowWork(content);
+}
+
+void ZTabOnLineWorkPage::BackToList() {
+  ShowMessagePanel(false);
+  if (CControlUI* list = FindInWindow(kListPage)) list->SetVisible(true);
+  if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(true);
+  m_pResults->ResetPage();
+  SetVisible(false);
+}
