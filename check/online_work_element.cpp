@@ -15,7 +15,7 @@ constexpr DWORD kRowFrameColor = 0xffcef0c8;
 constexpr DWORD kRowTitleBarColor = 0xffddf4d9;
 constexpr DWORD kRowTextColor = 0xff333333;
 constexpr DWORD kRowGreen = 0xff19b200;
-constexpr DWORD kRowRed = 0xffff0000;
+constexpr DWORD kRowFailRed = 0xffff0000;
 constexpr DWORD kRowLinkColor = 0xff0094d3;
 constexpr DWORD kRowLinkHotColor = 0xffff8400;
 constexpr DWORD kRowWhite = 0xffffffff;
@@ -244,7 +244,7 @@ CControlUI* CChildrenElement::BuildProgressBox() {
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(18);
   line->SetChildPadding(5);
-  m_pStatus = RowFixedLabel("接收失败", 1, kRowStyleLine, kRowRed, 70, 18);
+  m_pStatus = RowFixedLabel("接收失败", 1, kRowStyleLine, kRowFailRed, 70, 18);
   line->Add(m_pStatus);
   m_pReceiveAgain = RowLinkButton(kReceiveAgainButton, "重新接收", 50);
   m_pReceiveAgain->SetVisible(false);
@@ -265,7 +265,7 @@ CControlUI* CChildrenElement::BuildCopyBox() {
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(18);
   line->SetChildPadding(5);
-  m_pCopyStatus = RowFixedLabel("", 1, kRowStyleLine, kRowRed, 70, 18);
+  m_pCopyStatus = RowFixedLabel("", 1, kRowStyleLine, kRowFailRed, 70, 18);
   line->Add(m_pCopyStatus);
   m_pCancelCopy = RowLinkButton(kCancelCopyButton, "取消", 30);
   line->Add(m_pCancelCopy);

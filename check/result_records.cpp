@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr char kWordResourceType[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
-
 const char* ModeFormat(const WorkInfo4& item) {
-  const bool words = item.resourceType == kWordResourceType;
+  const bool words = item.resourceType == kWordReadingResourceType;
   switch (item.speekingtype) {
     case 1:
       return words ? "[单词跟读/%ld次]" : "[逐句跟读/%ld次]";

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kWordResourceType[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
 constexpr DWORD kGreen = 0xff19b200;
 constexpr UINT kPageStyleLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 constexpr UINT kToastMs = 1500;
@@ -37,7 +36,7 @@ CListLabelElementUI* AddContentLabel(CListUI* contents, const std::string& text,
 }  // namespace
 
 std::string GetFollowReadModuleTitle(const WorkInfo4& item) {
-  const bool words = item.resourceType == kWordResourceType;
+  const bool words = item.resourceType == kWordReadingResourceType;
   switch (item.speekingtype) {
     case 1:
       return words ? "【单词跟读】" : "【逐句跟读】";

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// The resourceType of word reading, whose follow-read modes have titles of
+// their own.
+inline constexpr char kWordReadingResourceType[] = "a7527f97-14e6-44ef-bf73-3039033f128e";
+
 struct WorkInfo4 {
   std::int32_t moduleId = 0;
   std::int32_t readtimes = 0;     // reading repetitions, from the requirement text
