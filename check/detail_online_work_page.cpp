@@ -28,6 +28,7 @@ constexpr DWORD kPageText = 0xff333333;
 constexpr DWORD kPageGreen = 0xff19b200;
 constexpr DWORD kPageRed = 0xffff0000;
 constexpr UINT kPageHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr int kTitleFont = 2;
 constexpr UINT kPageToastMs = 1000;
 constexpr int kPlayPollMs = 100;
 constexpr int kFollowReadOperationWidth = 65;
@@ -181,13 +182,15 @@ CControlUI* ZDetailOnlineWorkPage::BuildTitleBar() {
   auto* bar = new ZHorizontalBox;
   bar->SetFixedHeight(40);
   bar->SetBkImage("file='" + m_sResourcePath + "homework/checkwork_bk.png' corner='0,3,0,3'");
-  CLabelUI* star = NewLabel("*", 0, kPageHeaderStyle, kPageRed, 20);
+  // The title bar's texts in the list's body size: the toolkit's default is
+  // too small to read at a glance.
+  CLabelUI* star = NewLabel("*", kTitleFont, kPageHeaderStyle, kPageRed, 20);
   bar->Add(star);
-  bar->Add(NewLabel("当前查看作业：", 0, DT_VCENTER | DT_SINGLELINE, kPageText, 100));
-  m_pItemName = NewLabel("", 0, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageGreen);
+  bar->Add(NewLabel("当前查看作业：", kTitleFont, DT_VCENTER | DT_SINGLELINE, kPageText, 100));
+  m_pItemName = NewLabel("", kTitleFont, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageGreen);
   m_pItemName->SetName(kItemName);
   bar->Add(m_pItemName);
-  m_pModeLabel = NewLabel("", 0, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageText, 100);
+  m_pModeLabel = NewLabel("", kTitleFont, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kPageText, 100);
   m_pModeLabel->SetName(kModeLabel);
   bar->Add(m_pModeLabel);
   AddFixedWidthSpace(bar, 20);

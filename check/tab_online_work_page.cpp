@@ -249,6 +249,7 @@ void ZTabOnLineWorkPage::FillContentList() {
   for (std::size_t i = 0; i < m_batch.workContents.size(); ++i) {
     const std::string& name = m_batch.workContents[i].resourceName;
     auto* item = new CListMultilineLableElement;
+    item->SetName(kContentItem);
     item->SetToolTip(name);
     item->SetTag(i);
     m_pContents->Add(item);

@@ -38,6 +38,7 @@ class ZTabOnLineWorkPage : public CContainerUI,
   static constexpr char kPublishLabel[] = "CLabelUI_ZTabOnLineWorkPage_作业发布时间";
   static constexpr char kDeadlineLabel[] = "CLabelUI_ZTabOnLineWorkPage_作业截止时间";
   static constexpr char kMessageLabel[] = "CLabelUI_ZTabOnLineWorkPage_作业留言";
+  static constexpr char kContentItem[] = "CListMultilineLableElement_ZTabOnLineWorkPage_作业内容";
   static constexpr char kLoadingPage[] = "ZLoadingPage_ZTabOnLineWorkPage_等待数据加载页";
   static constexpr char kListPage[] = "ui_ctrl_page_basework_vbox";
   static constexpr char kLeftColumn[] = "ui_ctrl_vbox_jobfolderpage_leftjobtype";

@@ -5,17 +5,21 @@
 // brings the frame back from the tray and quits, and at the sign-in window
 // brings nothing; a refused token leads through the offline notice to a
 // restart that really starts a new instance; the classes and the teacher's
-// own page are worked through; a homework is assigned through the wizard
+// own page are worked through; online homework is collected, marked in the
+// correcting program, uploaded and exported; a homework is assigned through the wizard
 // with words chosen in the real browser host. The program is driven by its
 // UI script (BRELO_UI_SCRIPT); the times it prints are shown, not judged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +30,7 @@
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
+#include "platform/xls/tests/xls_read_back.h"
 #include "service/tests/service_test_support.h"
 #include "app/tests/brelo_run.h"
 #include "app/tests/frame_test_support.h"
@@ -237,6 +242,89 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
   for (const char* name : {"brelo_classes.png", "brelo_create_class_search.png", "brelo_create_class_done.png",
                            "brelo_add_student.png", "brelo_modify_class.png", "brelo_delete_student.png",
                            "brelo_export_dialog.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
+// Online homework as a teacher checks it: demo students hand work in, the
+// teacher collects the newest homework's first class, opens its
+// listening-speaking item, marks the first answer of a student in the
+// correcting program (worked by its script: 3.5 points, "correct", 完成),
+// uploads that student's score and exports the table through GTK's save
+// dialog.
+TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
+  ASSERT_EQ(service_.SimulateHandIns(), 0);
+  const std::string folder = testenv::MakeTempDir("check");
+  const std::string exported = folder + "/成绩 导出.xls";
+  const std::string gradewellLog = folder + "/gradewell.log";
+  const std::string gradewellScript = folder + "/gradewell.txt";
+  std::ofstream(gradewellScript) << "score 3.5\nassess 1\nshot " << frame_test::ArtifactPath("brelo_check_gradewell.png")
+                                 << "\nfinish\nquit\n";
+  const std::string frame = "ZMainFrameBrelo ";
+  const auto shot = [&frame](const std::string& name) {
+    return "sleep 500\nshot " + frame + frame_test::ArtifactPath(name) + "\n";
+  };
+  std::string script = SignInSteps() + "click " + frame + "CMainOptUI_检查作业\n";
+  script += "waitcontrol " + frame + "CButtonUI_CChildrenElement_接收我布置的作业 30000\n" + shot("brelo_check_list.png");
+  // The progress box replaces the actions until the collection has ended.
+  script += "click " + frame + "CButtonUI_CChildrenElement_接收我布置的作业\n";
+  script += "waitcontrol " + frame + "CButtonUI_CChildrenElement_查看收到的作业 60000\n" +
+            shot("brelo_check_collected.png");
+  script += "click " + frame + "CButtonUI_CChildrenElement_查看收到的作业\nsleep 1500\n";
+  // The item's tooltip has painted by the time of the picture.
+  script += "clicktext " + frame + "CListMultilineLableElement_ZTabOnLineWorkPage_作业内容 听说训练\nsleep 1500\n" +
+            shot("brelo_check_results.png");
+  script += "clicktext " + frame + "CButtonUI_ZDetailOnlineWorkPage_查看学生提交的作业 批阅\n";
+  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n" +
+            shot("brelo_check_marked.png");
+  script += "clicktext " + frame + "CButtonUI_CDetailworkelement_单个上传成绩 上传\n";
+  script += "sleep 2500\n" + shot("brelo_check_uploaded.png");
+  script += "click " + frame + "CButtonUI_ZDetailOnlineWorkPage_导出成绩\nsleep 1500\n"
+            "shotscreen " + frame_test::ArtifactPath("brelo_check_export_dialog.png") + "\n"
+            "filechooser " + exported + "\nsleep 1500\nmark exported\n"
+            "post ZMainFrameBrelo 2824 0 6\n";
+
+  BreloRun run("check", script, {{"BRELO_GRADEWELL_SCRIPT", gradewellScript}, {"BRELO_GRADEWELL_LOG", gradewellLog}});
+  ASSERT_TRUE(run.WaitForMark("exported", 240s)) << run.Output() << ReadFile(gradewellLog);
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+
+  // Gradewell was sent the 完成 notice with the student's new total and was
+  // answered that total times 1000 for the student.
+  std::istringstream log(ReadFile(gradewellLog));
+  std::string line, student, total;
+  std::vector<std::string> replies;
+  while (std::getline(log, line)) {
+    if (line.rfind("send 1 ", 0) == 0) {
+      const std::size_t amp = line.find('&');
+      student = line.substr(7, amp - 7);
+      total = line.substr(amp + 1);
+    } else if (line.rfind("score ", 0) == 0) {
+      replies.push_back(line.substr(6));
+    }
+  }
+  ASSERT_FALSE(student.empty()) << ReadFile(gradewellLog);
+  const long expected = std::lround(std::stod(total) * 1000.0);
+  EXPECT_NE(std::find(replies.begin(), replies.end(), student + " " + std::to_string(expected)), replies.end())
+      << ReadFile(gradewellLog);
+
+  // The upload reached the service for that student's submission.
+  const auto uploads = service_.RequestsTo("/v1/vestrawork/examination/correct_listenspeak");
+  ASSERT_EQ(uploads.size(), 1u);
+
+  // The table: the item's sheet, the marked student first with the total.
+  const Json::Value files = xls_test::ReadWithPython("cells", {exported});
+  ASSERT_TRUE(files.isObject() && files[exported].isMember("sheets")) << files.toStyledString();
+  const Json::Value& sheet = files[exported]["sheets"][0];
+  EXPECT_EQ(sheet["name"].asString(), "Unit 1 听说训练");
+  std::map<std::pair<int, int>, Json::Value> cells;
+  for (const Json::Value& cell : sheet["cells"]) cells[{cell[0].asInt(), cell[1].asInt()}] = cell;
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%.2f", std::stod(total));
+  EXPECT_EQ((cells[{2, 0}][3].asDouble()), 1.0) << sheet.toStyledString();
+  EXPECT_EQ((cells[{2, 2}][3].asString()), printed) << sheet.toStyledString();
+  EXPECT_TRUE(cells.count({3, 1})) << "every student of the list has a line";
+  for (const char* name : {"brelo_check_list.png", "brelo_check_collected.png", "brelo_check_results.png",
+                           "brelo_check_marked.png", "brelo_check_uploaded.png", "brelo_check_gradewell.png",
+                           "brelo_check_export_dialog.png"})
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
 }
 

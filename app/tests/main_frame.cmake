@@ -32,12 +32,15 @@ add_dependencies(frame_mailer_test standin-service)
 brelo_add_test(frame_brelo_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/brelo_gtk_test.cpp
   LIBS brelo_run_support brelo_win brelo_service brelo_userdata brelo_standin_service_testing brelo_skin_files
+    brelo_xls_test_support
   LABELS processes
-  TIMEOUT 300
+  TIMEOUT 420
   RESOURCE_LOCK x_display)
 brelo_embed_brand(frame_brelo_gtk_test)
 brelo_tree_paths(frame_brelo_gtk_test PRIVATE BUILD BRELO_PROGRAM=${CMAKE_BINARY_DIR}/bin/brelo)
-add_dependencies(frame_brelo_gtk_test brelo tasklane standin-service)
+add_dependencies(frame_brelo_gtk_test brelo tasklane standin-service gradewell)
+# The exported score table is read back by the .xls writer's reader script.
+configure_file(${CMAKE_SOURCE_DIR}/platform/xls/tests/xls_read.py ${CMAKE_CURRENT_BINARY_DIR}/xls_read.py COPYONLY)
 
 # Every picture the frame's code names is in the rendered skin (the ui
 # folder's check, run over this folder).
