@@ -29,13 +29,15 @@ struct DemoContent {
 
 // Module 10 follow-reading (a text, a word list), 15 listening-speaking (big
 // questions), 123 video, 124 online answer: the five kinds of the books.
+// Only follow-reading has a reading mode (speekingtype); the others are
+// published with none.
 const DemoContent kContents[] = {
     {10, "3056", "30561", "v3056-101", "Unit 1 Hello! 课文跟读", kParagraphsResourceType, 3, 1},
     {10, "3056", "30562", "v3056-202", "Unit 2 My family 单词跟读", kWordsResourceType, 2, 1},
-    {15, "3056", "30561", "v3056-151", "Unit 1 听说训练", kListenSpeakResourceType, 1, 2},
-    {15, "3057", "30571", "v3057-151", "Module 1 情景对话", kListenSpeakResourceType, 1, 3},
-    {123, "3057", "30572", "v3057-231", "Module 2 英文动画 Colours", kVideoResourceType, 1, 1},
-    {124, "3056", "30563", "v3056-341", "Unit 3 在线答题", kOnlineAnswerResourceType, 1, 1},
+    {15, "3056", "30561", "v3056-151", "Unit 1 听说训练", kListenSpeakResourceType, 1, 0},
+    {15, "3057", "30571", "v3057-151", "Module 1 情景对话", kListenSpeakResourceType, 1, 0},
+    {123, "3057", "30572", "v3057-231", "Module 2 英文动画 Colours", kVideoResourceType, 1, 0},
+    {124, "3056", "30563", "v3056-341", "Unit 3 在线答题", kOnlineAnswerResourceType, 1, 0},
 };
 
 struct DemoHomework {
