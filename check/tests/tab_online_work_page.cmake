@@ -6,3 +6,13 @@ brelo_add_test(tab_online_work_page_test
   LABELS processes)
 brelo_embed_brand(tab_online_work_page_test)
 add_dependencies(tab_online_work_page_test standin-service)
+
+# 查看 on a class work of 45 or more collected submissions to its first
+# results painted, against the stand-in (check/bench).
+brelo_add_bench(tab_online_work_page_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/tab_online_work_page_bench.cpp
+  LIBS brelo_check brelo_skin_files brelo_standin_service_testing)
+if(TARGET tab_online_work_page_bench)
+  brelo_embed_brand(tab_online_work_page_bench)
+  add_dependencies(tab_online_work_page_bench standin-service)
+endif()

@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -67,8 +68,14 @@ int SimulateSubmissions(StandinStore& store, std::int64_t now, int limit) {
 }
 
 int RunSimulateCommand(const std::vector<std::string>& args) {
-  if (args.size() != 2 || args[0] != "--data" || args[1].empty()) {
-    return Fail("usage: standin-service simulate --data DIR");
+  const char* usage = "usage: standin-service simulate --data DIR [--count N]";
+  if ((args.size() != 2 && args.size() != 4) || args[0] != "--data" || args[1].empty()) return Fail(usage);
+  int limit = kSimulatedPerRun;
+  if (args.size() == 4) {
+    const std::string& count = args[3];
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), limit);
+    if (args[2] != "--count" || error != std::errc() || end != count.data() + count.size() || limit < 1)
+      return Fail(usage);
   }
   const std::string& folder = args[1];
   std::error_code fsError;
@@ -80,7 +87,7 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
   std::unique_ptr<StandinStore> store = StandinStore::Open(folder + "/standin.db", &error);
   if (!store) return Fail("cannot open the state: " + error);
   if (!demo::SeedIfEmpty(*store, *brand)) return Fail("cannot write the demo data: " + store->LastError());
-  int made = SimulateSubmissions(*store, static_cast<std::int64_t>(std::time(nullptr)), kSimulatedPerRun);
+  int made = SimulateSubmissions(*store, static_cast<std::int64_t>(std::time(nullptr)), limit);
   if (made < 0) return Fail("cannot store the submissions: " + store->LastError());
   std::printf("%d\n", made);
   return 0;

@@ -129,9 +129,13 @@ bool StandinServiceProcess::Start(const Options& options) {
   return started;
 }
 
-int StandinServiceProcess::SimulateHandIns() const {
-  win::Process process =
-      win::Process::Start({testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "simulate", "--data", dataFolder_});
+int StandinServiceProcess::SimulateHandIns(int count) const {
+  std::vector<std::string> command{testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "simulate", "--data", dataFolder_};
+  if (count > 0) {
+    command.push_back("--count");
+    command.push_back(std::to_string(count));
+  }
+  win::Process process = win::Process::Start(command);
   if (!process.IsValid() || process.Wait(kStartLimitMs) != WAIT_OBJECT_0) return -1;
   return process.ExitCode().value_or(-1);
 }

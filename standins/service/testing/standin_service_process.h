@@ -107,8 +107,9 @@ class StandinServiceProcess {
   std::string AuthQueryFor(std::string_view account, std::string_view password);
 
   // Runs "standin-service simulate" on this service's data, so demo students
-  // hand in work; the command's exit code, or -1 when it did not run.
-  int SimulateHandIns() const;
+  // hand in work (count of them, when above 0; else the command's few); the
+  // command's exit code, or -1 when it did not run.
+  int SimulateHandIns(int count = 0) const;
 
   // Ends the program now; the destructor does it otherwise.
   void Stop();

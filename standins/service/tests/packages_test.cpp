@@ -358,9 +358,21 @@ TEST_F(SimulateTest, HandInsShowInTheNewSubmissionCount) {
   EXPECT_TRUE(Unpack(Package(latest[0][0])).count("main.json"));
 }
 
+TEST_F(SimulateTest, ACountHandsInThatMany) {
+  std::time_t since = std::time(nullptr) - 60;
+  ASSERT_EQ(Simulate({"--data", service_.dataFolder(), "--count", "9"}), 0);
+  auto handedIn = Rows(service_.dataFolder(), "SELECT COUNT(*) FROM homework_submissions WHERE submit_date >= " +
+                                                  std::to_string(since));
+  ASSERT_EQ(handedIn.size(), 1u);
+  EXPECT_EQ(handedIn[0][0], "9");
+}
+
 TEST_F(SimulateTest, BadCommandLinesAreRefused) {
+  // A folder that would do: only the count is wrong in the last three.
+  const std::string folder = service_.dataFolder();
   const std::vector<std::vector<std::string>> cases{
       {}, {"--data"}, {"--data", ""}, {"--port", "0"}, {"--data", "/proc/version/cannot"},
+      {"--data", folder, "--count", "0"}, {"--data", folder, "--count", "3x"}, {"--data", folder, "--number", "3"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

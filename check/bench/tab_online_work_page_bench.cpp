@@ -1,0 +1,187 @@
+// 查看 on a class's collected homework to its first results painted: the
+// online list of the second demo teacher (whose class has 45 students)
+// against the stand-in service, every demo student's work handed in, the
+// first class work with 45 submissions of its first content collected, its
+// 查看 clicked, until the results page lists its students
+// and the window has painted, in the main frame's 1040 x 700. The tab page
+// waits 10 ms before it asks the user object for the stored results, so
+// that is part of every run. Goal: at most 300 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check/detail_online_work_page.h"
+#include "check/online_work_element.h"
+#include "check/online_work_page.h"
+#include "check/tab_online_work_page.h"
+#include "platform/toolkit/offscreen_host.h"
+#include "platform/toolkit/ui.h"
+#include "platform/win/message.h"
+#include "service/web_api_obj.h"
+#include "shell/project_module_controller.h"
+#include "standins/service/demo_data.h"
+#include "standins/service/testing/standin_bench_main.h"
+#include "standins/service/testing/standin_service_process.h"
+#include "testing/percentile.h"
+#include "testing/tree_paths.h"
+#include "ui/base_dialog.h"
+#include "ui/loading_page.h"
+#include "userdata/new_work_query_agent.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+namespace demo = standin::demo;
+
+constexpr std::size_t kWantedSubmissions = 45;
+constexpr DWORD kLoadLimitMs = 60'000;
+constexpr int kRepetitions = 20;
+
+class PageWindow : public WindowImplBase {
+ public:
+  std::string GetWindowClassName() const override { return "TabOnlineWorkBenchWindow"; }
+  void InitWindow() override {
+    ZBaseDialog::AddStandardFonts(m_PaintManager);
+    page = new ZOnLineWorkPage;
+    m_PaintManager.AttachDialog(page);
+  }
+  ZOnLineWorkPage* page = nullptr;
+};
+
+std::unique_ptr<PageWindow> window;
+OffscreenHost* host = nullptr;
+ZTabOnLineWorkPage* tab = nullptr;
+CControlUI* viewButton = nullptr;
+std::size_t submissions = 0;
+
+bool Collected(const std::string& workId) {
+  RecvDetail task;
+  return GetUserObj().GetRecvState(workId, task) == 1 && (task.nState == 2 || task.nState == 3);
+}
+
+// Collects the class works of the list's pages one by one until one has
+// enough submissions of its first content; its 查看 button, or null.
+CControlUI* CollectAWorkWithEnoughSubmissions() {
+  for (int page = 1; page <= window->page->GetPageCount(); ++page) {
+    if (page > 1) {
+      const std::int32_t firstBatch = window->page->GetBatches().front().batchId;
+      window->page->OnPageChanged(page);
+      if (!win::PumpMessagesUntil(
+              [&] {
+                return !window->page->GetBatches().empty() && window->page->GetBatches().front().batchId != firstBatch;
+              },
+              kLoadLimitMs))
+        return nullptr;
+    }
+    for (const PublishedWorkRecord& batch : window->page->GetBatches()) {
+      if (batch.workContents.empty()) continue;
+      for (const PublishedWorkTarget& work : batch.workList) {
+        GetUserObj().StartRecvMyFixUpJob(work.workId, batch.batchId);
+        if (!win::PumpMessagesUntil([&] { return Collected(work.workId); }, kLoadLimitMs)) return nullptr;
+        std::vector<DoWorkRecord> details;
+        GetUserObj().GetWorkDetails(work.workId, batch.workContents.front().versionId, details);
+        if (details.size() < kWantedSubmissions) continue;
+        submissions = details.size();
+        CChildrenElement* row = window->page->FindClassRow(batch.batchId, work.workId);
+        return row ? window->GetPaintManager().FindSubControlByName(row, CChildrenElement::kViewButton) : nullptr;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Signs the demo teacher in and loads the list's first page. Empty when
+// ready, else why not.
+std::string OpenList() {
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (client->GetInfoBase(demo::kSecondTeacherAccount, demo::kSecondTeacherPassword, "") != "success")
+    return "the second demo teacher was not signed in";
+  GetUserObj().InitUserData(client->CopyUserInfo());
+  CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
+  window = std::make_unique<PageWindow>();
+  if (!window->Create(nullptr, "bench", WS_POPUP, 0, 0, 0, 1040, 700)) return "the page's window was not made";
+  SetMainFrameWindow(window->GetHWND());
+  window->ShowWindow(true, false);
+  host = static_cast<OffscreenHost*>(window->GetHost());
+  window->page->ReloadFirstPage();
+  if (!win::PumpMessagesUntil([] { return !window->page->GetBatches().empty(); }, kLoadLimitMs))
+    return "the list did not load";
+  tab = static_cast<ZTabOnLineWorkPage*>(window->GetPaintManager().FindControl(ZOnLineWorkPage::kTabPage));
+  if (!tab) return "no homework tab";
+  viewButton = CollectAWorkWithEnoughSubmissions();
+  if (!viewButton) return "no class work has 45 submissions";
+  host->Paint(true);
+  return {};
+}
+
+void ClosePage() {
+  if (window) {
+    window->Close(0);
+    win::PumpMessages();
+    SetMainFrameWindow(nullptr);
+    window.reset();
+  }
+  StopNewWorkQueryAgent();
+  GetUserObj().StopWorkThread();
+}
+
+bool ResultsShown() {
+  CListUI* list = tab->GetResultsPage()->GetList();
+  return list && list->GetCount() > 0 && !tab->GetLoadingPage()->IsVisible();
+}
+
+void BM_ViewToFirstResultsPainted(benchmark::State& state) {
+  for (auto _ : state) {
+    window->GetPaintManager().SendNotify(viewButton, "click");
+    if (!win::PumpMessagesUntil(ResultsShown, kLoadLimitMs)) {
+      state.SkipWithError("the results did not show");
+      break;
+    }
+    host->Paint(true);
+    state.PauseTiming();
+    tab->BackToList();
+    host->Paint(true);
+    state.ResumeTiming();
+  }
+  state.counters["submissions"] = static_cast<double>(submissions);
+}
+BENCHMARK(BM_ViewToFirstResultsPainted)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("p95", account_bench::NinetyFifthPercentile)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string program = "tab_online_work_page_bench";
+  if (standin::testing::UsePrivateBenchFolders(program).empty() ||
+      !CProjectModuleController::GetInstance()->LoadFromResource()) {
+    std::fprintf(stderr, "%s: no private folder or no brand record\n", program.c_str());
+    return 1;
+  }
+  int rc = 1;
+  {
+    standin::testing::StandinServiceProcess service;
+    // Every demo student hands in everything: the second teacher's class of
+    // 45 has its homework complete.
+    std::string why = !service.IsRunning()               ? service.error()
+                      : service.SimulateHandIns(5000) != 0 ? "the hand-ins were not simulated"
+                                                           : OpenList();
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+    } else {
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      rc = 0;
+    }
+    ClosePage();
+  }
+  return rc;
+}
