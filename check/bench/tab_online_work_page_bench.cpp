@@ -8,7 +8,6 @@
 // that is part of every run. Goal: at most 300 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
-#include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -159,29 +157,14 @@ BENCHMARK(BM_ViewToFirstResultsPainted)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = "tab_online_work_page_bench";
-  if (standin::testing::UsePrivateBenchFolders(program).empty() ||
-      !CProjectModuleController::GetInstance()->LoadFromResource()) {
-    std::fprintf(stderr, "%s: no private folder or no brand record\n", program.c_str());
-    return 1;
-  }
-  int rc = 1;
-  {
-    standin::testing::StandinServiceProcess service;
-    // Every demo student hands in everything: the second teacher's class of
-    // 45 has its homework complete.
-    std::string why = !service.IsRunning()               ? service.error()
-                      : service.SimulateHandIns(5000) != 0 ? "the hand-ins were not simulated"
-                                                           : OpenList();
-    if (!why.empty()) {
-      std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
-    } else {
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      rc = 0;
-    }
-    ClosePage();
-  }
-  return rc;
+  return standin::testing::RunBenchmarksWithStandin(
+      argc, argv, "tab_online_work_page_bench",
+      [](standin::testing::StandinServiceProcess& service) {
+        // Every demo student hands in everything: the second teacher's
+        // class of 45 has its homework complete.
+        std::string why = service.SimulateHandIns(5000) != 0 ? "the hand-ins were not simulated" : OpenList();
+        if (!why.empty()) ClosePage();
+        return why;
+      },
+      ClosePage);
 }

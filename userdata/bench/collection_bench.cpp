@@ -106,31 +106,22 @@ BENCHMARK(BM_CollectToEnd)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-// As RunBenchmarksAgainstStandin, keeping the stand-in at hand: the setup
-// has students hand in, and each collection gets its list answer queued.
+// The setup has students hand in, and each collection gets its list answer
+// queued: the stand-in is kept at hand.
 int main(int argc, char** argv) {
-  if (standin::testing::UsePrivateBenchFolders("collection_bench").empty() ||
-      !CProjectModuleController::GetInstance()->LoadFromResource()) {
-    std::fprintf(stderr, "collection_bench: no private folder or no brand record\n");
-    return 1;
-  }
-  int rc = 1;
-  {
-    standin::testing::StandinServiceProcess standin;
-    service = &standin;
-    const std::string why = standin.IsRunning() ? Prepare() : standin.error();
-    if (!why.empty()) {
-      std::fprintf(stderr, "collection_bench: %s\n", why.c_str());
-    } else {
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      rc = 0;
-    }
+  const auto end = [] {
     // Threads the collections started end before main returns.
     GetUserObj().StopWorkThread();
     CloseWorkRecordsDb();
     service = nullptr;
-  }
-  return rc;
+  };
+  return standin::testing::RunBenchmarksWithStandin(
+      argc, argv, "collection_bench",
+      [&end](standin::testing::StandinServiceProcess& standin) {
+        service = &standin;
+        std::string why = Prepare();
+        if (!why.empty()) end();
+        return why;
+      },
+      end);
 }

@@ -35,13 +35,13 @@ inline std::string UsePrivateBenchFolders(const std::string& program) {
   return root;
 }
 
-// Runs the program's benchmarks with the stand-in up. `ready` runs first
-// and answers why the benchmarks cannot run (empty: they can); `done` runs
-// after them, while the stand-in still answers. 0 when they ran, else 1
-// with the reason on stderr.
-inline int RunBenchmarksAgainstStandin(int argc, char** argv, const std::string& program,
-                                       const std::function<std::string()>& ready = {},
-                                       const std::function<void()>& done = {}) {
+// Runs the program's benchmarks with the stand-in up. `ready` runs first,
+// given the stand-in, and answers why the benchmarks cannot run (empty:
+// they can); `done` runs after them, while the stand-in still answers. 0
+// when they ran, else 1 with the reason on stderr.
+inline int RunBenchmarksWithStandin(int argc, char** argv, const std::string& program,
+                                    const std::function<std::string(StandinServiceProcess&)>& ready,
+                                    const std::function<void()>& done = {}) {
   std::string root = UsePrivateBenchFolders(program);
   if (root.empty() || !CProjectModuleController::GetInstance()->LoadFromResource()) {
     std::fprintf(stderr, "%s: no private folder or no brand record\n", program.c_str());
@@ -50,7 +50,7 @@ inline int RunBenchmarksAgainstStandin(int argc, char** argv, const std::string&
   int rc = 1;
   {
     StandinServiceProcess service;
-    std::string why = service.IsRunning() ? (ready ? ready() : std::string()) : service.error();
+    std::string why = service.IsRunning() ? (ready ? ready(service) : std::string()) : service.error();
     if (!why.empty()) {
       std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
     } else {
@@ -64,6 +64,14 @@ inline int RunBenchmarksAgainstStandin(int argc, char** argv, const std::string&
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
   return rc;
+}
+
+// The same for a `ready` that does not need the stand-in itself.
+inline int RunBenchmarksAgainstStandin(int argc, char** argv, const std::string& program,
+                                       const std::function<std::string()>& ready = {},
+                                       const std::function<void()>& done = {}) {
+  return RunBenchmarksWithStandin(
+      argc, argv, program, [&ready](StandinServiceProcess&) { return ready ? ready() : std::string(); }, done);
 }
 
 }  // namespace standin::testing
