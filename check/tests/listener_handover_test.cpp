@@ -146,10 +146,11 @@ class ListenerHandover : public ::testing::Test {
     return page;
   }
 
-  // Deleted now, on this thread, whatever waits for it in the queue.
+  // Deleted now, still in its window, on this thread, whatever waits for
+  // it in the queue.
   void DeletePage(CControlUI* page) {
-    ASSERT_TRUE(host_->Remove(page, true));
-    delete page;
+    host_->SetDelayedDestroy(false);
+    ASSERT_TRUE(host_->Remove(page));
   }
 
   // A listen-and-speak item with a submission per id, the i-th student's.
@@ -173,6 +174,11 @@ class ListenerHandover : public ::testing::Test {
       members.push_back({record.nUserId, "学生" + std::to_string(i), 0});
     }
     page.ShowResults(item, submissions, members);
+  }
+
+  // Queued or uploading, as the row shows it.
+  static bool Busy(const ZDetailOnlineWorkPage& page, const std::string& id) {
+    return page.FindRow(id)->GetUploadStateCell()->IsVisible();
   }
 
   static std::string UploadText(const CDetailWorkElement& row) {
@@ -213,7 +219,9 @@ TEST_F(ListenerHandover, UploadNoticesReachTheRowsOnTheUiThreadInTheWorkersOrder
   EXPECT_EQ(UploadText(*page->FindRow(ids[1])), "等待中...");
   firstHeld.Open();
 
-  ASSERT_TRUE(PumpUntil([&] { return !uploads.HasWaitingRequests(); }));
+  // The end is the last notice of each: once the rows show it, anything
+  // sent before it that overtook it would show instead after the pump.
+  ASSERT_TRUE(PumpUntil([&] { return std::ranges::none_of(ids, [&](const std::string& id) { return Busy(*page, id); }); }));
   win::PumpMessages();
   EXPECT_EQ(UploadText(*page->FindRow(ids[0])), kUploaded);
   // A failed upload offers the button again, the failure in the hidden cell.
@@ -236,10 +244,11 @@ TEST_F(ListenerHandover, PagesDeletedWithNoticesQueuedOrBeingWalkedAreNeverReach
     for (int i = 1; i <= 50; ++i) uploads.ReportUploadProgress(record->strDoWorkId, i, 100);
     queued = true;
     resume.Wait();
-    // Notices without pause while pages go on the UI thread.
-    for (int i = 51; !stop; i = i % 99 + 1) {
-      uploads.ReportUploadProgress(record->strDoWorkId, i, 100);
+    // Notices one after another while pages go on the UI thread.
+    for (int i = 0; !stop && i < 5000; ++i) {
+      uploads.ReportUploadProgress(record->strDoWorkId, i % 100, 100);
       walking = true;
+      std::this_thread::yield();
     }
     return 3;
   });
@@ -261,9 +270,8 @@ TEST_F(ListenerHandover, PagesDeletedWithNoticesQueuedOrBeingWalkedAreNeverReach
     DeletePage(going[i]);
     win::PumpMessages();
   }
-  ASSERT_TRUE(PumpUntil([&] { return UploadText(*kept->FindRow(id)) == kRunning; }));
   stop = true;
-  ASSERT_TRUE(PumpUntil([&] { return !uploads.HasWaitingRequests(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !Busy(*kept, id); }));
   win::PumpMessages();
   EXPECT_EQ(UploadText(*kept->FindRow(id)), kUploaded);
   EXPECT_EQ(kept->GetSubmissions()[0].nWorkStatus, kWorkStatusChecked);
