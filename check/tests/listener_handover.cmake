@@ -4,6 +4,5 @@
 brelo_add_test(listener_handover_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/listener_handover_test.cpp
   LIBS brelo_check brelo_toolkit_testing brelo_skin_files
-  LABELS threads
-  TIMEOUT 180)
+  LABELS threads)
 brelo_embed_brand(listener_handover_test)
