@@ -470,7 +470,9 @@ TEST_F(MenuListTest, ACopyToTheDriveShowsItsProgressAndEnds) {
   CSynchronousPromptWnd* prompt = Page()->GetCopyPrompt();
   CControlUI* percent = prompt->GetPaintManager().FindControl(CSynchronousPromptWnd::kPercent);
   ASSERT_NE(percent, nullptr);
-  EXPECT_EQ(percent->GetText(), "100%");
+  // The prompt hears it by a message the page posts after the report: it
+  // may be handled after the row's end.
+  EXPECT_TRUE(userdata_test::PumpUntil([&] { return percent->GetText() == "100%"; })) << percent->GetText();
   EXPECT_TRUE(main->IsWindowEnabled());
   EXPECT_TRUE(row->GetActionBox()->IsVisible());
   EXPECT_FALSE(row->GetCopyBox()->IsVisible());
