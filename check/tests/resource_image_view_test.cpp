@@ -206,10 +206,15 @@ TEST_F(ResourceImageViewTest, ACoverOfNoBookOfTheListIsSelectedWithoutTellingThe
   CImageElement* cell = Cells()[1];
   cell->GetOverlay()->SetTag(424242);
   ASSERT_TRUE(ClickCover(1));
-  driver_->Pump();
-  EXPECT_TRUE(recorder_.got.empty());
   EXPECT_EQ(view_->GetSelectedProductId(), 424242);
   EXPECT_EQ(SelectedCovers(), OnlySelected(1, demoBooks_.size()));
+  // A book's click after it: its notice, waited for, comes alone, so that
+  // none was on its way for the first.
+  ASSERT_TRUE(ClickCover(2));
+  ASSERT_TRUE(PumpUntil([&] { return !recorder_.got.empty(); }));
+  driver_->Pump();
+  ASSERT_EQ(recorder_.got.size(), 1u);
+  EXPECT_EQ(recorder_.got[0].productId, demoBooks_[2].productId);
 }
 
 TEST_F(ResourceImageViewTest, CellsShowTheirBooksAndTheDownloadedCovers) {
