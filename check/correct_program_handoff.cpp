@@ -1,7 +1,10 @@
 #include "check/correct_program_handoff.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <optional>
 
+#include "check/result_records.h"
 #include "correct/check_files.h"
 #include "platform/win/copy_data_text.h"
 #include "platform/win/message.h"
@@ -14,9 +17,14 @@ namespace {
 
 constexpr std::size_t kFieldsBeforeLast = 7;
 
-// Leading decimal digits, 0 without any (the correcting program's user id).
-std::int32_t LeadingInteger(const std::string& text) {
-  return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+// The correcting program's user id: the leading decimal digits, 0 without
+// any. No sign or blank is taken, and digits beyond int32 name nobody:
+// cutting them down would name another student.
+std::optional<std::int32_t> LeadingUserId(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return 0;
+  std::int32_t value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 DoWorkRecord* FindAnswered(std::vector<DoWorkRecord>& submissions, std::int32_t userId, const std::string& doWorkId) {
@@ -42,8 +50,9 @@ ManualCorrectReport ParseAmpRecord(const std::string& text) {
 bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string& text) {
   const ManualCorrectReport report = ParseAmpRecord(text);
   if (report[0].empty() || report[7].empty()) return false;
-  const std::int32_t userId = LeadingInteger(report[0]);
-  DoWorkRecord* record = FindAnswered(submissions, userId, report[7]);
+  const std::optional<std::int32_t> userId = LeadingUserId(report[0]);
+  if (!userId) return false;
+  DoWorkRecord* record = FindAnswered(submissions, *userId, report[7]);
   if (!record) return false;
   float reply = 0.0f;
   switch (record->nModuleId) {
@@ -56,12 +65,13 @@ bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string
       reply = record->AnswersContentOfOnlineAnswer.scores.fActualScore;
       break;
     case kModuleVideoExplain:
-      reply = record->AnswersContentOfVideoExplan.scores.fActualScore;
+      // From the items: the stored rate may predate them.
+      reply = MasteredRate(record->AnswersContentOfVideoExplan.scores);
       break;
     default:
       return false;
   }
-  SendScoreToGradewell(static_cast<std::uint32_t>(userId), reply);
+  SendScoreToGradewell(static_cast<std::uint32_t>(*userId), reply);
   return true;
 }
 

@@ -27,8 +27,10 @@ struct WorkInfo4;
 ManualCorrectReport ParseAmpRecord(const std::string& text);
 
 // Applies one answer to the first submission of its student and id, and
-// answers the correcting program with the new score (0x2B2D). False when
-// nothing matched or the module takes no answer: then nothing is sent.
+// answers the correcting program with the new score (0x2B2D). The student
+// is field 1's leading decimal digits (0 without any; beyond int32 nobody).
+// False when nothing matched or the module takes no answer: then nothing is
+// sent.
 bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string& text);
 
 // Writes out every changed module 15 and 124 submission (answer file,

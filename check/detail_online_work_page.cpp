@@ -9,7 +9,6 @@
 #include "check/correct_program_handoff.h"
 #include "check/detail_work_element.h"
 #include "check/score_export.h"
-#include "correct/correct_result_json.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
@@ -38,6 +37,12 @@ bool IsScoreModule(std::int32_t moduleId) {
   return moduleId == kModuleListenSpeak || moduleId == kModuleOnlineAnswer || moduleId == kModuleVideoExplain;
 }
 
+DoWorkRecord* FindIn(std::vector<DoWorkRecord>& records, const std::string& doWorkId) {
+  for (DoWorkRecord& record : records)
+    if (record.strDoWorkId == doWorkId) return &record;
+  return nullptr;
+}
+
 CLabelUI* NewHeaderLabel(const char* name, const char* text, int width) {
   CLabelUI* label = NewLabel(text, 3, kPageHeaderStyle, kPageText, width);
   if (name) label->SetName(name);
@@ -45,14 +50,28 @@ CLabelUI* NewHeaderLabel(const char* name, const char* text, int width) {
   return label;
 }
 
-std::string ArrowImage(const std::string& path, const char* source, const char* dest) {
-  return "file='" + path + "homework/rank_arrow.png' source='" + source + "' dest='" + dest + "'";
+std::string ArrowImage(const char* source, const char* dest) {
+  return SkinImage("homework/rank_arrow.png", std::string("source='") + source + "' dest='" + dest + "'");
 }
 
-void SetSortArrows(CButtonUI* button, const std::string& path, const char* dest) {
-  button->SetNormalImage(ArrowImage(path, "0,0,20,20", dest));
-  button->SetHotImage(ArrowImage(path, "0,20,20,40", dest));
-  button->SetPushedImage(ArrowImage(path, "0,20,20,40", dest));
+void SetSortArrows(CButtonUI* button, const char* dest) {
+  button->SetNormalImage(ArrowImage("0,0,20,20", dest));
+  button->SetHotImage(ArrowImage("0,20,20,40", dest));
+  button->SetPushedImage(ArrowImage("0,20,20,40", dest));
+}
+
+// A header's sort button: its text with the arrow at dest.
+CButtonUI* NewSortButton(const char* name, const char* text, int width, const char* dest) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetText(text);
+  button->SetFont(3);
+  button->SetTextColor(kPageText);
+  button->SetFixedWidth(width);
+  button->SetFixedHeight(40);
+  button->SetTextStyle(kPageHeaderStyle);
+  SetSortArrows(button, dest);
+  return button;
 }
 
 CButtonUI* NewBarButton(const char* name, const char* text, int width) {
@@ -68,42 +87,6 @@ CButtonUI* NewBarButton(const char* name, const char* text, int width) {
   button->SetDisabledTextColor(0xffffffff);
   SetButtonSprites(button, "App/SysButton/btn_bkg_2.png");
   return button;
-}
-
-// The follow-read part's own count, or one per recording of its items.
-std::int32_t CountRecordings(const FollowReadContent& content) {
-  if (content.lAudioCounts >= 1) return content.lAudioCounts;
-  std::int32_t count = 0;
-  for (const FollowReadItem& item : content.vtItem) count += static_cast<std::int32_t>(item.vtAnswersItem.size());
-  return count;
-}
-
-void FillFromSubmission(StudentResultRow& row, DoWorkRecord& record) {
-  row.doWorkId = record.strDoWorkId;
-  row.submitted = true;
-  row.submitDate = record.nSubmitDate;
-  row.recvStatus = record.nResRecvStatu;
-  row.commented = !record.strCommentContent.empty();
-  switch (record.nModuleId) {
-    case kModuleFollowRead:
-      row.score = record.fActualScore;
-      row.count = record.nSubmitCount;
-      row.recordings = CountRecordings(record.AnswersContentOfTongBuGenDu);
-      return;
-    case kModuleListenSpeak:
-      row.score = record.AnswersContentOfTingShuoMoKao.scores.fActualScore;
-      break;
-    case kModuleOnlineAnswer:
-      row.score = record.AnswersContentOfOnlineAnswer.scores.fActualScore;
-      break;
-    case kModuleVideoExplain:
-      row.score = GetMasteredRate(record.AnswersContentOfVideoExplan.scores);
-      break;
-    default:
-      return;
-  }
-  row.uploaded = record.nWorkStatus == kWorkStatusChecked;
-  row.correctable = row.uploaded || record.bSubjectiveHadCorrected != 0;
 }
 
 }  // namespace
@@ -157,7 +140,7 @@ void ZDetailOnlineWorkPage::BuildLayout() {
   AddFixedHeightSpace(body, 10);
 
   auto* listBox = new ZVerticalBox;
-  listBox->SetBkImage("file='" + m_sResourcePath + "homework/listcltr_bk.png' corner='13,40,13,10'");
+  listBox->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
   listBox->SetInset({1, 0, 1, 1});
   listBox->Add(BuildListHeader());
   m_pList = new CListUI;
@@ -167,10 +150,10 @@ void ZDetailOnlineWorkPage::BuildLayout() {
   if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
   m_pList->SetAlternateBk(true);
   m_pList->SetSelectedItemBkColor(0);
-  const std::string item = "file='" + m_sResourcePath + "homework/listitem_bk.png' corner='0,10,0,10' source=";
-  m_pList->SetDisabledItemImage(item + "'0,0,1,56'");
-  m_pList->SetItemBkImage(item + "'0,56,1,112'");
-  m_pList->SetHotItemImage(item + "'0,112,1,168'");
+  const char* item = "homework/listitem_bk.png";
+  m_pList->SetDisabledItemImage(SkinImage(item, "source='0,0,1,56' corner='0,10,0,10'"));
+  m_pList->SetItemBkImage(SkinImage(item, "source='0,56,1,112' corner='0,10,0,10'"));
+  m_pList->SetHotItemImage(SkinImage(item, "source='0,112,1,168' corner='0,10,0,10'"));
   listBox->Add(m_pList);
   body->Add(listBox);
   root->Add(body);
@@ -181,7 +164,7 @@ void ZDetailOnlineWorkPage::BuildLayout() {
 CControlUI* ZDetailOnlineWorkPage::BuildTitleBar() {
   auto* bar = new ZHorizontalBox;
   bar->SetFixedHeight(40);
-  bar->SetBkImage("file='" + m_sResourcePath + "homework/checkwork_bk.png' corner='0,3,0,3'");
+  bar->SetBkImage(SkinImage("homework/checkwork_bk.png", "corner='0,3,0,3'"));
   // The title bar's texts in the list's body size: the toolkit's default is
   // too small to read at a glance.
   CLabelUI* star = NewLabel("*", kTitleFont, kPageHeaderStyle, kPageRed, 20);
@@ -220,39 +203,24 @@ CControlUI* ZDetailOnlineWorkPage::BuildSummaryBar() {
   return bar;
 }
 
-CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
-  auto* header = new ZHorizontalBox;
-  header->SetFixedHeight(40);
-  auto* checkCell = new ZVerticalBox;
-  checkCell->SetFixedWidth(40);
-  checkCell->SetInset({8, 0, 8, 0});
-  AddFlexibleSpace(checkCell);
+CControlUI* ZDetailOnlineWorkPage::BuildSelectAllCell() {
+  auto* cell = new ZVerticalBox;
+  cell->SetFixedWidth(40);
+  cell->SetInset({8, 0, 8, 0});
+  AddFlexibleSpace(cell);
   m_pSelectAll = new CCheckBoxUI;
   m_pSelectAll->SetName(kSelectAll);
   m_pSelectAll->SetFixedWidth(24);
   m_pSelectAll->SetFixedHeight(24);
-  const std::string check = "file='" + m_sResourcePath + "homework/listitem_check.png' source=";
-  m_pSelectAll->SetNormalImage(check + "'0,0,24,24'");
-  m_pSelectAll->SetSelectedImage(check + "'0,48,24,72'");
-  checkCell->Add(m_pSelectAll);
-  AddFlexibleSpace(checkCell);
-  header->Add(checkCell);
-  AddFlexibleSpace(header);
-  header->Add(NewHeaderLabel(nullptr, "排名", 40));
-  AddFlexibleSpace(header);
-  header->Add(NewHeaderLabel(nullptr, "姓名", 105));
-  AddFlexibleSpace(header);
-  m_pScoreSort = new CButtonUI;
-  m_pScoreSort->SetName(kScoreSortButton);
-  m_pScoreSort->SetText("跟读得分");
-  m_pScoreSort->SetFont(3);
-  m_pScoreSort->SetTextColor(kPageText);
-  m_pScoreSort->SetFixedWidth(88);
-  m_pScoreSort->SetFixedHeight(40);
-  m_pScoreSort->SetTextStyle(kPageHeaderStyle);
-  SetSortArrows(m_pScoreSort, m_sResourcePath, "67,11,87,31");
-  header->Add(m_pScoreSort);
-  AddFlexibleSpace(header);
+  m_pSelectAll->SetNormalImage(SkinSprite("homework/listitem_check.png", 24, 24, 0));
+  m_pSelectAll->SetSelectedImage(SkinSprite("homework/listitem_check.png", 24, 24, 2));
+  cell->Add(m_pSelectAll);
+  AddFlexibleSpace(cell);
+  return cell;
+}
+
+// The follow-read columns, shown for follow-read items only.
+void ZDetailOnlineWorkPage::AddFollowReadHeaders(CContainerUI* header) {
   m_pReadCountHeader = NewHeaderLabel(kReadCountHeader, "跟读次数", 70);
   header->Add(m_pReadCountHeader);
   m_pSpacer1 = AddFlexibleSpace(header);
@@ -261,16 +229,22 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
   header->Add(m_pAudioHeader);
   m_pSpacer2 = AddFlexibleSpace(header);
   m_pSpacer2->SetName(kSpacer2);
-  auto* timeSort = new CButtonUI;
-  timeSort->SetName(kTimeSortButton);
-  timeSort->SetText("提交时间");
-  timeSort->SetFont(3);
-  timeSort->SetTextColor(kPageText);
-  timeSort->SetFixedWidth(110);
-  timeSort->SetFixedHeight(40);
-  timeSort->SetTextStyle(kPageHeaderStyle);
-  SetSortArrows(timeSort, m_sResourcePath, "78,11,98,31");
-  header->Add(timeSort);
+}
+
+CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
+  auto* header = new ZHorizontalBox;
+  header->SetFixedHeight(40);
+  header->Add(BuildSelectAllCell());
+  AddFlexibleSpace(header);
+  header->Add(NewHeaderLabel(nullptr, "排名", 40));
+  AddFlexibleSpace(header);
+  header->Add(NewHeaderLabel(nullptr, "姓名", 105));
+  AddFlexibleSpace(header);
+  m_pScoreSort = NewSortButton(kScoreSortButton, "跟读得分", 88, "67,11,87,31");
+  header->Add(m_pScoreSort);
+  AddFlexibleSpace(header);
+  AddFollowReadHeaders(header);
+  header->Add(NewSortButton(kTimeSortButton, "提交时间", 110, "78,11,98,31"));
   AddFlexibleSpace(header);
   m_pOperationHeader = NewHeaderLabel(kOperationHeader, "操作", 100);
   header->Add(m_pOperationHeader);
@@ -333,7 +307,7 @@ std::size_t ZDetailOnlineWorkPage::BuildRows(const std::vector<WorkMemberRecord>
     row.userId = member.userId;
     row.name = member.userName;
     row.serviceFlag = member.state;
-    for (DoWorkRecord& record : m_submissions) {
+    for (const DoWorkRecord& record : m_submissions) {
       if (record.nUserId != member.userId) continue;
       FillFromSubmission(row, record);
       break;
@@ -360,13 +334,13 @@ void ZDetailOnlineWorkPage::ShowHeader() {
     m_pModeLabel->SetText(FollowReadModeTitle(m_item));
     m_pModeLabel->SetVisible(true);
     m_pScoreSort->SetText("跟读得分");
-    SetSortArrows(m_pScoreSort, m_sResourcePath, "67,11,87,31");
+    SetSortArrows(m_pScoreSort, "67,11,87,31");
     m_pBatchUpload->SetVisible(false);
     m_pOperationHeader->SetFixedWidth(kFollowReadOperationWidth);
   } else if (IsScoreModule(module)) {
     m_pModeLabel->SetVisible(false);
     m_pScoreSort->SetText(module == kModuleVideoExplain ? "掌握率" : "得分");
-    SetSortArrows(m_pScoreSort, m_sResourcePath, "60,11,80,31");
+    SetSortArrows(m_pScoreSort, "60,11,80,31");
     m_pBatchUpload->SetVisible(IsOnline());
     m_pOperationHeader->SetFixedWidth(kScoreOperationWidth);
   } else {
@@ -386,7 +360,7 @@ void ZDetailOnlineWorkPage::FillList() {
   if (module != kModuleFollowRead && !IsScoreModule(module)) return;
   const bool followRead = module == kModuleFollowRead;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak, m_sResourcePath);
+    auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak);
     FillRow(row, m_rows[i], static_cast<int>(i), followRead);
     m_pList->Add(row);
   }
@@ -526,9 +500,7 @@ void ZDetailOnlineWorkPage::SortRows(int mode) {
 // ---- comments -------------------------------------------------------------------------
 
 DoWorkRecord* ZDetailOnlineWorkPage::FindSubmission(const std::string& doWorkId) {
-  for (DoWorkRecord& record : m_submissions)
-    if (record.strDoWorkId == doWorkId) return &record;
-  return nullptr;
+  return FindIn(m_submissions, doWorkId);
 }
 
 CDetailWorkElement* ZDetailOnlineWorkPage::RowAt(int index) const {
@@ -554,16 +526,23 @@ std::vector<CDetailWorkElement*> ZDetailOnlineWorkPage::TickedRows(bool enabledO
   return rows;
 }
 
-void ZDetailOnlineWorkPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
+void ZDetailOnlineWorkPage::ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids,
+                                         const std::string& comment) {
+  // The comment window is modal: another item may be shown by now. The
+  // service has the comment either way, so it is kept with the submission
+  // wherever that is.
+  std::vector<DoWorkRecord> collected;
+  GetUserObj().GetWorkDetails(item.workId, item.versionId, collected);
   for (const std::string& id : ids) {
     if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
     for (StudentResultRow& line : m_rows)
       if (line.doWorkId == id) line.commented = !comment.empty();
     DoWorkRecord* record = FindSubmission(id);
+    if (!record) record = FindIn(collected, id);
     if (!record) continue;
     record->strCommentContent = comment;
     GetUserObj().UpdateWorkDetail(*record);
-    GetUserObj().SaveCorrectResult(*record, m_item.workId);
+    GetUserObj().SaveCorrectResult(*record, item.workId);
   }
 }
 
@@ -576,7 +555,8 @@ void ZDetailOnlineWorkPage::CommentOne(const std::string& doWorkId) {
   window.m_sTargetName = record->strUserName;
   window.m_sComment = record->strCommentContent;
   window.m_vecDoWorkIds = {doWorkId};
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+  const WorkInfo4 item = m_item;
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(item, {doWorkId}, window.m_sComment);
 }
 
 void ZDetailOnlineWorkPage::CommentBatch() {
@@ -595,7 +575,8 @@ void ZDetailOnlineWorkPage::CommentBatch() {
   });
   window.m_sTargetName = names;
   window.m_vecDoWorkIds = ids;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+  const WorkInfo4 item = m_item;
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(item, ids, window.m_sComment);
 }
 
 // ---- score upload ----------------------------------------------------------------------

@@ -109,6 +109,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   CControlUI* BuildTitleBar();
   CControlUI* BuildSummaryBar();
   CControlUI* BuildListHeader();
+  CControlUI* BuildSelectAllCell();
+  void AddFollowReadHeaders(CContainerUI* header);
   std::vector<WorkMemberRecord> FetchMembers(const WorkInfo4& item) const;
   std::size_t BuildRows(const std::vector<WorkMemberRecord>& members);
   void OrderRows();
@@ -120,7 +122,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void ResetPlayingRow();
   void PopupSortMenu(bool score, POINT at);
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
-  void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
+  // Keeps the comment with the item's submissions, shown or not.
+  void ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindSubmission(const std::string& doWorkId);
   std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
   bool OwnsControl(CControlUI* control) const;

@@ -5,6 +5,7 @@
 #include "check/result_records.h"
 #include "records/work_content.h"
 #include "shell/helpers_text.h"
+#include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_progress.h"
 
@@ -42,13 +43,6 @@ CLabelUI* NewCellLabel(const std::string& text, int font, UINT style, DWORD colo
   return label;
 }
 
-// A sprite image string of the page's pictures: file, source, corner.
-std::string Sprite(const std::string& path, const char* file, const char* source, const char* corner) {
-  std::string image = "file='" + path + file + "' source='" + source + "'";
-  if (corner) image += std::string(" corner='") + corner + "'";
-  return image;
-}
-
 CContainerUI* NewCell(CContainerUI* box, int width) {
   box->SetFixedWidth(width);
   box->SetInset({0, 15, 0, 15});
@@ -57,8 +51,7 @@ CContainerUI* NewCell(CContainerUI* box, int width) {
 
 }  // namespace
 
-CDetailWorkElement::CDetailWorkElement(std::int32_t moduleId, const std::string& resourcePath)
-    : m_nModuleId(moduleId), m_sResourcePath(resourcePath) {
+CDetailWorkElement::CDetailWorkElement(std::int32_t moduleId) : m_nModuleId(moduleId) {
   BuildRow();
 }
 
@@ -73,8 +66,8 @@ void CDetailWorkElement::BuildRow() {
   m_pCheck = new CCheckBoxUI;
   m_pCheck->SetFixedWidth(24);
   m_pCheck->SetFixedHeight(24);
-  m_pCheck->SetNormalImage(Sprite(m_sResourcePath, "homework/listitem_check.png", "0,0,24,24", nullptr));
-  m_pCheck->SetSelectedImage(Sprite(m_sResourcePath, "homework/listitem_check.png", "0,48,24,72", nullptr));
+  m_pCheck->SetNormalImage(SkinSprite("homework/listitem_check.png", 24, 24, 0));
+  m_pCheck->SetSelectedImage(SkinSprite("homework/listitem_check.png", 24, 24, 2));
   checkCell->Add(m_pCheck);
   AddFlexibleSpace(checkCell);
   line->Add(checkCell);
@@ -120,7 +113,7 @@ CControlUI* CDetailWorkElement::BuildNameCell() {
   m_pBadge = new CControlUI;
   m_pBadge->SetFixedWidth(16);
   m_pBadge->SetFixedHeight(16);
-  m_pBadge->SetBkImage("file='" + m_sResourcePath + kPaidBadge + "' corner='5,5,5,5'");
+  m_pBadge->SetBkImage(SkinImage(kPaidBadge, "corner='5,5,5,5'"));
   m_pBadge->SetVisible(false);
   badgeColumn->Add(m_pBadge);
   AddFlexibleSpace(badgeColumn);
@@ -142,7 +135,7 @@ CControlUI* CDetailWorkElement::BuildAudioCell() {
   m_pProgress->SetFixedHeight(6);
   m_pProgress->SetRange(100);
   m_pProgress->SetValue(0);
-  m_pProgress->UseSkinImages(m_sResourcePath);
+  m_pProgress->UseSkinImages(CPaintManagerUI::GetResourcePath());
   m_pPlayerBox->Add(m_pProgress);
   m_pAudioCell->Add(m_pPlayerBox);
 
@@ -152,15 +145,15 @@ CControlUI* CDetailWorkElement::BuildAudioCell() {
   m_pPlay->SetName(kPlayButton);
   m_pPlay->SetFixedWidth(24);
   m_pPlay->SetFixedHeight(24);
-  m_pPlay->SetNormalImage(Sprite(m_sResourcePath, "homework/playaudio.png", "0,0,24,24", "2,2,2,2"));
-  m_pPlay->SetHotImage(Sprite(m_sResourcePath, "homework/playaudio.png", "0,24,24,48", "2,2,2,2"));
+  m_pPlay->SetNormalImage(SkinSprite("homework/playaudio.png", 24, 24, 0, 2));
+  m_pPlay->SetHotImage(SkinSprite("homework/playaudio.png", 24, 24, 1, 2));
   buttons->Add(m_pPlay);
   m_pStopAudio = new CButtonUI;
   m_pStopAudio->SetName(kStopAudioButton);
   m_pStopAudio->SetFixedWidth(24);
   m_pStopAudio->SetFixedHeight(24);
-  m_pStopAudio->SetNormalImage(Sprite(m_sResourcePath, "homework/pauseaudio.png", "0,0,24,24", "2,2,2,2"));
-  m_pStopAudio->SetHotImage(Sprite(m_sResourcePath, "homework/pauseaudio.png", "0,24,24,48", "2,2,2,2"));
+  m_pStopAudio->SetNormalImage(SkinSprite("homework/pauseaudio.png", 24, 24, 0, 2));
+  m_pStopAudio->SetHotImage(SkinSprite("homework/pauseaudio.png", 24, 24, 1, 2));
   m_pStopAudio->SetVisible(false);
   buttons->Add(m_pStopAudio);
   m_pAudioLabel = NewCellLabel("0 / 0", 3, kRowCentred, kRowGreyText, 70, 24);
@@ -213,7 +206,7 @@ CControlUI* CDetailWorkElement::BuildReceiveCell() {
   auto* icon = new CControlUI;
   icon->SetFixedWidth(17);
   icon->SetFixedHeight(24);
-  icon->SetBkImage("file='" + m_sResourcePath + "homework/error_tip.png' dest='0,4,17,21' corner='5,5,5,5'");
+  icon->SetBkImage(SkinImage("homework/error_tip.png", "dest='0,4,17,21' corner='5,5,5,5'"));
   m_pReceiveCell->Add(icon);
   m_pReceiveLabel = NewCellLabel("接收失败", 2, kRowLeft, kRowOrange, 62, 0);
   m_pReceiveCell->Add(m_pReceiveLabel);
@@ -226,10 +219,10 @@ CControlUI* CDetailWorkElement::BuildReceiveCell() {
   m_pRereceive->SetFixedWidth(70);
   m_pRereceive->SetFixedHeight(24);
   const char* file = "homework/listview_rerecv_work.png";
-  m_pRereceive->SetNormalImage(Sprite(m_sResourcePath, file, "0,0,60,24", "5,5,5,5"));
-  m_pRereceive->SetHotImage(Sprite(m_sResourcePath, file, "0,24,60,48", "5,5,5,5"));
-  m_pRereceive->SetPushedImage(Sprite(m_sResourcePath, file, "0,48,60,72", "5,5,5,5"));
-  m_pRereceive->SetDisabledImage(Sprite(m_sResourcePath, file, "0,72,60,96", "5,5,5,5"));
+  m_pRereceive->SetNormalImage(SkinSprite(file, 60, 24, 0, 5));
+  m_pRereceive->SetHotImage(SkinSprite(file, 60, 24, 1, 5));
+  m_pRereceive->SetPushedImage(SkinSprite(file, 60, 24, 2, 5));
+  m_pRereceive->SetDisabledImage(SkinSprite(file, 60, 24, 3, 5));
   m_pReceiveCell->Add(m_pRereceive);
   m_pReceiveCell->SetVisible(false);
   return m_pReceiveCell;
@@ -238,7 +231,7 @@ CControlUI* CDetailWorkElement::BuildReceiveCell() {
 void CDetailWorkElement::ShowServiceBadge(std::int32_t flag) {
   if (flag != 1 && flag != 2) return;
   const char* file = flag == 1 ? kTrialBadge : kPaidBadge;
-  m_pBadge->SetBkImage("file='" + m_sResourcePath + file + "' corner='5,5,5,5'");
+  m_pBadge->SetBkImage(SkinImage(file, "corner='5,5,5,5'"));
   m_pBadge->SetVisible(true);
 }
 
@@ -315,7 +308,7 @@ void CDetailWorkElement::FillScore(const StudentResultRow& row, bool mastery, bo
   SetIds(row.doWorkId);
   char text[64];
   if (mastery) {
-    std::snprintf(text, sizeof text, "%d%%", static_cast<int>(row.score * 100.0f));
+    std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(row.masteredPercent));
   } else {
     std::snprintf(text, sizeof text, "%.2f", row.score);
   }

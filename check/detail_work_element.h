@@ -27,8 +27,9 @@ class CDetailWorkElement : public CListContainerElementUI {
   static constexpr char kTrialBadge[] = "homework/trialservice.png";
   static constexpr char kPaidBadge[] = "homework/vip.png";
 
-  // moduleId 10 builds the follow-read form, anything else the score form.
-  CDetailWorkElement(std::int32_t moduleId, const std::string& resourcePath);
+  // moduleId 10 builds the follow-read form, anything else the score form;
+  // its pictures come from the toolkit's resource path.
+  explicit CDetailWorkElement(std::int32_t moduleId);
 
   std::string GetClass() const override { return "CDetailWorkElement"; }
 
@@ -95,7 +96,6 @@ class CDetailWorkElement : public CListContainerElementUI {
   void ShowCommentState(bool commented);
 
   std::int32_t m_nModuleId;
-  std::string m_sResourcePath;
   std::int32_t m_nRecordings = 0;
   CCheckBoxUI* m_pCheck = nullptr;
   CLabelUI* m_pPosition = nullptr;

@@ -2,9 +2,18 @@
 
 #include <cstdio>
 
+#include "records/do_work_record.h"
 #include "service/work_info_record.h"
 
 namespace {
+
+// The follow-read part's own count, or one per recording of its items.
+std::int32_t CountRecordings(const FollowReadContent& content) {
+  if (content.lAudioCounts >= 1) return content.lAudioCounts;
+  std::int32_t count = 0;
+  for (const FollowReadItem& item : content.vtItem) count += static_cast<std::int32_t>(item.vtAnswersItem.size());
+  return count;
+}
 
 const char* ModeFormat(const WorkInfo4& item) {
   const bool words = item.resourceType == kWordReadingResourceType;
@@ -21,6 +30,40 @@ const char* ModeFormat(const WorkInfo4& item) {
 }
 
 }  // namespace
+
+void FillFromSubmission(StudentResultRow& row, const DoWorkRecord& record) {
+  row.doWorkId = record.strDoWorkId;
+  row.submitted = true;
+  row.submitDate = record.nSubmitDate;
+  row.recvStatus = record.nResRecvStatu;
+  row.commented = !record.strCommentContent.empty();
+  switch (record.nModuleId) {
+    case kModuleFollowRead:
+      row.score = record.fActualScore;
+      row.count = record.nSubmitCount;
+      row.recordings = CountRecordings(record.AnswersContentOfTongBuGenDu);
+      return;
+    case kModuleListenSpeak:
+      row.score = record.AnswersContentOfTingShuoMoKao.scores.fActualScore;
+      break;
+    case kModuleOnlineAnswer:
+      row.score = record.AnswersContentOfOnlineAnswer.scores.fActualScore;
+      break;
+    case kModuleVideoExplain:
+      row.score = MasteredRate(record.AnswersContentOfVideoExplan.scores);
+      row.masteredPercent = GetMasteredPercent(record.AnswersContentOfVideoExplan.scores);
+      break;
+    default:
+      return;
+  }
+  row.uploaded = record.nWorkStatus == kWorkStatusChecked;
+  row.correctable = row.uploaded || record.bSubjectiveHadCorrected != 0;
+}
+
+float MasteredRate(const VideoExplainScores& scores) {
+  VideoExplainScores copy = scores;
+  return GetMasteredRate(copy);
+}
 
 std::string FollowReadModeTitle(const WorkInfo4& item) {
   const char* format = ModeFormat(item);

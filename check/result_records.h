@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "correct/correct_result_json.h"
+
+struct DoWorkRecord;
 struct WorkInfo4;
 
 // One line of a results list, from a member of the class or work and the
@@ -27,9 +30,17 @@ struct StudentResultRow {
   std::int32_t count = 0;       // follow-read nSubmitCount
   std::int32_t recordings = 0;  // follow-read recordings
   std::int32_t recvStatus = 0;  // nResRecvStatu: 1 receive failed, 5 being pulled
+  std::int32_t masteredPercent = 0;  // a 123 content's whole percent (GetMasteredPercent)
 
   bool operator==(const StudentResultRow&) const = default;
 };
+
+// The submission's part of its student's row: id, date, states, score.
+// The submission is left as it is.
+void FillFromSubmission(StudentResultRow& row, const DoWorkRecord& record);
+
+// GetMasteredRate without storing the rate in the scores.
+float MasteredRate(const VideoExplainScores& scores);
 
 // "[逐句跟读/%ld次]" and the like for a follow-read item's speaking type and
 // reading count; word reading has its own two; empty for any other type.

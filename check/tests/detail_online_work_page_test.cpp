@@ -99,6 +99,110 @@ TEST(ParseAmpRecord, SevenAmpersandsGiveEightFieldsAndTheLastPieceIsFieldEight) 
   }
 }
 
+// The correcting program's window, outside any frame: the replies it gets.
+class GradewellWindow {
+ public:
+  GradewellWindow() {
+    const std::string windowClass = "pelioVestraBrowser" + CProjectModuleController::GetInstance()->projectname;
+    window_ = win::CreateMessageWindow({windowClass, "批改作业"}, [this](HWND, UINT msg, WPARAM w, LPARAM l) {
+      if (msg == 0x2B2D) replies.push_back({w, l});
+      return LRESULT{0};
+    });
+  }
+  ~GradewellWindow() {
+    if (window_) win::DestroyWindow(window_);
+  }
+  bool IsOpen() const { return window_ != nullptr; }
+  std::vector<std::pair<WPARAM, LPARAM>> replies;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+DoWorkRecord ListenSpeakSubmission(std::int32_t userId, const std::string& id) {
+  DoWorkRecord record;
+  record.nUserId = userId;
+  record.strDoWorkId = id;
+  record.nModuleId = kModuleListenSpeak;
+  ListenSpeakScores& scores = record.AnswersContentOfTingShuoMoKao.scores;
+  scores.strDoWorkID = id;
+  scores.mapContentItem["q1"].strVersionID = "q1";
+  scores.mapContentItem["q1"].nScore = 1.5f;
+  scores.fActualScore = 1.5f;
+  return record;
+}
+
+TEST(ApplyAnswerRecord, TheStudentIsTheLeadingDigitsOfFieldOneWithinInt32) {
+  GradewellWindow gradewell;
+  ASSERT_TRUE(gradewell.IsOpen());
+  struct Case {
+    const char* uid;
+    const char* id;
+    WPARAM repliedTo;  // the student replied to, when one matched
+    const char* changed;
+  };
+  const Case cases[] = {
+      {"12", "w-12", 12, "w-12"},
+      {"0012", "w-12", 12, "w-12"},
+      {"12abc", "w-12", 12, "w-12"},
+      {"2147483647", "w-max", 2147483647, "w-max"},
+      // Without digits the student is 0.
+      {"x12", "w-0", 0, "w-0"},
+      {"-12", "w-0", 0, "w-0"},
+      // Neither a sign nor a blank is taken.
+      {"+12", "w-12", 0, ""},
+      {" 12", "w-12", 0, ""},
+      // Beyond int32 nobody, not the student its low bits would name.
+      {"4294967308", "w-12", 0, ""},
+      {"6442450943", "w-max", 0, ""},
+      {"2147483648", "w-max", 0, ""},
+      {"99999999999999999999999", "w-12", 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uid);
+    std::vector<DoWorkRecord> submissions = {ListenSpeakSubmission(12, "w-12"),
+                                             ListenSpeakSubmission(2147483647, "w-max"),
+                                             ListenSpeakSubmission(0, "w-0")};
+    gradewell.replies.clear();
+    const bool applied = ApplyAnswerRecord(submissions, std::string(c.uid) + "&1&3.5&&&q7&15&" + c.id);
+    EXPECT_EQ(applied, *c.changed != '\0');
+    for (const DoWorkRecord& record : submissions) {
+      SCOPED_TRACE(record.strDoWorkId);
+      EXPECT_EQ(record.AnswersContentOfTingShuoMoKao.scores.mapContentItem.count("q7"),
+                record.strDoWorkId == c.changed ? 1u : 0u);
+    }
+    if (!applied) {
+      EXPECT_TRUE(gradewell.replies.empty());
+      continue;
+    }
+    // q1 held 1.5: the total is 5.
+    ASSERT_EQ(gradewell.replies.size(), 1u);
+    EXPECT_EQ(gradewell.replies[0].first, c.repliedTo);
+    EXPECT_EQ(gradewell.replies[0].second, 5000);
+  }
+}
+
+TEST(ApplyAnswerRecord, AVideoAnswerRepliesTheRateOfItsItemsWhateverRateWasStored) {
+  GradewellWindow gradewell;
+  ASSERT_TRUE(gradewell.IsOpen());
+  DoWorkRecord record;
+  record.nUserId = 31;
+  record.strDoWorkId = "v-31";
+  record.nModuleId = kModuleVideoExplain;
+  VideoExplainScores& scores = record.AnswersContentOfVideoExplan.scores;
+  for (int k = 0; k < 3; ++k) {
+    const std::string key = "v" + std::to_string(k);
+    scores.mapContentItem[key] = {key, k < 2 ? 1 : 0, 1, {}};
+  }
+  // As loaded, before any list was built from it: no rate stored yet.
+  scores.fActualScore = 0.0f;
+  std::vector<DoWorkRecord> submissions = {record};
+  ASSERT_TRUE(ApplyAnswerRecord(submissions, "31&1&3&&&v0&123&v-31"));
+  ASSERT_EQ(gradewell.replies.size(), 1u);
+  EXPECT_EQ(gradewell.replies[0].first, 31u);
+  EXPECT_EQ(gradewell.replies[0].second, 667) << "two of three mastered";
+  EXPECT_EQ(submissions[0], record) << "the answer changes nothing";
+}
+
 StudentResultRow Submitted(float score) {
   StudentResultRow row;
   row.doWorkId = "w-1";
@@ -113,25 +217,24 @@ StudentResultRow Submitted(float score) {
 }
 
 TEST(DetailWorkElement, ScoreCellsFollowTheirForm) {
-  const std::string path = "/skin/";
   struct Case {
     std::int32_t module;  // 10 follow-read, 15 score, 123 mastery
     float score;
     const char* text;
   };
-  const Case cases[] = {{15, 7.25f, "7.25"},  {10, 7.25f, "7.2"},  {10, 7.26f, "7.3"}, {123, 0.666f, "66%"},
-                        {123, 1.0f, "100%"},  {123, 0.0f, "0%"},   {15, 0.0f, "0.00"}, {124, 12.5f, "12.50"}};
+  const Case cases[] = {{15, 7.25f, "7.25"}, {10, 7.25f, "7.2"}, {10, 7.26f, "7.3"},
+                        {15, 0.0f, "0.00"},  {124, 12.5f, "12.50"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.module) + " " + std::to_string(c.score));
-    CDetailWorkElement row(c.module == 10 ? 10 : 15, path);
+    CDetailWorkElement row(c.module == 10 ? 10 : 15);
     if (c.module == 10) {
       row.FillFollowRead(Submitted(c.score));
       EXPECT_EQ(row.GetCountLabel()->GetText(), "4");
       EXPECT_EQ(row.GetAudioLabel()->GetText(), "0 / 3");
       EXPECT_EQ(row.GetProgress()->GetTag(), 3u);
     } else {
-      row.FillScore(Submitted(c.score), c.module == 123, false);
-      EXPECT_EQ(row.GetViewButton()->GetText(), c.module == 123 ? "查看" : "批阅");
+      row.FillScore(Submitted(c.score), false, false);
+      EXPECT_EQ(row.GetViewButton()->GetText(), "批阅");
       EXPECT_EQ(row.GetViewButton()->GetUserData(), "w-1");
       EXPECT_TRUE(row.GetUploadButton()->IsVisible());
     }
@@ -139,15 +242,49 @@ TEST(DetailWorkElement, ScoreCellsFollowTheirForm) {
     EXPECT_EQ(row.GetCommentButton()->GetUserData(), "w-1");
   }
   // From a removable disk the score form's view button only looks.
-  CDetailWorkElement fromDisk(15, path);
+  CDetailWorkElement fromDisk(15);
   fromDisk.FillScore(Submitted(1.0f), false, true);
   EXPECT_EQ(fromDisk.GetViewButton()->GetText(), "查看");
+}
+
+// A video item's row from its submission: the rate orders the rows, the
+// cell shows the whole percent of the counts (53 of 100 times 100 as a
+// float lies below 53).
+TEST(DetailWorkElement, MasteryCellsShowTheWholePercentOfTheMasteredItems) {
+  struct Case {
+    int mastered;
+    int count;
+    const char* text;
+  };
+  const Case cases[] = {{2, 3, "66%"}, {3, 3, "100%"}, {0, 3, "0%"}, {0, 0, "100%"}, {53, 100, "53%"}, {59, 100, "59%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mastered) + " of " + std::to_string(c.count));
+    DoWorkRecord record;
+    record.strDoWorkId = "v-1";
+    record.nModuleId = kModuleVideoExplain;
+    record.bSubjectiveHadCorrected = 1;
+    VideoExplainScores& scores = record.AnswersContentOfVideoExplan.scores;
+    for (int i = 0; i < c.count; ++i) {
+      const std::string key = "v" + std::to_string(100 + i);
+      scores.mapContentItem[key] = {key, i < c.mastered ? 1 : 0, 1, {}};
+    }
+    const DoWorkRecord before = record;
+    StudentResultRow line;
+    FillFromSubmission(line, record);
+    EXPECT_EQ(record, before) << "building a row leaves the submission";
+    EXPECT_FLOAT_EQ(line.score, c.count == 0 ? 1.0f : static_cast<float>(c.mastered) / static_cast<float>(c.count));
+    CDetailWorkElement row(15);
+    row.FillScore(line, true, false);
+    EXPECT_EQ(row.GetScore()->GetText(), c.text);
+    EXPECT_EQ(row.GetViewButton()->GetText(), "查看");
+    EXPECT_EQ(row.GetViewButton()->GetUserData(), "v-1");
+  }
 }
 
 TEST(DetailWorkElement, TheSubmitTimeSplitsIntoDateAndMinutes) {
   ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
   tzset();
-  CDetailWorkElement row(15, "/skin/");
+  CDetailWorkElement row(15);
   row.ShowSubmitTime(0);
   EXPECT_EQ(row.GetDate()->GetText(), "-");
   EXPECT_FALSE(row.GetTime()->IsVisible());
@@ -160,7 +297,7 @@ TEST(DetailWorkElement, TheSubmitTimeSplitsIntoDateAndMinutes) {
 TEST(DetailWorkElement, NotSubmittedRowsOfferNothing) {
   StudentResultRow absent;
   absent.name = "李四";
-  CDetailWorkElement follow(10, "/skin/");
+  CDetailWorkElement follow(10);
   follow.FillFollowRead(absent);
   EXPECT_EQ(follow.GetScore()->GetText(), "-");
   EXPECT_EQ(follow.GetCountLabel()->GetText(), "-");
@@ -171,7 +308,7 @@ TEST(DetailWorkElement, NotSubmittedRowsOfferNothing) {
   EXPECT_EQ(follow.GetCommentButton()->GetText(), "-");
   EXPECT_FALSE(follow.GetCommentButton()->IsMouseEnabled());
 
-  CDetailWorkElement score(15, "/skin/");
+  CDetailWorkElement score(15);
   score.FillScore(absent, false, false);
   EXPECT_EQ(score.GetScore()->GetText(), "-");
   for (CControlUI* hidden : {static_cast<CControlUI*>(score.GetCheck()), static_cast<CControlUI*>(score.GetViewButton()),
@@ -183,7 +320,7 @@ TEST(DetailWorkElement, NotSubmittedRowsOfferNothing) {
 }
 
 TEST(DetailWorkElement, UploadStatesShowTheirCells) {
-  CDetailWorkElement row(15, "/skin/");
+  CDetailWorkElement row(15);
   StudentResultRow notUploaded = Submitted(3.5f);
   row.FillScore(notUploaded, false, false);
   EXPECT_EQ(row.GetUploadButton()->GetText(), "上传");
@@ -193,30 +330,31 @@ TEST(DetailWorkElement, UploadStatesShowTheirCells) {
     bool stateCell;
     bool stopButton;
   };
+  // In order: waiting again after running offers the stop button again.
   const Case cases[] = {{1, "等待中", true, true},   {2, "正在上传,请稍等...", true, false},
-                        {4, "上传失败", false, true}, {0, "", false, true},
-                        {3, "上传成功", false, true}};
+                        {1, "等待中", true, true},   {2, "正在上传,请稍等...", true, false},
+                        {4, "上传失败", false, false}, {0, "", false, false},
+                        {3, "上传成功", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     row.ShowUploadState(c.state);
     EXPECT_EQ(row.GetUploadStateLabel()->GetText(), c.label);
     EXPECT_EQ(row.GetUploadStateCell()->IsVisible(), c.stateCell);
     EXPECT_EQ(row.GetButtonCell()->IsVisible(), !c.stateCell);
-    if (c.state == 2) {
-      EXPECT_FALSE(row.GetStopUploadButton()->IsVisible());
-    }
+    // Offered: shown in a shown cell.
+    EXPECT_EQ(row.GetUploadStateCell()->IsVisible() && row.GetStopUploadButton()->IsVisible(), c.stopButton);
   }
   EXPECT_EQ(row.GetUploadButton()->GetText(), "已上传");
   EXPECT_FALSE(row.GetUploadButton()->IsEnabled());
   EXPECT_EQ(row.GetViewButton()->GetText(), "查看");
 
   // Not correctable: no upload button; uploaded already: disabled.
-  CDetailWorkElement closed(15, "/skin/");
+  CDetailWorkElement closed(15);
   StudentResultRow uncorrected = Submitted(1.0f);
   uncorrected.correctable = false;
   closed.FillScore(uncorrected, false, false);
   EXPECT_FALSE(closed.GetUploadButton()->IsVisible());
-  CDetailWorkElement done(15, "/skin/");
+  CDetailWorkElement done(15);
   StudentResultRow uploaded = Submitted(1.0f);
   uploaded.uploaded = true;
   done.FillScore(uploaded, false, false);
@@ -227,7 +365,7 @@ TEST(DetailWorkElement, UploadStatesShowTheirCells) {
 TEST(DetailWorkElement, ReceiveStatesDisableTheCheckBox) {
   for (std::int32_t status : {1, 5}) {
     SCOPED_TRACE(status);
-    CDetailWorkElement row(15, "/skin/");
+    CDetailWorkElement row(15);
     StudentResultRow line = Submitted(2.0f);
     line.recvStatus = status;
     row.FillScore(line, false, false);
@@ -252,7 +390,7 @@ TEST(DetailWorkElement, PlaybackProgressIsTheFileOverTheRecordings) {
                         {0, 1, 0, "1 / 0"},  {0, 2, 0, "2 / 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.recordings) + " " + std::to_string(c.file));
-    CDetailWorkElement row(10, "/skin/");
+    CDetailWorkElement row(10);
     StudentResultRow line = Submitted(1.0f);
     line.recordings = c.recordings;
     row.FillFollowRead(line);
@@ -652,6 +790,7 @@ TEST_F(ResultsPage, RefusedUploadsAndEveryVideoUploadFail) {
     EXPECT_TRUE(opened_.toasts.empty());
     const auto kept = std::find_if(page_->GetSubmissions().begin(), page_->GetSubmissions().end(),
                                    [&](const DoWorkRecord& r) { return r.strDoWorkId == id; });
+    ASSERT_NE(kept, page_->GetSubmissions().end());
     EXPECT_EQ(kept->nWorkStatus, 0) << "a failed upload leaves the submission";
   }
   // Nothing ticked: the toast.
@@ -706,6 +845,42 @@ TEST_F(ResultsPage, ABatchCommentNamesEveryStudentAndReachesTheServiceForEachId)
     ASSERT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(id), GetUserObj().GetUserId()));
     EXPECT_EQ(saved.strCommentContent, "读得很好");
   }
+}
+
+TEST_F(ResultsPage, ACommentIsKeptWhenAnotherItemIsShownWhileItsWindowIsOpen) {
+  DemoItem other = FindItem(124);
+  Complete(other);
+  Collect(other);
+  DemoItem demo;
+  ShowModule(15, demo);
+  CDetailWorkElement* row = page_->RowAt(0);
+  ASSERT_NE(row, nullptr);
+  const std::string id = row->GetUserData();
+  ASSERT_FALSE(id.empty());
+  // The teacher switches items while the window is open; the window has
+  // sent the comment by the time it returns.
+  commentAnswer_ = [&](CommentsWnd& window) -> UINT {
+    page_->ShowWork(other.item);
+    window.m_sComment = "声音洪亮";
+    return 1;
+  };
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(row->GetCommentButton())));
+  ASSERT_EQ(opened_.commentIds, std::vector<std::vector<std::string>>{{id}});
+  EXPECT_EQ(page_->GetItem().workId + page_->GetItem().versionId, other.item.workId + other.item.versionId);
+  std::vector<DoWorkRecord> details;
+  GetUserObj().GetWorkDetails(demo.item.workId, demo.item.versionId, details);
+  const auto stored = std::find_if(details.begin(), details.end(), [&](const DoWorkRecord& r) { return r.strDoWorkId == id; });
+  ASSERT_NE(stored, details.end());
+  EXPECT_EQ(stored->strCommentContent, "声音洪亮") << "kept in the collected details";
+  DoWorkRecord saved;
+  ASSERT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(id), GetUserObj().GetUserId()));
+  EXPECT_EQ(saved.strCommentContent, "声音洪亮") << "saved with its own item";
+  EXPECT_EQ(saved.nModuleId, kModuleListenSpeak);
+  // The item shown now is left as it was.
+  for (const DoWorkRecord& record : page_->GetSubmissions()) EXPECT_TRUE(record.strCommentContent.empty());
+  for (const StudentResultRow& line : page_->GetRows()) EXPECT_FALSE(line.commented) << line.name;
+  for (int i = 0; i < page_->GetList()->GetCount(); ++i)
+    EXPECT_NE(page_->RowAt(i)->GetCommentButton()->GetText(), "已点评");
 }
 
 TEST_F(ResultsPage, RecordingsPlayOneAfterAnotherWithTheirProgress) {
@@ -853,13 +1028,23 @@ TEST_F(ResultsPage, UploadNoticesFromTheWorkerReachTheRowsOnlyOnTheUiThreadInOrd
   EXPECT_TRUE(row->GetButtonCell()->IsVisible());
   for (const DoWorkRecord& record : page_->GetSubmissions()) EXPECT_NE(record.nWorkStatus, 4) << record.strDoWorkId;
 
-  // Notices posted for a page that is gone meanwhile touch nothing.
+  // A done notice posted for a page that is gone meanwhile touches nothing:
+  // not the page now showing the item, nor the stored result it would save
+  // (a run on the freed page is AddressSanitizer's to catch).
+  const std::string savedBefore = LoadMyFixUpJobCorrectResult(id);
   ZDetailOnlineWorkPage* gone = page_;
   std::thread late([&] { gone->OnUploadNotify(id, 3, 0); });
   late.join();
   Open();
+  page_->ShowWork(demo.item);
   win::PumpMessages();
-  EXPECT_EQ(page_->GetList()->GetCount(), 0);
+  CDetailWorkElement* live = page_->FindRow(id);
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->GetUploadButton()->GetText(), "上传");
+  EXPECT_TRUE(live->GetUploadButton()->IsEnabled());
+  EXPECT_FALSE(live->GetUploadStateCell()->IsVisible());
+  for (const DoWorkRecord& record : page_->GetSubmissions()) EXPECT_NE(record.nWorkStatus, 4) << record.strDoWorkId;
+  EXPECT_EQ(LoadMyFixUpJobCorrectResult(id), savedBefore);
 }
 
 TEST_F(ResultsPage, OfflineTheBatchButtonsHideAndTheRowsCannotCommentOrUpload) {
