@@ -559,11 +559,10 @@ void ZOnLineWorkPage::OnWorkCopyState(const std::string& folder, std::int32_t st
 void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) {
   CSynchronousPromptWnd* prompt = m_pPrompt.get();
   if (!prompt || !prompt->GetHWND()) return;
-  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
-  if (main) main->EnableWindow(false);
+  if (!m_mainInputHold) m_mainInputHold.emplace(MainWindow());
   if (!win::IsWindowVisible(prompt->GetHWND())) prompt->ShowWithShadow();
   prompt->PostMessage(kMsgPromptProgress, static_cast<WPARAM>(percent), 0);
-  if (main && percent >= 100) main->EnableWindow(true);
+  if (percent >= 100) m_mainInputHold.reset();
 }
 
 void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
@@ -573,9 +572,7 @@ void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t 
     row->SetCopyPercent(percent);
   }
   // A copy that ended, well or not, leaves the main window usable.
-  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) {
-    if (CWindowWnd* main = CWindowWnd::FromHandle(MainWindow())) main->EnableWindow(true);
-  }
+  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
 }
 
 // ---- window messages ----------------------------------------------------------------

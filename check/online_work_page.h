@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "service/homework_records.h"
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
+#include "ui/blocking_call.h"
 #include "ui/page_control.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -158,6 +160,8 @@ class ZOnLineWorkPage : public CContainerUI,
   std::string m_menuWorkId;
   std::int32_t m_menuBatchId = 0;
   std::unique_ptr<CSynchronousPromptWnd> m_pPrompt;
+  // The main window's input, held from a copy's first report to 100 or its end.
+  std::optional<ui::WindowInputHold> m_mainInputHold;
   ZLoadingPage* m_pLoading = nullptr;
   ZPageControlUI* m_pPageBar = nullptr;
   CContainerUI* m_pPageBarBox = nullptr;

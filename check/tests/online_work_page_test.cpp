@@ -8,7 +8,10 @@
 #include <gmock/gmock.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +26,7 @@
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
+#include "ui/blocking_call.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {
@@ -502,6 +506,48 @@ TEST_F(MenuListTest, AFailedCopyLeavesTheMainWindowUsable) {
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return main->IsWindowEnabled(); }));
   EXPECT_EQ(row->GetCopyStatusLabel()->GetText(), "拷贝失败");
   EXPECT_TRUE(row->GetActionBox()->IsVisible());
+}
+
+TEST_F(MenuListTest, ACopyAndABlockingCallOverlappingGiveTheWindowBackOnlyWhenBothEnded) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  CChildrenElement* row = FirstClassRow(*newest);
+  AddCopyTask(*newest, true);
+  UseDrive();
+  ChooseFromMenu(row, ZOnLineWorkPage::kItemCopy);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return row->GetCopyStatusLabel()->GetText() == "拷贝成功"; },
+                                       std::chrono::seconds(30)));
+  CWindowWnd* main = window_.get();
+  const HWND hwnd = main->GetHWND();
+  const std::string folder = FolderOf(newest->workList[0].workId);
+  // The copy's reports come on a worker, as the blocking call's work runs:
+  // what the window's thread saw once it handled them.
+  auto duringCall = [&](const std::function<void()>& report) {
+    std::atomic<bool> looked{false};
+    bool enabled = true;
+    ui::RunBlockingCall(hwnd, [&] {
+      report();
+      win::PostTask(hwnd, [&] {
+        enabled = main->IsWindowEnabled();
+        looked.store(true);
+      });
+      while (!looked.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    return enabled;
+  };
+
+  // A copy that ends during the call: the input stays off until the call ends.
+  std::thread([this] { Page()->OnSyncProgress(40); }).join();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !main->IsWindowEnabled(); }));
+  EXPECT_FALSE(duringCall([&] { Page()->OnWorkCopyState(folder, ZWorkSynchronizMng::kTaskFailed, 0); }));
+  EXPECT_TRUE(main->IsWindowEnabled());
+
+  // A copy that starts during the call: the input stays off until its end.
+  EXPECT_FALSE(duringCall([&] { Page()->OnSyncProgress(40); }));
+  EXPECT_FALSE(main->IsWindowEnabled());
+  std::thread([this] { Page()->OnSyncProgress(100); }).join();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return main->IsWindowEnabled(); }));
 }
 
 }  // namespace
