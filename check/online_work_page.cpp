@@ -77,7 +77,9 @@ ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourc
 }
 
 ZOnLineWorkPage::~ZOnLineWorkPage() {
-  // The handler writes the hand-over slot: the worker ends first.
+  // The handler writes the hand-over slot: the worker ends first, after the
+  // load it may be in; loads still waiting are of no use any more.
+  m_queue.ClearReqPacks();
   m_queue.StopWorkThread();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
@@ -203,35 +205,45 @@ void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
   if (timerId != m_loadTimer.nTimerId) return;
   m_loadTimer.KillTimer();
   if (!m_queue.StartWorkThread()) return;
+  // Loads still waiting are of pages no longer wanted.
+  m_queue.ClearReqPacks();
+  m_nAskedPage = m_nNextPage;
   const CReqPack request(kReqLoadPage, m_nNextPage, 0);
   if (m_queue.IsReqPackExist(request)) return;
   m_pLoading->Start(m_pList->GetPos());
-  m_queue.PostReqPack(request);
+  ++m_loadsInFlight;
+  if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
 }
 
 void ZOnLineWorkPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqLoadPage) return;
   LoadedPage loaded;
-  const auto page = static_cast<std::int32_t>(pack->nId);
-  const int result = GetUserObj().GetPublishWorkRecords(loaded.batches, page, loaded.pageCount);
+  loaded.page = static_cast<std::int32_t>(pack->nId);
+  const int result = GetUserObj().GetPublishWorkRecords(loaded.batches, loaded.page, loaded.pageCount);
   loaded.failed = result != 1;
+  const std::int32_t page = loaded.page;
   const std::int32_t pageCount = loaded.pageCount;
   {
     std::lock_guard hold(m_loadedLock);
     m_loaded = std::move(loaded);
   }
+  --m_loadsInFlight;
   win::PostMessage(MainWindow(), kMsgListLoaded, static_cast<WPARAM>(page), pageCount);
 }
 
-void ZOnLineWorkPage::OnListLoaded(int pageCount) {
-  m_queue.StopWorkThread();
-  m_pLoading->Stop();
+void ZOnLineWorkPage::OnListLoaded(int page, int pageCount) {
+  // An answer for a page asked for before the last one is not shown; the
+  // slot may hold the last one's already and keeps it for its own 0x7FB.
+  if (page != m_nAskedPage) return;
   LoadedPage loaded;
   {
     std::lock_guard hold(m_loadedLock);
+    if (m_loaded.page != page) return;
     loaded = std::move(m_loaded);
     m_loaded = LoadedPage{};
   }
+  if (m_loadsInFlight.load() == 0) m_queue.StopWorkThread();
+  m_pLoading->Stop();
   m_batches = std::move(loaded.batches);
   if (IsRunFromRemovableDisk())
     FillRowsReadOnly();
@@ -655,7 +667,7 @@ void ZOnLineWorkPage::OnWindowSize() {
 LRESULT ZOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   switch (uMsg) {
     case kMsgListLoaded:
-      OnListLoaded(static_cast<int>(lParam));
+      OnListLoaded(static_cast<int>(wParam), static_cast<int>(lParam));
       break;
     case ZUserObj::kMsgCorrectProgress:
       OnReceiveProgress(wParam, lParam);

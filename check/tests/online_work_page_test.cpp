@@ -201,6 +201,34 @@ TEST_F(OnlineListTest, ALoadInFlightLeavesTheShownRowsAndTheirBatchesAlone) {
   EXPECT_EQ(Page()->GetBatches().size(), 1u);
 }
 
+TEST_F(OnlineListTest, OfTwoLoadsInFlightOnlyTheLastPageAskedForIsShown) {
+  OpenList();
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.HoldNext(kListPath));
+  const std::size_t before = Count(ZOnLineWorkPage::kMsgListLoaded);
+  // Page 2 held in its service call; page 1 asked for meanwhile.
+  ASSERT_TRUE(Click(Page()->GetPageBar()->GetNextButton()->GetName()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kListPath) == 1; }));
+  ASSERT_TRUE(Click(Page()->GetPageBar()->GetFirstButton()->GetName()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadTimerArmed(); }));
+  EXPECT_TRUE(Page()->GetLoadingPage()->IsVisible());
+  ASSERT_TRUE(service_.Release(kListPath));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZOnLineWorkPage::kMsgListLoaded) >= before + 2; },
+                                       std::chrono::seconds(30)));
+  ASSERT_TRUE(WaitForLoad(before + 1));
+  driver_->Pump();
+  const auto requests = service_.RequestsTo(kListPath);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].params.at("page"), "2");
+  EXPECT_EQ(requests[1].params.at("page"), "1");
+  // Page 1's ten batches, not page 2's one nor an empty list.
+  EXPECT_EQ(Page()->GetBatches().size(), 10u);
+  EXPECT_EQ(Page()->GetList()->GetCount(), 10);
+  EXPECT_FALSE(Find(ZOnLineWorkPage::kBlankPage)->IsVisible());
+  EXPECT_EQ(Page()->GetPageBar()->GetCurrentPage(), 1);
+  EXPECT_FALSE(Page()->GetLoadingPage()->IsVisible());
+}
+
 class CollectedListTest : public OnlineListTest {
  protected:
   // Demo students hand in the newest homework; its first class collected
