@@ -66,7 +66,8 @@ ZTabOnLineWorkPage::ZTabOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetR
 }
 
 ZTabOnLineWorkPage::~ZTabOnLineWorkPage() {
-  // The handler reads the class work: the worker ends first.
+  // The handler posts to the window: the worker ends first.
+  m_queue.ClearReqPacks();
   m_queue.StopWorkThread();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
@@ -233,6 +234,7 @@ void ZTabOnLineWorkPage::SetLabel(const char* name, const std::string& text, boo
 void ZTabOnLineWorkPage::ShowWork(const PublishedWorkTarget& classWork, const PublishedWorkRecord& batch) {
   m_batch = batch;
   m_classWork = classWork;
+  ++m_nCycle;
   SetLabel(kNameLabel, batch.workName, false);
   SetLabel(kClassLabel, classWork.reviceObject, true);
   SetLabel(kDeadlineLabel, FormatDateTimeWeek(batch.effectiveDate), false);
@@ -267,18 +269,23 @@ void ZTabOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
     m_pLoading->Stop();
     return;
   }
-  m_queue.PostReqPack(CReqPack(kReqRecorrect, 0, 0));
+  // An earlier homework's request still waiting is of no use; the request
+  // carries its own work id, as ShowWork may change the page's meanwhile.
+  m_queue.ClearReqPacks();
+  m_queue.PostReqPack(CReqPack(kReqRecorrect, m_nCycle, 0, m_classWork.workId));
 }
 
 void ZTabOnLineWorkPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqRecorrect) return;
-  GetUserObj().RecorrectMyFixUpJob(m_classWork.workId);
-  if (m_pManager) win::PostMessage(m_pManager->GetPaintWindow(), kMsgRecorrected, 0, 0);
+  GetUserObj().RecorrectMyFixUpJob(pack->strText1);
+  if (m_pManager) win::PostMessage(m_pManager->GetPaintWindow(), kMsgRecorrected, static_cast<WPARAM>(pack->nId), 0);
 }
 
-LRESULT ZTabOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+LRESULT ZTabOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
   if (uMsg != kMsgRecorrected) return 0;
   bHandled = true;
+  // The answer of a homework left before its end: the shown one's follows.
+  if (static_cast<std::int64_t>(wParam) != m_nCycle) return 0;
   m_queue.StopWorkThread();
   m_pLoading->Stop();
   if (m_pContents) m_pContents->SelectItem(0, false);
@@ -324,6 +331,10 @@ void ZTabOnLineWorkPage::OnContentSelected(int index) {
 }
 
 void ZTabOnLineWorkPage::BackToList() {
+  // Ends the homework's cycle without waiting for its worker.
+  ++m_nCycle;
+  m_startTimer.KillTimer();
+  m_pLoading->Stop();
   ShowMessagePanel(false);
   if (CControlUI* list = FindInWindow(kListPage)) list->SetVisible(true);
   if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(true);

@@ -95,4 +95,7 @@ class ZTabOnLineWorkPage : public CContainerUI,
   CButtonUI* m_pHidePanel = nullptr;
   bool m_bRegistered = false;
   bool m_bRefuseWorker = false;
+  // One per homework shown; its request and 0x805 carry it, so the answer
+  // of a homework left with 返回 is dropped (UI thread only).
+  std::int64_t m_nCycle = 0;
 };
