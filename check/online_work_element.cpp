@@ -302,8 +302,13 @@ void CChildrenElement::ShowIdle() {
 
 void CChildrenElement::ShowActionsOnly() { ShowBoxes(true, false); }
 
+void CChildrenElement::NameStopButton(const char* name, const std::string& key) {
+  m_pStop->SetName(name);
+  m_pStop->SetUserData(key);
+}
+
 void CChildrenElement::ShowReceiveState(const RecvDetail& task) {
-  m_pStop->SetName(kStopReceiveButton);
+  NameStopButton(kStopReceiveButton, m_pReceive->GetUserData());
   m_pCopyBox->SetVisible(false);
   switch (task.nState) {
     case RecvDetail::kStateWaiting:
@@ -333,7 +338,7 @@ void CChildrenElement::ShowReceiveState(const RecvDetail& task) {
 }
 
 void CChildrenElement::ShowDeleteState(const DeleteTask& task) {
-  m_pStop->SetName(kStopDeleteButton);
+  NameStopButton(kStopDeleteButton, m_pReceive->GetUserData());
   m_pCopyBox->SetVisible(false);
   switch (task.nState) {
     case DeleteTask::kStateWaiting:
@@ -384,11 +389,17 @@ void CChildrenElement::ShowCopyState(std::int32_t state) {
 }
 
 void CChildrenElement::ShowWaiting(bool hideBadge) {
+  NameStopButton(kStopReceiveButton, m_pReceive->GetUserData());
   m_pStatus->SetText("等待中...");
   m_pReceiveAgain->SetVisible(false);
   SetProgressPercent(0);
   ShowBoxes(false, true);
   if (hideBadge) m_pBadge->SetVisible(false);
+}
+
+void CChildrenElement::ShowCopyWaiting(const std::string& copyKey) {
+  ShowWaiting(false);
+  NameStopButton(kCancelCopyButton, copyKey);
 }
 
 void CChildrenElement::SetProgressPercent(std::int32_t percent) {

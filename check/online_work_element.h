@@ -70,8 +70,11 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   void ShowReceiveState(const RecvDetail& task);
   void ShowDeleteState(const DeleteTask& task);
   void ShowCopyState(std::int32_t state);
-  // "等待中...", bar 0, progress shown: a collection or copy was asked for.
+  // "等待中...", bar 0, progress shown: a collection was asked for.
   void ShowWaiting(bool hideBadge);
+  // The same for a copy to the USB disk, whose 取消 then cancels the copy
+  // of that key (the work's folder).
+  void ShowCopyWaiting(const std::string& copyKey);
   void SetProgressPercent(std::int32_t percent);
   void SetCopyPercent(std::int32_t percent);
   void ShowActions();
@@ -108,6 +111,9 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   CControlUI* BuildProgressBox();
   CControlUI* BuildCopyBox();
   void ShowBoxes(bool actions, bool progress);
+  // The progress box's 取消 is named for what the box shows, and carries
+  // its key: the page tells a stopped collection, delete and copy apart by it.
+  void NameStopButton(const char* name, const std::string& key);
 
   std::string m_sResourcePath;
   CLabelUI* m_pClassName = nullptr;

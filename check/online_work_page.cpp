@@ -462,6 +462,8 @@ void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
     row->SetCopyPercent(0);
     row->GetCopyStatusLabel()->SetText("");
     row->GetCopyBox()->SetVisible(false);
+    // Cancelled while the waiting display still showed.
+    row->GetProgressBox()->SetVisible(false);
     row->GetActionBox()->SetVisible(true);
   } else {
     GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListToastMs);
@@ -551,7 +553,7 @@ void ZOnLineWorkPage::CopyToUDisk() {
     return;
   }
   if (CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId)) {
-    row->ShowWaiting(false);
+    row->ShowCopyWaiting(copying.strFolder);
     row->GetCancelCopyButton()->SetUserData(copying.strFolder);
   }
   EnsureCopyPrompt();

@@ -27,6 +27,8 @@
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
 #include "ui/blocking_call.h"
+#include "userdata/delete_task.h"
+#include "userdata/recv_detail.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {
@@ -227,6 +229,63 @@ TEST_F(OnlineListTest, OfTwoLoadsInFlightOnlyTheLastPageAskedForIsShown) {
   EXPECT_FALSE(Find(ZOnLineWorkPage::kBlankPage)->IsVisible());
   EXPECT_EQ(Page()->GetPageBar()->GetCurrentPage(), 1);
   EXPECT_FALSE(Page()->GetLoadingPage()->IsVisible());
+}
+
+TEST_F(OnlineListTest, TheProgressBoxStopButtonIsNamedForWhatTheBoxShows) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  const std::string workId = newest->workList[0].workId;
+  const std::string folder = "/copied/" + workId;
+  DeleteTask deleting;
+  deleting.nState = DeleteTask::kStateDeleting;
+  RecvDetail collecting;
+  collecting.nState = RecvDetail::kStateCollecting;
+  using Show = std::function<void(CChildrenElement&)>;
+  const Show showDelete = [&](CChildrenElement& row) { row.ShowDeleteState(deleting); };
+  const Show showWaiting = [](CChildrenElement& row) { row.ShowWaiting(true); };
+  const Show showCopyWaiting = [&](CChildrenElement& row) { row.ShowCopyWaiting(folder); };
+  const Show showCollecting = [&](CChildrenElement& row) { row.ShowReceiveState(collecting); };
+  struct Case {
+    const char* name;
+    Show before, now;
+    const char* button;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"a collection after a delete", showDelete, showWaiting, CChildrenElement::kStopReceiveButton, workId},
+      {"a copy after a delete", showDelete, showCopyWaiting, CChildrenElement::kCancelCopyButton, folder},
+      {"a collection after a copy", showCopyWaiting, showCollecting, CChildrenElement::kStopReceiveButton, workId},
+      {"a delete after a collection", showWaiting, showDelete, CChildrenElement::kStopDeleteButton, workId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page()->FillRows();
+    CChildrenElement* row = FirstClassRow(*Batch(kNewestHomework));
+    ASSERT_NE(row, nullptr);
+    c.before(*row);
+    c.now(*row);
+    EXPECT_TRUE(row->GetProgressBox()->IsVisible());
+    EXPECT_EQ(row->GetStopButton()->GetName(), c.button);
+    EXPECT_EQ(row->GetStopButton()->GetUserData(), c.key);
+  }
+}
+
+TEST_F(OnlineListTest, ACollectionAfterADeleteOnTheSameRowCanBeStopped) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  CChildrenElement* row = FirstClassRow(*newest);
+  DeleteTask deleted;
+  deleted.nState = DeleteTask::kStateDeleting;
+  row->ShowDeleteState(deleted);
+  row->ShowActions();  // the delete ended
+  const std::size_t stopped = Count(ZUserObj::kMsgRecvStopped);
+  ClickControl(row->GetReceiveButton());
+  ClickControl(row->GetStopButton());
+  EXPECT_TRUE(opened_.toasts.empty()) << "取消 went to the delete: " << opened_.toasts.at(0);
+  // The collection ends, stopped or through.
+  EXPECT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgRecvStopped) > stopped; },
+                                       std::chrono::seconds(60)));
 }
 
 class CollectedListTest : public OnlineListTest {
