@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "check/check_page_openers.h"
@@ -69,6 +72,23 @@ void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
 }
 
 }  // namespace
+
+std::string MyJobFolderAddress(long userId, const std::string& workId) {
+  // Empty for an id that is no plain name, as for a delete or a recall.
+  const std::string folder = GetHomeworkFolder(userId, kListFolderModuleMyJob, workId);
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return {};
+  std::string address = "file://";
+  std::size_t start = 0;
+  while (start < folder.size()) {
+    std::size_t slash = folder.find('/', start);
+    if (slash == std::string::npos) slash = folder.size();
+    if (start > 0) address += '/';
+    address += UrlEncodeQueryValue(std::string_view(folder).substr(start, slash - start));
+    start = slash + 1;
+  }
+  return address;
+}
 
 ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
   BuildUI();
@@ -400,7 +420,7 @@ void ZOnLineWorkPage::Notify(TNotifyUI& msg) {
     return;
   }
   if (name == CChildrenElement::kMoreButton) {
-    OnMoreClick(sender);
+    OnMoreClick(sender, msg.ptMouse);
     return;
   }
   if (name == CChildrenElement::kCancelCopyButton) {
@@ -470,13 +490,13 @@ void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
   }
 }
 
-void ZOnLineWorkPage::OnMoreClick(CControlUI& button) {
+void ZOnLineWorkPage::OnMoreClick(CControlUI& button, POINT clickPoint) {
   m_menuWorkId = button.GetUserData();
   m_menuBatchId = static_cast<std::int32_t>(button.GetTag());
   CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId);
   if (row) row->SetMenuOpen(true);
-  const RECT& rc = button.GetPos();
-  POINT at{(rc.left + rc.right) / 2, rc.bottom};
+  // At the click point, which the menu gets in screen coordinates.
+  POINT at = clickPoint;
   if (CWindowWnd* window = m_pManager ? CWindowWnd::FromHandle(m_pManager->GetPaintWindow()) : nullptr)
     window->ClientToScreen(&at);
   ShowMoreMenu(at);
@@ -506,9 +526,9 @@ void ZOnLineWorkPage::ShowMoreMenu(POINT screenPoint) {
 // ---- the menu's actions ------------------------------------------------------------
 
 void ZOnLineWorkPage::OpenWorkFolder() {
-  const std::string folder = GetHomeworkFolder(GetUserObj().GetUserId(), kListFolderModuleMyJob, m_menuWorkId);
-  if (folder.empty()) return;
-  desktop::OpenAddress("file://" + folder);
+  // Nothing opens for a work of which nothing is kept here.
+  const std::string address = MyJobFolderAddress(GetUserObj().GetUserId(), m_menuWorkId);
+  if (!address.empty()) desktop::OpenAddress(address);
 }
 
 bool ZOnLineWorkPage::UploadRunning(const char* refusal) {

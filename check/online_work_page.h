@@ -43,6 +43,10 @@ class ZLoadingPage;
 struct DeleteTask;
 struct RecvDetail;
 
+// The "file://" address of a user's MyJob folder of a work, percent-encoded;
+// empty when the id would leave the MyJob folder or the folder is not there.
+std::string MyJobFolderAddress(long userId, const std::string& workId);
+
 class ZOnLineWorkPage : public CContainerUI,
                         public INotifyUI,
                         public IMessageFilterUI,
@@ -139,7 +143,7 @@ class ZOnLineWorkPage : public CContainerUI,
   void OnStopReceiveClick(CChildrenElement& row, const std::string& workId);
   void OnStopDeleteClick(CChildrenElement& row, const std::string& workId);
   void OnCancelCopyClick(const std::string& copyKey);
-  void OnMoreClick(CControlUI& button);
+  void OnMoreClick(CControlUI& button, POINT clickPoint);
   void ShowMoreMenu(POINT screenPoint);
   bool UploadRunning(const char* refusal);
 

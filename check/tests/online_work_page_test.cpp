@@ -288,6 +288,36 @@ TEST_F(OnlineListTest, ACollectionAfterADeleteOnTheSameRowCanBeStopped) {
                                        std::chrono::seconds(60)));
 }
 
+TEST_F(OnlineListTest, TheWorkFolderAddressIsEncodedAndOnlyForAKeptFolderInsideMyJob) {
+  OpenList();
+  const long user = GetUserObj().GetUserId();
+  struct Case {
+    std::string workId;
+    bool kept;           // the folder is made first
+    const char* suffix;  // the address's end; nullptr: no address
+  };
+  const Case cases[] = {{"w1", true, "/MyJob/w1"},
+                        {"a b#c?d%e", true, "/MyJob/a%20b%23c%3Fd%25e"},
+                        {"作业", true, "/MyJob/%E4%BD%9C%E4%B8%9A"},
+                        {"never-kept", false, nullptr},
+                        {"..", false, nullptr},
+                        {"../MyJob", false, nullptr},
+                        {"a/../../b", false, nullptr},
+                        {"", false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workId);
+    if (c.kept) std::filesystem::create_directories(GetHomeworkFolder(user, 1, c.workId));
+    const std::string address = MyJobFolderAddress(user, c.workId);
+    if (!c.suffix) {
+      EXPECT_EQ(address, "");
+      continue;
+    }
+    EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
+    EXPECT_TRUE(address.ends_with(c.suffix)) << address;
+    EXPECT_EQ(address.find_first_of(" #?", 8), std::string::npos) << address;
+  }
+}
+
 class CollectedListTest : public OnlineListTest {
  protected:
   // Demo students hand in the newest homework; its first class collected
@@ -445,6 +475,12 @@ TEST_F(MenuListTest, TheMenuOffersWhatTheSettingModeAndCopyTaskAllow) {
   const PublishedWorkRecord* newest = Batch(kNewestHomework);
   ASSERT_NE(newest, nullptr);
   CChildrenElement* row = FirstClassRow(*newest);
+  std::vector<std::string> arrowsDuringMenu;
+  auto recordMenu = GetCheckPageOpeners().menu;
+  GetCheckPageOpeners().menu = [&](HWND result, ZMenuUI& menu, POINT at) {
+    arrowsDuringMenu.push_back(row->GetMoreButton()->GetNormalImage());
+    recordMenu(result, menu, at);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.loadFailedWork) + " offline " + std::to_string(c.offline) + " copy " +
                  std::to_string(c.copyTask));
@@ -461,9 +497,29 @@ TEST_F(MenuListTest, TheMenuOffersWhatTheSettingModeAndCopyTaskAllow) {
     EXPECT_EQ(opened_.menus[0], c.items);
     EXPECT_EQ(Page()->GetMenuWorkId(), newest->workList[0].workId);
     EXPECT_EQ(Page()->GetMenuBatchId(), newest->batchId);
-    // The arrow points down again once the menu closed.
+    // The arrow points up while the menu is open, down again once it closed.
+    ASSERT_EQ(arrowsDuringMenu.size(), 1u);
+    EXPECT_NE(arrowsDuringMenu[0].find(CChildrenElement::kMenuDropUp), std::string::npos);
+    arrowsDuringMenu.clear();
     EXPECT_NE(row->GetMoreButton()->GetNormalImage().find(CChildrenElement::kMenuDropLow), std::string::npos);
   }
+}
+
+TEST_F(MenuListTest, TheMenuPopsUpTenPixelsBelowTheClickPoint) {
+  OpenList();
+  CChildrenElement* row = FirstClassRow(Page()->GetBatches().at(0));
+  ASSERT_NE(row, nullptr);
+  driver_->Render();
+  const RECT& button = row->GetMoreButton()->GetPos();
+  // Off the button's centre and bottom, where a click may well be.
+  const POINT clicked{button.left + 3, button.top + 4};
+  ASSERT_TRUE(driver_->Click(clicked));
+  driver_->Pump();
+  ASSERT_EQ(opened_.menuPoints.size(), 1u);
+  POINT expected = clicked;
+  window_->ClientToScreen(&expected);
+  EXPECT_EQ(opened_.menuPoints[0].x, expected.x);
+  EXPECT_EQ(opened_.menuPoints[0].y, expected.y + 10);
 }
 
 TEST_F(MenuListTest, RecallIsRefusedWhileAnUploadWaitsElseTheWorkGoes) {
