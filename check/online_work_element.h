@@ -30,6 +30,11 @@ class COnLineWorkElement : public CListContainerElementUI {
   CListUI* GetClassList() const { return m_pClasses; }
 
  private:
+  CControlUI* BuildTitleBar();
+  CControlUI* BuildColumnHeader();
+  CControlUI* BuildBody();
+  CControlUI* BuildClassColumn();
+
   CLabelUI* m_pName = nullptr;
   CLabelUI* m_pDate = nullptr;
   CLabelUI* m_pTime = nullptr;
@@ -65,8 +70,6 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   // Actions shown, then the new submissions asked for since the last
   // collection (the badge shows them when they come).
   void ShowIdle();
-  // Actions shown, nothing asked (the removable-disk mode).
-  void ShowActionsOnly();
   void ShowReceiveState(const RecvDetail& task);
   void ShowDeleteState(const DeleteTask& task);
   void ShowCopyState(std::int32_t state);
@@ -77,6 +80,7 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   void ShowCopyWaiting(const std::string& copyKey);
   void SetProgressPercent(std::int32_t percent);
   void SetCopyPercent(std::int32_t percent);
+  // Actions shown, nothing asked (also the removable-disk mode's rows).
   void ShowActions();
   // The finished collection: "成功收取%d份，失败%d份", and 重新收取 while
   // some failed.

@@ -1,7 +1,5 @@
 #include "check/online_work_page.h"
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -41,34 +39,10 @@ constexpr int kListContentHeight = 30;
 constexpr int ListBlankHeight = 180;
 constexpr int kListFolderModuleMyJob = 1;
 
-// Year, month, day, weekday, hour and minute of a publication time; a time
-// the conversion rejects gives zeros and -1 for the hour and minute.
-struct ListLocalTime {
-  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
-};
-
-ListLocalTime ListToLocal(std::int64_t seconds) {
-  ListLocalTime out;
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (seconds < 0 || !localtime_r(&time, &local)) return out;
-  out.year = local.tm_year + 1900;
-  out.month = local.tm_mon + 1;
-  out.day = local.tm_mday;
-  out.hour = local.tm_hour;
-  out.minute = local.tm_min;
-  return out;
-}
-
 void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
-  const ListLocalTime t = ListToLocal(seconds);
-  char date[32];
-  std::snprintf(date, sizeof date, "%4d-%02d-%02d", t.year, t.month, t.day);
-  const int weekday = (GetDayOfWeek(t.year, t.month, t.day) % 7 + 7) % 7;
-  char time[48];
-  std::snprintf(time, sizeof time, "%s %02d:%02d", g_weekDayNames[weekday], t.hour, t.minute);
-  row.GetDateLabel()->SetText(date);
-  row.GetTimeLabel()->SetText(time);
+  const DateAndWeekTime time = SplitDateTimeWeek(seconds);
+  row.GetDateLabel()->SetText(time.date);
+  row.GetTimeLabel()->SetText(time.weekTime);
 }
 
 }  // namespace
@@ -315,7 +289,7 @@ void ZOnLineWorkPage::FillRowsOf(bool readOnly) {
       if (GetUserObj().GetDeleteLocalMyJobState(work.workId, deleting) == 1) {
         row->ShowDeleteState(deleting);
       } else if (readOnly) {
-        row->ShowActionsOnly();
+        row->ShowActions();
       } else if (GetUserObj().GetRecvState(work.workId, receiving) == 1) {
         row->ShowReceiveState(receiving);
       } else if (GetWorkSynchronizMng().GetWorkCopyState(work.workId, copying) == 1) {

@@ -1,7 +1,6 @@
 #include "check/tab_online_work_page.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "check/detail_online_work_page.h"
 #include "platform/toolkit/paint_manager.h"
@@ -42,22 +41,19 @@ CControlUI* TabFindIn(CControlUI* root, const char* name) {
 
 }  // namespace
 
+DateAndWeekTime SplitDateTimeWeek(std::int64_t seconds) {
+  const std::string stamp = FormatTime64(seconds);  // date, a blank, "%02d:%02d:%02d"
+  const std::size_t blank = stamp.rfind(' ');
+  const std::string clock = stamp.substr(blank + 1);
+  int year = 0, month = 0, day = 0;
+  std::sscanf(stamp.c_str(), "%d-%d-%d", &year, &month, &day);
+  const int weekday = (GetDayOfWeek(year, month, day) % 7 + 7) % 7;
+  return {stamp.substr(0, blank), std::string(g_weekDayNames[weekday]) + " " + clock.substr(0, clock.rfind(':'))};
+}
+
 std::string FormatDateTimeWeek(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
-  if (seconds >= 0 && localtime_r(&time, &local)) {
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
-    hour = local.tm_hour;
-    minute = local.tm_min;
-  }
-  const int weekday = GetDayOfWeek(year, month, day);
-  char text[64];
-  std::snprintf(text, sizeof text, "%4d-%02d-%02d %s %02d:%02d", year, month, day,
-                g_weekDayNames[(weekday % 7 + 7) % 7], hour, minute);
-  return text;
+  const DateAndWeekTime split = SplitDateTimeWeek(seconds);
+  return split.date + " " + split.weekTime;
 }
 
 ZTabOnLineWorkPage::ZTabOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
