@@ -110,7 +110,14 @@ COnLineWorkElement::COnLineWorkElement() {
   frame->SetBorderSize(1);
   frame->SetBorderColor(kRowFrameColor);
   outer->Add(frame);
+  frame->Add(BuildTitleBar());
+  frame->Add(BuildColumnHeader());
+  AddHLine(frame, kRowFrameColor);
+  frame->Add(BuildBody());
+  Add(outer);
+}
 
+CControlUI* COnLineWorkElement::BuildTitleBar() {
   auto* title = new ZHorizontalBox;
   title->SetFixedHeight(40);
   title->SetBkColor(kRowTitleBarColor);
@@ -124,8 +131,10 @@ COnLineWorkElement::COnLineWorkElement() {
   m_pTime = RowFixedLabel("", 2, kRowStyleLine, kRowTextColor, 80, 40);
   title->Add(m_pTime);
   AddFixedWidthSpace(title, 10);
-  frame->Add(title);
+  return title;
+}
 
+CControlUI* COnLineWorkElement::BuildColumnHeader() {
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(40);
   header->Add(RowFixedLabel("作业内容", 2, kRowStyleCentred, kRowTextColor, 0, 40));
@@ -133,9 +142,10 @@ COnLineWorkElement::COnLineWorkElement() {
   header->Add(RowFixedLabel("布置对象", 2, kRowStyleCentred, kRowTextColor, kRowClassNameWidth - 1, 40));
   AddVLine(header, kRowFrameColor);
   header->Add(RowFixedLabel("操作", 2, kRowStyleCentred, kRowTextColor, kRowStateWidth, 40));
-  frame->Add(header);
-  AddHLine(frame, kRowFrameColor);
+  return header;
+}
 
+CControlUI* COnLineWorkElement::BuildBody() {
   auto* body = new ZHorizontalBox;
   auto* contentColumn = new ZVerticalBox;
   contentColumn->SetInset({10, 0, 5, 0});
@@ -145,6 +155,11 @@ COnLineWorkElement::COnLineWorkElement() {
   AddFlexibleSpace(contentColumn);
   body->Add(contentColumn);
   AddVLine(body, kRowFrameColor);
+  body->Add(BuildClassColumn());
+  return body;
+}
+
+CControlUI* COnLineWorkElement::BuildClassColumn() {
   auto* classColumn = new ZVerticalBox;
   classColumn->SetFixedWidth(kRowClassNameWidth + kRowStateWidth - 1);
   m_pClasses = RowNewPlainList();
@@ -159,9 +174,7 @@ COnLineWorkElement::COnLineWorkElement() {
   separator->SetBkColor(kRowFrameColor);
   separator->SetMouseEnabled(false);
   classColumn->Add(separator);
-  body->Add(classColumn);
-  frame->Add(body);
-  Add(outer);
+  return classColumn;
 }
 
 // ---- CChildrenElement ----------------------------------------------------------
@@ -295,15 +308,18 @@ void CChildrenElement::ShowBoxes(bool actions, bool progress) {
 void CChildrenElement::ShowActions() { ShowBoxes(true, false); }
 
 void CChildrenElement::ShowIdle() {
-  ShowActionsOnly();
+  ShowActions();
   const std::string& workId = m_pReceive->GetUserData();
   m_nQueryId = GetNewWorkQueryAgent().QueryWorkAddCount(workId, GetMyFixUpJobLastRecvDate(workId));
 }
 
-void CChildrenElement::ShowActionsOnly() { ShowBoxes(true, false); }
+void CChildrenElement::NameStopButton(const char* name, const std::string& key) {
+  m_pStop->SetName(name);
+  m_pStop->SetUserData(key);
+}
 
 void CChildrenElement::ShowReceiveState(const RecvDetail& task) {
-  m_pStop->SetName(kStopReceiveButton);
+  NameStopButton(kStopReceiveButton, m_pReceive->GetUserData());
   m_pCopyBox->SetVisible(false);
   switch (task.nState) {
     case RecvDetail::kStateWaiting:
@@ -333,10 +349,12 @@ void CChildrenElement::ShowReceiveState(const RecvDetail& task) {
 }
 
 void CChildrenElement::ShowDeleteState(const DeleteTask& task) {
-  m_pStop->SetName(kStopDeleteButton);
+  NameStopButton(kStopDeleteButton, m_pReceive->GetUserData());
   m_pCopyBox->SetVisible(false);
   switch (task.nState) {
     case DeleteTask::kStateWaiting:
+    // A cancelled delete stopped part-way and left the folder half removed:
+    // to the teacher the delete failed.
     case DeleteTask::kStateCancelled:
       m_pStatus->SetText(task.nState == DeleteTask::kStateWaiting ? "等待中..." : "删除失败！");
       m_pStatus->SetVisible(true);
@@ -384,11 +402,17 @@ void CChildrenElement::ShowCopyState(std::int32_t state) {
 }
 
 void CChildrenElement::ShowWaiting(bool hideBadge) {
+  NameStopButton(kStopReceiveButton, m_pReceive->GetUserData());
   m_pStatus->SetText("等待中...");
   m_pReceiveAgain->SetVisible(false);
   SetProgressPercent(0);
   ShowBoxes(false, true);
   if (hideBadge) m_pBadge->SetVisible(false);
+}
+
+void CChildrenElement::ShowCopyWaiting(const std::string& copyKey) {
+  ShowWaiting(false);
+  NameStopButton(kCancelCopyButton, copyKey);
 }
 
 void CChildrenElement::SetProgressPercent(std::int32_t percent) {

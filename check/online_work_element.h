@@ -30,6 +30,11 @@ class COnLineWorkElement : public CListContainerElementUI {
   CListUI* GetClassList() const { return m_pClasses; }
 
  private:
+  CControlUI* BuildTitleBar();
+  CControlUI* BuildColumnHeader();
+  CControlUI* BuildBody();
+  CControlUI* BuildClassColumn();
+
   CLabelUI* m_pName = nullptr;
   CLabelUI* m_pDate = nullptr;
   CLabelUI* m_pTime = nullptr;
@@ -65,15 +70,17 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   // Actions shown, then the new submissions asked for since the last
   // collection (the badge shows them when they come).
   void ShowIdle();
-  // Actions shown, nothing asked (the removable-disk mode).
-  void ShowActionsOnly();
   void ShowReceiveState(const RecvDetail& task);
   void ShowDeleteState(const DeleteTask& task);
   void ShowCopyState(std::int32_t state);
-  // "等待中...", bar 0, progress shown: a collection or copy was asked for.
+  // "等待中...", bar 0, progress shown: a collection was asked for.
   void ShowWaiting(bool hideBadge);
+  // The same for a copy to the USB disk, whose 取消 then cancels the copy
+  // of that key (the work's folder).
+  void ShowCopyWaiting(const std::string& copyKey);
   void SetProgressPercent(std::int32_t percent);
   void SetCopyPercent(std::int32_t percent);
+  // Actions shown, nothing asked (also the removable-disk mode's rows).
   void ShowActions();
   // The finished collection: "成功收取%d份，失败%d份", and 重新收取 while
   // some failed.
@@ -108,6 +115,9 @@ class CChildrenElement : public CListContainerElementUI, public INewWorkQueryNot
   CControlUI* BuildProgressBox();
   CControlUI* BuildCopyBox();
   void ShowBoxes(bool actions, bool progress);
+  // The progress box's 取消 is named for what the box shows, and carries
+  // its key: the page tells a stopped collection, delete and copy apart by it.
+  void NameStopButton(const char* name, const std::string& key);
 
   std::string m_sResourcePath;
   CLabelUI* m_pClassName = nullptr;

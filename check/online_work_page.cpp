@@ -1,7 +1,8 @@
 #include "check/online_work_page.h"
 
-#include <cstdio>
-#include <ctime>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "check/check_page_openers.h"
@@ -38,37 +39,30 @@ constexpr int kListContentHeight = 30;
 constexpr int ListBlankHeight = 180;
 constexpr int kListFolderModuleMyJob = 1;
 
-// Year, month, day, weekday, hour and minute of a publication time; a time
-// the conversion rejects gives zeros and -1 for the hour and minute.
-struct ListLocalTime {
-  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
-};
-
-ListLocalTime ListToLocal(std::int64_t seconds) {
-  ListLocalTime out;
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (seconds < 0 || !localtime_r(&time, &local)) return out;
-  out.year = local.tm_year + 1900;
-  out.month = local.tm_mon + 1;
-  out.day = local.tm_mday;
-  out.hour = local.tm_hour;
-  out.minute = local.tm_min;
-  return out;
-}
-
 void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
-  const ListLocalTime t = ListToLocal(seconds);
-  char date[32];
-  std::snprintf(date, sizeof date, "%4d-%02d-%02d", t.year, t.month, t.day);
-  const int weekday = (GetDayOfWeek(t.year, t.month, t.day) % 7 + 7) % 7;
-  char time[48];
-  std::snprintf(time, sizeof time, "%s %02d:%02d", g_weekDayNames[weekday], t.hour, t.minute);
-  row.GetDateLabel()->SetText(date);
-  row.GetTimeLabel()->SetText(time);
+  const DateAndWeekTime time = SplitDateTimeWeek(seconds);
+  row.GetDateLabel()->SetText(time.date);
+  row.GetTimeLabel()->SetText(time.weekTime);
 }
 
 }  // namespace
+
+std::string MyJobFolderAddress(long userId, const std::string& workId) {
+  // Empty for an id that is no plain name, as for a delete or a recall.
+  const std::string folder = GetHomeworkFolder(userId, kListFolderModuleMyJob, workId);
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return {};
+  std::string address = "file://";
+  std::size_t start = 0;
+  while (start < folder.size()) {
+    std::size_t slash = folder.find('/', start);
+    if (slash == std::string::npos) slash = folder.size();
+    if (start > 0) address += '/';
+    address += UrlEncodeQueryValue(std::string_view(folder).substr(start, slash - start));
+    start = slash + 1;
+  }
+  return address;
+}
 
 ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
   BuildUI();
@@ -77,7 +71,9 @@ ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourc
 }
 
 ZOnLineWorkPage::~ZOnLineWorkPage() {
-  // The handler writes the hand-over slot: the worker ends first.
+  // The handler writes the hand-over slot: the worker ends first, after the
+  // load it may be in; loads still waiting are of no use any more.
+  m_queue.ClearReqPacks();
   m_queue.StopWorkThread();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
@@ -203,35 +199,45 @@ void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
   if (timerId != m_loadTimer.nTimerId) return;
   m_loadTimer.KillTimer();
   if (!m_queue.StartWorkThread()) return;
+  // Loads still waiting are of pages no longer wanted.
+  m_queue.ClearReqPacks();
+  m_nAskedPage = m_nNextPage;
   const CReqPack request(kReqLoadPage, m_nNextPage, 0);
   if (m_queue.IsReqPackExist(request)) return;
   m_pLoading->Start(m_pList->GetPos());
-  m_queue.PostReqPack(request);
+  ++m_loadsInFlight;
+  if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
 }
 
 void ZOnLineWorkPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqLoadPage) return;
   LoadedPage loaded;
-  const auto page = static_cast<std::int32_t>(pack->nId);
-  const int result = GetUserObj().GetPublishWorkRecords(loaded.batches, page, loaded.pageCount);
+  loaded.page = static_cast<std::int32_t>(pack->nId);
+  const int result = GetUserObj().GetPublishWorkRecords(loaded.batches, loaded.page, loaded.pageCount);
   loaded.failed = result != 1;
+  const std::int32_t page = loaded.page;
   const std::int32_t pageCount = loaded.pageCount;
   {
     std::lock_guard hold(m_loadedLock);
     m_loaded = std::move(loaded);
   }
+  --m_loadsInFlight;
   win::PostMessage(MainWindow(), kMsgListLoaded, static_cast<WPARAM>(page), pageCount);
 }
 
-void ZOnLineWorkPage::OnListLoaded(int pageCount) {
-  m_queue.StopWorkThread();
-  m_pLoading->Stop();
+void ZOnLineWorkPage::OnListLoaded(int page, int pageCount) {
+  // An answer for a page asked for before the last one is not shown; the
+  // slot may hold the last one's already and keeps it for its own 0x7FB.
+  if (page != m_nAskedPage) return;
   LoadedPage loaded;
   {
     std::lock_guard hold(m_loadedLock);
+    if (m_loaded.page != page) return;
     loaded = std::move(m_loaded);
     m_loaded = LoadedPage{};
   }
+  if (m_loadsInFlight.load() == 0) m_queue.StopWorkThread();
+  m_pLoading->Stop();
   m_batches = std::move(loaded.batches);
   if (IsRunFromRemovableDisk())
     FillRowsReadOnly();
@@ -283,7 +289,7 @@ void ZOnLineWorkPage::FillRowsOf(bool readOnly) {
       if (GetUserObj().GetDeleteLocalMyJobState(work.workId, deleting) == 1) {
         row->ShowDeleteState(deleting);
       } else if (readOnly) {
-        row->ShowActionsOnly();
+        row->ShowActions();
       } else if (GetUserObj().GetRecvState(work.workId, receiving) == 1) {
         row->ShowReceiveState(receiving);
       } else if (GetWorkSynchronizMng().GetWorkCopyState(work.workId, copying) == 1) {
@@ -388,7 +394,7 @@ void ZOnLineWorkPage::Notify(TNotifyUI& msg) {
     return;
   }
   if (name == CChildrenElement::kMoreButton) {
-    OnMoreClick(sender);
+    OnMoreClick(sender, msg.ptMouse);
     return;
   }
   if (name == CChildrenElement::kCancelCopyButton) {
@@ -450,19 +456,21 @@ void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
     row->SetCopyPercent(0);
     row->GetCopyStatusLabel()->SetText("");
     row->GetCopyBox()->SetVisible(false);
+    // Cancelled while the waiting display still showed.
+    row->GetProgressBox()->SetVisible(false);
     row->GetActionBox()->SetVisible(true);
   } else {
     GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListToastMs);
   }
 }
 
-void ZOnLineWorkPage::OnMoreClick(CControlUI& button) {
+void ZOnLineWorkPage::OnMoreClick(CControlUI& button, POINT clickPoint) {
   m_menuWorkId = button.GetUserData();
   m_menuBatchId = static_cast<std::int32_t>(button.GetTag());
   CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId);
   if (row) row->SetMenuOpen(true);
-  const RECT& rc = button.GetPos();
-  POINT at{(rc.left + rc.right) / 2, rc.bottom};
+  // At the click point, which the menu gets in screen coordinates.
+  POINT at = clickPoint;
   if (CWindowWnd* window = m_pManager ? CWindowWnd::FromHandle(m_pManager->GetPaintWindow()) : nullptr)
     window->ClientToScreen(&at);
   ShowMoreMenu(at);
@@ -492,9 +500,9 @@ void ZOnLineWorkPage::ShowMoreMenu(POINT screenPoint) {
 // ---- the menu's actions ------------------------------------------------------------
 
 void ZOnLineWorkPage::OpenWorkFolder() {
-  const std::string folder = GetHomeworkFolder(GetUserObj().GetUserId(), kListFolderModuleMyJob, m_menuWorkId);
-  if (folder.empty()) return;
-  desktop::OpenAddress("file://" + folder);
+  // Nothing opens for a work of which nothing is kept here.
+  const std::string address = MyJobFolderAddress(GetUserObj().GetUserId(), m_menuWorkId);
+  if (!address.empty()) desktop::OpenAddress(address);
 }
 
 bool ZOnLineWorkPage::UploadRunning(const char* refusal) {
@@ -539,7 +547,7 @@ void ZOnLineWorkPage::CopyToUDisk() {
     return;
   }
   if (CChildrenElement* row = FindClassRow(m_menuBatchId, m_menuWorkId)) {
-    row->ShowWaiting(false);
+    row->ShowCopyWaiting(copying.strFolder);
     row->GetCancelCopyButton()->SetUserData(copying.strFolder);
   }
   EnsureCopyPrompt();
@@ -559,11 +567,10 @@ void ZOnLineWorkPage::OnWorkCopyState(const std::string& folder, std::int32_t st
 void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) {
   CSynchronousPromptWnd* prompt = m_pPrompt.get();
   if (!prompt || !prompt->GetHWND()) return;
-  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
-  if (main) main->EnableWindow(false);
+  if (!m_mainInputHold) m_mainInputHold.emplace(MainWindow());
   if (!win::IsWindowVisible(prompt->GetHWND())) prompt->ShowWithShadow();
   prompt->PostMessage(kMsgPromptProgress, static_cast<WPARAM>(percent), 0);
-  if (main && percent >= 100) main->EnableWindow(true);
+  if (percent >= 100) m_mainInputHold.reset();
 }
 
 void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
@@ -573,9 +580,7 @@ void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t 
     row->SetCopyPercent(percent);
   }
   // A copy that ended, well or not, leaves the main window usable.
-  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) {
-    if (CWindowWnd* main = CWindowWnd::FromHandle(MainWindow())) main->EnableWindow(true);
-  }
+  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
 }
 
 // ---- window messages ----------------------------------------------------------------
@@ -658,7 +663,7 @@ void ZOnLineWorkPage::OnWindowSize() {
 LRESULT ZOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   switch (uMsg) {
     case kMsgListLoaded:
-      OnListLoaded(static_cast<int>(lParam));
+      OnListLoaded(static_cast<int>(wParam), static_cast<int>(lParam));
       break;
     case ZUserObj::kMsgCorrectProgress:
       OnReceiveProgress(wParam, lParam);

@@ -9,6 +9,8 @@
 // A page loads on its own worker: a 10 ms one-shot timer gathers bursts of
 // page changes, the worker fills a vector of its own and hands it to the UI
 // thread with 0x7FB; the rows are rebuilt from the UI thread's copy only.
+// The page bar stays usable during a load: a load asked for later drops
+// those still waiting, and only the last page asked for is shown.
 // The copy manager calls the listener slots on its worker: they copy their
 // arguments and post them to the UI thread, in order. Service calls made
 // for the teacher (a recall, the members after a collection) wait on the UI
@@ -16,9 +18,11 @@
 // prompt go through the checking pages' openers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "service/homework_records.h"
 #include "shell/req_pack_queue.h"
 #include "shell/ztimer.h"
+#include "ui/blocking_call.h"
 #include "ui/page_control.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -37,6 +42,10 @@ class CSynchronousPromptWnd;
 class ZLoadingPage;
 struct DeleteTask;
 struct RecvDetail;
+
+// The "file://" address of a user's MyJob folder of a work, percent-encoded;
+// empty when the id would leave the MyJob folder or the folder is not there.
+std::string MyJobFolderAddress(long userId, const std::string& workId);
 
 class ZOnLineWorkPage : public CContainerUI,
                         public INotifyUI,
@@ -112,8 +121,9 @@ class ZOnLineWorkPage : public CContainerUI,
   void SetBatchesForTesting(std::vector<PublishedWorkRecord> batches) { m_batches = std::move(batches); }
 
  private:
-  // What the worker hands the UI thread with 0x7FB.
+  // What the worker hands the UI thread with 0x7FB (wParam: the page).
   struct LoadedPage {
+    std::int32_t page = 0;
     std::vector<PublishedWorkRecord> batches;
     std::int32_t pageCount = 0;
     bool failed = false;
@@ -122,7 +132,7 @@ class ZOnLineWorkPage : public CContainerUI,
   void BuildUI();
   CControlUI* BuildListBox();
   void ArmLoadTimer();
-  void OnListLoaded(int pageCount);
+  void OnListLoaded(int page, int pageCount);
   void FillRowsOf(bool readOnly);
   COnLineWorkElement* AddBatchRow(const PublishedWorkRecord& batch, int classRowHeight);
   void ShowLoadState(bool empty, bool failed);
@@ -133,7 +143,7 @@ class ZOnLineWorkPage : public CContainerUI,
   void OnStopReceiveClick(CChildrenElement& row, const std::string& workId);
   void OnStopDeleteClick(CChildrenElement& row, const std::string& workId);
   void OnCancelCopyClick(const std::string& copyKey);
-  void OnMoreClick(CControlUI& button);
+  void OnMoreClick(CControlUI& button, POINT clickPoint);
   void ShowMoreMenu(POINT screenPoint);
   bool UploadRunning(const char* refusal);
 
@@ -158,6 +168,8 @@ class ZOnLineWorkPage : public CContainerUI,
   std::string m_menuWorkId;
   std::int32_t m_menuBatchId = 0;
   std::unique_ptr<CSynchronousPromptWnd> m_pPrompt;
+  // The main window's input, held from a copy's first report to 100 or its end.
+  std::optional<ui::WindowInputHold> m_mainInputHold;
   ZLoadingPage* m_pLoading = nullptr;
   ZPageControlUI* m_pPageBar = nullptr;
   CContainerUI* m_pPageBarBox = nullptr;
@@ -166,6 +178,11 @@ class ZOnLineWorkPage : public CContainerUI,
   int m_nPageCount = 0;
   ZTimer m_loadTimer{this};
   int m_nNextPage = 1;
+  // The page of the last load asked for: only its answer is shown.
+  int m_nAskedPage = 0;
+  // Loads posted whose handler has not yet ended; the worker is stopped
+  // only when none is left, so the UI thread never waits on a service call.
+  std::atomic<int> m_loadsInFlight{0};
   bool m_bRegistered = false;
   // Written by the worker, taken by the UI thread at 0x7FB.
   std::mutex m_loadedLock;

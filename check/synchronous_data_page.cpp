@@ -283,14 +283,15 @@ void ZSynchronousDataPage::OnWorkCopyState(const std::string& folder, std::int32
 void ZSynchronousDataPage::ShowSyncProgress(std::int32_t percent) {
   CSynchronousPromptWnd* prompt = m_pProgressPrompt.get();
   if (!prompt || !prompt->GetHWND()) return;
-  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
-  if (main) main->EnableWindow(false);
+  if (!m_mainInputHold) m_mainInputHold.emplace(MainWindow());
   if (!win::IsWindowVisible(prompt->GetHWND())) prompt->ShowWithShadow();
   prompt->PostMessage(kPromptProgressMessage, static_cast<WPARAM>(percent), 0);
-  if (main && percent >= 100) main->EnableWindow(true);
+  if (percent >= 100) m_mainInputHold.reset();
 }
 
 void ZSynchronousDataPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
+  // A copy that ended, well or not, lets the main window go.
+  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
   CSynchronousDataElement* row = FindRowByFolder(folder);
   if (!row) return;
   row->SetCopyState(state);

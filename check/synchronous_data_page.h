@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
 #include "check/synchronous_data_element.h"
+#include "ui/blocking_call.h"
 #include "userdata/work_synchroniz_mng.h"
 
 class CSynchronousPromptWnd;
@@ -83,6 +85,8 @@ class ZSynchronousDataPage : public CContainerUI, public INotifyUI, public WorkS
   std::string m_sResourcePath;
   std::vector<sWorkSyncInfo> m_tasks;
   std::unique_ptr<CSynchronousPromptWnd> m_pProgressPrompt;
+  // The main window's input, held from a copy's first report to 100 or its end.
+  std::optional<ui::WindowInputHold> m_mainInputHold;
   CControlUI* m_pTipRow = nullptr;
   CControlUI* m_pBlankPage = nullptr;
   bool m_bNotifierAdded = false;

@@ -1,7 +1,6 @@
 #include "check/tab_online_work_page.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "check/detail_online_work_page.h"
 #include "platform/toolkit/paint_manager.h"
@@ -42,22 +41,19 @@ CControlUI* TabFindIn(CControlUI* root, const char* name) {
 
 }  // namespace
 
+DateAndWeekTime SplitDateTimeWeek(std::int64_t seconds) {
+  const std::string stamp = FormatTime64(seconds);  // date, a blank, "%02d:%02d:%02d"
+  const std::size_t blank = stamp.rfind(' ');
+  const std::string clock = stamp.substr(blank + 1);
+  int year = 0, month = 0, day = 0;
+  std::sscanf(stamp.c_str(), "%d-%d-%d", &year, &month, &day);
+  const int weekday = (GetDayOfWeek(year, month, day) % 7 + 7) % 7;
+  return {stamp.substr(0, blank), std::string(g_weekDayNames[weekday]) + " " + clock.substr(0, clock.rfind(':'))};
+}
+
 std::string FormatDateTimeWeek(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  int year = 0, month = 0, day = 0, hour = -1, minute = -1;
-  if (seconds >= 0 && localtime_r(&time, &local)) {
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
-    hour = local.tm_hour;
-    minute = local.tm_min;
-  }
-  const int weekday = GetDayOfWeek(year, month, day);
-  char text[64];
-  std::snprintf(text, sizeof text, "%4d-%02d-%02d %s %02d:%02d", year, month, day,
-                g_weekDayNames[(weekday % 7 + 7) % 7], hour, minute);
-  return text;
+  const DateAndWeekTime split = SplitDateTimeWeek(seconds);
+  return split.date + " " + split.weekTime;
 }
 
 ZTabOnLineWorkPage::ZTabOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
@@ -66,7 +62,8 @@ ZTabOnLineWorkPage::ZTabOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetR
 }
 
 ZTabOnLineWorkPage::~ZTabOnLineWorkPage() {
-  // The handler reads the class work: the worker ends first.
+  // The handler posts to the window: the worker ends first.
+  m_queue.ClearReqPacks();
   m_queue.StopWorkThread();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
@@ -233,6 +230,7 @@ void ZTabOnLineWorkPage::SetLabel(const char* name, const std::string& text, boo
 void ZTabOnLineWorkPage::ShowWork(const PublishedWorkTarget& classWork, const PublishedWorkRecord& batch) {
   m_batch = batch;
   m_classWork = classWork;
+  ++m_nCycle;
   SetLabel(kNameLabel, batch.workName, false);
   SetLabel(kClassLabel, classWork.reviceObject, true);
   SetLabel(kDeadlineLabel, FormatDateTimeWeek(batch.effectiveDate), false);
@@ -267,18 +265,23 @@ void ZTabOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
     m_pLoading->Stop();
     return;
   }
-  m_queue.PostReqPack(CReqPack(kReqRecorrect, 0, 0));
+  // An earlier homework's request still waiting is of no use; the request
+  // carries its own work id, as ShowWork may change the page's meanwhile.
+  m_queue.ClearReqPacks();
+  m_queue.PostReqPack(CReqPack(kReqRecorrect, m_nCycle, 0, m_classWork.workId));
 }
 
 void ZTabOnLineWorkPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqRecorrect) return;
-  GetUserObj().RecorrectMyFixUpJob(m_classWork.workId);
-  if (m_pManager) win::PostMessage(m_pManager->GetPaintWindow(), kMsgRecorrected, 0, 0);
+  GetUserObj().RecorrectMyFixUpJob(pack->strText1);
+  if (m_pManager) win::PostMessage(m_pManager->GetPaintWindow(), kMsgRecorrected, static_cast<WPARAM>(pack->nId), 0);
 }
 
-LRESULT ZTabOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM, LPARAM, bool& bHandled) {
+LRESULT ZTabOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
   if (uMsg != kMsgRecorrected) return 0;
   bHandled = true;
+  // The answer of a homework left before its end: the shown one's follows.
+  if (static_cast<std::int64_t>(wParam) != m_nCycle) return 0;
   m_queue.StopWorkThread();
   m_pLoading->Stop();
   if (m_pContents) m_pContents->SelectItem(0, false);
@@ -324,6 +327,10 @@ void ZTabOnLineWorkPage::OnContentSelected(int index) {
 }
 
 void ZTabOnLineWorkPage::BackToList() {
+  // Ends the homework's cycle without waiting for its worker.
+  ++m_nCycle;
+  m_startTimer.KillTimer();
+  m_pLoading->Stop();
   ShowMessagePanel(false);
   if (CControlUI* list = FindInWindow(kListPage)) list->SetVisible(true);
   if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(true);

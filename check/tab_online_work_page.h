@@ -19,8 +19,16 @@
 class ZDetailOnlineWorkPage;
 class ZLoadingPage;
 
-// "%4d-%02d-%02d %s %02d:%02d" of a time in seconds, local time, with the
-// weekday name between date and time.
+// The date "%4d-%02d-%02d" and "<weekday> %02d:%02d" of a time in seconds,
+// local time, as FormatTime64 gives them (zeros and -1 for a time it cannot
+// convert), the weekday named as the checking pages name it.
+struct DateAndWeekTime {
+  std::string date;
+  std::string weekTime;
+};
+DateAndWeekTime SplitDateTimeWeek(std::int64_t seconds);
+
+// "%4d-%02d-%02d %s %02d:%02d": the two of SplitDateTimeWeek in one text.
 std::string FormatDateTimeWeek(std::int64_t seconds);
 
 class ZTabOnLineWorkPage : public CContainerUI,
@@ -95,4 +103,7 @@ class ZTabOnLineWorkPage : public CContainerUI,
   CButtonUI* m_pHidePanel = nullptr;
   bool m_bRegistered = false;
   bool m_bRefuseWorker = false;
+  // One per homework shown; its request and 0x805 carry it, so the answer
+  // of a homework left with 返回 is dropped (UI thread only).
+  std::int64_t m_nCycle = 0;
 };

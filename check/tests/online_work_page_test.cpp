@@ -8,7 +8,10 @@
 #include <gmock/gmock.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +26,9 @@
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
+#include "ui/blocking_call.h"
+#include "userdata/delete_task.h"
+#include "userdata/recv_detail.h"
 #include "userdata/work_synchroniz_mng.h"
 
 namespace {
@@ -197,6 +203,121 @@ TEST_F(OnlineListTest, ALoadInFlightLeavesTheShownRowsAndTheirBatchesAlone) {
   EXPECT_EQ(Page()->GetBatches().size(), 1u);
 }
 
+TEST_F(OnlineListTest, OfTwoLoadsInFlightOnlyTheLastPageAskedForIsShown) {
+  OpenList();
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.HoldNext(kListPath));
+  const std::size_t before = Count(ZOnLineWorkPage::kMsgListLoaded);
+  // Page 2 held in its service call; page 1 asked for meanwhile.
+  ASSERT_TRUE(Click(Page()->GetPageBar()->GetNextButton()->GetName()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kListPath) == 1; }));
+  ASSERT_TRUE(Click(Page()->GetPageBar()->GetFirstButton()->GetName()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadTimerArmed(); }));
+  EXPECT_TRUE(Page()->GetLoadingPage()->IsVisible());
+  ASSERT_TRUE(service_.Release(kListPath));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZOnLineWorkPage::kMsgListLoaded) >= before + 2; },
+                                       std::chrono::seconds(30)));
+  ASSERT_TRUE(WaitForLoad(before + 1));
+  driver_->Pump();
+  const auto requests = service_.RequestsTo(kListPath);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].params.at("page"), "2");
+  EXPECT_EQ(requests[1].params.at("page"), "1");
+  // Page 1's ten batches, not page 2's one nor an empty list.
+  EXPECT_EQ(Page()->GetBatches().size(), 10u);
+  EXPECT_EQ(Page()->GetList()->GetCount(), 10);
+  EXPECT_FALSE(Find(ZOnLineWorkPage::kBlankPage)->IsVisible());
+  EXPECT_EQ(Page()->GetPageBar()->GetCurrentPage(), 1);
+  EXPECT_FALSE(Page()->GetLoadingPage()->IsVisible());
+}
+
+TEST_F(OnlineListTest, TheProgressBoxStopButtonIsNamedForWhatTheBoxShows) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  const std::string workId = newest->workList[0].workId;
+  const std::string folder = "/copied/" + workId;
+  DeleteTask deleting;
+  deleting.nState = DeleteTask::kStateDeleting;
+  RecvDetail collecting;
+  collecting.nState = RecvDetail::kStateCollecting;
+  using Show = std::function<void(CChildrenElement&)>;
+  const Show showDelete = [&](CChildrenElement& row) { row.ShowDeleteState(deleting); };
+  const Show showWaiting = [](CChildrenElement& row) { row.ShowWaiting(true); };
+  const Show showCopyWaiting = [&](CChildrenElement& row) { row.ShowCopyWaiting(folder); };
+  const Show showCollecting = [&](CChildrenElement& row) { row.ShowReceiveState(collecting); };
+  struct Case {
+    const char* name;
+    Show before, now;
+    const char* button;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"a collection after a delete", showDelete, showWaiting, CChildrenElement::kStopReceiveButton, workId},
+      {"a copy after a delete", showDelete, showCopyWaiting, CChildrenElement::kCancelCopyButton, folder},
+      {"a collection after a copy", showCopyWaiting, showCollecting, CChildrenElement::kStopReceiveButton, workId},
+      {"a delete after a collection", showWaiting, showDelete, CChildrenElement::kStopDeleteButton, workId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page()->FillRows();
+    CChildrenElement* row = FirstClassRow(*Batch(kNewestHomework));
+    ASSERT_NE(row, nullptr);
+    c.before(*row);
+    c.now(*row);
+    EXPECT_TRUE(row->GetProgressBox()->IsVisible());
+    EXPECT_EQ(row->GetStopButton()->GetName(), c.button);
+    EXPECT_EQ(row->GetStopButton()->GetUserData(), c.key);
+  }
+}
+
+TEST_F(OnlineListTest, ACollectionAfterADeleteOnTheSameRowCanBeStopped) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  CChildrenElement* row = FirstClassRow(*newest);
+  DeleteTask deleted;
+  deleted.nState = DeleteTask::kStateDeleting;
+  row->ShowDeleteState(deleted);
+  row->ShowActions();  // the delete ended
+  const std::size_t stopped = Count(ZUserObj::kMsgRecvStopped);
+  ClickControl(row->GetReceiveButton());
+  ClickControl(row->GetStopButton());
+  EXPECT_TRUE(opened_.toasts.empty()) << "取消 went to the delete: " << opened_.toasts.at(0);
+  // The collection ends, stopped or through.
+  EXPECT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgRecvStopped) > stopped; },
+                                       std::chrono::seconds(60)));
+}
+
+TEST_F(OnlineListTest, TheWorkFolderAddressIsEncodedAndOnlyForAKeptFolderInsideMyJob) {
+  OpenList();
+  const long user = GetUserObj().GetUserId();
+  struct Case {
+    std::string workId;
+    bool kept;           // the folder is made first
+    const char* suffix;  // the address's end; nullptr: no address
+  };
+  const Case cases[] = {{"w1", true, "/MyJob/w1"},
+                        {"a b#c?d%e", true, "/MyJob/a%20b%23c%3Fd%25e"},
+                        {"作业", true, "/MyJob/%E4%BD%9C%E4%B8%9A"},
+                        {"never-kept", false, nullptr},
+                        {"..", false, nullptr},
+                        {"../MyJob", false, nullptr},
+                        {"a/../../b", false, nullptr},
+                        {"", false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workId);
+    if (c.kept) std::filesystem::create_directories(GetHomeworkFolder(user, 1, c.workId));
+    const std::string address = MyJobFolderAddress(user, c.workId);
+    if (!c.suffix) {
+      EXPECT_EQ(address, "");
+      continue;
+    }
+    EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
+    EXPECT_TRUE(address.ends_with(c.suffix)) << address;
+    EXPECT_EQ(address.find_first_of(" #?", 8), std::string::npos) << address;
+  }
+}
+
 class CollectedListTest : public OnlineListTest {
  protected:
   // Demo students hand in the newest homework; its first class collected
@@ -354,6 +475,12 @@ TEST_F(MenuListTest, TheMenuOffersWhatTheSettingModeAndCopyTaskAllow) {
   const PublishedWorkRecord* newest = Batch(kNewestHomework);
   ASSERT_NE(newest, nullptr);
   CChildrenElement* row = FirstClassRow(*newest);
+  std::vector<std::string> arrowsDuringMenu;
+  auto recordMenu = GetCheckPageOpeners().menu;
+  GetCheckPageOpeners().menu = [&](HWND result, ZMenuUI& menu, POINT at) {
+    arrowsDuringMenu.push_back(row->GetMoreButton()->GetNormalImage());
+    recordMenu(result, menu, at);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.loadFailedWork) + " offline " + std::to_string(c.offline) + " copy " +
                  std::to_string(c.copyTask));
@@ -370,9 +497,29 @@ TEST_F(MenuListTest, TheMenuOffersWhatTheSettingModeAndCopyTaskAllow) {
     EXPECT_EQ(opened_.menus[0], c.items);
     EXPECT_EQ(Page()->GetMenuWorkId(), newest->workList[0].workId);
     EXPECT_EQ(Page()->GetMenuBatchId(), newest->batchId);
-    // The arrow points down again once the menu closed.
+    // The arrow points up while the menu is open, down again once it closed.
+    ASSERT_EQ(arrowsDuringMenu.size(), 1u);
+    EXPECT_NE(arrowsDuringMenu[0].find(CChildrenElement::kMenuDropUp), std::string::npos);
+    arrowsDuringMenu.clear();
     EXPECT_NE(row->GetMoreButton()->GetNormalImage().find(CChildrenElement::kMenuDropLow), std::string::npos);
   }
+}
+
+TEST_F(MenuListTest, TheMenuPopsUpTenPixelsBelowTheClickPoint) {
+  OpenList();
+  CChildrenElement* row = FirstClassRow(Page()->GetBatches().at(0));
+  ASSERT_NE(row, nullptr);
+  driver_->Render();
+  const RECT& button = row->GetMoreButton()->GetPos();
+  // Off the button's centre and bottom, where a click may well be.
+  const POINT clicked{button.left + 3, button.top + 4};
+  ASSERT_TRUE(driver_->Click(clicked));
+  driver_->Pump();
+  ASSERT_EQ(opened_.menuPoints.size(), 1u);
+  POINT expected = clicked;
+  window_->ClientToScreen(&expected);
+  EXPECT_EQ(opened_.menuPoints[0].x, expected.x);
+  EXPECT_EQ(opened_.menuPoints[0].y, expected.y + 10);
 }
 
 TEST_F(MenuListTest, RecallIsRefusedWhileAnUploadWaitsElseTheWorkGoes) {
@@ -502,6 +649,48 @@ TEST_F(MenuListTest, AFailedCopyLeavesTheMainWindowUsable) {
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return main->IsWindowEnabled(); }));
   EXPECT_EQ(row->GetCopyStatusLabel()->GetText(), "拷贝失败");
   EXPECT_TRUE(row->GetActionBox()->IsVisible());
+}
+
+TEST_F(MenuListTest, ACopyAndABlockingCallOverlappingGiveTheWindowBackOnlyWhenBothEnded) {
+  OpenList();
+  const PublishedWorkRecord* newest = Batch(kNewestHomework);
+  ASSERT_NE(newest, nullptr);
+  CChildrenElement* row = FirstClassRow(*newest);
+  AddCopyTask(*newest, true);
+  UseDrive();
+  ChooseFromMenu(row, ZOnLineWorkPage::kItemCopy);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return row->GetCopyStatusLabel()->GetText() == "拷贝成功"; },
+                                       std::chrono::seconds(30)));
+  CWindowWnd* main = window_.get();
+  const HWND hwnd = main->GetHWND();
+  const std::string folder = FolderOf(newest->workList[0].workId);
+  // The copy's reports come on a worker, as the blocking call's work runs:
+  // what the window's thread saw once it handled them.
+  auto duringCall = [&](const std::function<void()>& report) {
+    std::atomic<bool> looked{false};
+    bool enabled = true;
+    ui::RunBlockingCall(hwnd, [&] {
+      report();
+      win::PostTask(hwnd, [&] {
+        enabled = main->IsWindowEnabled();
+        looked.store(true);
+      });
+      while (!looked.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    return enabled;
+  };
+
+  // A copy that ends during the call: the input stays off until the call ends.
+  std::thread([this] { Page()->OnSyncProgress(40); }).join();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !main->IsWindowEnabled(); }));
+  EXPECT_FALSE(duringCall([&] { Page()->OnWorkCopyState(folder, ZWorkSynchronizMng::kTaskFailed, 0); }));
+  EXPECT_TRUE(main->IsWindowEnabled());
+
+  // A copy that starts during the call: the input stays off until its end.
+  EXPECT_FALSE(duringCall([&] { Page()->OnSyncProgress(40); }));
+  EXPECT_FALSE(main->IsWindowEnabled());
+  std::thread([this] { Page()->OnSyncProgress(100); }).join();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return main->IsWindowEnabled(); }));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Opened {
   std::vector<UINT> boxMs;
   std::vector<int> prompts;
   std::vector<std::vector<std::pair<UINT, std::string>>> menus;
+  std::vector<POINT> menuPoints;  // screen points the menus popped up at
 };
 
 class OnlineListTest : public frame_testing::MainFrameTest {
@@ -52,7 +53,8 @@ class OnlineListTest : public frame_testing::MainFrameTest {
       opened_.prompts.push_back(mode);
       return 1u;
     };
-    open.menu = [this](HWND result, ZMenuUI& menu, POINT) {
+    open.menu = [this](HWND result, ZMenuUI& menu, POINT at) {
+      opened_.menuPoints.push_back(at);
       std::vector<std::pair<UINT, std::string>> items;
       for (int i = 0; i < menu.GetRoot()->GetCount(); ++i) {
         auto* row = dynamic_cast<ZMenuItem*>(menu.GetRoot()->GetItemAt(i));

@@ -11,6 +11,7 @@
 
 #include "check/tab_online_work_page.h"
 #include "check/tests/online_work_test_support.h"
+#include "platform/toolkit/testing/window_driver.h"
 #include "ui/multiline_label_element.h"
 
 namespace {
@@ -78,6 +79,32 @@ TEST_F(TabPageTest, TwoHomeworksInARowEachShowTheirOwnTexts) {
     EXPECT_FALSE(Tab()->IsVisible());
     EXPECT_TRUE(Find(ZOnLineWorkPage::kListPage)->IsVisible());
   }
+}
+
+TEST_F(TabPageTest, TheAnswerOfAHomeworkLeftBeforeItsEndLeavesTheNextOneWaiting) {
+  OpenList();
+  const std::vector<PublishedWorkRecord> batches = Page()->GetBatches();
+  ASSERT_GE(batches.size(), 2u);
+  const std::size_t before = Count(ZTabOnLineWorkPage::kMsgRecorrected);
+  toolkit::testing::ScopedManualClock clock;
+  ClickControl(FirstClassRow(batches[0])->GetViewButton());
+  clock.Advance(10);  // the first homework's records are being rebuilt
+  // 返回 and the second homework before the first's answer is handled.
+  driver_->Manager().SendNotify(Find(ZTabOnLineWorkPage::kBackButton), "click");
+  EXPECT_FALSE(Tab()->GetLoadingPage()->IsVisible());
+  ClickControl(FirstClassRow(batches[1])->GetViewButton());
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZTabOnLineWorkPage::kMsgRecorrected) > before; }));
+  driver_->Pump();
+  // The first's answer selected nothing and left the second's cycle to run.
+  EXPECT_EQ(Tab()->GetClassWork().workId, batches[1].workList[0].workId);
+  EXPECT_EQ(Tab()->GetContentList()->GetCurSel(), -1);
+  EXPECT_TRUE(Tab()->IsStartTimerArmed());
+  clock.Advance(10);
+  EXPECT_TRUE(Tab()->GetLoadingPage()->IsVisible());
+  ASSERT_TRUE(userdata_test::PumpUntil([&] {
+    return Count(ZTabOnLineWorkPage::kMsgRecorrected) > before + 1 && !Tab()->GetLoadingPage()->IsVisible();
+  }));
+  EXPECT_EQ(Tab()->GetContentList()->GetCurSel(), 0);
 }
 
 TEST_F(TabPageTest, ShowingTheCheckPageAgainClosesTheHomeworkAndReloadsPageOne) {

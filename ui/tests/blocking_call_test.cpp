@@ -1,6 +1,7 @@
 // RunBlocking: the work runs on another thread and its result comes back;
 // the calling thread keeps dispatching meanwhile; the window takes no
-// input during the call and gets its former state back after it; a failure
+// input during the call and gets its former state back after it, also when
+// other holds of its input begin or end during the call; a failure
 // of the work reaches the caller; a quit that arrives meanwhile stays
 // pending for the outer loops.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -81,6 +83,42 @@ TEST_F(BlockingCallTest, TheWindowTakesNoInputDuringTheCallAndGetsItsStateBack) 
   window_.EnableWindow(false);
   ui::RunBlockingCall(window_.GetHWND(), [] {});
   EXPECT_FALSE(window_.IsWindowEnabled());
+}
+
+TEST_F(BlockingCallTest, AnotherHoldOfTheInputOverlappingTheCallKeepsItOffUntilTheLastGoes) {
+  // Another owner (a copy's progress) takes or drops its hold while the
+  // call runs; the window takes input again only when both are gone.
+  struct Case {
+    const char* name;
+    bool heldBefore;      // the other hold begins before the call
+    bool releasedInCall;  // and ends during it (else it ends after)
+  };
+  const Case cases[] = {{"begins before, ends during", true, true},
+                        {"begins during, ends after", false, false},
+                        {"begins before, ends after", true, false}};
+  const HWND window = window_.GetHWND();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ui::WindowInputHold> other;
+    if (c.heldBefore) other = std::make_unique<ui::WindowInputHold>(window);
+    std::atomic<bool> looked{false};
+    bool enabledAfterChange = true;
+    win::PostTask(window, [&] {
+      if (c.releasedInCall)
+        other.reset();
+      else if (!other)
+        other = std::make_unique<ui::WindowInputHold>(window);
+      enabledAfterChange = window_.IsWindowEnabled();
+      looked.store(true);
+    });
+    ui::RunBlockingCall(window, [&] { WaitFor(looked); });
+    EXPECT_FALSE(enabledAfterChange);
+    EXPECT_EQ(window_.IsWindowEnabled(), c.releasedInCall);
+    EXPECT_EQ(ui::WindowInputHold::CountOf(window), c.releasedInCall ? 0 : 1);
+    other.reset();
+    EXPECT_TRUE(window_.IsWindowEnabled());
+    EXPECT_EQ(ui::WindowInputHold::CountOf(window), 0);
+  }
 }
 
 TEST_F(BlockingCallTest, AFailureOfTheWorkReachesTheCaller) {
