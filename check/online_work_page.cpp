@@ -145,6 +145,7 @@ void ZOnLineWorkPage::BuildUI() {
 CControlUI* ZOnLineWorkPage::BuildListBox() {
   auto* box = new ZVerticalBox;
   box->SetInset({1, 0, 1, 1});
+  m_pListBox = box;
   m_pList = new CListUI;
   m_pList->GetHeader()->SetVisible(false);
   m_pList->EnableScrollBar(true, false);
@@ -204,7 +205,8 @@ void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
   m_nAskedPage = m_nNextPage;
   const CReqPack request(kReqLoadPage, m_nNextPage, 0);
   if (m_queue.IsReqPackExist(request)) return;
-  m_pLoading->Start(m_pList->GetPos());
+  // The box, not the list: a list hidden by an empty page keeps a stale place.
+  m_pLoading->Start(m_pListBox->GetPos());
   ++m_loadsInFlight;
   if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
 }

@@ -162,6 +162,8 @@ class ZOnLineWorkPage : public CContainerUI,
   CControlUI* FindInWindow(const char* name) const;
 
   CListUI* m_pList = nullptr;
+  // Holds the list and the blank page in its place; shown whichever shows.
+  CControlUI* m_pListBox = nullptr;
   std::vector<PublishedWorkRecord> m_batches;
   CReqPackQueue m_queue;
   std::string m_sResourcePath;

@@ -153,9 +153,20 @@ TEST_F(OnlineListTest, AnEmptyOrFailedListShowsTheBlankPageWithoutBar) {
     EXPECT_EQ(failed->GetText(), ZOnLineWorkPage::kLoadFailedText);
     if (c.saysFailed) SaveScreenshot("online_work_list_failed");
   }
-  // The next good answer brings the list back.
+  // A taller window while the blank page shows: the next load's waiting
+  // page covers the list's place as it is now, not as the hidden list left it.
+  window_->ResizeClient(frame_testing::kFrameWidth, frame_testing::kFrameHeight + 100);
+  driver_->Render();
+  ASSERT_TRUE(service_.HoldNext(kListPath));
   const std::size_t before = Count(ZOnLineWorkPage::kMsgListLoaded);
   jobs_->ShowMyHomeworkPage();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kListPath) == 1; }));
+  const RECT blank = Find(ZOnLineWorkPage::kBlankPage)->GetParent()->GetParent()->GetPos();
+  const RECT waiting = Page()->GetLoadingPage()->GetPos();
+  EXPECT_EQ(waiting.bottom - waiting.top, blank.bottom - blank.top);
+  EXPECT_EQ(waiting.top, blank.top);
+  // The next good answer brings the list back.
+  ASSERT_TRUE(service_.Release(kListPath));
   ASSERT_TRUE(WaitForLoad(before));
   EXPECT_TRUE(Page()->GetList()->IsVisible());
   EXPECT_FALSE(Find(ZOnLineWorkPage::kBlankPage)->IsVisible());
