@@ -13,8 +13,6 @@ namespace {
 
 constexpr DWORD kRowText = 0xff333333;
 constexpr DWORD kRowGreyText = 0xff666666;
-constexpr DWORD kRowLink = 0xff0094d3;
-constexpr DWORD kRowLinkHot = 0xffff8400;
 constexpr DWORD kRowRed = 0xffff0000;
 constexpr DWORD kRowOrange = 0xfff89600;
 constexpr UINT kRowCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
@@ -24,18 +22,6 @@ constexpr int kRowButtonCellWidth = 100;
 // so that their text stands in its middle.
 constexpr int kRowHeight = 60;
 constexpr int kRowWideButtonCellWidth = 186;
-
-CButtonUI* NewRowLink(const char* name, const char* text, int width, int height) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetText(text);
-  button->SetFont(3);
-  button->SetTextColor(kRowLink);
-  button->SetHotTextColor(kRowLinkHot);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(height);
-  return button;
-}
 
 CLabelUI* NewCellLabel(const std::string& text, int font, UINT style, DWORD color, int width, int height) {
   CLabelUI* label = NewLabel(text, font, style, color, width);
@@ -178,11 +164,11 @@ CControlUI* CDetailWorkElement::BuildTimeCell() {
 CControlUI* CDetailWorkElement::BuildButtonCell() {
   m_pButtonCell = NewCell(new ZHorizontalBox, kRowButtonCellWidth);
   m_pButtonCell->SetChildPadding(10);
-  m_pComment = NewRowLink(kCommentButton, "点评", 45, 30);
+  m_pComment = NewLinkButton(kCommentButton, "点评", 3, 45, 30);
   m_pButtonCell->Add(m_pComment);
-  m_pUpload = NewRowLink(kUploadButton, "上传", 45, 30);
+  m_pUpload = NewLinkButton(kUploadButton, "上传", 3, 45, 30);
   m_pButtonCell->Add(m_pUpload);
-  m_pView = NewRowLink(kViewButton, "查看", 45, 30);
+  m_pView = NewLinkButton(kViewButton, "查看", 3, 45, 30);
   m_pButtonCell->Add(m_pView);
   return m_pButtonCell;
 }
@@ -193,7 +179,7 @@ CControlUI* CDetailWorkElement::BuildUploadStateCell() {
   AddFixedWidthSpace(m_pUploadStateCell, 4);
   m_pUploadStateLabel = NewCellLabel("上传失败", 3, kRowLeft, kRowRed, 0, 0);
   m_pUploadStateCell->Add(m_pUploadStateLabel);
-  m_pStopUpload = NewRowLink(kStopUploadButton, "取消", 45, 30);
+  m_pStopUpload = NewLinkButton(kStopUploadButton, "取消", 3, 45, 30);
   m_pUploadStateCell->Add(m_pStopUpload);
   AddFixedWidthSpace(m_pUploadStateCell, 4);
   m_pUploadStateCell->SetVisible(false);

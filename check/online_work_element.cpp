@@ -16,8 +16,6 @@ constexpr DWORD kRowTitleBarColor = 0xffddf4d9;
 constexpr DWORD kRowTextColor = 0xff333333;
 constexpr DWORD kRowGreen = 0xff19b200;
 constexpr DWORD kRowFailRed = 0xffff0000;
-constexpr DWORD kRowLinkColor = 0xff0094d3;
-constexpr DWORD kRowLinkHotColor = 0xffff8400;
 constexpr DWORD kRowWhite = 0xffffffff;
 constexpr UINT kRowStyleLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 constexpr UINT kRowStyleCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
@@ -49,18 +47,6 @@ CLabelUI* RowFixedLabel(const std::string& text, int font, UINT style, DWORD col
   CLabelUI* label = NewLabel(text, font, style, color, width);
   label->SetFixedHeight(height);
   return label;
-}
-
-CButtonUI* RowLinkButton(const char* name, const char* text, int width) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetText(text);
-  button->SetFont(1);
-  button->SetTextColor(kRowLinkColor);
-  button->SetHotTextColor(kRowLinkHotColor);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(18);
-  return button;
 }
 
 CButtonUI* RowActionButton(const char* name, const char* text) {
@@ -259,10 +245,10 @@ CControlUI* CChildrenElement::BuildProgressBox() {
   line->SetChildPadding(5);
   m_pStatus = RowFixedLabel("接收失败", 1, kRowStyleLine, kRowFailRed, 70, 18);
   line->Add(m_pStatus);
-  m_pReceiveAgain = RowLinkButton(kReceiveAgainButton, "重新接收", 50);
+  m_pReceiveAgain = NewLinkButton(kReceiveAgainButton, "重新接收", 1, 50, 18);
   m_pReceiveAgain->SetVisible(false);
   line->Add(m_pReceiveAgain);
-  m_pStop = RowLinkButton(kStopReceiveButton, "取消", 30);
+  m_pStop = NewLinkButton(kStopReceiveButton, "取消", 1, 30, 18);
   line->Add(m_pStop);
   m_pProgressBox->Add(line);
   return m_pProgressBox;
@@ -280,7 +266,7 @@ CControlUI* CChildrenElement::BuildCopyBox() {
   line->SetChildPadding(5);
   m_pCopyStatus = RowFixedLabel("", 1, kRowStyleLine, kRowFailRed, 70, 18);
   line->Add(m_pCopyStatus);
-  m_pCancelCopy = RowLinkButton(kCancelCopyButton, "取消", 30);
+  m_pCancelCopy = NewLinkButton(kCancelCopyButton, "取消", 1, 30, 18);
   line->Add(m_pCancelCopy);
   m_pCopyBox->Add(line);
   return m_pCopyBox;

@@ -50,6 +50,18 @@ CLabelUI* NewLabel(const std::string& text, int font, UINT style, DWORD color, i
   return label;
 }
 
+CButtonUI* NewLinkButton(const std::string& name, const std::string& text, int font, int width, int height) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetText(text);
+  button->SetFont(font);
+  button->SetTextColor(kLinkTextColor);
+  button->SetHotTextColor(kLinkHotTextColor);
+  button->SetFixedWidth(width);
+  button->SetFixedHeight(height);
+  return button;
+}
+
 CControlUI* AddFlexibleSpace(CContainerUI* layout) {
   if (!layout) return nullptr;
   return AddTo(layout, new CControlUI);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/toolkit/button.h"
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/layouts.h"
 
@@ -36,6 +37,11 @@ class ZVLine : public CControlUI {
 // A label with its text, font index, DT_ text style and text colour (0
 // keeps the default colour); a width above 0 fixes it.
 CLabelUI* NewLabel(const std::string& text, int font, UINT style, DWORD color, int width = 0);
+// The program's links: blue text, orange under the pointer.
+inline constexpr DWORD kLinkTextColor = 0xff0094d3;
+inline constexpr DWORD kLinkHotTextColor = 0xffff8400;
+// A text button of fixed size in the link colours.
+CButtonUI* NewLinkButton(const std::string& name, const std::string& text, int font, int width, int height);
 
 // A plain control of fixed width (height) at the end of the layout.
 CControlUI* AddFixedWidthSpace(CContainerUI* layout, int width);
