@@ -17,6 +17,7 @@
 #include "check/online_work_page.h"
 #include "check/tab_online_work_page.h"
 #include "platform/toolkit/offscreen_host.h"
+#include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
@@ -38,18 +39,8 @@ constexpr std::size_t kWantedSubmissions = 45;
 constexpr DWORD kLoadLimitMs = 60'000;
 constexpr int kRepetitions = 20;
 
-class PageWindow : public WindowImplBase {
- public:
-  std::string GetWindowClassName() const override { return "TabOnlineWorkBenchWindow"; }
-  void InitWindow() override {
-    ZBaseDialog::AddStandardFonts(m_PaintManager);
-    page = new ZOnLineWorkPage;
-    m_PaintManager.AttachDialog(page);
-  }
-  ZOnLineWorkPage* page = nullptr;
-};
-
-std::unique_ptr<PageWindow> window;
+std::unique_ptr<toolkit::testing::TestWindow> window;
+ZOnLineWorkPage* page = nullptr;
 OffscreenHost* host = nullptr;
 ZTabOnLineWorkPage* tab = nullptr;
 CControlUI* viewButton = nullptr;
@@ -63,18 +54,18 @@ bool Collected(const std::string& workId) {
 // Collects the class works of the list's pages one by one until one has
 // enough submissions of its first content; its 查看 button, or null.
 CControlUI* CollectAWorkWithEnoughSubmissions() {
-  for (int page = 1; page <= window->page->GetPageCount(); ++page) {
-    if (page > 1) {
-      const std::int32_t firstBatch = window->page->GetBatches().front().batchId;
-      window->page->OnPageChanged(page);
+  for (int number = 1; number <= page->GetPageCount(); ++number) {
+    if (number > 1) {
+      const std::int32_t firstBatch = page->GetBatches().front().batchId;
+      page->OnPageChanged(number);
       if (!win::PumpMessagesUntil(
               [&] {
-                return !window->page->GetBatches().empty() && window->page->GetBatches().front().batchId != firstBatch;
+                return !page->GetBatches().empty() && page->GetBatches().front().batchId != firstBatch;
               },
               kLoadLimitMs))
         return nullptr;
     }
-    for (const PublishedWorkRecord& batch : window->page->GetBatches()) {
+    for (const PublishedWorkRecord& batch : page->GetBatches()) {
       if (batch.workContents.empty()) continue;
       for (const PublishedWorkTarget& work : batch.workList) {
         GetUserObj().StartRecvMyFixUpJob(work.workId, batch.batchId);
@@ -83,7 +74,7 @@ CControlUI* CollectAWorkWithEnoughSubmissions() {
         GetUserObj().GetWorkDetails(work.workId, batch.workContents.front().versionId, details);
         if (details.size() < kWantedSubmissions) continue;
         submissions = details.size();
-        CChildrenElement* row = window->page->FindClassRow(batch.batchId, work.workId);
+        CChildrenElement* row = page->FindClassRow(batch.batchId, work.workId);
         return row ? window->GetPaintManager().FindSubControlByName(row, CChildrenElement::kViewButton) : nullptr;
       }
     }
@@ -99,13 +90,16 @@ std::string OpenList() {
     return "the second demo teacher was not signed in";
   GetUserObj().InitUserData(client->CopyUserInfo());
   CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
-  window = std::make_unique<PageWindow>();
-  if (!window->Create(nullptr, "bench", WS_POPUP, 0, 0, 0, 1040, 700)) return "the page's window was not made";
+  window = std::make_unique<toolkit::testing::TestWindow>([](CPaintManagerUI& manager) {
+    ZBaseDialog::AddStandardFonts(manager);
+    return page = new ZOnLineWorkPage;
+  });
+  if (!window->CreateSized(1040, 700)) return "the page's window was not made";
   SetMainFrameWindow(window->GetHWND());
   window->ShowWindow(true, false);
   host = static_cast<OffscreenHost*>(window->GetHost());
-  window->page->ReloadFirstPage();
-  if (!win::PumpMessagesUntil([] { return !window->page->GetBatches().empty(); }, kLoadLimitMs))
+  page->ReloadFirstPage();
+  if (!win::PumpMessagesUntil([] { return !page->GetBatches().empty(); }, kLoadLimitMs))
     return "the list did not load";
   tab = static_cast<ZTabOnLineWorkPage*>(window->GetPaintManager().FindControl(ZOnLineWorkPage::kTabPage));
   if (!tab) return "no homework tab";
@@ -121,6 +115,7 @@ void ClosePage() {
     win::PumpMessages();
     SetMainFrameWindow(nullptr);
     window.reset();
+    page = nullptr;
   }
   StopNewWorkQueryAgent();
   GetUserObj().StopWorkThread();

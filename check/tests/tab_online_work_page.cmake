@@ -11,7 +11,7 @@ add_dependencies(tab_online_work_page_test standin-service)
 # results painted, against the stand-in (check/bench).
 brelo_add_bench(tab_online_work_page_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/tab_online_work_page_bench.cpp
-  LIBS brelo_check brelo_skin_files brelo_standin_service_testing)
+  LIBS brelo_check brelo_skin_files brelo_standin_service_testing brelo_toolkit_testing)
 if(TARGET tab_online_work_page_bench)
   brelo_embed_brand(tab_online_work_page_bench)
   add_dependencies(tab_online_work_page_bench standin-service)
