@@ -99,8 +99,8 @@ TEST_F(TabPageTest, TheAnswerOfAHomeworkLeftBeforeItsEndLeavesTheNextOneWaiting)
   EXPECT_EQ(Tab()->GetClassWork().workId, batches[1].workList[0].workId);
   EXPECT_EQ(Tab()->GetContentList()->GetCurSel(), -1);
   EXPECT_TRUE(Tab()->IsStartTimerArmed());
+  // The second's own answer may come within the pump that fires its timer.
   clock.Advance(10);
-  EXPECT_TRUE(Tab()->GetLoadingPage()->IsVisible());
   ASSERT_TRUE(userdata_test::PumpUntil([&] {
     return Count(ZTabOnLineWorkPage::kMsgRecorrected) > before + 1 && !Tab()->GetLoadingPage()->IsVisible();
   }));
