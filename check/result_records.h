@@ -42,6 +42,19 @@ void FillFromSubmission(StudentResultRow& row, const DoWorkRecord& record);
 // GetMasteredRate without storing the rate in the scores.
 float MasteredRate(const VideoExplainScores& scores);
 
+// One unit test of one class in the unit-test list: the service's record
+// and the new submissions since the last receive (0 from the service, 0
+// again when a receive starts).
+struct UnitTestListItem {
+  std::int32_t codeId = 0;
+  std::int32_t classId = 0;
+  std::string name;
+  std::int32_t newCount = 0;
+  std::int32_t reserved = 0;
+
+  bool operator==(const UnitTestListItem&) const = default;
+};
+
 // "[逐句跟读/%ld次]" and the like for a follow-read item's speaking type and
 // reading count; word reading has its own two; empty for any other type.
 std::string FollowReadModeTitle(const WorkInfo4& item);
