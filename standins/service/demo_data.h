@@ -116,8 +116,12 @@ bool SeedBooks(StandinStore& store);
 // Unit tests given to every class from the units 1 to 3 of the books it
 // studies (demo_unit_tests.cpp), code ids counted from kFirstUnitTestCodeId,
 // the first two of each with hand-ins; the students' self-study of those
-// books' first two units.
+// books' first two units (follow-reading), and in every class that studies
+// kEveryKindSelfStudyBook, two of three students' self-study of the
+// resources of kEveryKindSelfStudyModules in its kEveryKindSection.
 inline constexpr std::int64_t kFirstUnitTestCodeId = 7001;
+inline constexpr std::int32_t kEveryKindSelfStudyBook = 3056;
+inline constexpr std::array<std::int64_t, 3> kEveryKindSelfStudyModules{15, 123, 124};
 bool SeedUnitTestsAndSelfStudy(StandinStore& store);
 
 // The demo teacher's comment on the first two submissions of his oldest

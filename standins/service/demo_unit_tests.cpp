@@ -3,7 +3,9 @@
 // hand in the first two, the third is still open; each resource's unit tests
 // share a paper of their own on answer cards, and half the hand-ins of the
 // second are corrected (a stored card correction); the students also work
-// through the follow-reading of the books' first two units on their own.
+// through the follow-reading of the books' first two units on their own, and
+// through the listening-speaking, video and online-answer resources of one
+// book's section of every kind.
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,33 +99,75 @@ bool SeedClassUnitTests(StandinStore& store, std::int64_t classId, std::int64_t 
   return true;
 }
 
+// A chapter's resources of one module, in the order the chapter lists them.
+std::vector<SqlRow> ChapterResources(StandinStore& store, const std::string& chapter, std::int64_t moduleId) {
+  return store.Query(
+      "SELECT r.resource_id FROM chapter_resources r JOIN chapter_modules m"
+      " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.catalogue_id = ? AND m.module_id = ?"
+      " ORDER BY r.sort_order",
+      {chapter, moduleId});
+}
+
+struct SelfStudyHandIn {
+  std::int64_t classId;
+  std::int64_t packageId;
+  std::string chapter;
+  std::int64_t resourceId;
+  std::int64_t userId;
+  std::int64_t submitDate;
+  std::int64_t workLong;
+  double actualScore;
+};
+
+bool HandInSelfStudy(StandinStore& store, const SelfStudyHandIn& handIn) {
+  const std::string doWorkId = "s" + std::to_string(handIn.classId) + "-" + std::to_string(handIn.resourceId) + "-" +
+                               std::to_string(handIn.userId);
+  return store.Execute("INSERT INTO self_learn_submissions VALUES (?,?,?,?,?,?,?,?,?,1,?,'')",
+                       {doWorkId, handIn.classId, handIn.packageId, handIn.chapter, handIn.resourceId, handIn.userId,
+                        kSubmittedStatus, handIn.submitDate, handIn.workLong, handIn.actualScore});
+}
+
 // Three of four students read each follow-reading resource of units 1 and 2.
 bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t packageId) {
   std::vector<SqlRow> students = UnitTestStudentsOf(store, classId);
   for (int unit = 1; unit <= 2; ++unit) {
     const std::string chapter = std::to_string(packageId) + std::to_string(unit);
-    std::vector<SqlRow> resources = store.Query(
-        "SELECT r.resource_id FROM chapter_resources r JOIN chapter_modules m"
-        " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.catalogue_id = ? AND m.module_id = ?"
-        " ORDER BY r.sort_order",
-        {chapter, kFollowReadModule});
+    std::vector<SqlRow> resources = ChapterResources(store, chapter, kFollowReadModule);
     for (std::size_t k = 0; k < resources.size(); ++k) {
       for (std::size_t j = 0; j < students.size(); ++j) {
         if ((j + k + static_cast<std::size_t>(unit)) % 4 == 0) continue;
-        const std::int64_t userId = students[j].Int(0);
-        const std::int64_t resourceId = resources[k].Int(0);
-        const std::string doWorkId = "s" + std::to_string(classId) + "-" + std::to_string(resourceId) + "-" +
-                                     std::to_string(userId);
         const std::int64_t submitDate =
             kWorkRecordsFrom + (unit * 10 + static_cast<std::int64_t>(k)) * kUnitTestDay +
             1800 * static_cast<std::int64_t>((j * 7 + k * 5) % 40);
-        if (!store.Execute("INSERT INTO self_learn_submissions VALUES (?,?,?,?,?,?,?,?,?,1,?,'')",
-                           {doWorkId, classId, packageId, chapter, resourceId, userId, kSubmittedStatus,
-                            submitDate, std::int64_t{60 + static_cast<std::int64_t>((j * 29 + k) % 400)},
-                            70 + static_cast<double>((j * 7 + k * 3) % 31)})) {
+        if (!HandInSelfStudy(store, {classId, packageId, chapter, resources[k].Int(0), students[j].Int(0), submitDate,
+                                     std::int64_t{60 + static_cast<std::int64_t>((j * 29 + k) % 400)},
+                                     70 + static_cast<double>((j * 7 + k * 3) % 31)})) {
           return false;
         }
       }
+    }
+  }
+  return true;
+}
+
+// Two of three students hand in each listening-speaking, video and
+// online-answer resource of the section of every kind, on their own.
+bool SeedEveryKindSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t packageId) {
+  std::vector<SqlRow> students = UnitTestStudentsOf(store, classId);
+  std::size_t k = 0;
+  for (std::int64_t moduleId : kEveryKindSelfStudyModules) {
+    for (const SqlRow& resource : ChapterResources(store, kEveryKindSection, moduleId)) {
+      for (std::size_t j = 0; j < students.size(); ++j) {
+        if ((j + k) % 3 == 0) continue;
+        const std::int64_t submitDate = kWorkRecordsFrom + (40 + static_cast<std::int64_t>(k)) * kUnitTestDay +
+                                        1800 * static_cast<std::int64_t>((j * 11 + k * 3) % 40);
+        if (!HandInSelfStudy(store, {classId, packageId, kEveryKindSection, resource.Int(0), students[j].Int(0),
+                                     submitDate, std::int64_t{90 + static_cast<std::int64_t>((j * 31 + k * 7) % 600)},
+                                     60 + static_cast<double>((j * 13 + k * 5) % 41)})) {
+          return false;
+        }
+      }
+      ++k;
     }
   }
   return true;
@@ -137,7 +181,8 @@ bool SeedUnitTestsAndSelfStudy(StandinStore& store) {
   for (const SqlRow& given :
        store.Query("SELECT class_id, package_id FROM class_books ORDER BY class_id, package_id")) {
     if (!SeedClassUnitTests(store, given.Int(0), given.Int(1), nextCode, firstDate) ||
-        !SeedClassSelfStudy(store, given.Int(0), given.Int(1))) {
+        !SeedClassSelfStudy(store, given.Int(0), given.Int(1)) ||
+        (given.Int(1) == kEveryKindSelfStudyBook && !SeedEveryKindSelfStudy(store, given.Int(0), given.Int(1)))) {
       return false;
     }
     firstDate += kUnitTestDay;

@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -64,17 +65,19 @@ class PackagesTest : public ::testing::Test {
   }
 
   // One submission of the module: from published homework, or for unit
-  // tests (module 5) from the unit-test hand-ins.
-  // Self-study hand-ins (follow-reading of a book chapter) are asked for as
-  // module -10.
+  // tests (module 5) from the unit-test hand-ins. Self-study hand-ins to a
+  // book chapter's resource of a module are asked for as its negative.
   std::string DoWorkIdOf(int moduleId) {
     std::string sql =
-        moduleId == 5    ? "SELECT do_work_id FROM unit_test_submissions ORDER BY do_work_id LIMIT 1"
-        : moduleId == -10 ? "SELECT do_work_id FROM self_learn_submissions ORDER BY do_work_id LIMIT 1"
-                      : "SELECT s.do_work_id FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
-                        " JOIN homework_batches b ON b.batch_id = w.batch_id, json_each(b.contents) c"
-                        " WHERE c.key = s.content_index AND json_extract(c.value, '$.moduleId') = " +
-                            std::to_string(moduleId) + " ORDER BY s.do_work_id LIMIT 1";
+        moduleId == 5  ? "SELECT do_work_id FROM unit_test_submissions ORDER BY do_work_id LIMIT 1"
+        : moduleId < 0 ? "SELECT s.do_work_id FROM self_learn_submissions s JOIN chapter_resources r"
+                         " ON r.resource_id = s.resource_id JOIN chapter_modules m"
+                         " ON m.package_catalogue_id = r.package_catalogue_id WHERE m.module_id = " +
+                             std::to_string(-moduleId) + " ORDER BY s.do_work_id LIMIT 1"
+                       : "SELECT s.do_work_id FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
+                         " JOIN homework_batches b ON b.batch_id = w.batch_id, json_each(b.contents) c"
+                         " WHERE c.key = s.content_index AND json_extract(c.value, '$.moduleId') = " +
+                             std::to_string(moduleId) + " ORDER BY s.do_work_id LIMIT 1";
     auto rows = Rows(service_.dataFolder(), sql);
     return rows.empty() ? std::string() : rows[0][0];
   }
@@ -105,14 +108,15 @@ std::vector<std::string> NamedFiles(int moduleId, const Json::Value& answers) {
 
 TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
   struct Case {
-    int moduleId;  // -10: follow-reading of self-study work
+    int moduleId;  // negative: self-study work of the module
     bool refFile;
     bool media;
     const char* itemKey;  // a key every element of the answer file carries
   };
   const Case cases[] = {
-      {10, false, true, "answers"},   {15, true, true, "answers"},   {124, true, true, "answers"},
-      {123, true, false, "learnRecods"}, {5, false, true, "location"}, {-10, false, true, "answers"},
+      {10, false, true, "answers"},       {15, true, true, "answers"},     {124, true, true, "answers"},
+      {123, true, false, "learnRecods"},  {5, false, true, "location"},    {-10, false, true, "answers"},
+      {-15, true, true, "answers"},       {-124, true, true, "answers"},   {-123, true, false, "learnRecods"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moduleId);
@@ -168,7 +172,7 @@ TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
 // the download host under the version's media, the second one under a name
 // without a dot; a video's third item is at the outside video service.
 TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
-  for (int moduleId : {15, 124, 123}) {
+  for (int moduleId : {15, 124, 123, -15, -124, -123}) {
     SCOPED_TRACE(moduleId);
     std::map<std::string, std::string> files = Unpack(Package(DoWorkIdOf(moduleId)));
     const Json::Value main = ParseJson(files["main.json"]);
@@ -179,7 +183,7 @@ TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
     for (Json::ArrayIndex i = 0; i < refs.size(); ++i) {
       const std::string url = refs[i]["file_url"].asString();
       SCOPED_TRACE(url);
-      if (moduleId == 123 && i == 2) {
+      if (std::abs(moduleId) == 123 && i == 2) {
         EXPECT_TRUE(url.starts_with("letv://")) << url;
         continue;
       }
@@ -190,6 +194,42 @@ TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
       ASSERT_TRUE(served);
       EXPECT_EQ(served->status, 200);
       EXPECT_EQ(served->body.substr(0, 4), "RIFF");
+    }
+  }
+}
+
+// Both classes that study the book hand in the section's listening-speaking,
+// video and online-answer resources on their own, some students not; each
+// hand-in's package names the resource, its section and book.
+TEST_F(PackagesTest, TheSectionOfEveryKindIsStudiedByBothClassesOfItsBook) {
+  const std::string book = std::to_string(demo::kEveryKindSelfStudyBook);
+  auto classes = Rows(service_.dataFolder(), "SELECT class_id FROM class_books WHERE package_id = " + book +
+                                                 " ORDER BY class_id");
+  ASSERT_EQ(classes.size(), 2u);
+  for (const auto& classRow : classes) {
+    const std::string members = "(SELECT COUNT(*) FROM class_members WHERE user_role = 1 AND class_id = " +
+                                classRow[0] + ")";
+    for (std::int64_t moduleId : demo::kEveryKindSelfStudyModules) {
+      SCOPED_TRACE(classRow[0] + " module " + std::to_string(moduleId));
+      auto handIns = Rows(service_.dataFolder(),
+                          "SELECT r.version_id, COUNT(s.do_work_id), MIN(s.do_work_id), " + members +
+                              " FROM chapter_resources r JOIN chapter_modules m"
+                              " ON m.package_catalogue_id = r.package_catalogue_id"
+                              " LEFT JOIN self_learn_submissions s ON s.resource_id = r.resource_id AND s.class_id = " +
+                              classRow[0] + " AND s.package_id = " + book + " AND s.c_id = m.catalogue_id"
+                              " WHERE m.catalogue_id = '" + demo::kEveryKindSection +
+                              "' AND m.module_id = " + std::to_string(moduleId) + " GROUP BY r.resource_id");
+      ASSERT_EQ(handIns.size(), 1u) << "one resource of the kind";
+      const int count = std::stoi(handIns[0][1]);
+      EXPECT_GT(count, 1);
+      EXPECT_LT(count, std::stoi(handIns[0][3])) << "some students did not hand in";
+
+      std::map<std::string, std::string> files = Unpack(Package(handIns[0][2]));
+      const Json::Value main = ParseJson(files["main.json"]);
+      EXPECT_EQ(main["moduleId"].asInt64(), moduleId);
+      EXPECT_EQ(main["versionId"].asString(), handIns[0][0]);
+      EXPECT_EQ(main["cId"].asString(), demo::kEveryKindSection);
+      EXPECT_EQ(main["packageId"].asString(), book);
     }
   }
 }
