@@ -252,7 +252,7 @@ TEST_F(UnitTestWorkTest, NewHandInCountsFollowTheLastReceiveDate) {
   EXPECT_EQ(none, 0);
   std::vector<SelfLearnAddCount> allChapters;
   ASSERT_EQ(client_->GetSelfLearnAddCount(3056, kFirstClass, kNoRecvDateText, allChapters), 1);
-  EXPECT_EQ(allChapters.size(), 2u) << "the first two units were studied";
+  EXPECT_EQ(allChapters.size(), 3u) << "the first two units and the section of every kind were studied";
 }
 
 // ---- Refusals -----------------------------------------------------------------------
