@@ -1,6 +1,7 @@
 // Collection against the stand-in service with the real correction and the
 // teacher's SQLite files: a published homework handed in by demo students
-// and collected end to end; the same offline, and a unit test offline,
+// and collected end to end; a self-study chapter's hand-ins of every kind
+// with a package; the same offline, and a unit test offline,
 // without a receive date or reports; a submission listed twice; and a
 // collection killed while it stores its results, which leaves them all old
 // (the killed copy of this executable runs the child case below).
@@ -163,6 +164,73 @@ TEST_F(CollectionStandinTest, APublishedHomeworkIsCollectedCorrectedStoredAndReg
   EXPECT_EQ(ended.nState, RecvDetail::kStateEnded);
   EXPECT_EQ(ended.nProgress, 100);
   EXPECT_EQ(ended.nTag, 3);
+}
+
+// What the correction unpacked of a hand-in, from its module's content.
+struct Unpacked {
+  WorkContentHead head;
+  std::string mainJsonFile;
+  std::size_t items = 0;
+};
+
+template <typename Content>
+Unpacked UnpackedOf(const Content& content) {
+  return {content.head, content.strMainJsonFile, content.scores.mapContentItem.size()};
+}
+
+Unpacked UnpackedOf(const DoWorkRecord& record) {
+  switch (record.nModuleId) {
+    case kModuleListenSpeak: return UnpackedOf(record.AnswersContentOfTingShuoMoKao);
+    case kModuleVideoExplain: return UnpackedOf(record.AnswersContentOfVideoExplan);
+    case kModuleOnlineAnswer: return UnpackedOf(record.AnswersContentOfOnlineAnswer);
+    default: return {};
+  }
+}
+
+TEST_F(CollectionStandinTest, ASelfStudyChaptersHandInsOfEveryKindAreCollectedCorrectedAndStored) {
+  const std::int32_t classId = demo::kClasses[0].classId;
+  const std::int32_t book = demo::kEveryKindSelfStudyBook;
+  const std::string chapter = demo::kEveryKindSection;
+  std::vector<DoWorkRecord> listed;
+  ASSERT_EQ(client_->GetSelfLearnWorks(classId, chapter, book, listed), 1);
+  std::set<std::int32_t> listedModules;
+  for (const DoWorkRecord& d : listed) listedModules.insert(d.nModuleId);
+  ASSERT_EQ(listedModules, (std::set<std::int32_t>{kModuleListenSpeak, kModuleVideoExplain, kModuleOnlineAnswer}));
+
+  GetUserObj().StartRecvAutoLearning(classId, book, chapter);
+  const std::string key = MakeRecordKey(classId, book, chapter);
+  RecvDetail detail;
+  ASSERT_EQ(GetUserObj().GetRecvState(key, detail), 1);
+  ASSERT_TRUE(WaitForEnd(detail.nTaskId));
+
+  std::vector<DoWorkRecord> details;
+  GetUserObj().WorkDetails().CollectWorkDetails(key, details);
+  ASSERT_EQ(details.size(), listed.size());
+  std::set<std::int32_t> correctedModules;
+  for (const DoWorkRecord& d : details) {
+    SCOPED_TRACE(d.strDoWorkId);
+    EXPECT_EQ(d.eWorkType, kWorkTypeAutoLearning);
+    EXPECT_EQ(d.strWorkId, key);
+    EXPECT_EQ(d.nResRecvStatu, kResReceived);
+    // The package was fetched and unpacked into the module's own content.
+    const Unpacked unpacked = UnpackedOf(d);
+    EXPECT_FALSE(unpacked.mainJsonFile.empty());
+    EXPECT_EQ(unpacked.head.nModuleId, d.nModuleId);
+    EXPECT_EQ(unpacked.head.strVersionId, d.strVersionId);
+    EXPECT_EQ(unpacked.items, 3u) << "the package's items";
+    if (!unpacked.mainJsonFile.empty()) correctedModules.insert(d.nModuleId);
+  }
+  EXPECT_EQ(correctedModules, listedModules);
+  const auto ends = Got(ZUserObj::kMsgRecvStopped, detail.nTaskId);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].lParam, static_cast<LPARAM>(details.size()) << 16) << "every package received";
+
+  Rows expected;
+  for (const DoWorkRecord& d : details) expected[d.strDoWorkId] = d.ToJson();
+  Rows stored;
+  for (const CorrectResultRow& row : LoadAutoLearningCorrectResults(key)) stored[row.doWorkId] = row.json;
+  EXPECT_EQ(stored, expected);
+  EXPECT_NE(GetAutoLearningLastRecvDate(classId, book), kNoRecvDate);
 }
 
 TEST_F(CollectionStandinTest, OfflineNoReceiveDateIsKeptButTheCheckIsStillSent) {
