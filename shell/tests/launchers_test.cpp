@@ -107,7 +107,13 @@ TEST_F(Gradewell, BreloStartingItHandsItTheScriptOfTheEnvironment) {
   const std::string script = testenv::Root() + "/script.txt";
   testenv::WriteFile(script, "state\nquit\n");
   setenv("BRELO_GRADEWELL_SCRIPT", script.c_str(), 1);
+  // StartGradewell hands the child this process's environment: under the
+  // sanitizer, with the settings whose leak reports the suppressions match.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string ownAsan = asan ? asan : "";
+  for (const auto& [name, value] : testenv::ChildSanitizerEnvironment()) setenv(name.c_str(), value.c_str(), 1);
   StartGradewell("/tmp/none.json", 0);
+  if (asan) setenv("ASAN_OPTIONS", ownAsan.c_str(), 1);
   unsetenv("BRELO_GRADEWELL_SCRIPT");
   ASSERT_TRUE(GradewellProcess().IsValid());
   EXPECT_TRUE(win::PumpMessagesUntil([&] { return GradewellProcess().Wait(0) == WAIT_OBJECT_0; }, 30000));
