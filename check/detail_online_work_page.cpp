@@ -8,17 +8,16 @@
 #include "check/check_page_openers.h"
 #include "check/correct_program_handoff.h"
 #include "check/detail_work_element.h"
+#include "check/result_page_parts.h"
 #include "check/score_export.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
 #include "ui/blocking_call.h"
 #include "ui/comments_wnd.h"
-#include "ui/menu.h"
 #include "ui/midi.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
-#include "ui/z_scroll_bar_skin.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -41,52 +40,6 @@ DoWorkRecord* FindIn(std::vector<DoWorkRecord>& records, const std::string& doWo
   for (DoWorkRecord& record : records)
     if (record.strDoWorkId == doWorkId) return &record;
   return nullptr;
-}
-
-CLabelUI* NewHeaderLabel(const char* name, const char* text, int width) {
-  CLabelUI* label = NewLabel(text, 3, kPageHeaderStyle, kPageText, width);
-  if (name) label->SetName(name);
-  label->SetFixedHeight(40);
-  return label;
-}
-
-std::string ArrowImage(const char* source, const char* dest) {
-  return SkinImage("homework/rank_arrow.png", std::string("source='") + source + "' dest='" + dest + "'");
-}
-
-void SetSortArrows(CButtonUI* button, const char* dest) {
-  button->SetNormalImage(ArrowImage("0,0,20,20", dest));
-  button->SetHotImage(ArrowImage("0,20,20,40", dest));
-  button->SetPushedImage(ArrowImage("0,20,20,40", dest));
-}
-
-// A header's sort button: its text with the arrow at dest.
-CButtonUI* NewSortButton(const char* name, const char* text, int width, const char* dest) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetText(text);
-  button->SetFont(3);
-  button->SetTextColor(kPageText);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(40);
-  button->SetTextStyle(kPageHeaderStyle);
-  SetSortArrows(button, dest);
-  return button;
-}
-
-CButtonUI* NewBarButton(const char* name, const char* text, int width) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetText(text);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(25);
-  button->SetFont(1);
-  button->SetTextColor(kPageText);
-  button->SetHotTextColor(0xffffffff);
-  button->SetPushedTextColor(0xffffffff);
-  button->SetDisabledTextColor(0xffffffff);
-  SetButtonSprites(button, "App/SysButton/btn_bkg_2.png");
-  return button;
 }
 
 }  // namespace
@@ -143,17 +96,7 @@ void ZDetailOnlineWorkPage::BuildLayout() {
   listBox->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
   listBox->SetInset({1, 0, 1, 1});
   listBox->Add(BuildListHeader());
-  m_pList = new CListUI;
-  m_pList->GetHeader()->SetVisible(false);
-  m_pList->EnableScrollBar(true, false);
-  SkinVScrollBar(m_pList->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
-  if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
-  m_pList->SetAlternateBk(true);
-  m_pList->SetSelectedItemBkColor(0);
-  const char* item = "homework/listitem_bk.png";
-  m_pList->SetDisabledItemImage(SkinImage(item, "source='0,0,1,56' corner='0,10,0,10'"));
-  m_pList->SetItemBkImage(SkinImage(item, "source='0,56,1,112' corner='0,10,0,10'"));
-  m_pList->SetHotItemImage(SkinImage(item, "source='0,112,1,168' corner='0,10,0,10'"));
+  m_pList = NewResultList(m_sResourcePath);
   listBox->Add(m_pList);
   body->Add(listBox);
   root->Add(body);
@@ -193,39 +136,29 @@ CControlUI* ZDetailOnlineWorkPage::BuildSummaryBar() {
   m_pCountLabel->SetFixedHeight(25);
   bar->Add(m_pCountLabel);
   AddFlexibleSpace(bar);
-  m_pBatchUpload = NewBarButton(kBatchUploadButton, "批量上传成绩", 90);
+  m_pBatchUpload = NewResultBarButton(kBatchUploadButton, "批量上传成绩", 90);
   bar->Add(m_pBatchUpload);
   AddFixedWidthSpace(bar, 10);
-  bar->Add(NewBarButton(kExportButton, "导出成绩", 60));
+  bar->Add(NewResultBarButton(kExportButton, "导出成绩", 60));
   AddFixedWidthSpace(bar, 10);
-  m_pBatchComment = NewBarButton(kBatchCommentButton, "批量点评", 60);
+  m_pBatchComment = NewResultBarButton(kBatchCommentButton, "批量点评", 60);
   bar->Add(m_pBatchComment);
   return bar;
 }
 
 CControlUI* ZDetailOnlineWorkPage::BuildSelectAllCell() {
-  auto* cell = new ZVerticalBox;
-  cell->SetFixedWidth(40);
-  cell->SetInset({8, 0, 8, 0});
-  AddFlexibleSpace(cell);
-  m_pSelectAll = new CCheckBoxUI;
+  CContainerUI* cell = NewRowCheckCell(m_pSelectAll, false);
   m_pSelectAll->SetName(kSelectAll);
-  m_pSelectAll->SetFixedWidth(24);
-  m_pSelectAll->SetFixedHeight(24);
-  m_pSelectAll->SetNormalImage(SkinSprite("homework/listitem_check.png", 24, 24, 0));
-  m_pSelectAll->SetSelectedImage(SkinSprite("homework/listitem_check.png", 24, 24, 2));
-  cell->Add(m_pSelectAll);
-  AddFlexibleSpace(cell);
   return cell;
 }
 
 // The follow-read columns, shown for follow-read items only.
 void ZDetailOnlineWorkPage::AddFollowReadHeaders(CContainerUI* header) {
-  m_pReadCountHeader = NewHeaderLabel(kReadCountHeader, "跟读次数", 70);
+  m_pReadCountHeader = NewResultHeaderLabel(kReadCountHeader, "跟读次数", 70);
   header->Add(m_pReadCountHeader);
   m_pSpacer1 = AddFlexibleSpace(header);
   m_pSpacer1->SetName(kSpacer1);
-  m_pAudioHeader = NewHeaderLabel(kAudioHeader, "跟读音频", 120);
+  m_pAudioHeader = NewResultHeaderLabel(kAudioHeader, "跟读音频", 120);
   header->Add(m_pAudioHeader);
   m_pSpacer2 = AddFlexibleSpace(header);
   m_pSpacer2->SetName(kSpacer2);
@@ -236,17 +169,17 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
   header->SetFixedHeight(40);
   header->Add(BuildSelectAllCell());
   AddFlexibleSpace(header);
-  header->Add(NewHeaderLabel(nullptr, "排名", 40));
+  header->Add(NewResultHeaderLabel(nullptr, "排名", 40));
   AddFlexibleSpace(header);
-  header->Add(NewHeaderLabel(nullptr, "姓名", 105));
+  header->Add(NewResultHeaderLabel(nullptr, "姓名", 105));
   AddFlexibleSpace(header);
-  m_pScoreSort = NewSortButton(kScoreSortButton, "跟读得分", 88, "67,11,87,31");
+  m_pScoreSort = NewResultSortButton(kScoreSortButton, "跟读得分", 88, "67,11,87,31");
   header->Add(m_pScoreSort);
   AddFlexibleSpace(header);
   AddFollowReadHeaders(header);
-  header->Add(NewSortButton(kTimeSortButton, "提交时间", 110, "78,11,98,31"));
+  header->Add(NewResultSortButton(kTimeSortButton, "提交时间", 110, "78,11,98,31"));
   AddFlexibleSpace(header);
-  m_pOperationHeader = NewHeaderLabel(kOperationHeader, "操作", 100);
+  m_pOperationHeader = NewResultHeaderLabel(kOperationHeader, "操作", 100);
   header->Add(m_pOperationHeader);
   AddFixedWidthSpace(header, 9);
   return header;
@@ -334,13 +267,13 @@ void ZDetailOnlineWorkPage::ShowHeader() {
     m_pModeLabel->SetText(FollowReadModeTitle(m_item));
     m_pModeLabel->SetVisible(true);
     m_pScoreSort->SetText("跟读得分");
-    SetSortArrows(m_pScoreSort, "67,11,87,31");
+    SetResultSortArrows(m_pScoreSort, "67,11,87,31");
     m_pBatchUpload->SetVisible(false);
     m_pOperationHeader->SetFixedWidth(kFollowReadOperationWidth);
   } else if (IsScoreModule(module)) {
     m_pModeLabel->SetVisible(false);
     m_pScoreSort->SetText(module == kModuleVideoExplain ? "掌握率" : "得分");
-    SetSortArrows(m_pScoreSort, "60,11,80,31");
+    SetResultSortArrows(m_pScoreSort, "60,11,80,31");
     m_pBatchUpload->SetVisible(IsOnline());
     m_pOperationHeader->SetFixedWidth(kScoreOperationWidth);
   } else {
@@ -468,20 +401,10 @@ LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM l
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::PopupSortMenu(bool score, POINT at) {
-  ZMenuUI menu;
-  menu.SetMenuId(score ? kScoreMenuId : kTimeMenuId);
-  menu.SetWidth(score ? 120 : 150);
-  menu.SetTextColor(kPageText);
-  menu.SetHighlightColor(kPageGreen);
-  menu.SetHoverColor(0xffe5e5e5);
+  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
+  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
   const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  menu.AddMenuItem(score ? "得分从高到低" : "提交时间由近到远", "", 0, 30, 16, 16, m_nSortMode == first);
-  menu.AddMenuItem(score ? "得分从低到高" : "提交时间由远到近", "", 1, 30, 16, 16, m_nSortMode == first + 1);
-  if (m_pManager)
-    if (CWindowWnd* window = CWindowWnd::FromHandle(m_pManager->GetPaintWindow())) window->ClientToScreen(&at);
-  at.x -= score ? 60 : 70;
-  at.y += 18;
-  GetCheckPageOpeners().menu(MainWindow(), menu, at);
+  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortMode - first, m_pManager, MainWindow(), at);
 }
 
 void ZDetailOnlineWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "records/work_content.h"
-#include "shell/helpers_text.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_progress.h"
@@ -13,7 +13,6 @@ namespace {
 
 constexpr DWORD kRowText = 0xff333333;
 constexpr DWORD kRowGreyText = 0xff666666;
-constexpr DWORD kRowRed = 0xffff0000;
 constexpr DWORD kRowOrange = 0xfff89600;
 constexpr UINT kRowCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kRowLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
@@ -45,18 +44,7 @@ void CDetailWorkElement::BuildRow() {
   const bool followRead = m_nModuleId == kModuleFollowRead;
   auto* line = new ZHorizontalBox;
 
-  auto* checkCell = new ZVerticalBox;
-  checkCell->SetFixedWidth(40);
-  checkCell->SetInset({8, 0, 8, 0});
-  AddFlexibleSpace(checkCell);
-  m_pCheck = new CCheckBoxUI;
-  m_pCheck->SetFixedWidth(24);
-  m_pCheck->SetFixedHeight(24);
-  m_pCheck->SetNormalImage(SkinSprite("homework/listitem_check.png", 24, 24, 0));
-  m_pCheck->SetSelectedImage(SkinSprite("homework/listitem_check.png", 24, 24, 2));
-  checkCell->Add(m_pCheck);
-  AddFlexibleSpace(checkCell);
-  line->Add(checkCell);
+  line->Add(NewRowCheckCell(m_pCheck, false));
   AddCenteredVLine(line);
 
   m_pPosition = NewCellLabel("", 3, kRowCentred, kRowText, 40, kRowHeight);
@@ -149,17 +137,7 @@ CControlUI* CDetailWorkElement::BuildAudioCell() {
   return m_pAudioCell;
 }
 
-CControlUI* CDetailWorkElement::BuildTimeCell() {
-  auto* cell = new ZVerticalBox;
-  cell->SetFixedWidth(110);
-  AddFlexibleSpace(cell);
-  m_pDate = NewCellLabel("-", 2, kRowCentred, kRowText, 0, 18);
-  cell->Add(m_pDate);
-  m_pTime = NewCellLabel("", 2, kRowCentred, kRowText, 0, 18);
-  cell->Add(m_pTime);
-  AddFlexibleSpace(cell);
-  return cell;
-}
+CControlUI* CDetailWorkElement::BuildTimeCell() { return NewRowTimeCell(110, m_pDate, m_pTime); }
 
 CControlUI* CDetailWorkElement::BuildButtonCell() {
   m_pButtonCell = NewCell(new ZHorizontalBox, kRowButtonCellWidth);
@@ -174,15 +152,7 @@ CControlUI* CDetailWorkElement::BuildButtonCell() {
 }
 
 CControlUI* CDetailWorkElement::BuildUploadStateCell() {
-  m_pUploadStateCell = NewCell(new ZHorizontalBox, kRowWideButtonCellWidth);
-  m_pUploadStateCell->SetChildPadding(5);
-  AddFixedWidthSpace(m_pUploadStateCell, 4);
-  m_pUploadStateLabel = NewCellLabel("上传失败", 3, kRowLeft, kRowRed, 0, 0);
-  m_pUploadStateCell->Add(m_pUploadStateLabel);
-  m_pStopUpload = NewLinkButton(kStopUploadButton, "取消", 3, 45, 30);
-  m_pUploadStateCell->Add(m_pStopUpload);
-  AddFixedWidthSpace(m_pUploadStateCell, 4);
-  m_pUploadStateCell->SetVisible(false);
+  m_pUploadStateCell = NewRowUploadStateCell(kStopUploadButton, m_pUploadStateLabel, m_pStopUpload);
   return m_pUploadStateCell;
 }
 
@@ -221,20 +191,7 @@ void CDetailWorkElement::ShowServiceBadge(std::int32_t flag) {
   m_pBadge->SetVisible(true);
 }
 
-void CDetailWorkElement::ShowSubmitTime(std::int32_t seconds) {
-  if (seconds == 0) {
-    m_pDate->SetText("-");
-    m_pTime->SetVisible(false);
-    return;
-  }
-  // "yyyy-mm-dd hh:mm:ss" without its seconds: the date and its blank, then hh:mm.
-  std::string text = FormatTime64(seconds);
-  if (text.size() >= 3) text.resize(text.size() - 3);
-  const std::size_t split = text.size() >= 5 ? text.size() - 5 : 0;
-  m_pDate->SetText(text.substr(0, split));
-  m_pTime->SetText(text.substr(split));
-  m_pTime->SetVisible(true);
-}
+void CDetailWorkElement::ShowSubmitTime(std::int32_t seconds) { ShowRowSubmitTime(m_pDate, m_pTime, seconds); }
 
 void CDetailWorkElement::ShowReceiveState(std::int32_t status) {
   if (status != 1 && status != 5) return;
@@ -333,45 +290,13 @@ void CDetailWorkElement::ShowNotSubmitted() {
   m_pUpload->SetVisible(false);
 }
 
-void CDetailWorkElement::ShowUploadState(std::int32_t state) {
-  switch (state) {
-    case 0:
-      m_pUploadStateLabel->SetText("");
-      m_pUploadStateCell->SetVisible(false);
-      m_pButtonCell->SetVisible(true);
-      break;
-    case 1:
-    case 2:
-      m_pUploadStateLabel->SetText(state == 1 ? "等待中" : "正在上传,请稍等...");
-      m_pUploadStateCell->SetVisible(true);
-      m_pButtonCell->SetVisible(false);
-      // A running upload can no longer be stopped.
-      m_pStopUpload->SetVisible(state == 1);
-      break;
-    case 3:
-      m_pUploadStateLabel->SetText("上传成功");
-      m_pUploadStateCell->SetVisible(false);
-      m_pButtonCell->SetVisible(true);
-      m_pUpload->SetText("已上传");
-      m_pUpload->SetEnabled(false);
-      m_pView->SetText("查看");
-      break;
-    case 4:
-      m_pUploadStateLabel->SetText("上传失败");
-      m_pUploadStateCell->SetVisible(false);
-      m_pButtonCell->SetVisible(true);
-      break;
-    default:
-      break;
-  }
+RowUploadControls CDetailWorkElement::UploadControls() const {
+  return {m_pUploadStateCell, m_pUploadStateLabel, m_pStopUpload, m_pButtonCell, m_pUpload, m_pView};
 }
 
-void CDetailWorkElement::ShowQueued() {
-  m_pUploadStateLabel->SetText("等待中...");
-  m_pStopUpload->SetVisible(true);
-  m_pUploadStateCell->SetVisible(true);
-  m_pButtonCell->SetVisible(false);
-}
+void CDetailWorkElement::ShowUploadState(std::int32_t state) { ShowRowUploadState(UploadControls(), state); }
+
+void CDetailWorkElement::ShowQueued() { ShowRowQueued(UploadControls()); }
 
 void CDetailWorkElement::ShowPlayProgress(std::int32_t fileNumber) {
   // A row counted without recordings stays at 0 %.

@@ -13,6 +13,7 @@
 #include "platform/toolkit/ui.h"
 
 class ZProgress;
+struct RowUploadControls;
 struct StudentResultRow;
 
 class CDetailWorkElement : public CListContainerElementUI {
@@ -93,6 +94,7 @@ class CDetailWorkElement : public CListContainerElementUI {
   CControlUI* BuildUploadStateCell();
   CControlUI* BuildReceiveCell();
   void SetIds(const std::string& doWorkId);
+  RowUploadControls UploadControls() const;
   void ShowCommentState(bool commented);
 
   std::int32_t m_nModuleId;
