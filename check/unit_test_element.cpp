@@ -14,6 +14,8 @@ constexpr UINT kUnitRowStyleLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 constexpr UINT kUnitRowStyleCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kUnitRowCountWidth = 150;
 constexpr int kUnitRowStateWidth = 200;
+// What is left of the 180 px row under its inset, title bar and header.
+constexpr int kUnitRowDataHeight = 78;
 
 }  // namespace
 
@@ -55,11 +57,12 @@ CControlUI* CUnitTestElement::BuildColumnHeader() {
 
 CControlUI* CUnitTestElement::BuildDataRow() {
   auto* row = new ZHorizontalBox;
-  m_pClassName = WorkRowLabel("", 3, kUnitRowStyleCentred, kUnitRowTextColor, 0, 0);
+  row->SetFixedHeight(kUnitRowDataHeight);
+  m_pClassName = WorkRowLabel("", 3, kUnitRowStyleCentred, kUnitRowTextColor, 0, kUnitRowDataHeight);
   m_pClassName->SetTextPadding({10, 0, 10, 0});
   row->Add(m_pClassName);
   AddVLine(row, kUnitRowFrameColor);
-  m_pCount = WorkRowLabel("0 / 0", 3, kUnitRowStyleCentred, kUnitRowTextColor, kUnitRowCountWidth - 1, 0);
+  m_pCount = WorkRowLabel("0 / 0", 3, kUnitRowStyleCentred, kUnitRowTextColor, kUnitRowCountWidth - 1, kUnitRowDataHeight);
   row->Add(m_pCount);
   AddVLine(row, kUnitRowFrameColor);
   row->Add(BuildStateColumn({kUnitRowStateWidth, 60, 54, "homework/NewWorkTip_bk.png", 12, 12, false}));

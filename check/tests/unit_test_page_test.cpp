@@ -41,8 +41,11 @@ class UnitListTest : public OnlineListTest {
 
   ZUnitTestPage* Units() const { return jobs_->GetUnitTestPage(); }
 
-  // Clicks an option of the left column, as the toolkit reports it.
-  void ClickOption(const char* name) { ClickControl(Find(name)); }
+  // Clicks an option of the left column: its click, then its selection.
+  void ClickOption(const char* name) {
+    static_cast<COptionUI*>(Find(name))->Activate();
+    driver_->Pump();
+  }
 
   // The unit-test tab chosen and its first page shown.
   bool OpenUnitTests() {
