@@ -1,8 +1,5 @@
 #include "check/online_work_page.h"
 
-#include <filesystem>
-#include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "check/check_page_openers.h"
@@ -10,6 +7,7 @@
 #include "check/synchronous_data_page.h"
 #include "check/synchronous_prompt_wnd.h"
 #include "check/tab_online_work_page.h"
+#include "check/work_list_helpers.h"
 #include "platform/desktop/open_address.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/win/message.h"
@@ -29,9 +27,7 @@
 namespace {
 
 constexpr DWORD kListGreen = 0xff19b200;
-constexpr UINT kListBoxFlagsWarning = 9;
 constexpr UINT kListBoxFlagsQuestion = 6;
-constexpr UINT kListWarningMs = 1500;
 constexpr UINT kListToastMs = 1000;
 constexpr UINT kListStopDeleteToastMs = 1500;
 constexpr int kListContentHeight = 30;
@@ -50,18 +46,7 @@ void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
 std::string MyJobFolderAddress(long userId, const std::string& workId) {
   // Empty for an id that is no plain name, as for a delete or a recall.
   const std::string folder = GetHomeworkFolder(userId, kListFolderModuleMyJob, workId);
-  std::error_code error;
-  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return {};
-  std::string address = "file://";
-  std::size_t start = 0;
-  while (start < folder.size()) {
-    std::size_t slash = folder.find('/', start);
-    if (slash == std::string::npos) slash = folder.size();
-    if (start > 0) address += '/';
-    address += UrlEncodeQueryValue(std::string_view(folder).substr(start, slash - start));
-    start = slash + 1;
-  }
-  return address;
+  return folder.empty() ? std::string() : FolderFileAddress(folder);
 }
 
 ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
@@ -507,11 +492,7 @@ void ZOnLineWorkPage::OpenWorkFolder() {
   if (!address.empty()) desktop::OpenAddress(address);
 }
 
-bool ZOnLineWorkPage::UploadRunning(const char* refusal) {
-  if (!GetUserObj().UploadSocreSynchronizMgr().HasWaitingRequests()) return false;
-  GetCheckPageOpeners().messageBox(MainWindow(), "提示", refusal, kListBoxFlagsWarning, kListWarningMs);
-  return true;
-}
+bool ZOnLineWorkPage::UploadRunning(const char* refusal) { return RefuseWhileUploading(MainWindow(), refusal); }
 
 void ZOnLineWorkPage::RecallWork() {
   if (UploadRunning(kUploadBeforeRecall)) return;
@@ -535,11 +516,6 @@ void ZOnLineWorkPage::DeleteWork() {
   GetUserObj().StartDeleteLocalMyJob(m_menuWorkId, m_menuBatchId);
 }
 
-void ZOnLineWorkPage::EnsureCopyPrompt() {
-  if (m_pPrompt) return;
-  m_pPrompt = std::make_unique<CSynchronousPromptWnd>(2);
-  m_pPrompt->CreateHidden(MainWindow());
-}
 
 void ZOnLineWorkPage::CopyToUDisk() {
   sWorkSyncInfo copying;
@@ -552,7 +528,7 @@ void ZOnLineWorkPage::CopyToUDisk() {
     row->ShowCopyWaiting(copying.strFolder);
     row->GetCancelCopyButton()->SetUserData(copying.strFolder);
   }
-  EnsureCopyPrompt();
+  m_prompt.Ensure(MainWindow());
   GetWorkSynchronizMng().StartCopy(copying.strFolder);
 }
 
@@ -566,14 +542,7 @@ void ZOnLineWorkPage::OnWorkCopyState(const std::string& folder, std::int32_t st
   m_handover.Post([this, folder, state, percent] { ShowWorkCopyState(folder, state, percent); });
 }
 
-void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) {
-  CSynchronousPromptWnd* prompt = m_pPrompt.get();
-  if (!prompt || !prompt->GetHWND()) return;
-  if (!m_mainInputHold) m_mainInputHold.emplace(MainWindow());
-  if (!win::IsWindowVisible(prompt->GetHWND())) prompt->ShowWithShadow();
-  prompt->PostMessage(kMsgPromptProgress, static_cast<WPARAM>(percent), 0);
-  if (percent >= 100) m_mainInputHold.reset();
-}
+void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) { m_prompt.ShowProgress(MainWindow(), percent); }
 
 void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
   if (CChildrenElement* row = FindClassRowByCopyKey(folder)) {
@@ -581,8 +550,7 @@ void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t 
     row->ShowCopyState(state);
     row->SetCopyPercent(percent);
   }
-  // A copy that ended, well or not, leaves the main window usable.
-  if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
+  m_prompt.OnTaskState(state);
 }
 
 // ---- window messages ----------------------------------------------------------------

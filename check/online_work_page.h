@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "check/work_list_helpers.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
 #include "service/homework_records.h"
@@ -113,7 +114,7 @@ class ZOnLineWorkPage : public CContainerUI,
   bool IsLoadTimerArmed() const { return m_loadTimer.nTimerId != 0; }
   const std::string& GetMenuWorkId() const { return m_menuWorkId; }
   std::int32_t GetMenuBatchId() const { return m_menuBatchId; }
-  CSynchronousPromptWnd* GetCopyPrompt() const { return m_pPrompt.get(); }
+  CSynchronousPromptWnd* GetCopyPrompt() const { return m_prompt.Get(); }
 
   // Rebuilds the rows from the batches (the benchmark calls it directly).
   void FillRows();
@@ -157,7 +158,6 @@ class ZOnLineWorkPage : public CContainerUI,
 
   void ShowSyncProgress(std::int32_t percent);
   void ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent);
-  void EnsureCopyPrompt();
   HWND MainWindow() const;
   CControlUI* FindInWindow(const char* name) const;
 
@@ -169,9 +169,7 @@ class ZOnLineWorkPage : public CContainerUI,
   std::string m_sResourcePath;
   std::string m_menuWorkId;
   std::int32_t m_menuBatchId = 0;
-  std::unique_ptr<CSynchronousPromptWnd> m_pPrompt;
-  // The main window's input, held from a copy's first report to 100 or its end.
-  std::optional<ui::WindowInputHold> m_mainInputHold;
+  ListCopyPrompt m_prompt;
   ZLoadingPage* m_pLoading = nullptr;
   ZPageControlUI* m_pPageBar = nullptr;
   CContainerUI* m_pPageBarBox = nullptr;

@@ -307,6 +307,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // A page of the teacher's published homework (the vector emptied first);
   // on 1 each record is kept under the work id of every class it lists.
   int GetPublishWorkRecords(std::vector<PublishedWorkRecord>& records, std::int32_t page, std::int32_t& pageCount);
+  // A page of the unit tests of the classes (ids joined by ","), the vector
+  // emptied first; the web client's answer, 0 without one.
+  int GetClassUnitTestWorks(std::vector<UnitTestWorkRecord>& tests, const std::string& classIds, std::int32_t page,
+                            std::int32_t pageSize, std::int32_t& pageCount);
 
   // ---- Collection: jobs 101 to 103 (user_obj_recv.cpp) ------------------
   // The receive map holds one RecvDetail per collection (keys: the work id,
@@ -319,8 +323,11 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void StartRecvMyFixUpJob(const std::string& workId, std::int32_t tag);
   void StartRecvUnitTest(std::int32_t classId, std::int32_t codeId);
   void StartRecvAutoLearning(std::int32_t classId, std::int32_t packageId, const std::string& cid);
-  // Marks the homework's collection stopped and posts 1128 with lParam 0.
+  // Marks the collection stopped (cancel flag, state 2) under the receive
+  // lock and posts 1128 with lParam 0; nothing without a record.
   void StopRecvMyFixUpJob(const std::string& workId);
+  void StopRecvUnitTest(std::int32_t classId, std::int32_t codeId);
+  void StopRecvAutoLearning(std::int32_t classId, std::int32_t packageId, const std::string& cid);
   // Copies of a record: 1 found, 0 absent.
   int GetRecvState(const std::string& workId, RecvDetail& out) const;
   int GetRecvDetail(const std::string& key, RecvDetail& out) const;
@@ -468,6 +475,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   struct RecvJob;
   // Queues the job unless the key's record is waiting or collecting.
   void StartRecv(const std::string& key, const RecvDetail& fresh, std::int32_t tag, const CReqPack& job);
+  void StopRecv(const std::string& key);
   int RunRecvJob(const RecvJob& job);
   // Applies change to the record with the task id under the lock; false
   // when there is none.

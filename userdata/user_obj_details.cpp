@@ -65,3 +65,11 @@ int ZUserObj::GetPublishWorkRecords(std::vector<PublishedWorkRecord>& records, s
   if (result == 1) workDetails_.StorePublishWorkRecords(records);
   return result;
 }
+
+int ZUserObj::GetClassUnitTestWorks(std::vector<UnitTestWorkRecord>& tests, const std::string& classIds,
+                                    std::int32_t page, std::int32_t pageSize, std::int32_t& pageCount) {
+  tests.clear();
+  ZWebApiObj* client = ZWebApiObj::GetInstance();
+  if (!client) return 0;
+  return client->GetClassUnitTestWorks(tests, classIds, page, pageSize, pageCount);
+}

@@ -138,17 +138,27 @@ void ZUserObj::StartRecvAutoLearning(std::int32_t classId, std::int32_t packageI
             CReqPack(kJobRecvAutoLearning, classId, packageId, cid));
 }
 
-void ZUserObj::StopRecvMyFixUpJob(const std::string& workId) {
+void ZUserObj::StopRecv(const std::string& key) {
   std::int32_t taskId = 0;
   {
     std::lock_guard lock(recvLock_);
-    auto found = recvDetails_.find(workId);
+    auto found = recvDetails_.find(key);
     if (found == recvDetails_.end()) return;
     found->second.bCancel = 1;
     found->second.nState = RecvDetail::kStateEnded;
     taskId = found->second.nTaskId;
   }
   PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), 0);
+}
+
+void ZUserObj::StopRecvMyFixUpJob(const std::string& workId) { StopRecv(workId); }
+
+void ZUserObj::StopRecvUnitTest(std::int32_t classId, std::int32_t codeId) {
+  StopRecv(MakeRecvDetailKey(classId, codeId));
+}
+
+void ZUserObj::StopRecvAutoLearning(std::int32_t classId, std::int32_t packageId, const std::string& cid) {
+  StopRecv(MakeRecordKey(classId, packageId, cid));
 }
 
 // ---- The job -------------------------------------------------------------------------

@@ -29,6 +29,10 @@ constexpr Picture kPictures[] = {
     {"homework/listview_rerecv_work.png", 60, 96, true},  // four states of 60 x 24
     {"App/SysButton/btn_bkg_2.png", 50, 100, true},       // four states of 50 x 25
     {"homework/progressimage.png", 30, 30, true},         // two bars of 30 x 15
+    {"homework/onlinework_tab.png", 30, 60, true},        // normal, chosen: 30 x 30
+    {"homework/unitest_tab.png", 30, 60, true},
+    {"homework/AutonomousLearning_tab.png", 30, 60, true},
+    {"homework/NewWorkTip_bk.png", 12, 12, true},
     {"homework/listitem_check.png", 24, 96, true},        // four states of 24 x 24
     {"homework/listitem_bk.png", 20, 168, true},          // three rows of 56
     {"homework/error_tip.png", 17, 17, true},             // dest 0,4,17,21

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -224,6 +225,43 @@ TEST_F(CollectionTest, AStopBeforeTheJobRunsPostsTheEndAndTheJobDoesNothing) {
   std::vector<std::string> corrected = correction_.Corrected();
   EXPECT_EQ(std::count_if(corrected.begin(), corrected.end(), [](const std::string& id) { return id[0] == 'b'; }),
             0);
+}
+
+// A unit test's and a self-study work's collection stop as a homework's
+// does, while the worker is held in another collection: the record is
+// ended and cancelled, and 1128 with 0 goes out at once.
+TEST_F(CollectionTest, EveryKindOfCollectionStopsWithTheEndAndNoCounts) {
+  CacheSubmissions("w-a", Submissions("a", 1));
+  GetUserObj().StartRecvMyFixUpJob("w-a", 1);
+  ASSERT_TRUE(correction_.WaitEntered(1));
+  struct Case {
+    const char* kind;
+    std::function<void()> start;
+    std::function<void()> stop;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"unit test", [] { GetUserObj().StartRecvUnitTest(52011, 7001); },
+       [] { GetUserObj().StopRecvUnitTest(52011, 7001); }, MakeRecvDetailKey(52011, 7001)},
+      {"self-study", [] { GetUserObj().StartRecvAutoLearning(52011, 30, "c-1"); },
+       [] { GetUserObj().StopRecvAutoLearning(52011, 30, "c-1"); }, MakeRecordKey(52011, 30, "c-1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.start();
+    RecvDetail started;
+    ASSERT_EQ(GetUserObj().GetRecvDetail(c.key, started), 1);
+    ASSERT_EQ(started.nState, RecvDetail::kStateWaiting);
+    c.stop();
+    ASSERT_TRUE(WaitForEnd(started.nTaskId));
+    EXPECT_EQ(Got(ZUserObj::kMsgRecvStopped, started.nTaskId).front().lParam, 0);
+    RecvDetail stopped;
+    ASSERT_EQ(GetUserObj().GetRecvDetail(c.key, stopped), 1);
+    EXPECT_EQ(stopped.nState, RecvDetail::kStateEnded);
+    EXPECT_EQ(stopped.bCancel, 1);
+  }
+  correction_.Release();
+  ASSERT_TRUE(WaitForEnd(State("w-a").nTaskId));
 }
 
 TEST_F(CollectionTest, AStopDuringCorrectionEndsAfterTheRecordInHandAndStoresWhatWasMerged) {

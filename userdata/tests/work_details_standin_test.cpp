@@ -2,7 +2,8 @@
 // homework published to the teacher's three classes is fetched through
 // ZUserObj::GetPublishWorkRecords and can then be found under the work id of
 // each class; a failed fetch empties the caller's list and keeps what was
-// stored.
+// stored. Its unit tests of the classes come through
+// ZUserObj::GetClassUnitTestWorks as the web client answers them.
 #include <json/value.h>
 
 #include <string>
@@ -75,6 +76,26 @@ TEST_F(PublishedWorksTest, AHomeworkSentToThreeClassesIsFoundUnderEachWorkId) {
   PublishedWorkRecord kept;
   EXPECT_EQ(GetUserObj().GetPublishWorkRecord(published.workList[2].workId, kept), 1);
   EXPECT_EQ(kept, published);
+}
+
+TEST_F(PublishedWorksTest, TheUnitTestsOfTheClassesAreTheWebClientsAnswer) {
+  const std::string classIds = std::to_string(demo::kClasses[0].classId) + "," +
+                               std::to_string(demo::kClasses[1].classId);
+  std::vector<UnitTestWorkRecord> wanted;
+  std::int32_t wantedPages = 0;
+  ASSERT_EQ(client_->GetClassUnitTestWorks(wanted, classIds, 1, 10, wantedPages), 1);
+  ASSERT_FALSE(wanted.empty()) << "the demo classes have unit tests";
+
+  // What the caller's vector held before is not kept.
+  std::vector<UnitTestWorkRecord> tests = {UnitTestWorkRecord{1, 2, "old", 0, 0}};
+  std::int32_t pageCount = 0;
+  ASSERT_EQ(GetUserObj().GetClassUnitTestWorks(tests, classIds, 1, 10, pageCount), 1);
+  EXPECT_EQ(tests, wanted);
+  EXPECT_EQ(pageCount, wantedPages);
+
+  ASSERT_TRUE(service_.QueueCannedAnswer("/v2/vestrawork/class_unit_test_works", 200, "not JSON"));
+  EXPECT_EQ(GetUserObj().GetClassUnitTestWorks(tests, classIds, 1, 10, pageCount), 0);
+  EXPECT_TRUE(tests.empty());
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+// The check-homework page's options and the unit-test list in the offscreen
+// main frame, against the stand-in with the demo teacher signed in: the
+// frame's tab 1 returns to the online list from every option, an option
+// reloads its list; the unit-test rows, their collection, stop, menu,
+// upload refusal and copies; a failed list; the newest of rapid loads.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "check/detail_unit_test_work_page.h"
+#include "check/tests/online_work_test_support.h"
+#include "check/unit_test_element.h"
+#include "check/unit_test_page.h"
+#include "service/tests/canned_answer_table.h"
+#include "shell/helpers_data_paths.h"
+#include "shell/usb_storage.h"
+#include "testing/test_env.h"
+#include "userdata/recv_detail.h"
+#include "userdata/work_synchroniz_mng.h"
+
+namespace {
+
+using online_test::OnlineListTest;
+using ::testing::ContainsRegex;
+
+constexpr char kUnitTestsPath[] = "/v2/vestrawork/class_unit_test_works";
+
+class UnitListTest : public OnlineListTest {
+ protected:
+  void TearDown() override {
+    GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask("held");
+    SetLoadFailedWork(0);
+    ZWorkSynchronizMng& mng = GetWorkSynchronizMng();
+    mng.StopWorkThread();
+    mng.SetTargetDrive("");
+    unsetenv(kRemovableDrivesVariable);
+    OnlineListTest::TearDown();
+  }
+
+  ZUnitTestPage* Units() const { return jobs_->GetUnitTestPage(); }
+
+  // Clicks an option of the left column: its click, then its selection.
+  void ClickOption(const char* name) {
+    static_cast<COptionUI*>(Find(name))->Activate();
+    driver_->Pump();
+  }
+
+  // The unit-test tab chosen and its first page shown.
+  bool OpenUnitTests() {
+    const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+    ClickOption(ZJobFolderPage::kUnitTestOption);
+    if (!WaitForUnitLoad(asked) || Units()->GetItems().empty()) return false;
+    // The newest unit test of the page, the row the tests use.
+    kClass = Units()->GetItems().front().classId;
+    kCode = Units()->GetItems().front().codeId;
+    return true;
+  }
+
+  bool WaitForUnitLoad(std::size_t askedBefore) {
+    const bool loaded = userdata_test::PumpUntil(
+        [&] {
+          return service_.RequestsTo(kUnitTestsPath).size() > askedBefore &&
+                 !Units()->GetLoadingPage()->IsVisible();
+        },
+        std::chrono::seconds(30));
+    driver_->Render();
+    return loaded;
+  }
+
+  CUnitTestElement* Row(std::int32_t classId, std::int32_t codeId) const {
+    return Units()->FindRow(UnitTestRowKey(classId, codeId));
+  }
+
+  static void SetLoadFailedWork(int value) {
+    sSystemSetting setting = GetUserObj().GetSystemSetting();
+    setting.loadFailedWork = value;
+    GetUserObj().SetSystemSetting(setting);
+  }
+
+  std::int32_t kClass = 0;
+  std::int32_t kCode = 0;
+
+  void ChooseFromMenu(CUnitTestElement* row, LPARAM item) {
+    menuChoice_ = item;
+    ClickControl(row->GetMoreButton());
+    driver_->Pump();
+  }
+};
+
+
+TEST_F(UnitListTest, TabOneReturnsToTheOnlineListFromEveryOptionAndAnOptionReloads) {
+  OpenList();
+  CTabLayoutUI* tab = jobs_->GetTabLayout();
+  CControlUI* left = Find(ZJobFolderPage::kLeftColumn);
+  ASSERT_NE(left, nullptr);
+  struct Case {
+    const char* option;
+    int tab;
+    const char* screenshot;
+  };
+  const Case cases[] = {{ZJobFolderPage::kUnitTestOption, 1, "check_page_unit_tests"},
+                        {ZJobFolderPage::kSelfStudyOption, 2, "check_page_self_study"},
+                        {ZJobFolderPage::kOnlineOption, 0, "check_page_online"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::size_t units = service_.RequestsTo(kUnitTestsPath).size();
+    ClickOption(c.option);
+    EXPECT_EQ(tab->GetCurSel(), c.tab);
+    if (c.tab == 1) {
+      ASSERT_TRUE(WaitForUnitLoad(units));
+      ASSERT_FALSE(Units()->GetItems().empty());
+      kClass = Units()->GetItems().front().classId;
+      kCode = Units()->GetItems().front().codeId;
+    }
+    if (c.tab == 0) {
+      ASSERT_TRUE(WaitForLoad(Count(ZOnLineWorkPage::kMsgListLoaded) - 1));
+    }
+    driver_->Render();
+    SaveScreenshot(c.screenshot);
+    // The chosen option again loads its list's first page again.
+    if (c.tab == 1) {
+      const std::size_t again = service_.RequestsTo(kUnitTestsPath).size();
+      ClickOption(c.option);
+      ASSERT_TRUE(WaitForUnitLoad(again));
+    }
+    // From a unit test's results too, the frame's tab 1 shows the online list.
+    if (c.tab == 1) {
+      ClickControl(Row(kClass, kCode)->GetViewButton());
+      EXPECT_FALSE(left->IsVisible());
+      EXPECT_TRUE(Find(ZDetailUnitTestWorkPage::kName)->IsVisible());
+    }
+    const std::size_t loads = Count(ZOnLineWorkPage::kMsgListLoaded);
+    jobs_->ShowMyHomeworkPage();
+    ASSERT_TRUE(WaitForLoad(loads));
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    EXPECT_TRUE(static_cast<COptionUI*>(Find(ZJobFolderPage::kOnlineOption))->IsSelected());
+    EXPECT_FALSE(static_cast<COptionUI*>(Find(ZJobFolderPage::kUnitTestOption))->IsSelected());
+    EXPECT_TRUE(left->IsVisible());
+    // The unit-test tab, when shown again, shows its list.
+    tab->SelectItem(1);
+    EXPECT_FALSE(Find(ZDetailUnitTestWorkPage::kName)->IsVisible());
+    EXPECT_TRUE(Find(ZUnitTestPage::kListPage)->IsVisible());
+    tab->SelectItem(0);
+  }
+}
+
+TEST_F(UnitListTest, RowsCountTheirClassAndAFailedListSaysSo) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  ASSERT_FALSE(Units()->GetItems().empty());
+  CUnitTestElement* row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  const long size = static_cast<long>(GetUserObj().GetClassById(kClass)->GetStudentCount());
+  EXPECT_EQ(row->GetCountLabel()->GetText(), "0 / " + std::to_string(size));
+  ClassRecord record;
+  ASSERT_TRUE(GetUserObj().GetClassRecord(kClass, record));
+  EXPECT_EQ(row->GetClassLabel()->GetText(), record.className);
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  EXPECT_NE(row->GetQueryId(), 0);
+  EXPECT_EQ(row->GetFixedHeight(), 180);
+
+  ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200, "not JSON"));
+  const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  EXPECT_TRUE(Units()->GetItems().empty());
+  EXPECT_TRUE(Find(ZUnitTestPage::kBlankPage)->GetParent()->IsVisible());
+  EXPECT_TRUE(Find(ZUnitTestPage::kLoadFailedLabel)->IsVisible());
+  EXPECT_FALSE(Units()->GetPageBar()->IsVisible());
+}
+
+TEST_F(UnitListTest, OfRapidLoadsOnlyTheNewestIsShown) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  ASSERT_FALSE(Units()->GetItems().empty());
+  // The first load waits at the service; the second, asked for meanwhile,
+  // runs after it and answers an empty list.
+  ASSERT_TRUE(service_.HoldNext(kUnitTestsPath));
+  const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->LoadPage(1);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kUnitTestsPath) == 1; }));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200,
+                                         service_test::SuccessWithData(R"({"pageCount":0,"pageList":[]})")));
+  Units()->LoadPage(1);
+  ASSERT_TRUE(service_.Release(kUnitTestsPath));
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return service_.RequestsTo(kUnitTestsPath).size() >= asked + 2 && !Units()->GetLoadingPage()->IsVisible(); },
+      std::chrono::seconds(30)));
+  driver_->Pump();
+  EXPECT_TRUE(Units()->GetItems().empty());
+  EXPECT_TRUE(Find(ZUnitTestPage::kBlankPage)->GetParent()->IsVisible());
+  EXPECT_FALSE(Find(ZUnitTestPage::kLoadFailedLabel)->IsVisible());
+}
+
+TEST_F(UnitListTest, ACollectionMovesTheRowAndAStopEndsItWithoutCounts) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  ASSERT_EQ(service_.SimulateHandIns(), 0);
+  CUnitTestElement* row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  const std::size_t finished = Count(ZUserObj::kMsgRecvStopped);
+  ClickControl(row->GetReceiveButton());
+  EXPECT_TRUE(row->GetProgressBox()->IsVisible());
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "等待中...");
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgRecvStopped) > finished; },
+                                       std::chrono::seconds(120)));
+  driver_->Pump();
+  RecvDetail task;
+  ASSERT_EQ(GetUserObj().GetUnitTestRecvDetail(kClass, kCode, task), 1);
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "接收完成");
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  EXPECT_THAT(row->GetResultLabel()->GetText(), ContainsRegex("^成功收取[0-9]+份，失败[0-9]+份$"));
+  EXPECT_EQ(row->GetCountLabel()->GetText(),
+            std::to_string(task.nDetailCount) + " / " + std::to_string(task.nStudentCount));
+  EXPECT_GT(task.nStudentCount, 0);
+  SaveScreenshot("unit_test_list_collected");
+
+  struct Case {
+    LPARAM counts;
+    const char* result;
+    const char* button;
+  };
+  const Case cases[] = {{0x30001, "成功收取2份，失败1份", "重新收取"},
+                        {(300 << 16) | 256, "成功收取44份，失败256份", "重新收取"},
+                        {0x30000, "成功收取3份，失败0份", "收作业"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    win::PostMessage(window_->GetHWND(), ZUserObj::kMsgRecvStopped, static_cast<WPARAM>(task.nTaskId), c.counts);
+    driver_->Pump();
+    EXPECT_EQ(row->GetResultLabel()->GetText(), c.result);
+    EXPECT_EQ(row->GetReceiveButton()->GetText(), c.button);
+  }
+
+  // A failed receive, then 取消: the actions again, and the stop's own end.
+  win::PostMessage(window_->GetHWND(), ZUserObj::kMsgRecvFailed, static_cast<WPARAM>(task.nTaskId), 0);
+  driver_->Pump();
+  ASSERT_TRUE(row->GetReceiveAgainButton()->IsVisible());
+  ASSERT_EQ(row->GetStopButton()->GetName(), CUnitTestElement::kStopReceiveButton);
+  const std::size_t stops = Count(ZUserObj::kMsgRecvStopped);
+  ClickControl(row->GetStopButton());
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgRecvStopped) > stops; }));
+  driver_->Pump();
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "接收完成");
+  EXPECT_EQ(row->GetResultLabel()->GetText(), "成功收取0份，失败0份");
+  EXPECT_EQ(row->GetReceiveButton()->GetText(), "收作业");
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  ASSERT_EQ(GetUserObj().GetUnitTestRecvDetail(kClass, kCode, task), 1);
+  EXPECT_EQ(task.bCancel, 1);
+}
+
+TEST_F(UnitListTest, TheMenuTheUploadRefusalAndACopyToTheDrive) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  CUnitTestElement* row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  using Items = std::vector<std::pair<UINT, std::string>>;
+  struct Case {
+    int setting;
+    bool copyTask;
+    Items items;
+  };
+  const Case cases[] = {{0, false, {{1, "删除作业"}}},
+                        {1, false, {{0, "所在文件夹"}, {1, "删除作业"}}},
+                        {0, true, {{1, "删除作业"}, {2, "拷贝到U盘"}}}};
+  const std::string folder = GetUnitTestFolderOf(GetUserObj().GetUserId(), {kCode, kClass});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items.size());
+    SetLoadFailedWork(c.setting);
+    if (c.copyTask) {
+      std::filesystem::create_directories(folder);
+      testenv::WriteFile(folder + "/card.txt", "card");
+      sWorkSyncInfo copy;
+      copy.strTitle = "unit";
+      copy.strFolder = folder;
+      copy.nClassID = kClass;
+      copy.nCodeID = kCode;
+      copy.nKind = 2;
+      GetWorkSynchronizMng().AddPulledWork(copy);
+    }
+    opened_.menus.clear();
+    ChooseFromMenu(row, -1);
+    ASSERT_EQ(opened_.menus.size(), 1u);
+    EXPECT_EQ(opened_.menus[0], c.items);
+  }
+
+  // A delete while an upload waits: the refusal, nothing deleted.
+  DoWorkRecord record;
+  record.strDoWorkId = "held";
+  record.nModuleId = 10;
+  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(record);
+  ChooseFromMenu(row, ZUnitTestPage::kItemDelete);
+  ASSERT_EQ(opened_.boxes.size(), 1u);
+  EXPECT_EQ(opened_.boxes[0], ZUnitTestPage::kUploadBeforeDelete);
+  DeleteTask deleting;
+  EXPECT_EQ(GetUserObj().GetDeleteLocalUnitTestState(kClass, kCode, deleting), 0);
+  GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask("held");
+
+  // Without a disk the insert prompt; with one the copy runs to its end.
+  ChooseFromMenu(row, ZUnitTestPage::kItemCopy);
+  EXPECT_EQ(opened_.prompts, std::vector<int>{1});
+  const std::string drive = testenv::MakeTempDir("usb");
+  setenv(kRemovableDrivesVariable, drive.c_str(), 1);
+  const std::string program = testenv::MakeTempDir("program");
+  testenv::WriteFile(program + "/brelo", "program");
+  ZWorkSynchronizMng& mng = GetWorkSynchronizMng();
+  ZWorkSynchronizMng::ResetProgramCopiedForTest();
+  mng.SetProgramFolder(program);
+  mng.SetUserId(GetUserObj().GetUserId());
+  mng.SetTargetDrive(drive);
+  ChooseFromMenu(row, ZUnitTestPage::kItemCopy);
+  EXPECT_EQ(row->GetCancelCopyButton()->GetUserData(), folder);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return row->GetCopyStatusLabel()->GetText() == "拷贝成功"; },
+                                       std::chrono::seconds(30)));
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  EXPECT_TRUE(userdata_test::PumpUntil([&] { return window_->IsWindowEnabled(); }));
+  GetWorkSynchronizMng().RemovePulledUnitTest(kClass, kCode);
+}
+
+}  // namespace
