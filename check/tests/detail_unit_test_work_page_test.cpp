@@ -207,7 +207,12 @@ class UnitTestResults : public frame_testing::MainFrameTest {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
-      driver_->Pump();
+      // Before the window is open there is only the thread's queue to pump.
+      if (driver_) {
+        driver_->Pump();
+      } else {
+        win::PumpMessages();
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
