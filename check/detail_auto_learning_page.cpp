@@ -1,5 +1,582 @@
 #include "check/detail_auto_learning_page.h"
 
-ZDetailAutoLearningPage::ZDetailAutoLearningPage() { SetName(kName); }
+#include <strings.h>
 
-void ZDetailAutoLearningPage::ShowResource(const WorkInfo4& resource) { m_resource = resource; }
+#include <algorithm>
+#include <cstdio>
+
+#include "check/check_page_openers.h"
+#include "check/correct_program_handoff.h"
+#include "check/detail_work_element.h"
+#include "check/result_page_parts.h"
+#include "check/score_export.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "shell/project_module_controller.h"
+#include "ui/comments_wnd.h"
+#include "ui/midi.h"
+#include "ui/skin_image.h"
+#include "ui/z_layout_helpers.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+constexpr DWORD kStudyText = 0xff333333;
+constexpr DWORD kStudyGreen = 0xff19b200;
+constexpr DWORD kStudyRed = 0xffff0000;
+constexpr UINT kStudyHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr int kStudyTitleFont = 2;
+constexpr UINT kStudyToastMs = 1000;
+constexpr int kStudyPlayPollMs = 100;
+constexpr int kStudyFollowReadOpWidth = 65;
+constexpr int kStudyScoreOpWidth = 186;
+constexpr char kStudyScoreArrow[] = "67,11,87,31";
+constexpr char kStudyTimeArrow[] = "78,11,98,31";
+
+constexpr DetailRowNames kStudyRowNames{
+    ZDetailAutoLearningPage::kRowCheck,         ZDetailAutoLearningPage::kCommentButton,
+    ZDetailAutoLearningPage::kUploadButton,     ZDetailAutoLearningPage::kViewButton,
+    ZDetailAutoLearningPage::kStopUploadButton, ZDetailAutoLearningPage::kPlayButton,
+    ZDetailAutoLearningPage::kStopAudioButton};
+
+bool IsStudyScoreModule(std::int32_t moduleId) {
+  return moduleId == kModuleListenSpeak || moduleId == kModuleOnlineAnswer || moduleId == kModuleVideoExplain;
+}
+
+bool IsStudyShownModule(std::int32_t moduleId) { return moduleId == kModuleFollowRead || IsStudyScoreModule(moduleId); }
+
+}  // namespace
+
+ZDetailAutoLearningPage::ZDetailAutoLearningPage()
+    : m_sResourcePath(CPaintManagerUI::GetResourcePath()), m_pPlayer(std::make_unique<CMidi>()) {
+  SetName(kName);
+  BuildLayout();
+  GetUserObj().UploadSocreSynchronizMgr().RegisterNotify(this);
+}
+
+ZDetailAutoLearningPage::~ZDetailAutoLearningPage() {
+  if (m_bRegistered && m_pManager) {
+    m_pManager->RemoveMessageFilter(this);
+    m_pManager->RemoveNotifier(this);
+  }
+  // Waits for a notice in progress; the handover dies after this.
+  GetUserObj().UploadSocreSynchronizMgr().UnRegisterNotify(this);
+  m_pPlayer->Stop();
+}
+
+void ZDetailAutoLearningPage::DoInit() {
+  CContainerUI::DoInit();
+  if (m_pManager && !m_bRegistered) {
+    m_handover.SetTarget(m_pManager->GetPaintWindow());
+    m_pManager->AddNotifier(this);
+    m_pManager->AddMessageFilter(this);
+    m_bRegistered = true;
+  }
+}
+
+bool ZDetailAutoLearningPage::IsEditable() const {
+  return GetUserObj().IsOffline() == 0 && !IsRunFromRemovableDisk();
+}
+
+HWND ZDetailAutoLearningPage::MainWindow() const {
+  if (HWND main = GetMainFrameWindow()) return main;
+  return m_handover.Target();
+}
+
+// ---- layout --------------------------------------------------------------------
+
+void ZDetailAutoLearningPage::BuildLayout() {
+  auto* root = new ZVerticalBox;
+  root->Add(BuildTitleBar());
+  AddFixedHeightSpace(root, 20);
+  auto* body = new ZVerticalBox;
+  body->SetInset({20, 0, 20, 0});
+  body->Add(BuildSummaryBar());
+  AddFixedHeightSpace(body, 10);
+  auto* listBox = new ZVerticalBox;
+  listBox->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
+  listBox->SetInset({1, 0, 1, 1});
+  listBox->Add(BuildListHeader());
+  m_pList = NewResultList(m_sResourcePath);
+  listBox->Add(m_pList);
+  body->Add(listBox);
+  root->Add(body);
+  AddFixedHeightSpace(root, 20);
+  Add(root);
+}
+
+CControlUI* ZDetailAutoLearningPage::BuildTitleBar() {
+  auto* bar = new ZHorizontalBox;
+  bar->SetFixedHeight(40);
+  bar->SetBkImage(SkinImage("homework/checkwork_bk.png", "corner='0,3,0,3'"));
+  bar->Add(NewLabel("*", kStudyTitleFont, kStudyHeaderStyle, kStudyRed, 20));
+  bar->Add(NewLabel("当前查看作业：", kStudyTitleFont, DT_VCENTER | DT_SINGLELINE, kStudyText, 100));
+  m_pItemName = NewLabel("", kStudyTitleFont, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kStudyGreen);
+  m_pItemName->SetName(kItemName);
+  bar->Add(m_pItemName);
+  m_pModeLabel = NewLabel("", kStudyTitleFont, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kStudyText, 100);
+  m_pModeLabel->SetName(kModeLabel);
+  bar->Add(m_pModeLabel);
+  AddFixedWidthSpace(bar, 20);
+  for (int i = 0; i < bar->GetCount(); ++i)
+    if (auto* label = dynamic_cast<CLabelUI*>(bar->GetItemAt(i))) label->SetFixedHeight(40);
+  return bar;
+}
+
+CControlUI* ZDetailAutoLearningPage::BuildSummaryBar() {
+  auto* bar = new ZHorizontalBox;
+  bar->SetFixedHeight(25);
+  CLabelUI* done = NewLabel("完成情况： ", 3, DT_VCENTER | DT_SINGLELINE, kStudyText, 80);
+  done->SetFixedHeight(25);
+  bar->Add(done);
+  m_pCountLabel = NewLabel("", 3, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kStudyGreen, 250);
+  m_pCountLabel->SetName(kCountLabel);
+  m_pCountLabel->SetFixedHeight(25);
+  bar->Add(m_pCountLabel);
+  AddFlexibleSpace(bar);
+  m_pBatchUpload = NewResultBarButton(kBatchUploadButton, "批量上传成绩", 90);
+  bar->Add(m_pBatchUpload);
+  AddFixedWidthSpace(bar, 10);
+  bar->Add(NewResultBarButton(kExportButton, "导出成绩", 60));
+  AddFixedWidthSpace(bar, 10);
+  bar->Add(NewResultBarButton(kBatchCommentButton, "批量点评", 60));
+  return bar;
+}
+
+CControlUI* ZDetailAutoLearningPage::BuildListHeader() {
+  auto* header = new ZHorizontalBox;
+  header->SetFixedHeight(40);
+  header->Add(NewRowCheckCell(m_pSelectAll, false));
+  m_pSelectAll->SetName(kSelectAll);
+  AddFlexibleSpace(header);
+  header->Add(NewResultHeaderLabel(nullptr, "排名", 40));
+  AddFlexibleSpace(header);
+  header->Add(NewResultHeaderLabel(nullptr, "姓名", 105));
+  AddFlexibleSpace(header);
+  m_pScoreSort = NewResultSortButton(kScoreSortButton, "跟读得分", 88, kStudyScoreArrow);
+  header->Add(m_pScoreSort);
+  AddFlexibleSpace(header);
+  m_pReadCountHeader = NewResultHeaderLabel(kReadCountHeader, "跟读次数", 70);
+  header->Add(m_pReadCountHeader);
+  m_pSpacer1 = AddFlexibleSpace(header);
+  m_pSpacer1->SetName(kSpacer1);
+  m_pAudioHeader = NewResultHeaderLabel(kAudioHeader, "跟读音频", 120);
+  header->Add(m_pAudioHeader);
+  m_pSpacer2 = AddFlexibleSpace(header);
+  m_pSpacer2->SetName(kSpacer2);
+  header->Add(NewResultSortButton(kTimeSortButton, "提交时间", 110, kStudyTimeArrow));
+  AddFlexibleSpace(header);
+  m_pOperationHeader = NewResultHeaderLabel(kOperationHeader, "操作", kStudyFollowReadOpWidth);
+  header->Add(m_pOperationHeader);
+  AddFixedWidthSpace(header, 9);
+  return header;
+}
+
+// ---- showing a resource ------------------------------------------------------------
+
+void ZDetailAutoLearningPage::ShowResource(const WorkInfo4& resource) {
+  CommitPendingCorrections();
+  m_pPlayer->Stop();
+  m_rows.clear();
+  m_works.clear();
+  m_resource = resource;
+  m_nSortOrder = kScoreHighFirst;
+  GetUserObj().GetWorkDetails(m_resource.workId, m_resource.versionId, m_works);
+  BuildRows();
+  char text[96];
+  const long count = static_cast<long>(m_works.size());
+  std::snprintf(text, sizeof text, "%ld / %ld人完成", count, count);
+  m_pCountLabel->SetText(text);
+  m_pItemName->SetText(m_resource.resourceName);
+  m_pItemName->SetToolTip(m_resource.resourceName);
+  ShowHeader();
+  FillList();
+}
+
+void ZDetailAutoLearningPage::CommitPendingCorrections() {
+  const bool pending = std::any_of(m_works.begin(), m_works.end(), [](const DoWorkRecord& work) {
+    return work.bCorrectResultHasModify != 0 &&
+           (work.nModuleId == kModuleListenSpeak || work.nModuleId == kModuleOnlineAnswer);
+  });
+  if (pending) ::FlushCorrections(m_works);
+}
+
+std::int32_t ZDetailAutoLearningPage::ServiceFlag(const DoWorkRecord& work) const {
+  ZStudentObj student;
+  if (GetUserObj().FindClassStudent(work.nClassID, work.nUserId, student) == 0) return 0;
+  if (student.hasOpenedServices) return 2;
+  return student.hasTrialServices ? 1 : 0;
+}
+
+void ZDetailAutoLearningPage::BuildRows() {
+  m_rows.clear();
+  m_rows.reserve(m_works.size());
+  for (const DoWorkRecord& work : m_works) {
+    StudentResultRow row;
+    row.name = work.strUserName;
+    row.userId = work.nUserId;
+    row.serviceFlag = ServiceFlag(work);
+    FillFromSubmission(row, work);
+    m_rows.push_back(std::move(row));
+  }
+  OrderRows();
+}
+
+void ZDetailAutoLearningPage::OrderRows() {
+  auto key = [this](const StudentResultRow& row) {
+    return m_nSortOrder <= kScoreLowFirst ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
+  };
+  const bool descending = m_nSortOrder == kScoreHighFirst || m_nSortOrder == kTimeNewestFirst;
+  std::sort(m_rows.begin(), m_rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
+    return descending ? key(a) > key(b) : key(a) < key(b);
+  });
+}
+
+void ZDetailAutoLearningPage::ShowHeader() {
+  const std::int32_t module = m_resource.moduleId;
+  if (module == kModuleFollowRead) {
+    m_pModeLabel->SetText(FollowReadModeTitle(m_resource));
+    m_pModeLabel->SetVisible(true);
+    m_pScoreSort->SetText("跟读得分");
+    m_pBatchUpload->SetVisible(false);
+    m_pOperationHeader->SetFixedWidth(kStudyFollowReadOpWidth);
+  } else if (IsStudyScoreModule(module)) {
+    m_pModeLabel->SetVisible(false);
+    m_pScoreSort->SetText(module == kModuleVideoExplain ? "掌握率" : "得分");
+    m_pBatchUpload->SetVisible(IsEditable());
+    m_pOperationHeader->SetFixedWidth(kStudyScoreOpWidth);
+  } else {
+    return;
+  }
+  const bool followRead = module == kModuleFollowRead;
+  for (CControlUI* control : {m_pReadCountHeader, m_pAudioHeader, m_pSpacer1, m_pSpacer2})
+    control->SetVisible(followRead);
+}
+
+void ZDetailAutoLearningPage::FillList() {
+  ++m_nFills;
+  m_pList->RemoveAll();
+  m_pList->SetScrollPos({0, 0});
+  m_pSelectAll->SetCheck(false);
+  const std::int32_t module = m_resource.moduleId;
+  if (!IsStudyShownModule(module)) return;
+  const bool followRead = module == kModuleFollowRead;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak, kStudyRowNames);
+    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    m_pList->Add(row);
+  }
+}
+
+void ZDetailAutoLearningPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
+                                      bool followRead) {
+  row->SetFixedHeight(kRowHeight);
+  row->SetUserData(record.doWorkId);
+  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
+  row->GetPosition()->SetText(text);
+  row->GetNameLabel()->SetText(record.name);
+  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kStudyRed);
+  row->ShowServiceBadge(record.serviceFlag);
+  row->ShowSubmitTime(record.submitDate);
+  const bool receiving = record.recvStatus == 1 || record.recvStatus == 5;
+  if (followRead) {
+    if (receiving) {
+      row->ShowReceiveState(record.recvStatus);
+    } else {
+      row->FillFollowRead(record);
+    }
+  } else {
+    row->FillScore(record, m_resource.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
+    int state = 0;
+    if (!receiving && GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
+      row->ShowUploadState(state);
+  }
+  if (!IsEditable()) {
+    row->GetCommentButton()->SetEnabled(false);
+    if (!followRead) row->GetUploadButton()->SetEnabled(false);
+  }
+}
+
+// ---- events and messages ------------------------------------------------------------
+
+bool ZDetailAutoLearningPage::OwnsControl(CControlUI* control) const {
+  for (CControlUI* up = control; up; up = up->GetParent())
+    if (up == this) return true;
+  return false;
+}
+
+void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
+  if (!msg.pSender || !OwnsControl(msg.pSender)) return;
+  const std::string name = msg.pSender->GetName();
+  if (msg.sType == "selectchanged" && name == kSelectAll) {
+    const bool on = m_pSelectAll->IsSelected();
+    for (int i = 0; i < m_pList->GetCount(); ++i)
+      if (CDetailWorkElement* row = RowAt(i)) row->GetCheck()->SetCheck(on);
+    return;
+  }
+  if (msg.sType != "click") return;
+  const std::string id = msg.pSender->GetUserData();
+  if (name == kExportButton) {
+    ExportScores();
+  } else if (name == kBatchCommentButton) {
+    CommentSelected();
+  } else if (name == kBatchUploadButton) {
+    UploadSelected();
+  } else if (name == kScoreSortButton || name == kTimeSortButton) {
+    PopupSortMenu(name == kScoreSortButton, msg.ptMouse);
+  } else if (name == kCommentButton) {
+    CommentOne(id);
+  } else if (name == kUploadButton) {
+    UploadOne(id);
+  } else if (name == kStopUploadButton) {
+    StopUpload(id);
+  } else if (name == kViewButton) {
+    OpenCorrectProgram(id);
+  } else if (name == kPlayButton) {
+    PlayRecordings(id);
+  } else if (name == kStopAudioButton) {
+    StopRecordings(id);
+  }
+}
+
+LRESULT ZDetailAutoLearningPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
+  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
+  switch (uMsg) {
+    case CMidi::kMsgProgress:
+      if (ours) ShowPlayProgress(wParam);
+      break;
+    case CMidi::kMsgListEnded:
+      if (ours) ResetPlayingRow();
+      break;
+    case WM_COPYDATA:
+      HandleCorrectCopyData({kRecordCode, kBatchCode, kBatchMessage}, wParam, lParam, MainWindow(),
+                            [this](const std::string& text) { ApplyCorrectRecord(text); });
+      break;
+    case kBatchMessage:
+      ApplyCorrectBatch(TakeBatchNotice(lParam));
+      break;
+    case WM_MENU_ITEM_CHOSEN:
+      OnMenuChosen(wParam, lParam);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// ---- sorting ------------------------------------------------------------------------
+
+void ZDetailAutoLearningPage::PopupSortMenu(bool score, POINT at) {
+  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
+  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
+  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
+  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortOrder - first, m_pManager, MainWindow(), at);
+}
+
+void ZDetailAutoLearningPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
+  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
+  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
+  SortBy(first + static_cast<int>(tag));
+}
+
+void ZDetailAutoLearningPage::SortBy(int order) {
+  if (order == m_nSortOrder) return;
+  m_nSortOrder = order;
+  OrderRows();
+  FillList();
+}
+
+// ---- rows and works --------------------------------------------------------------------
+
+DoWorkRecord* ZDetailAutoLearningPage::FindWork(const std::string& doWorkId, bool anyCase) {
+  for (DoWorkRecord& work : m_works) {
+    const bool same = anyCase ? ::strcasecmp(work.strDoWorkId.c_str(), doWorkId.c_str()) == 0
+                              : work.strDoWorkId == doWorkId;
+    if (same) return &work;
+  }
+  return nullptr;
+}
+
+CDetailWorkElement* ZDetailAutoLearningPage::RowAt(int index) const {
+  return dynamic_cast<CDetailWorkElement*>(m_pList->GetItemAt(index));
+}
+
+CDetailWorkElement* ZDetailAutoLearningPage::FindRow(const std::string& doWorkId) const {
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    CDetailWorkElement* row = RowAt(i);
+    if (row && ::strcasecmp(row->GetUserData().c_str(), doWorkId.c_str()) == 0) return row;
+  }
+  return nullptr;
+}
+
+std::vector<CDetailWorkElement*> ZDetailAutoLearningPage::TickedRows(bool enabledOnly) const {
+  std::vector<CDetailWorkElement*> rows;
+  for (int i = 0; i < m_pList->GetCount(); ++i) {
+    CDetailWorkElement* row = RowAt(i);
+    if (!row) continue;
+    CCheckBoxUI* check = row->GetCheck();
+    if (check->IsVisible() && check->IsSelected() && (!enabledOnly || check->IsEnabled())) rows.push_back(row);
+  }
+  return rows;
+}
+
+// ---- comments -------------------------------------------------------------------------
+
+void ZDetailAutoLearningPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
+  for (const std::string& id : ids) {
+    if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
+    // A later sort fills the list from the rows: they keep the comment.
+    for (StudentResultRow& line : m_rows)
+      if (line.doWorkId == id) line.commented = !comment.empty();
+    for (DoWorkRecord& work : m_works) {
+      if (work.strDoWorkId != id) continue;
+      work.strCommentContent = comment;
+      GetUserObj().UpdateWorkDetail(work);
+      GetUserObj().SaveCorrectResult(work, m_resource.workId);
+    }
+  }
+}
+
+void ZDetailAutoLearningPage::CommentOne(const std::string& doWorkId) {
+  DoWorkRecord* work = FindWork(doWorkId, false);
+  if (!work) return;
+  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
+    return GetUserObj().SubmitComment(ids, comment);
+  });
+  window.m_sTargetName = work->strUserName;
+  window.m_sComment = work->strCommentContent;
+  window.m_vecDoWorkIds = {doWorkId};
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+}
+
+void ZDetailAutoLearningPage::CommentSelected() {
+  std::vector<std::string> ids;
+  std::string names;
+  for (CDetailWorkElement* row : TickedRows(false)) {
+    ids.push_back(row->GetUserData());
+    names += row->GetNameLabel()->GetText() + "、";
+  }
+  if (ids.empty()) {
+    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kStudyToastMs);
+    return;
+  }
+  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
+    return GetUserObj().SubmitComment(list, comment);
+  });
+  window.m_sTargetName = names;
+  window.m_vecDoWorkIds = ids;
+  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+}
+
+// ---- score upload ----------------------------------------------------------------------
+
+void ZDetailAutoLearningPage::UploadOne(const std::string& doWorkId) {
+  CDetailWorkElement* row = FindRow(doWorkId);
+  DoWorkRecord* work = FindWork(doWorkId, true);
+  if (!row || !work) return;
+  row->ShowQueued();
+  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
+}
+
+void ZDetailAutoLearningPage::UploadSelected() {
+  const std::vector<CDetailWorkElement*> rows = TickedRows(true);
+  if (rows.empty()) {
+    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kStudyToastMs);
+    return;
+  }
+  for (CDetailWorkElement* row : rows) {
+    DoWorkRecord* work = FindWork(row->GetUserData(), true);
+    if (!work || work->nWorkStatus == kWorkStatusChecked) continue;
+    row->ShowQueued();
+    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
+  }
+}
+
+void ZDetailAutoLearningPage::StopUpload(const std::string& doWorkId) {
+  CDetailWorkElement* row = FindRow(doWorkId);
+  if (!row) return;
+  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1) {
+    row->ShowUploadState(0);
+  } else {
+    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kStudyToastMs);
+  }
+}
+
+void ZDetailAutoLearningPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
+  m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
+}
+
+void ZDetailAutoLearningPage::ShowUploadNotice(const std::string& doWorkId, int state) {
+  if (state == kUploadDone) {
+    if (DoWorkRecord* work = FindWork(doWorkId, false)) {
+      work->nWorkStatus = kWorkStatusChecked;
+      work->eUploadStatus = kUploadDone;
+      GetUserObj().SaveCorrectResult(*work, m_resource.workId);
+    }
+    for (StudentResultRow& line : m_rows)
+      if (line.doWorkId == doWorkId) line.uploaded = line.correctable = true;
+  }
+  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ShowUploadState(state);
+}
+
+// ---- recordings ---------------------------------------------------------------------------
+
+void ZDetailAutoLearningPage::ResetPlayingRow() {
+  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
+}
+
+void ZDetailAutoLearningPage::PlayRecordings(const std::string& doWorkId) {
+  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
+  CDetailWorkElement* row = FindRow(doWorkId);
+  DoWorkRecord* work = FindWork(doWorkId, false);
+  if (!row || !work) return;
+  row->ShowPlaying();
+  std::vector<std::string> files;
+  for (const FollowReadItem& item : work->AnswersContentOfTongBuGenDu.vtItem)
+    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
+  m_pPlayer->PlayList(MainWindow(), kStudyPlayPollMs, files, doWorkId);
+}
+
+void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) {
+  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
+  m_pPlayer->Stop();
+}
+
+void ZDetailAutoLearningPage::ShowPlayProgress(WPARAM fileNumber) {
+  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
+    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
+}
+
+// ---- export and the correcting program ------------------------------------------------------
+
+void ZDetailAutoLearningPage::ExportScores() {
+  const std::int32_t module = m_resource.moduleId;
+  if (!IsStudyShownModule(module) || !m_pManager) return;
+  // The table names the class whose tab is chosen on the self-study page.
+  char tabName[96];
+  std::snprintf(tabName, sizeof tabName, "%s%ld", kClassTabPrefix, static_cast<long>(m_resource.classId));
+  CControlUI* classTab = m_pManager->FindControl(tabName);
+  if (!classTab) return;
+  ScoreExport job;
+  job.moduleId = module;
+  job.itemName = m_resource.resourceName;
+  job.targetText = classTab->GetText();
+  for (const StudentResultRow& row : m_rows)
+    job.AddEntry(row.name, row.score, module == kModuleFollowRead ? row.count : 0, row.submitted);
+  ExportScoreTable(job, MainWindow());
+}
+
+void ZDetailAutoLearningPage::OpenCorrectProgram(const std::string& doWorkId) {
+  ::OpenCorrectProgram(m_works, doWorkId, m_resource, kCorrectType);
+}
+
+void ZDetailAutoLearningPage::ApplyCorrectRecord(const std::string& text) { ::ApplyAnswerRecord(m_works, text); }
+
+void ZDetailAutoLearningPage::ApplyCorrectBatch(const std::string& text) {
+  if (text.empty()) return;
+  ::FlushCorrections(m_works);
+  BuildRows();
+  FillList();
+}

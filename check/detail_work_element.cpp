@@ -1,5 +1,6 @@
 #include "check/detail_work_element.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "check/result_page_parts.h"
@@ -36,7 +37,11 @@ CContainerUI* NewCell(CContainerUI* box, int width) {
 
 }  // namespace
 
-CDetailWorkElement::CDetailWorkElement(std::int32_t moduleId) : m_nModuleId(moduleId) {
+const DetailRowNames CDetailWorkElement::kOnlineNames{nullptr,     kCommentButton, kUploadButton,   kViewButton,
+                                                      kStopUploadButton, kPlayButton,  kStopAudioButton};
+
+CDetailWorkElement::CDetailWorkElement(std::int32_t moduleId, const DetailRowNames& names)
+    : m_nModuleId(moduleId), m_names(names) {
   BuildRow();
 }
 
@@ -45,6 +50,7 @@ void CDetailWorkElement::BuildRow() {
   auto* line = new ZHorizontalBox;
 
   line->Add(NewRowCheckCell(m_pCheck, false));
+  if (m_names.check) m_pCheck->SetName(m_names.check);
   AddCenteredVLine(line);
 
   m_pPosition = NewCellLabel("", 3, kRowCentred, kRowText, 40, kRowHeight);
@@ -116,14 +122,14 @@ CControlUI* CDetailWorkElement::BuildAudioCell() {
   auto* buttons = new ZHorizontalBox;
   buttons->SetFixedHeight(24);
   m_pPlay = new CButtonUI;
-  m_pPlay->SetName(kPlayButton);
+  m_pPlay->SetName(m_names.play);
   m_pPlay->SetFixedWidth(24);
   m_pPlay->SetFixedHeight(24);
   m_pPlay->SetNormalImage(SkinSprite("homework/playaudio.png", 24, 24, 0, 2));
   m_pPlay->SetHotImage(SkinSprite("homework/playaudio.png", 24, 24, 1, 2));
   buttons->Add(m_pPlay);
   m_pStopAudio = new CButtonUI;
-  m_pStopAudio->SetName(kStopAudioButton);
+  m_pStopAudio->SetName(m_names.stopAudio);
   m_pStopAudio->SetFixedWidth(24);
   m_pStopAudio->SetFixedHeight(24);
   m_pStopAudio->SetNormalImage(SkinSprite("homework/pauseaudio.png", 24, 24, 0, 2));
@@ -142,17 +148,17 @@ CControlUI* CDetailWorkElement::BuildTimeCell() { return NewRowTimeCell(110, m_p
 CControlUI* CDetailWorkElement::BuildButtonCell() {
   m_pButtonCell = NewCell(new ZHorizontalBox, kRowButtonCellWidth);
   m_pButtonCell->SetChildPadding(10);
-  m_pComment = NewLinkButton(kCommentButton, "点评", 3, 45, 30);
+  m_pComment = NewLinkButton(m_names.comment, "点评", 3, 45, 30);
   m_pButtonCell->Add(m_pComment);
-  m_pUpload = NewLinkButton(kUploadButton, "上传", 3, 45, 30);
+  m_pUpload = NewLinkButton(m_names.upload, "上传", 3, 45, 30);
   m_pButtonCell->Add(m_pUpload);
-  m_pView = NewLinkButton(kViewButton, "查看", 3, 45, 30);
+  m_pView = NewLinkButton(m_names.view, "查看", 3, 45, 30);
   m_pButtonCell->Add(m_pView);
   return m_pButtonCell;
 }
 
 CControlUI* CDetailWorkElement::BuildUploadStateCell() {
-  m_pUploadStateCell = NewRowUploadStateCell(kStopUploadButton, m_pUploadStateLabel, m_pStopUpload);
+  m_pUploadStateCell = NewRowUploadStateCell(m_names.stopUpload, m_pUploadStateLabel, m_pStopUpload);
   return m_pUploadStateCell;
 }
 
@@ -299,10 +305,11 @@ void CDetailWorkElement::ShowUploadState(std::int32_t state) { ShowRowUploadStat
 void CDetailWorkElement::ShowQueued() { ShowRowQueued(UploadControls()); }
 
 void CDetailWorkElement::ShowPlayProgress(std::int32_t fileNumber) {
-  // A row counted without recordings stays at 0 %.
+  // A row counted without recordings stays at 0 %; a player that reports
+  // more files than the row counted stops the bar at its end.
   const std::int32_t percent =
       m_nRecordings > 0 ? static_cast<std::int32_t>(static_cast<float>(fileNumber) / m_nRecordings * 100.0f) : 0;
-  m_pProgress->SetValue(static_cast<std::uint32_t>(percent < 0 ? 0 : percent));
+  m_pProgress->SetValue(static_cast<std::uint32_t>(std::clamp(percent, 0, 100)));
   char text[48];
   std::snprintf(text, sizeof text, "%ld / %ld", static_cast<long>(fileNumber), static_cast<long>(m_nRecordings));
   m_pAudioLabel->SetText(text);

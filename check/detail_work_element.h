@@ -16,6 +16,18 @@ class ZProgress;
 struct RowUploadControls;
 struct StudentResultRow;
 
+// The names a results page gives a row's controls; the page finds the
+// clicked button by them. A null check-box name leaves the box unnamed.
+struct DetailRowNames {
+  const char* check = nullptr;
+  const char* comment = "";
+  const char* upload = "";
+  const char* view = "";
+  const char* stopUpload = "";
+  const char* play = "";
+  const char* stopAudio = "";
+};
+
 class CDetailWorkElement : public CListContainerElementUI {
  public:
   static constexpr char kCommentButton[] = "CButtonUI_CDetailworkelement_单个点评";
@@ -28,9 +40,12 @@ class CDetailWorkElement : public CListContainerElementUI {
   static constexpr char kTrialBadge[] = "homework/trialservice.png";
   static constexpr char kPaidBadge[] = "homework/vip.png";
 
+  // The online results page's names.
+  static const DetailRowNames kOnlineNames;
+
   // moduleId 10 builds the follow-read form, anything else the score form;
   // its pictures come from the toolkit's resource path.
-  explicit CDetailWorkElement(std::int32_t moduleId);
+  explicit CDetailWorkElement(std::int32_t moduleId, const DetailRowNames& names = kOnlineNames);
 
   std::string GetClass() const override { return "CDetailWorkElement"; }
 
@@ -98,6 +113,7 @@ class CDetailWorkElement : public CListContainerElementUI {
   void ShowCommentState(bool commented);
 
   std::int32_t m_nModuleId;
+  DetailRowNames m_names;
   std::int32_t m_nRecordings = 0;
   CCheckBoxUI* m_pCheck = nullptr;
   CLabelUI* m_pPosition = nullptr;
