@@ -87,6 +87,7 @@ class ZAutonomousLearningPage : public CContainerUI,
   ZLoadingPage* GetLoadingPage() const { return m_pLoading; }
   ZTabAutoLearningPage* GetTabPage() const { return m_pTabPage; }
   CLabelUI* GetLoadFailedLabel() const { return m_pLoadFailed; }
+  CLabelUI* GetCatalogueFailedLabel() const { return m_pCatalogueFailed; }
   const std::vector<SelfStudyBook>& GetBooks() const { return m_books; }
   const std::vector<BookChapterRecord>& GetCatalogue() const { return m_catalogue; }
   std::int32_t GetProductId() const { return m_nProductId; }
