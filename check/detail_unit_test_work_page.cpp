@@ -17,6 +17,7 @@
 #include "shell/project_module_controller.h"
 #include "ui/comments_wnd.h"
 #include "ui/loading_page.h"
+#include "ui/menu.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "userdata/user_obj.h"

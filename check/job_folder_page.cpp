@@ -1,5 +1,6 @@
 #include "check/job_folder_page.h"
 
+#include "check/auto_learning_page.h"
 #include "check/online_work_page.h"
 #include "check/tab_online_work_page.h"
 #include "check/unit_test_page.h"
@@ -27,10 +28,9 @@ ZJobFolderPage::ZJobFolderPage() : m_sResourcePath(CPaintManagerUI::GetResourceP
   m_pUnitTest = new ZUnitTestPage;
   m_pUnitTest->SetName(kUnitTestPageName);
   m_pTab->Add(m_pUnitTest);
-  // The self-study page comes later; its option shows this empty tab.
-  auto* selfStudy = new CContainerUI;
-  selfStudy->SetName(kSelfStudyPageName);
-  m_pTab->Add(selfStudy);
+  m_pSelfStudy = new ZAutonomousLearningPage;
+  m_pSelfStudy->SetName(kSelfStudyPageName);
+  m_pTab->Add(m_pSelfStudy);
   columns->Add(m_pTab);
   Add(columns);
 }
@@ -102,7 +102,10 @@ void ZJobFolderPage::ShowUnitTestTab() {
   m_pUnitTest->ReloadFirstPage();
 }
 
-void ZJobFolderPage::ShowSelfStudyTab() { m_pTab->SelectItem(2); }
+void ZJobFolderPage::ShowSelfStudyTab() {
+  m_pTab->SelectItem(2);
+  m_pSelfStudy->LoadFirstBookPage();
+}
 
 void ZJobFolderPage::ShowMyHomeworkPage() {
   if (auto* option = dynamic_cast<COptionUI*>(m_pManager ? m_pManager->FindControl(kOnlineOption) : nullptr))

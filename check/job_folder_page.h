@@ -1,13 +1,13 @@
 // ZJobFolderPage: page 1 of the main frame, where the teacher checks the
 // homework students handed in: a column of job-type options on the left,
 // the chosen list on the right (online homework, answer-card homework,
-// self-study). The self-study page is not built yet: its tab holds a plain
-// container under its name until it is.
+// self-study).
 #pragma once
 
 #include "platform/toolkit/ui.h"
 #include "ui/z_layout_helpers.h"
 
+class ZAutonomousLearningPage;
 class ZOnLineWorkPage;
 class ZUnitTestPage;
 
@@ -33,6 +33,7 @@ class ZJobFolderPage : public ZVerticalBox, public INotifyUI {
 
   ZOnLineWorkPage* GetOnlinePage() const { return m_pOnline; }
   ZUnitTestPage* GetUnitTestPage() const { return m_pUnitTest; }
+  ZAutonomousLearningPage* GetSelfStudyPage() const { return m_pSelfStudy; }
   CTabLayoutUI* GetTabLayout() const { return m_pTab; }
 
  private:
@@ -46,5 +47,6 @@ class ZJobFolderPage : public ZVerticalBox, public INotifyUI {
   CTabLayoutUI* m_pTab = nullptr;
   ZOnLineWorkPage* m_pOnline = nullptr;
   ZUnitTestPage* m_pUnitTest = nullptr;
+  ZAutonomousLearningPage* m_pSelfStudy = nullptr;
   bool m_bRegistered = false;
 };

@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "check/detail_online_work_page.h"
+#include "check/work_tab_parts.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/win/message.h"
 #include "shell/helpers_text.h"
 #include "ui/loading_page.h"
-#include "ui/multiline_label_element.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
-#include "ui/z_scroll_bar_skin.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -21,7 +20,6 @@ constexpr DWORD kTabValueColor = 0xff333333;
 constexpr UINT kTabStyleLine = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kTabStyleCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kTabStartDelayMs = 10;
-constexpr RECT kTabItemMargins{5, 7, 5, 7};
 
 CButtonUI* TabArrowButton(const char* name, const char* file, bool visible) {
   auto* button = new CButtonUI;
@@ -130,22 +128,7 @@ CControlUI* ZTabOnLineWorkPage::BuildHeader() {
   top->Add(column);
   AddFlexibleSpace(top);
 
-  auto* back = new CButtonUI;
-  back->SetName(kBackButton);
-  back->SetText("返回");
-  back->SetFont(3);
-  back->SetTextColor(kTabGreen);
-  back->SetHotTextColor(0xffffffff);
-  back->SetPushedTextColor(0xffffffff);
-  back->SetDisabledTextColor(0xff444444);
-  back->SetTextPadding({20, 0, 0, 0});
-  back->SetFloat(true);
-  back->SetFixedXY({30, 20});
-  back->SetFixedWidth(80);
-  back->SetFixedHeight(30);
-  back->SetNormalImage(SkinSprite("homework/back.png", 80, 30, 0, 5));
-  back->SetHotImage(SkinSprite("homework/back.png", 80, 30, 1, 5));
-  back->SetPushedImage(SkinSprite("homework/back.png", 80, 30, 2, 5));
+  auto* back = NewWorkTabBackButton(kBackButton);
   top->Add(back);
   header->Add(top);
   // The header's 2 px lower edge.
@@ -161,21 +144,7 @@ CControlUI* ZTabOnLineWorkPage::BuildContentsColumn() {
   auto* title = NewLabel("作业内容", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kTabGreen);
   title->SetFixedHeight(60);
   column->Add(title);
-  m_pContents = new CListUI;
-  m_pContents->GetHeader()->SetVisible(false);
-  m_pContents->EnableScrollBar(true, false);
-  SkinVScrollBar(m_pContents->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
-  if (CScrollBarUI* bar = m_pContents->GetVerticalScrollBar()) bar->SetFixedWidth(15);
-  m_pContents->SetInset({5, 0, 0, 0});
-  m_pContents->SetItemFont(3);
-  m_pContents->SetItemTextColor(0xff444444);
-  m_pContents->SetSelectedItemTextColor(kTabGreen);
-  m_pContents->SetItemBkColor(0);
-  m_pContents->SetHotItemBkColor(0);
-  m_pContents->SetSelectedItemBkColor(0);
-  m_pContents->SetSelectedItemImage(SkinImage("homework/worktype_tabbk.png", "corner='5,5,5,5'"));
-  m_pContents->SetItemTextPadding({5, 0, 5, 0});
-  m_pContents->SetItemTextStyle(kTabStyleLine);
+  m_pContents = NewWorkTabContentList(m_sResourcePath);
   column->Add(m_pContents);
   return column;
 }
@@ -244,16 +213,8 @@ void ZTabOnLineWorkPage::ShowWork(const PublishedWorkTarget& classWork, const Pu
 void ZTabOnLineWorkPage::FillContentList() {
   if (!m_pContents) return;
   m_pContents->RemoveAll();
-  for (std::size_t i = 0; i < m_batch.workContents.size(); ++i) {
-    const std::string& name = m_batch.workContents[i].resourceName;
-    auto* item = new CListMultilineLableElement;
-    item->SetName(kContentItem);
-    item->SetToolTip(name);
-    item->SetTag(i);
-    m_pContents->Add(item);
-    // Measured in the window's font, so once it is in the list.
-    item->SetMultilineText(m_pManager, kTabItemMargins, name);
-  }
+  for (std::size_t i = 0; i < m_batch.workContents.size(); ++i)
+    AddWorkTabContentItem(m_pContents, m_pManager, kContentItem, m_batch.workContents[i].resourceName, i);
 }
 
 void ZTabOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {

@@ -33,6 +33,7 @@ constexpr Picture kPictures[] = {
     {"homework/unitest_tab.png", 30, 60, true},
     {"homework/AutonomousLearning_tab.png", 30, 60, true},
     {"homework/NewWorkTip_bk.png", 12, 12, true},
+    {"homework/moreclass_arrow.png", 20, 60, true},       // closed, hot, open: 20 x 20
     {"homework/listitem_check.png", 24, 96, true},        // four states of 24 x 24
     {"homework/listitem_bk.png", 20, 168, true},          // three rows of 56
     {"homework/error_tip.png", 17, 17, true},             // dest 0,4,17,21

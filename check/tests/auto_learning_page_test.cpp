@@ -1,0 +1,314 @@
+// The self-study page and its chapter tab in the offscreen main frame, against
+// the stand-in with the demo teacher signed in: the shelf, classes and
+// catalogue of the first book; collection reports in a row; a book's class
+// text read safely; class switches under a slow catalogue; the chapter tab's
+// one load for chapters opened together, 返回 during a load, an empty
+// chapter and a load that cannot start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/auto_learning_element.h"
+#include "check/auto_learning_page.h"
+#include "check/tab_auto_learning_page.h"
+#include "check/tests/online_work_test_support.h"
+#include "platform/toolkit/tree_view.h"
+#include "ui/pagination_ctrl.h"
+#include "userdata/recv_detail.h"
+
+namespace {
+
+using online_test::OnlineListTest;
+
+constexpr char kBooksPath[] = "/v5/vestrawork/getSelfLearnBooks";
+constexpr char kCataloguePath[] = "/v1/package/catalogues";
+constexpr std::int32_t kBook = 3056;
+constexpr char kSection[] = "30561-1-1";
+
+class SelfStudyPageTest : public OnlineListTest {
+ protected:
+  void TearDown() override {
+    service_.ClearPathDelays(kCataloguePath);
+    OnlineListTest::TearDown();
+  }
+
+  ZAutonomousLearningPage* Page() const { return jobs_->GetSelfStudyPage(); }
+  ZTabAutoLearningPage* Tab() const { return Page()->GetTabPage(); }
+
+  // The self-study option chosen and the first book's catalogue shown.
+  bool OpenSelfStudy() {
+    OpenList();
+    static_cast<COptionUI*>(Find(ZJobFolderPage::kSelfStudyOption))->Activate();
+    return WaitForCatalogue();
+  }
+
+  bool WaitForCatalogue() {
+    const bool shown = userdata_test::PumpUntil(
+        [&] { return !Page()->GetCatalogue().empty() && !Page()->GetLoadingPage()->IsVisible(); },
+        std::chrono::seconds(30));
+    driver_->Render();
+    return shown;
+  }
+
+  std::vector<std::int32_t> ClassTabs(const char* bar) const {
+    std::vector<std::int32_t> ids;
+    auto* box = static_cast<CContainerUI*>(Find(bar));
+    for (int i = 0; i < box->GetCount(); ++i)
+      if (auto* option = dynamic_cast<COptionUI*>(box->GetItemAt(i)))
+        ids.push_back(static_cast<std::int32_t>(option->GetTag()));
+    return ids;
+  }
+
+  CAutoLearningElement* SectionRow() const {
+    return Page()->FindRow(AutoLearningRowKey(Page()->GetClassId(), kBook, kSection));
+  }
+
+  std::vector<std::int32_t> TeacherClasses() const {
+    std::vector<ClassRecord> classes;
+    GetUserObj().RefreshClassList(classes, false);
+    std::vector<std::int32_t> ids;
+    for (const ClassRecord& cls : classes) ids.push_back(cls.classId);
+    return ids;
+  }
+};
+
+TEST_F(SelfStudyPageTest, ShowsTheBooksTheClassesOfTheFirstAndItsCatalogue) {
+  ASSERT_TRUE(OpenSelfStudy());
+  ASSERT_FALSE(Page()->GetBooks().empty());
+  EXPECT_EQ(Page()->GetProductId(), Page()->GetBooks().front().productId);
+  EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0);
+  ASSERT_EQ(service_.RequestsTo(kBooksPath).size(), 1u);
+  // The demo teacher's books fill more than one shelf page.
+  EXPECT_EQ(Page()->GetBooks().size(), 4u);
+  ZPaginationCtrlUI* pager = Page()->GetPager();
+  ASSERT_TRUE(pager->IsVisible());
+  ASSERT_GT(pager->GetTotalPages(), 1);
+  EXPECT_EQ(pager->GetCurrentPage(), 1);
+  const std::vector<std::int32_t> tabs = ClassTabs(ZAutonomousLearningPage::kClassBar);
+  ASSERT_FALSE(tabs.empty());
+  EXPECT_EQ(Page()->GetClassId(), tabs.front());
+  EXPECT_GT(Page()->GetTree()->GetCount(), 0);
+  EXPECT_EQ(Find(ZJobFolderPage::kSelfStudyPageName), Page());
+  SaveScreenshot("self_study_page");
+  // The pager's page 2: its books, and the pager on 2.
+  const std::vector<SelfStudyBook> first = Page()->GetBooks();
+  driver_->Manager().SendNotify(pager, ZPaginationCtrlUI::kNotification, 2, 0);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return pager->GetCurrentPage() == 2; }));
+  ASSERT_EQ(service_.RequestsTo(kBooksPath).size(), 2u);
+  EXPECT_EQ(service_.RequestsTo(kBooksPath).back().params["page"], "2");
+  EXPECT_NE(Page()->GetBooks(), first);
+  // Page 1 asked for again while it loads goes out once.
+  Page()->LoadFirstBookPage();
+  Page()->LoadFirstBookPage();
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return pager->GetCurrentPage() == 1; }));
+  driver_->Pump();
+  EXPECT_EQ(service_.RequestsTo(kBooksPath).size(), 3u);
+}
+
+TEST_F(SelfStudyPageTest, TheFinishedCollectionTellsTheCountsOfTheLowAndHighHalves) {
+  ASSERT_TRUE(OpenSelfStudy());
+  std::string bookWithSection;
+  for (const SelfStudyBook& book : Page()->GetBooks())
+    if (book.productId == kBook) bookWithSection = book.classIds;
+  ASSERT_FALSE(bookWithSection.empty()) << "the demo teacher's classes study book 3056";
+  Page()->ShowBookClasses(bookWithSection);
+  // The shelf's first book may be another: the section's book chosen.
+  ASSERT_TRUE(WaitForCatalogue());
+  if (Page()->GetProductId() != kBook) GTEST_SKIP() << "book 3056 is not the first of the shelf";
+  CAutoLearningElement* row = SectionRow();
+  ASSERT_NE(row, nullptr);
+  GetUserObj().StartRecvAutoLearning(Page()->GetClassId(), kBook, kSection);
+  RecvDetail task;
+  ASSERT_EQ(GetUserObj().GetRecvState(row->GetName(), task), 1);
+  GetUserObj().StopRecvAutoLearning(Page()->GetClassId(), kBook, kSection);
+  struct Case {
+    LPARAM counts;
+    const char* text;
+    const char* button;
+  };
+  const Case cases[] = {{(10 << 16) | 2, "成功收取8份，失败2份", "重新收取"},
+                        {(5 << 16) | 0, "成功收取5份，失败0份", "收作业"},
+                        {0, "成功收取0份，失败0份", "收作业"}};
+  for (const Case& c : cases) {
+    bool handled = false;
+    Page()->MessageHandler(ZUserObj::kMsgRecvStopped, static_cast<WPARAM>(task.nTaskId), c.counts, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(row->GetResultLabel()->GetText(), c.text);
+    EXPECT_TRUE(row->GetResultLabel()->IsVisible());
+    EXPECT_EQ(row->GetReceiveButton()->GetText(), c.button);
+    EXPECT_TRUE(row->GetActionBox()->IsVisible());
+    EXPECT_FALSE(row->GetProgressBox()->IsVisible());
+  }
+  // A failure shows 重新接收; it starts the chapter's collection again.
+  bool handled = false;
+  Page()->MessageHandler(ZUserObj::kMsgRecvFailed, static_cast<WPARAM>(task.nTaskId), 0, handled);
+  EXPECT_TRUE(row->GetReceiveAgainButton()->IsVisible());
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "接收失败！");
+  ClickControl(row->GetReceiveAgainButton());
+  ASSERT_EQ(GetUserObj().GetRecvState(row->GetName(), task), 1);
+  EXPECT_NE(task.nState, RecvDetail::kStateFailed);
+  // 取消 stops it: the user object ends the record.
+  ClickControl(row->GetStopButton());
+  ASSERT_EQ(GetUserObj().GetRecvState(row->GetName(), task), 1);
+  EXPECT_EQ(task.bCancel, 1);
+}
+
+TEST_F(SelfStudyPageTest, ABooksClassTextKeepsOnlyNumbersOfTheTeachersClassesInItsOrder) {
+  ASSERT_TRUE(OpenSelfStudy());
+  const std::vector<std::int32_t> classes = TeacherClasses();
+  ASSERT_GE(classes.size(), 2u);
+  const std::string a = std::to_string(classes[0]);
+  const std::string b = std::to_string(classes[1]);
+  struct Case {
+    std::string text;
+    std::vector<std::int32_t> tabs;
+  };
+  const Case cases[] = {{b + ",," + "x," + a, {classes[1], classes[0]}},
+                        {"12,,x,7", {}},
+                        {a + "x," + b + ",99999999999999", {classes[1]}},
+                        {",", {}}};
+  for (const Case& c : cases) {
+    Page()->ShowBookClasses(c.text);
+    EXPECT_EQ(ClassTabs(ZAutonomousLearningPage::kClassBar), c.tabs) << c.text;
+    if (!c.tabs.empty()) {
+      EXPECT_EQ(Page()->GetClassId(), c.tabs.front()) << c.text;
+    }
+    ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->GetLoadingPage()->IsVisible(); }));
+  }
+}
+
+TEST_F(SelfStudyPageTest, ClassSwitchesUnderASlowCatalogueEndOnTheLastClass) {
+  ASSERT_TRUE(OpenSelfStudy());
+  const std::vector<std::int32_t> tabs = ClassTabs(ZAutonomousLearningPage::kClassBar);
+  ASSERT_GE(tabs.size(), 2u);
+  const std::size_t asked = service_.RequestsTo(kCataloguePath).size();
+  ASSERT_TRUE(service_.DelayPath(kCataloguePath, std::chrono::milliseconds(300)));
+  // Back and forth, ending on the second class.
+  for (std::int32_t id : {tabs[1], tabs[0], tabs[1]}) {
+    static_cast<COptionUI*>(Find(ZAutonomousLearningPage::kClassOptionPrefix + std::to_string(id)))->Activate();
+    EXPECT_TRUE(Page()->GetLoadingPage()->IsVisible());
+  }
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->GetLoadingPage()->IsVisible(); },
+                                       std::chrono::seconds(30)));
+  EXPECT_EQ(Page()->GetClassId(), tabs[1]);
+  // The load running at the first switch, then only the newest: no more.
+  EXPECT_LE(service_.RequestsTo(kCataloguePath).size(), asked + 2);
+  auto* firstNode = dynamic_cast<CTreeNodeUI*>(Page()->GetTree()->GetItemAt(0));
+  ASSERT_NE(firstNode, nullptr);
+  CAutoLearningElement* row = CAutoLearningElement::Of(
+      firstNode->FindControl([](CControlUI* c) { return dynamic_cast<CAutoLearningElement*>(c) != nullptr; },
+                             UIFIND_ALL));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetClassId(), tabs[1]);
+}
+
+TEST_F(SelfStudyPageTest, AFailedCatalogueSaysSo) {
+  ASSERT_TRUE(OpenSelfStudy());
+  ASSERT_TRUE(service_.QueueCannedAnswer(kCataloguePath, 500, "{}"));
+  Page()->ShowBookClasses(std::to_string(Page()->GetClassId()));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->GetLoadingPage()->IsVisible(); }));
+  driver_->Pump();
+  EXPECT_TRUE(Page()->GetCatalogue().empty());
+  EXPECT_EQ(Page()->GetTree()->GetCount(), 0);
+  EXPECT_TRUE(Page()->GetCatalogueFailedLabel()->IsVisible());
+  EXPECT_EQ(Page()->GetCatalogueFailedLabel()->GetText(), ZAutonomousLearningPage::kCatalogueFailedText);
+}
+
+class ChapterTabTest : public SelfStudyPageTest {
+ protected:
+  static WorkInfo4 Resource(const std::string& name, const std::string& key) {
+    WorkInfo4 resource;
+    resource.resourceName = name;
+    resource.workId = key;
+    return resource;
+  }
+  static CatalogueNode Chapter(const std::string& id, const std::string& name) {
+    CatalogueNode node;
+    node.id = id;
+    node.name = name;
+    return node;
+  }
+  bool WaitForAnswers(std::size_t count) {
+    return userdata_test::PumpUntil([&] {
+      return Count(ZTabAutoLearningPage::kMsgRecorrected) >= count && !Tab()->GetLoadingPage()->IsVisible();
+    });
+  }
+};
+
+TEST_F(ChapterTabTest, TwoChaptersWithinTheStartDelayLoadOnceForTheSecond) {
+  ASSERT_TRUE(OpenSelfStudy());
+  Page()->GetPageTab()->SelectItem(1);
+  const std::size_t before = Count(ZTabAutoLearningPage::kMsgRecorrected);
+  toolkit::testing::ScopedManualClock clock;
+  Tab()->ShowChapter({Resource("一", "1_3056_a")}, Chapter("a", "第一章"));
+  clock.Advance(5);
+  Tab()->ShowChapter({Resource("二", "1_3056_b"), Resource("三", "1_3056_b")}, Chapter("b", "第二章"));
+  clock.Advance(10);
+  ASSERT_TRUE(WaitForAnswers(before + 1));
+  driver_->Pump();
+  EXPECT_EQ(Count(ZTabAutoLearningPage::kMsgRecorrected), before + 1);
+  EXPECT_EQ(Tab()->GetTitleLabel()->GetText(), "第二章");
+  EXPECT_EQ(Tab()->GetResourceList()->GetCount(), 2);
+  EXPECT_EQ(Tab()->GetResourceList()->GetCurSel(), 0);
+}
+
+TEST_F(ChapterTabTest, BackDuringALoadShowsTheBooksAndTheAnswerLeavesThemShown) {
+  ASSERT_TRUE(OpenSelfStudy());
+  Find(ZTabAutoLearningPage::kLeftColumn)->SetVisible(false);
+  Page()->GetPageTab()->SelectItem(1);
+  const std::size_t before = Count(ZTabAutoLearningPage::kMsgRecorrected);
+  toolkit::testing::ScopedManualClock clock;
+  Tab()->ShowChapter({Resource("一", "1_3056_a")}, Chapter("a", "第一章"));
+  clock.Advance(10);
+  driver_->Manager().SendNotify(Find(ZTabAutoLearningPage::kBackButton), "click");
+  EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0);
+  EXPECT_TRUE(Find(ZTabAutoLearningPage::kLeftColumn)->IsVisible());
+  ASSERT_TRUE(WaitForAnswers(before + 1));
+  driver_->Pump();
+  // The answer stops the wait but leaves the teacher on the books.
+  EXPECT_FALSE(Tab()->GetLoadingPage()->IsVisible());
+  EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0);
+}
+
+TEST_F(ChapterTabTest, AnEmptyChapterStopsTheWaitAndSelectsNothing) {
+  ASSERT_TRUE(OpenSelfStudy());
+  Page()->GetPageTab()->SelectItem(1);
+  const std::size_t before = Count(ZTabAutoLearningPage::kMsgRecorrected);
+  toolkit::testing::ScopedManualClock clock;
+  Tab()->ShowChapter({}, Chapter("e", "空章"));
+  clock.Advance(10);
+  ASSERT_TRUE(WaitForAnswers(before + 1));
+  EXPECT_EQ(Tab()->GetResourceList()->GetCount(), 0);
+  EXPECT_EQ(Tab()->GetResourceList()->GetCurSel(), -1);
+}
+
+TEST_F(ChapterTabTest, ALoadThatCannotStartStopsTheWait) {
+  ASSERT_TRUE(OpenSelfStudy());
+  Page()->GetPageTab()->SelectItem(1);
+  Tab()->SetRefuseWorkerForTesting(true);
+  toolkit::testing::ScopedManualClock clock;
+  Tab()->ShowChapter({Resource("一", "1_3056_a")}, Chapter("a", "第一章"));
+  EXPECT_TRUE(Tab()->IsStartTimerArmed());
+  clock.Advance(10);
+  EXPECT_FALSE(Tab()->IsStartTimerArmed());
+  EXPECT_FALSE(Tab()->GetLoadingPage()->IsVisible());
+}
+
+TEST_F(ChapterTabTest, ViewOnTheSectionOpensItsResources) {
+  ASSERT_TRUE(OpenSelfStudy());
+  if (Page()->GetProductId() != kBook) GTEST_SKIP() << "book 3056 is not the first of the shelf";
+  CAutoLearningElement* row = SectionRow();
+  ASSERT_NE(row, nullptr);
+  const std::size_t before = Count(ZTabAutoLearningPage::kMsgRecorrected);
+  ClickControl(row->GetViewButton());
+  EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 1);
+  EXPECT_FALSE(Find(ZTabAutoLearningPage::kLeftColumn)->IsVisible());
+  ASSERT_TRUE(WaitForAnswers(before + 1));
+  EXPECT_FALSE(Tab()->GetResources().empty());
+  EXPECT_EQ(Tab()->GetChapter().id, kSection);
+  driver_->Render();
+  SaveScreenshot("self_study_chapter_tab");
+}
+
+}  // namespace
