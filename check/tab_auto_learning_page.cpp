@@ -184,6 +184,8 @@ void ZTabAutoLearningPage::OnResourceSelected(int index) {
 }
 
 void ZTabAutoLearningPage::BackToBooks() {
+  // Marks the correcting program applied but no batch committed yet are kept.
+  m_pResults->CommitPendingCorrections();
   if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(true);
   if (auto* tab = dynamic_cast<CTabLayoutUI*>(FindInWindow(kPageTab))) tab->SelectItem(0);
 }
