@@ -357,9 +357,11 @@ bool ZDetailUnitTestWorkPage::OwnsControl(CControlUI* control) const {
 void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
   if (!msg.pSender) return;
   const std::string name = msg.pSender->GetName();
-  // The marking page's close: the only way back from it.
+  // The marking page's close: the only way back from it. The frame hides
+  // this page while the marking page shows, so what counts is who opened it.
   if (msg.sType == "click" && ::strcasecmp(name.c_str(), kReviewCloseButton) == 0) {
-    if (!IsVisible()) return;
+    if (!m_bReviewOpen) return;
+    m_bReviewOpen = false;
     Load();
     CloseReviewPaperPage();
     return;
@@ -390,6 +392,7 @@ void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
   } else if (name == CDetailUnitTestElement::kCommentButton) {
     CommentOne(id);
   } else if (name == CDetailUnitTestElement::kReviewButton) {
+    m_bReviewOpen = true;
     OpenReviewPaperPage(id, m_records);
   } else if (name == CDetailUnitTestElement::kUploadButton) {
     UploadOne(id);

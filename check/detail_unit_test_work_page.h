@@ -138,5 +138,7 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   // The newest load request; 0x806 of an older one is dropped (UI thread).
   std::int64_t m_nRequest = 0;
   bool m_bRegistered = false;
+  // The marking page was opened from here and not closed yet.
+  bool m_bReviewOpen = false;
   win::ThreadHandover m_handover;
 };

@@ -178,11 +178,16 @@ class UnitTestResults : public frame_testing::MainFrameTest {
       commentTargets_.push_back(window.m_sTargetName);
       return 2u;
     };
+    // As the frame does: the marking page takes the place of every page.
     SetReviewPageRoute({[this](const std::string& id, const std::vector<DoWorkRecord>& records) {
                           reviewOpened_.push_back(id);
                           reviewRecords_ = records.size();
+                          if (auto* tabs = Find<CTabLayoutUI>(frame_testing::kFrameTabs)) tabs->SelectItem(0);
                         },
-                        [this] { ++reviewClosed_; }});
+                        [this] {
+                          ++reviewClosed_;
+                          if (auto* tabs = Find<CTabLayoutUI>(frame_testing::kFrameTabs)) tabs->SelectItem(1);
+                        }});
   }
 
   void TearDown() override {
@@ -463,12 +468,17 @@ TEST_F(UnitTestResults, OnlyTheNewestLoadIsShownAndTheMarkingPageClosesIntoARelo
   EXPECT_EQ(reviewOpened_.back(), id);
   EXPECT_EQ(reviewRecords_, 1u);
 
+  ASSERT_FALSE(page_->IsVisible()) << "the marking page shows instead";
+
   const int before = page_->GetFillCount();
   NotifyClickFrom("UI_CTRL_BTN_REVIEWPAPERPAGE_FULLCLOSE");
   EXPECT_EQ(reviewClosed_, 1);
+  EXPECT_TRUE(page_->IsVisible());
   EXPECT_EQ(page_->GetFillCount(), before + 1) << "reloaded at once";
   EXPECT_FALSE(Shown(page_->GetLoadingPage())) << "no waiting page";
   EXPECT_EQ(page_->GetSortMode(), ZDetailUnitTestWorkPage::kTimeOldestFirst) << "the sort mode stays";
+  NotifyClickFrom(ZDetailUnitTestWorkPage::kReviewCloseButton);
+  EXPECT_EQ(reviewClosed_, 1) << "a close with no marking page opened from here is not ours";
 }
 
 }  // namespace
