@@ -231,9 +231,9 @@ void ZAutonomousLearningPage::LoadFirstBookPage() {
 
 void ZAutonomousLearningPage::LoadBookPage(int page) {
   if (!m_bookQueue.StartWorkThread()) return;
-  // Pages still waiting are no longer wanted; one running ends first and
-  // its result is dropped.
-  m_bookQueue.ClearReqPacks();
+  // Pages still waiting are no longer wanted, never to be answered; one
+  // running ends first and its result is dropped.
+  m_booksInFlight -= static_cast<int>(m_bookQueue.ClearReqPacks());
   CReqPack request(kReqBookPage, page, 0);
   request.nExtra = ++m_nNewestBookLoad;
   m_nNewestBookPage = page;
@@ -367,7 +367,8 @@ void ZAutonomousLearningPage::LoadCatalogueOfClass() {
     m_pLoading->Stop();
     return;
   }
-  m_catalogueQueue.ClearReqPacks();
+  // A catalogue still waiting is never to be answered.
+  m_cataloguesInFlight -= static_cast<int>(m_catalogueQueue.ClearReqPacks());
   CReqPack request(kReqCatalogue, m_nProductId, m_nClassId);
   request.nExtra = ++m_nNewestCatalogueLoad;
   ++m_cataloguesInFlight;

@@ -89,6 +89,8 @@ class ZAutonomousLearningPage : public CContainerUI,
   CLabelUI* GetLoadFailedLabel() const { return m_pLoadFailed; }
   CLabelUI* GetCatalogueFailedLabel() const { return m_pCatalogueFailed; }
   const std::vector<SelfStudyBook>& GetBooks() const { return m_books; }
+  // A shelf page asked for and not answered yet.
+  bool IsLoadingBooks() const { return m_booksInFlight.load() > 0; }
   const std::vector<BookChapterRecord>& GetCatalogue() const { return m_catalogue; }
   std::int32_t GetProductId() const { return m_nProductId; }
   std::int32_t GetClassId() const { return m_nClassId; }

@@ -185,8 +185,8 @@ void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
   if (timerId != m_loadTimer.nTimerId) return;
   m_loadTimer.KillTimer();
   if (!m_queue.StartWorkThread()) return;
-  // Loads still waiting are of pages no longer wanted.
-  m_queue.ClearReqPacks();
+  // Loads still waiting are of pages no longer wanted: never to be answered.
+  m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
   m_nAskedPage = m_nNextPage;
   const CReqPack request(kReqLoadPage, m_nNextPage, 0);
   if (m_queue.IsReqPackExist(request)) return;

@@ -132,9 +132,9 @@ void ZTabAutoLearningPage::OnTimer(UINT_PTR timerId, DWORD) {
     m_pLoading->Stop();
     return;
   }
-  // An earlier chapter's load still waiting is of no use; one running ends
-  // first and its answer is dropped.
-  m_queue.ClearReqPacks();
+  // An earlier chapter's load still waiting is of no use, never to be
+  // answered; one running ends first and its answer is dropped.
+  m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
   const std::string key = m_resources.empty() ? std::string() : m_resources.front().workId;
   CReqPack request(kReqRecorrect, ++m_nNewestLoad, 0, key);
   ++m_loadsInFlight;

@@ -162,9 +162,9 @@ void ZUnitTestPage::ReloadFirstPage() {
 
 void ZUnitTestPage::LoadPage(int page) {
   if (!m_queue.StartWorkThread()) return;
-  // Loads still waiting are of pages no longer wanted; one running ends
-  // first and its result is dropped.
-  m_queue.ClearReqPacks();
+  // Loads still waiting are of pages no longer wanted, never to be
+  // answered; one running ends first and its result is dropped.
+  m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
   CReqPack request(kReqLoadPage, page, 0);
   request.nExtra = ++m_nNewestLoad;
   m_pLoading->Start(m_pListBox->GetPos());

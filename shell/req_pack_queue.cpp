@@ -82,9 +82,11 @@ void CReqPackQueue::StopWorkThread() {
   JoinWorker();
 }
 
-void CReqPackQueue::ClearReqPacks() {
+std::size_t CReqPackQueue::ClearReqPacks() {
   std::lock_guard lock(mutex_);
+  const std::size_t dropped = requests_.size();
   requests_.clear();
+  return dropped;
 }
 
 void CReqPackQueue::WorkerLoop() {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -74,8 +75,8 @@ class CReqPackQueue {
   // stay for the next start. From inside a handler it only asks the worker
   // to end after that handler; the next start or stop reaps it.
   void StopWorkThread();
-  // Drops every waiting request (not the one being handled).
-  void ClearReqPacks();
+  // Drops every waiting request (not the one being handled); how many.
+  std::size_t ClearReqPacks();
 
  private:
   enum GetResult { kTaken = 0, kStopped = 2 };

@@ -104,6 +104,22 @@ TEST_F(SelfStudyPageTest, ShowsTheBooksTheClassesOfTheFirstAndItsCatalogue) {
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return pager->GetCurrentPage() == 1; }));
   driver_->Pump();
   EXPECT_EQ(service_.RequestsTo(kBooksPath).size(), 3u);
+
+  // Page 2 waiting behind a held page 1, then dropped for page 1 again: the
+  // dropped load is never answered and must not keep the option from
+  // reloading afterwards.
+  ASSERT_TRUE(service_.HoldNext(kBooksPath));
+  Page()->LoadBookPage(1);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kBooksPath) == 1; }));
+  Page()->LoadBookPage(2);
+  Page()->LoadBookPage(1);
+  ASSERT_TRUE(service_.Release(kBooksPath));
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadingBooks(); }))
+      << "a dropped load still counts as being answered";
+  EXPECT_EQ(service_.RequestsTo(kBooksPath).size(), 5u);
+  Page()->LoadFirstBookPage();
+  EXPECT_TRUE(userdata_test::PumpUntil([&] { return service_.RequestsTo(kBooksPath).size() == 6u; }))
+      << "the option reloads page 1 again: " << service_.RequestsTo(kBooksPath).size();
 }
 
 TEST_F(SelfStudyPageTest, TheFinishedCollectionTellsTheCountsOfTheLowAndHighHalves) {
