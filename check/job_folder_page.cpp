@@ -2,6 +2,7 @@
 
 #include "check/auto_learning_page.h"
 #include "check/online_work_page.h"
+#include "check/tab_auto_learning_page.h"
 #include "check/tab_online_work_page.h"
 #include "check/unit_test_page.h"
 #include "platform/toolkit/paint_manager.h"
@@ -116,4 +117,6 @@ void ZJobFolderPage::ShowMyHomeworkPage() {
   auto* tab = dynamic_cast<ZTabOnLineWorkPage*>(
       m_pManager ? m_pManager->FindControl(ZOnLineWorkPage::kTabPage) : nullptr);
   if (tab) tab->BackToList();
+  // A chapter left open: its marks not yet committed are kept on the way out.
+  if (ZTabAutoLearningPage* chapter = m_pSelfStudy->GetTabPage()) chapter->BackToBooks();
 }

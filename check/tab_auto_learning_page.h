@@ -53,6 +53,9 @@ class ZTabAutoLearningPage : public CContainerUI,
   void OnTimer(UINT_PTR timerId, DWORD tickTime) override;
 
   void ShowChapter(const std::vector<WorkInfo4>& resources, const CatalogueNode& chapter);
+  // The books again, the chapter's marks not yet committed kept (返回, and
+  // the check page's return to the online list).
+  void BackToBooks();
 
   CListUI* GetResourceList() const { return m_pList; }
   CLabelUI* GetTitleLabel() const { return m_pTitle; }
@@ -70,7 +73,6 @@ class ZTabAutoLearningPage : public CContainerUI,
   CControlUI* BuildResourceColumn();
   void FillResourceList();
   void OnResourceSelected(int index);
-  void BackToBooks();
   CControlUI* FindInWindow(const char* name) const;
 
   std::string m_sResourcePath;

@@ -408,7 +408,8 @@ void ZUnitTestPage::OpenWorkFolder() {
 void ZUnitTestPage::DeleteWork() {
   if (RefuseWhileUploading(MainWindow(), kUploadBeforeDelete)) return;
   if (!ValidRow(m_nMenuRow)) return;
-  const UnitTestListItem& item = m_items[static_cast<std::size_t>(m_nMenuRow)];
+  // A copy: the list may be reloaded while the question waits for its answer.
+  const UnitTestListItem item = m_items[static_cast<std::size_t>(m_nMenuRow)];
   const std::string question = "确定要删除'" + item.name + "'作业?";
   if (GetCheckPageOpeners().messageBox(MainWindow(), "提示", question, kUnitListQuestionFlags, 0) != 1) return;
   GetUserObj().StartDeleteLocalUnitTest(item.classId, item.codeId);
