@@ -401,15 +401,20 @@ void ZAutonomousLearningPage::OnCatalogueLoaded(LoadedCatalogue loaded) {
   if (loaded.load != m_nNewestCatalogueLoad) return;
   if (m_cataloguesInFlight.load() == 0) m_catalogueQueue.StopWorkThread();
   m_pLoading->Stop();
-  m_catalogue = std::move(loaded.catalogue);
-  m_nQueryId = loaded.queryId;
+  ShowCatalogue(std::move(loaded.catalogue), loaded.queryId, loaded.failed);
+}
+
+void ZAutonomousLearningPage::ShowCatalogue(std::vector<BookChapterRecord> catalogue, std::int64_t queryId,
+                                            bool failed) {
+  m_catalogue = std::move(catalogue);
+  m_nQueryId = queryId;
   m_pTree->RemoveAll();
   for (const BookChapterRecord& chapter : m_catalogue) {
     auto* node = new CTreeNodeUI;
     m_pTree->Add(node);
     FillNode(node, chapter);
   }
-  ShowCatalogueFailed(m_catalogue.empty() && loaded.failed && !GetUserObj().IsOffline());
+  ShowCatalogueFailed(m_catalogue.empty() && failed && !GetUserObj().IsOffline());
 }
 
 void ZAutonomousLearningPage::ShowCatalogueFailed(bool failed) {

@@ -92,6 +92,9 @@ class ZAutonomousLearningPage : public CContainerUI,
   // A shelf page asked for and not answered yet.
   bool IsLoadingBooks() const { return m_booksInFlight.load() > 0; }
   const std::vector<BookChapterRecord>& GetCatalogue() const { return m_catalogue; }
+  // The class's catalogue as a tree, each chapter's row with its stored
+  // results read; a failed load that left nothing says so.
+  void ShowCatalogue(std::vector<BookChapterRecord> catalogue, std::int64_t queryId, bool failed);
   std::int32_t GetProductId() const { return m_nProductId; }
   std::int32_t GetClassId() const { return m_nClassId; }
   std::int64_t GetQueryId() const { return m_nQueryId; }

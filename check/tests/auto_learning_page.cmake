@@ -7,3 +7,13 @@ brelo_add_test(auto_learning_page_test
   TIMEOUT 300)
 brelo_embed_brand(auto_learning_page_test)
 add_dependencies(auto_learning_page_test standin-service)
+
+# A catalogue of 300 chapters to the painted tree with each row's stored
+# results read, against the stand-in (check/bench).
+brelo_add_bench(auto_learning_page_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/auto_learning_page_bench.cpp
+  LIBS brelo_check brelo_skin_files brelo_standin_service_testing brelo_toolkit_testing)
+if(TARGET auto_learning_page_bench)
+  brelo_embed_brand(auto_learning_page_bench)
+  add_dependencies(auto_learning_page_bench standin-service)
+endif()
