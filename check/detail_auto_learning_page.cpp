@@ -301,14 +301,8 @@ void ZDetailAutoLearningPage::FillRow(CDetailWorkElement* row, const StudentResu
 
 // ---- events and messages ------------------------------------------------------------
 
-bool ZDetailAutoLearningPage::OwnsControl(CControlUI* control) const {
-  for (CControlUI* up = control; up; up = up->GetParent())
-    if (up == this) return true;
-  return false;
-}
-
 void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
-  if (!msg.pSender || !OwnsControl(msg.pSender)) return;
+  if (!msg.pSender || !IsWithin(msg.pSender, this)) return;
   const std::string name = msg.pSender->GetName();
   if (msg.sType == "selectchanged" && name == kSelectAll) {
     const bool on = m_pSelectAll->IsSelected();

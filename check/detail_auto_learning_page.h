@@ -127,7 +127,6 @@ class ZDetailAutoLearningPage : public CContainerUI,
   DoWorkRecord* FindWork(const std::string& doWorkId, bool anyCase);
   std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
   std::int32_t ServiceFlag(const DoWorkRecord& work) const;
-  bool OwnsControl(CControlUI* control) const;
   bool IsEditable() const;
   HWND MainWindow() const;
 

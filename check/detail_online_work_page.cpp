@@ -333,14 +333,8 @@ void ZDetailOnlineWorkPage::FillRow(CDetailWorkElement* row, const StudentResult
 
 // ---- events and messages ------------------------------------------------------------
 
-bool ZDetailOnlineWorkPage::OwnsControl(CControlUI* control) const {
-  for (CControlUI* up = control; up; up = up->GetParent())
-    if (up == this) return true;
-  return false;
-}
-
 void ZDetailOnlineWorkPage::Notify(TNotifyUI& msg) {
-  if (!msg.pSender || !OwnsControl(msg.pSender)) return;
+  if (!msg.pSender || !IsWithin(msg.pSender, this)) return;
   const std::string name = msg.pSender->GetName();
   if (msg.sType == "selectchanged" && name == kSelectAll) {
     const bool on = m_pSelectAll->IsSelected();

@@ -126,7 +126,6 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindSubmission(const std::string& doWorkId);
   std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
-  bool OwnsControl(CControlUI* control) const;
   bool IsOnline() const;
   HWND MainWindow() const;
 

@@ -348,12 +348,6 @@ void ZDetailUnitTestWorkPage::FillLine(CDetailUnitTestElement* line, const Stude
 
 // ---- events and messages ------------------------------------------------------------
 
-bool ZDetailUnitTestWorkPage::OwnsControl(CControlUI* control) const {
-  for (CControlUI* up = control; up; up = up->GetParent())
-    if (up == this) return true;
-  return false;
-}
-
 void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
   if (!msg.pSender) return;
   const std::string name = msg.pSender->GetName();
@@ -366,7 +360,7 @@ void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
     CloseReviewPaperPage();
     return;
   }
-  if (!OwnsControl(msg.pSender)) return;
+  if (!IsWithin(msg.pSender, this)) return;
   if (msg.sType == "selectchanged" && name == kSelectAll) {
     const bool on = m_pSelectAll->IsSelected();
     for (int i = 0; i < m_pList->GetCount(); ++i) {

@@ -112,7 +112,6 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindRecord(const std::string& doWorkId);
   std::vector<CDetailUnitTestElement*> CheckedLines() const;
-  bool OwnsControl(CControlUI* control) const;
   bool IsViewOnly() const;
   HWND MainWindow() const;
 

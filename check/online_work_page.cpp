@@ -21,7 +21,6 @@
 #include "ui/menu.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
-#include "ui/z_scroll_bar_skin.h"
 #include "userdata/user_obj.h"
 
 namespace {
@@ -32,7 +31,6 @@ constexpr UINT kListToastMs = 1000;
 constexpr UINT kListStopDeleteToastMs = 1500;
 constexpr int kListContentHeight = 30;
 // The blank picture's height with a little room around it.
-constexpr int ListBlankHeight = 180;
 constexpr int kListFolderModuleMyJob = 1;
 
 void ListSetPublishTime(COnLineWorkElement& row, std::int64_t seconds) {
@@ -128,36 +126,12 @@ void ZOnLineWorkPage::BuildUI() {
 }
 
 CControlUI* ZOnLineWorkPage::BuildListBox() {
-  auto* box = new ZVerticalBox;
-  box->SetInset({1, 0, 1, 1});
-  m_pListBox = box;
-  m_pList = new CListUI;
-  m_pList->GetHeader()->SetVisible(false);
-  m_pList->EnableScrollBar(true, false);
-  SkinVScrollBar(m_pList->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
-  if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
-  m_pList->SetItemBkColor(0);
-  m_pList->SetSelectedItemBkColor(0);
-  m_pList->SetHotItemBkColor(0);
-  box->Add(m_pList);
-
-  // The blank page takes the list's place; below its picture the reason
-  // when the list could not be had.
-  auto* blankArea = new ZVerticalBox;
-  AddFlexibleSpace(blankArea);
-  m_pBlank = new CBlankPageDisplay("file='" + m_sResourcePath + "MainFrame/无数据.png'  corner='2,2,2,2'");
-  m_pBlank->SetName(kBlankPage);
-  m_pBlank->SetFixedHeight(ListBlankHeight);
-  blankArea->Add(m_pBlank);
-  m_pLoadFailed = NewLabel(kLoadFailedText, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xff999999);
-  m_pLoadFailed->SetName(kLoadFailedLabel);
-  m_pLoadFailed->SetFixedHeight(30);
-  m_pLoadFailed->SetVisible(false);
-  blankArea->Add(m_pLoadFailed);
-  AddFlexibleSpace(blankArea);
-  blankArea->SetVisible(false);
-  box->Add(blankArea);
-  return box;
+  const ListBoxParts parts = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
+  m_pListBox = parts.box;
+  m_pList = parts.list;
+  m_pBlank = parts.blank;
+  m_pLoadFailed = parts.loadFailed;
+  return parts.box;
 }
 
 // ---- loading -------------------------------------------------------------------

@@ -78,18 +78,18 @@ CListUI* NewResultList(const std::string& resourcePath) {
   return list;
 }
 
-void PopupResultSortMenu(const ResultSortMenu& spec, int chosen, CPaintManagerUI* manager, HWND owner, POINT at) {
+void PopupResultSortMenu(const ResultSortMenu& choices, int chosen, CPaintManagerUI* manager, HWND owner, POINT at) {
   ZMenuUI menu;
-  menu.SetMenuId(spec.menuId);
-  menu.SetWidth(spec.width);
+  menu.SetMenuId(choices.menuId);
+  menu.SetWidth(choices.width);
   menu.SetTextColor(kPartsText);
   menu.SetHighlightColor(kPartsGreen);
   menu.SetHoverColor(0xffe5e5e5);
-  menu.AddMenuItem(spec.first, "", 0, 30, 16, 16, chosen == 0);
-  menu.AddMenuItem(spec.second, "", 1, 30, 16, 16, chosen == 1);
+  menu.AddMenuItem(choices.first, "", 0, 30, 16, 16, chosen == 0);
+  menu.AddMenuItem(choices.second, "", 1, 30, 16, 16, chosen == 1);
   if (manager)
     if (CWindowWnd* window = CWindowWnd::FromHandle(manager->GetPaintWindow())) window->ClientToScreen(&at);
-  at.x -= spec.left;
+  at.x -= choices.left;
   at.y += 18;
   GetCheckPageOpeners().menu(owner, menu, at);
 }
@@ -192,4 +192,10 @@ void ShowRowQueued(const RowUploadControls& row) {
   row.stopButton->SetVisible(true);
   row.stateCell->SetVisible(true);
   row.buttonCell->SetVisible(false);
+}
+
+bool IsWithin(const CControlUI* control, const CControlUI* container) {
+  for (const CControlUI* up = control; up; up = up->GetParent())
+    if (up == container) return true;
+  return false;
 }

@@ -32,7 +32,7 @@ struct ResultSortMenu {
   const char* second = "";
   int left = 0;
 };
-void PopupResultSortMenu(const ResultSortMenu& menu, int chosen, CPaintManagerUI* manager, HWND owner, POINT at);
+void PopupResultSortMenu(const ResultSortMenu& choices, int chosen, CPaintManagerUI* manager, HWND owner, POINT at);
 
 // A line's 24 x 24 check box in its 40 px column; disabledImage adds the
 // picture of a box that cannot be ticked.
@@ -57,3 +57,7 @@ CContainerUI* NewRowUploadStateCell(const char* stopName, CLabelUI*& label, CBut
 void ShowRowUploadState(const RowUploadControls& row, std::int32_t state);
 // The page queued the upload: "等待中..." with the cancel shown.
 void ShowRowQueued(const RowUploadControls& row);
+
+// Whether the control is the container or inside it: a page sees every
+// notification of the window and acts only on its own controls.
+bool IsWithin(const CControlUI* control, const CControlUI* container);

@@ -16,7 +16,6 @@
 #include "ui/loading_page.h"
 #include "ui/menu.h"
 #include "ui/z_layout_helpers.h"
-#include "ui/z_scroll_bar_skin.h"
 #include "userdata/class_obj.h"
 #include "userdata/delete_task.h"
 #include "userdata/new_work_query_agent.h"
@@ -29,7 +28,6 @@ constexpr DWORD kUnitListGreen = 0xff19b200;
 constexpr UINT kUnitListQuestionFlags = 6;
 constexpr UINT kUnitListToastMs = 1000;
 constexpr UINT kUnitListStopDeleteToastMs = 1500;
-constexpr int kUnitListBlankHeight = 180;
 
 std::string UnitListClassName(std::int32_t classId) {
   ClassRecord record;
@@ -120,36 +118,12 @@ void ZUnitTestPage::BuildUI() {
 }
 
 CControlUI* ZUnitTestPage::BuildListBox() {
-  auto* box = new ZVerticalBox;
-  box->SetInset({1, 0, 1, 1});
-  m_pListBox = box;
-  m_pList = new CListUI;
-  m_pList->GetHeader()->SetVisible(false);
-  m_pList->EnableScrollBar(true, false);
-  SkinVScrollBar(m_pList->GetVerticalScrollBar(), m_sResourcePath + "App/ScrollBar/");
-  if (CScrollBarUI* bar = m_pList->GetVerticalScrollBar()) bar->SetFixedWidth(15);
-  m_pList->SetItemBkColor(0);
-  m_pList->SetSelectedItemBkColor(0);
-  m_pList->SetHotItemBkColor(0);
-  box->Add(m_pList);
-
-  // The blank page takes the list's place; below its picture the reason
-  // when the list could not be had.
-  auto* blankArea = new ZVerticalBox;
-  AddFlexibleSpace(blankArea);
-  m_pBlank = new CBlankPageDisplay("file='" + m_sResourcePath + "MainFrame/无数据.png' corner='2,2,2,2'");
-  m_pBlank->SetName(kBlankPage);
-  m_pBlank->SetFixedHeight(kUnitListBlankHeight);
-  blankArea->Add(m_pBlank);
-  m_pLoadFailed = NewLabel(kLoadFailedText, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xff999999);
-  m_pLoadFailed->SetName(kLoadFailedLabel);
-  m_pLoadFailed->SetFixedHeight(30);
-  m_pLoadFailed->SetVisible(false);
-  blankArea->Add(m_pLoadFailed);
-  AddFlexibleSpace(blankArea);
-  blankArea->SetVisible(false);
-  box->Add(blankArea);
-  return box;
+  const ListBoxParts parts = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
+  m_pListBox = parts.box;
+  m_pList = parts.list;
+  m_pBlank = parts.blank;
+  m_pLoadFailed = parts.loadFailed;
+  return parts.box;
 }
 
 // ---- loading -------------------------------------------------------------------

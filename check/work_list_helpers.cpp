@@ -10,6 +10,9 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/helpers_text.h"
+#include "ui/blank_page_display.h"
+#include "ui/z_layout_helpers.h"
+#include "ui/z_scroll_bar_skin.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -72,4 +75,38 @@ void ListCopyPrompt::ShowProgress(HWND main, std::int32_t percent) {
 
 void ListCopyPrompt::OnTaskState(std::int32_t state) {
   if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
+}
+
+ListBoxParts BuildListBox(const std::string& resourcePath, const char* blankName, const char* loadFailedName,
+                          const char* loadFailedText) {
+  constexpr int kBlankHeight = 180;
+  ListBoxParts parts;
+  auto* box = new ZVerticalBox;
+  box->SetInset({1, 0, 1, 1});
+  parts.box = box;
+  parts.list = new CListUI;
+  parts.list->GetHeader()->SetVisible(false);
+  parts.list->EnableScrollBar(true, false);
+  SkinVScrollBar(parts.list->GetVerticalScrollBar(), resourcePath + "App/ScrollBar/");
+  if (CScrollBarUI* bar = parts.list->GetVerticalScrollBar()) bar->SetFixedWidth(15);
+  parts.list->SetItemBkColor(0);
+  parts.list->SetSelectedItemBkColor(0);
+  parts.list->SetHotItemBkColor(0);
+  box->Add(parts.list);
+
+  auto* blankArea = new ZVerticalBox;
+  AddFlexibleSpace(blankArea);
+  parts.blank = new CBlankPageDisplay("file='" + resourcePath + "MainFrame/无数据.png' corner='2,2,2,2'");
+  parts.blank->SetName(blankName);
+  parts.blank->SetFixedHeight(kBlankHeight);
+  blankArea->Add(parts.blank);
+  parts.loadFailed = NewLabel(loadFailedText, 3, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xff999999);
+  parts.loadFailed->SetName(loadFailedName);
+  parts.loadFailed->SetFixedHeight(30);
+  parts.loadFailed->SetVisible(false);
+  blankArea->Add(parts.loadFailed);
+  AddFlexibleSpace(blankArea);
+  blankArea->SetVisible(false);
+  box->Add(blankArea);
+  return parts;
 }

@@ -1,5 +1,5 @@
-// What the homework lists of the checking page do alike: a kept folder's
-// file address and its opening, the refusal while scores are uploaded, and
+// What the homework lists of the checking page do alike: the list box, a
+// kept folder's file address and its opening, the refusal while scores are uploaded, and
 // the copy prompt that follows a copy to the USB disk. UI thread only.
 #pragma once
 
@@ -11,7 +11,23 @@
 #include "platform/win/types.h"
 #include "ui/blocking_call.h"
 
+class CBlankPageDisplay;
+class CControlUI;
+class CLabelUI;
+class CListUI;
 class CSynchronousPromptWnd;
+
+// A list page's list box: the list (no header, the program's scroll bar, no
+// item colours) and, in its place when there is nothing to show, the blank
+// page with the reason a load failed below its picture (both hidden).
+struct ListBoxParts {
+  CControlUI* box = nullptr;
+  CListUI* list = nullptr;
+  CBlankPageDisplay* blank = nullptr;
+  CLabelUI* loadFailed = nullptr;
+};
+ListBoxParts BuildListBox(const std::string& resourcePath, const char* blankName, const char* loadFailedName,
+                          const char* loadFailedText);
 
 // The "file://" address of a folder, each name percent-encoded; empty when
 // the folder is not there.
