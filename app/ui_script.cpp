@@ -76,9 +76,55 @@ CControlUI* FindControlWithText(HWND hwnd, const std::string& name, const std::s
   if (!root) return nullptr;
   return root->FindControl(
       [&](CControlUI* control) {
-        return control->GetName() == name && control->GetText().find(text) != std::string::npos;
+        return (name == "*" || control->GetName() == name) && control->GetText().find(text) != std::string::npos;
       },
       UIFIND_VISIBLE);
+}
+
+// Whether the row itself, or a visible control of it outside rows nested in
+// it, shows the text.
+bool RowShowsText(CControlUI* row, const std::string& text) {
+  if (row->GetText().find(text) != std::string::npos) return true;
+  auto* box = dynamic_cast<CContainerUI*>(row);
+  if (!box) return false;
+  for (int i = 0; i < box->GetCount(); ++i) {
+    CControlUI* child = box->GetItemAt(i);
+    if (!child->IsVisible() || dynamic_cast<CListContainerElementUI*>(child)) continue;
+    if (RowShowsText(child, text)) return true;
+  }
+  return false;
+}
+
+// The first visible control of the name that sits in a list row showing
+// `text` (the row nearest to it, or a row around that one, as a tree
+// node's label sits around the node's own row).
+CControlUI* FindControlInRow(HWND hwnd, const std::string& name, const std::string& text) {
+  auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd));
+  CControlUI* root = window ? window->GetPaintManager().GetRoot() : nullptr;
+  if (!root) return nullptr;
+  auto inRowWithText = [&](CControlUI* control) {
+    for (CControlUI* up = control->GetParent(); up; up = up->GetParent()) {
+      if (dynamic_cast<CListContainerElementUI*>(up) && RowShowsText(up, text)) return true;
+    }
+    return false;
+  };
+  return root->FindControl(
+      [&](CControlUI* control) { return control->GetName() == name && inRowWithText(control); }, UIFIND_VISIBLE);
+}
+
+// Scrolls the list around the control so that the control shows, as a
+// person would before clicking a row further down; false when it shows.
+bool ScrollIntoView(CControlUI* control) {
+  for (CControlUI* item = control; item && item->GetParent(); item = item->GetParent()) {
+    auto* list = dynamic_cast<CListUI*>(item->GetParent()->GetParent());
+    if (!list || item->GetParent() != list->GetList()) continue;
+    const RECT& shown = list->GetList()->GetPos();
+    const RECT& rc = control->GetPos();
+    if (rc.top >= shown.top && rc.bottom <= shown.bottom) return false;
+    list->EnsureVisible(list->GetItemIndex(item));
+    return true;
+  }
+  return false;
 }
 
 POINT CenterOf(CControlUI* control) {
@@ -245,8 +291,9 @@ StepResult ReviewUnitTest(const UiScriptStep& step) {
 long OwnTimeMs(const UiScriptStep& step) {
   if (step.verb == "sleep") return std::atol(step.words[0].c_str());
   const bool waits = step.verb == "wait" || step.verb == "waitother" || step.verb == "waitgone";
+  const bool ownWait = step.verb == "collect" || step.verb == "waitcontrol" || step.verb == "waitrow";
   const std::size_t timeWord = waits                                                   ? 1
-                               : step.verb == "collect" || step.verb == "waitcontrol" ? 2
+                               : ownWait                                              ? 2
                                : step.verb == "inked"                                 ? 3
                                                                                       : 0;
   if (timeWord == 0) return -1;
@@ -287,7 +334,7 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return waitedMs >= limit ? StepResult::kFailed : StepResult::kWait;
   }
   // A control not shown yet fails "waitcontrol" by its own time only.
-  const bool ownTime = step.verb == "waitcontrol" || step.verb == "inked";
+  const bool ownTime = step.verb == "waitcontrol" || step.verb == "waitrow" || step.verb == "inked";
   const StepResult notYet = ownTime && waitedMs >= OwnTimeMs(step) ? StepResult::kFailed : StepResult::kWait;
   if (!hwnd) return notYet;
   if (step.verb == "painted") {
@@ -313,12 +360,16 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     toolkit::SendKey(hwnd, key, false);
     return StepResult::kDone;
   }
-  CControlUI* control = step.verb == "clicktext" ? FindControlWithText(hwnd, w[1], w[2]) : FindControl(hwnd, w[1]);
+  CControlUI* control = step.verb == "clicktext"  ? FindControlWithText(hwnd, w[1], w[2])
+                        : step.verb == "clickrow" ? FindControlInRow(hwnd, w[1], w[2])
+                        : step.verb == "waitrow"  ? FindControlInRow(hwnd, w[1], w[3])
+                                                  : FindControl(hwnd, w[1]);
   if (!control || !control->IsVisible()) return notYet;
   // A control made a moment ago has no place until the next layout.
   const RECT& place = control->GetPos();
   if (place.right <= place.left || place.bottom <= place.top) return notYet;
-  if (step.verb == "waitcontrol") return StepResult::kDone;
+  if (step.verb == "waitcontrol" || step.verb == "waitrow") return StepResult::kDone;
+  if (step.verb == "clickrow" && ScrollIntoView(control)) return notYet;
   if (step.verb == "inked") {
     // What the screen showed before the window painted again is stale.
     if (PaintsOf(hwnd).lastMs < ElapsedMs() - waitedMs) {
@@ -402,7 +453,7 @@ bool ParseUiScript(const std::string& text, std::vector<UiScriptStep>& steps, st
   };
   static constexpr Shape kShapes[] = {
       {"wait", 1, 2, false},       {"waitother", 1, 2, false}, {"waitgone", 1, 2, false},
-      {"waitcontrol", 2, 3, false}, {"click", 2, 2, false},    {"clicktext", 3, 3, true},
+      {"waitcontrol", 2, 3, false}, {"click", 2, 2, false},    {"clicktext", 3, 3, true}, {"clickrow", 3, 3, true}, {"waitrow", 4, 4, true},
       {"type", 3, 3, true},        {"key", 2, 2, false},
       {"post", 4, 4, false},       {"sleep", 1, 1, false}, {"shot", 2, 2, true},  {"shotscreen", 1, 1, true},
       {"mark", 1, 1, false},       {"memory", 0, 0, false}, {"painted", 2, 2, false},

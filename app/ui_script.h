@@ -15,7 +15,14 @@
 //   clicktext <window class> <control> <text...>   the same on the first
 //                                    visible control of that name whose text
 //                                    holds the text (rows, cells, buttons
-//                                    that share one name)
+//                                    that share one name; "*" for any name)
+//   clickrow <window class> <control> <text...>   the same on the first
+//                                    visible control of that name inside a
+//                                    list row that shows the text (a row's
+//                                    button chosen by the row's name),
+//                                    scrolled into view first
+//   waitrow <window class> <control> <ms> <text...>   until the control
+//                                    shows in a list row that shows the text
 //   type <window class> <control> <text...>   click into it, then type the text
 //   key <window class> <virtual key> presses and releases the key
 //   post <window class> <msg> <wParam> <lParam>

@@ -16,7 +16,7 @@ CAutoLearningElement::CAutoLearningElement() : CWorkStateRow(kNames) {
   m_pName = WorkRowLabel("", 3, DT_VCENTER | DT_END_ELLIPSIS, 0xff000000, 0, kHeight);
   m_pName->SetTextPadding({10, 0, 10, 0});
   line->Add(m_pName);
-  line->Add(BuildStateColumn({450, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true}));
+  line->Add(BuildStateColumn({450, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, true}));
   GetMoreButton()->SetVisible(false);
   GetResultLabel()->SetTextStyle(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   Add(line);

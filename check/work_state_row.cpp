@@ -87,21 +87,33 @@ CControlUI* CWorkStateRow::BuildActionBox(const WorkRowLook& look) {
   m_pActionBox->SetFixedWidth(look.width);
   m_pActionBox->SetFixedHeight(look.actionHeight);
   AddFlexibleSpace(m_pActionBox);
-  m_pResult = WorkRowLabel("", 2, kStateRowStyleLine, kStateRowTextColor, 0, 20);
-  m_pResult->SetTextPadding({10, 0, 0, 0});
+  m_pResult = WorkRowLabel("", 2, kStateRowStyleLine, kStateRowTextColor, 0, look.resultBeside ? 0 : 20);
+  m_pResult->SetTextPadding({10, 0, look.resultBeside ? 10 : 0, 0});
   m_pResult->SetVisible(false);
-  m_pActionBox->Add(m_pResult);
 
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(40);
   line->SetInset({0, 6, 0, 6});
-  AddFlexibleSpace(line);
+  CContainerUI* buttons = line;
+  if (look.resultBeside) {
+    // A row one line high reads its result left of the buttons, which
+    // stay at the right end whether it shows or not.
+    AddFlexibleSpace(line);
+    m_pResult->SetFixedWidth(look.width - kActionButtonsWidth);
+    line->Add(m_pResult);
+    buttons = new ZHorizontalBox;
+    buttons->SetFixedWidth(kActionButtonsWidth);
+    line->Add(buttons);
+  } else {
+    m_pActionBox->Add(m_pResult);
+    AddFlexibleSpace(line);
+  }
   m_pReceive = StateRowActionButton(m_names.receive, "收作业");
-  line->Add(m_pReceive);
-  AddFixedWidthSpace(line, 10);
+  buttons->Add(m_pReceive);
+  AddFixedWidthSpace(buttons, 10);
   m_pView = StateRowActionButton(m_names.view, "查看");
-  line->Add(m_pView);
-  AddFixedWidthSpace(line, 10);
+  buttons->Add(m_pView);
+  AddFixedWidthSpace(buttons, 10);
   m_pMore = new CButtonUI;
   m_pMore->SetName(m_names.more);
   m_pMore->SetToolTip("更多操作");
@@ -109,15 +121,15 @@ CControlUI* CWorkStateRow::BuildActionBox(const WorkRowLook& look) {
   m_pMore->SetFixedHeight(18);
   m_pMore->SetPadding({0, 5, 0, 5});
   StateRowSetMoreImages(m_pMore, kMenuDropLow);
-  line->Add(m_pMore);
-  AddFlexibleSpace(line);
+  buttons->Add(m_pMore);
+  if (!look.resultBeside) AddFlexibleSpace(line);
   // The badge sits on the top right corner of 收作业.
   m_pBadge = WorkRowLabel("", 1, kStateRowStyleCentred, kStateRowWhite, look.badgeWidth, look.badgeHeight);
   m_pBadge->SetFloat(true);
-  m_pBadge->SetFixedXY({58, 0});
+  m_pBadge->SetFixedXY({look.resultBeside ? 48 : 58, 0});
   m_pBadge->SetBkImage(SkinImage(look.badgeImage, "corner='5,5,5,5'"));
   m_pBadge->SetVisible(false);
-  line->Add(m_pBadge);
+  buttons->Add(m_pBadge);
   m_pActionBox->Add(line);
   AddFlexibleSpace(m_pActionBox);
   return m_pActionBox;

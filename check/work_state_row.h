@@ -36,12 +36,15 @@ struct WorkRowLook {
   int badgeWidth;
   int badgeHeight;
   bool badgeCounts;  // the badge shows the count
+  bool resultBeside = false;  // the result line left of the buttons, not above them
 };
 
 class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify {
  public:
   static constexpr char kMenuDropLow[] = "homework/menu_droplow.png";
   static constexpr char kMenuDropUp[] = "homework/menu_dropup.png";
+  // 收作业, 查看 and the more button with their gaps.
+  static constexpr int kActionButtonsWidth = 60 + 10 + 60 + 10 + 18;
 
   // Registers with the new-work query agent.
   explicit CWorkStateRow(const WorkRowNames& names);

@@ -75,10 +75,11 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
                             "post ZMainFrameBrelo 2824 0 6\nmemory\nshot ZLoginDlg /tmp/a b.png\n"
                             "filechooser /tmp/三年级 学生名单.xls\ncollect 52011 7001 240000\nreview 52011 7001\n"
                             "clicktext ZMainFrameBrelo moduleinfoopt Unit 1 单词跟读\nwaitother pelioVestraBrowser 60000\n"
-                            "waitgone pelioVestraBrowser\ninked ZMainFrameBrelo box reference-shown 5000\n",
+                            "waitgone pelioVestraBrowser\ninked ZMainFrameBrelo box reference-shown 5000\n"
+                            "clickrow ZMainFrameBrelo 收作业 Unit 1 Hello!\nwaitrow ZMainFrameBrelo 查看 60000 成功收取 24 份\n",
                             steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 12u);
+  ASSERT_EQ(steps.size(), 14u);
   EXPECT_EQ(steps[0].verb, "wait");
   EXPECT_EQ(steps[0].words, std::vector<std::string>{"ZLoginDlg"});
   EXPECT_EQ(steps[1].words, (std::vector<std::string>{"ZLoginDlg", "CEditUI_用户账号", "王 老师"}));
@@ -93,11 +94,14 @@ TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
   EXPECT_EQ(steps[10].verb, "waitgone");
   EXPECT_EQ(steps[10].words, std::vector<std::string>{"pelioVestraBrowser"});
   EXPECT_EQ(steps[11].words, (std::vector<std::string>{"ZMainFrameBrelo", "box", "reference-shown", "5000"}));
+  EXPECT_EQ(steps[12].words, (std::vector<std::string>{"ZMainFrameBrelo", "收作业", "Unit 1 Hello!"}));
+  EXPECT_EQ(steps[13].words, (std::vector<std::string>{"ZMainFrameBrelo", "查看", "60000", "成功收取 24 份"}));
 
   for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg", "filechooser",
                           "collect 52011", "review 52011 7001 1", "clicktext ZMainFrameBrelo moduleinfoopt",
                           "waitgone", "waitother pelioVestraBrowser 1 2", "inked ZMainFrameBrelo box",
-                          "inked ZMainFrameBrelo box shown 1 2"}) {
+                          "inked ZMainFrameBrelo box shown 1 2", "clickrow ZMainFrameBrelo 收作业",
+                          "waitrow ZMainFrameBrelo 查看 60000"}) {
     std::vector<UiScriptStep> none;
     error.clear();
     EXPECT_FALSE(ParseUiScript(bad, none, error)) << bad;

@@ -331,6 +331,67 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
 // The teacher's own page as a teacher works it: a new picture through GTK's
 // open dialog, the phone and service windows, and a password change, after
 // which the program starts again into a new sign-in window.
+// A unit test and a self-study chapter checked through their rows, as a
+// teacher finds them: the oldest unit test of the first class collected
+// from the list's last page, its results opened, a student's cards opened
+// on the marking page and closed again; then the first book's first unit
+// collected, its listening-speaking resource opened and a student's work
+// marked in the correcting program (3.5 points, "correct", 完成) and
+// uploaded.
+TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
+  const std::string folder = testenv::MakeTempDir("check-rows");
+  const std::string gradewellLog = folder + "/gradewell.log";
+  const std::string gradewellScript = folder + "/gradewell.txt";
+  std::ofstream(gradewellScript) << "score 3.5\nassess 1\nfinish\nquit\n";
+  const std::string frame = "ZMainFrameBrelo ";
+  const auto shot = [&frame](const std::string& name) {
+    return "sleep 500\nshot " + frame + frame_test::ArtifactPath(name) + "\n";
+  };
+  std::string script = SignInSteps() + "click " + frame + "CMainOptUI_检查作业\n";
+  script += "click " + frame + "COptionUI_ZJobFolderPage_答题卡作业\n";
+  script += "waitcontrol " + frame + "CButtonUI_UnitTestElement_收作业 30000\nclicktext " + frame + "* 末页\n";
+  script += "clickrow " + frame + "CButtonUI_UnitTestElement_收作业 三年级(1)班\n";
+  // The row's actions come back with its result once the cards are read.
+  script += "waitrow " + frame + "CButtonUI_UnitTestElement_查看 240000 成功收取\n" + shot("brelo_unit_test_collected.png");
+  script += "clickrow " + frame + "CButtonUI_UnitTestElement_查看 成功收取\n";
+  script += "waitcontrol " + frame + "CButtonUI_CDetailUnitTestElement_批阅 30000\n" + shot("brelo_unit_test_results.png");
+  script += "click " + frame + "CButtonUI_CDetailUnitTestElement_批阅\n";
+  script += "waitcontrol " + frame + "ui_ctrl_btn_reviewpaperpage_know 30000\nclick " + frame +
+            "ui_ctrl_btn_reviewpaperpage_know\n" + shot("brelo_unit_test_marking.png");
+  // Closing the marking page leads back to the results it was opened from.
+  script += "click " + frame + "ui_ctrl_btn_reviewpaperpage_fullClose\n";
+  script += "waitcontrol " + frame + "CButtonUI_CDetailUnitTestElement_批阅 30000\nmark marking-closed\n";
+  script += "click " + frame + "CButtonUI_ZDetailUnitTestWorkPage_返回\nclick " + frame + "COptionUI_ZJobFolderPage_自主学习\n";
+  script += "waitcontrol " + frame + "CButtonUI_CAutoLearningElement_BookImg 30000\n";
+  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_收作业 Unit 1 Hello!\n";
+  script += "waitrow " + frame + "CButtonUI_CAutoLearningElement_查看 60000 成功收取\n" +
+            shot("brelo_self_study_collected.png");
+  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_查看 成功收取\n";
+  script += "waitcontrol " + frame + "CListMultilineLableElement_ZTabAutoLearningPage_作业接收详情 30000\n";
+  script += "clicktext " + frame + "CListMultilineLableElement_ZTabAutoLearningPage_作业接收详情 听说训练\n";
+  script += "waitcontrol " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 30000\n" +
+            shot("brelo_self_study_results.png");
+  script += "click " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看\n";
+  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n";
+  script += "waitcontrol " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 30000\n";
+  script += "click " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果\nsleep 2500\n" +
+            shot("brelo_self_study_uploaded.png") + "mark uploaded\npost ZMainFrameBrelo 2824 0 6\n";
+
+  BreloRun run("check-rows", script,
+               {{"BRELO_GRADEWELL_SCRIPT", gradewellScript}, {"BRELO_GRADEWELL_LOG", gradewellLog}});
+  ASSERT_TRUE(run.WaitForMark("marking-closed", 300s)) << run.Output();
+  ASSERT_TRUE(run.WaitForMark("uploaded", 180s)) << run.Output() << ReadFile(gradewellLog);
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+
+  // Gradewell was sent the self-study 完成 notice (type 1) for a student.
+  const std::string log = ReadFile(gradewellLog);
+  EXPECT_NE(log.find("send 1 "), std::string::npos) << log;
+  for (const char* name : {"brelo_unit_test_collected.png", "brelo_unit_test_results.png", "brelo_unit_test_marking.png",
+                           "brelo_self_study_collected.png", "brelo_self_study_results.png",
+                           "brelo_self_study_uploaded.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
 TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain) {
   const std::string picture = testenv::MakeTempDir("avatar") + "/我的 头像.png";
   testenv::WriteFile(picture, ReadFile(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/brandRelatedImage/defHead@2x.png")));
