@@ -13,7 +13,6 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "ui/comments_wnd.h"
 #include "ui/midi.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
@@ -26,7 +25,6 @@ constexpr DWORD kStudyGreen = 0xff19b200;
 constexpr DWORD kStudyRed = 0xffff0000;
 constexpr UINT kStudyHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kStudyTitleFont = 2;
-constexpr UINT kStudyToastMs = 1000;
 constexpr int kStudyPlayPollMs = 100;
 constexpr int kStudyFollowReadOpWidth = 65;
 constexpr int kStudyScoreOpWidth = 186;
@@ -219,17 +217,7 @@ void ZDetailAutoLearningPage::BuildRows() {
     FillFromSubmission(row, work);
     m_rows.push_back(std::move(row));
   }
-  OrderRows();
-}
-
-void ZDetailAutoLearningPage::OrderRows() {
-  auto key = [this](const StudentResultRow& row) {
-    return m_nSortOrder <= kScoreLowFirst ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
-  };
-  const bool descending = m_nSortOrder == kScoreHighFirst || m_nSortOrder == kTimeNewestFirst;
-  std::sort(m_rows.begin(), m_rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
-    return descending ? key(a) > key(b) : key(a) < key(b);
-  });
+  OrderResultRows(m_rows, m_nSortOrder);
 }
 
 void ZDetailAutoLearningPage::ShowHeader() {
@@ -305,9 +293,8 @@ void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
   if (!msg.pSender || !IsWithin(msg.pSender, this)) return;
   const std::string name = msg.pSender->GetName();
   if (msg.sType == "selectchanged" && name == kSelectAll) {
-    const bool on = m_pSelectAll->IsSelected();
-    for (int i = 0; i < m_pList->GetCount(); ++i)
-      if (CDetailWorkElement* row = RowAt(i)) row->GetCheck()->SetCheck(on);
+    // Boxes of rows that cannot be ticked stay as they are.
+    Rows().TickAll(m_pSelectAll->IsSelected(), true);
     return;
   }
   if (msg.sType != "click") return;
@@ -378,7 +365,7 @@ void ZDetailAutoLearningPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
 void ZDetailAutoLearningPage::SortBy(int order) {
   if (order == m_nSortOrder) return;
   m_nSortOrder = order;
-  OrderRows();
+  OrderResultRows(m_rows, m_nSortOrder);
   FillList();
 }
 
@@ -393,126 +380,62 @@ DoWorkRecord* ZDetailAutoLearningPage::FindWork(const std::string& doWorkId, boo
   return nullptr;
 }
 
+ResultLines<CDetailWorkElement> ZDetailAutoLearningPage::Rows() { return {m_pList, m_rows, MainWindow()}; }
+
 CDetailWorkElement* ZDetailAutoLearningPage::RowAt(int index) const {
-  return dynamic_cast<CDetailWorkElement*>(m_pList->GetItemAt(index));
+  return ResultLineAt<CDetailWorkElement>(m_pList, index);
 }
 
 CDetailWorkElement* ZDetailAutoLearningPage::FindRow(const std::string& doWorkId) const {
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (row && ::strcasecmp(row->GetUserData().c_str(), doWorkId.c_str()) == 0) return row;
-  }
-  return nullptr;
-}
-
-std::vector<CDetailWorkElement*> ZDetailAutoLearningPage::TickedRows(bool enabledOnly) const {
-  std::vector<CDetailWorkElement*> rows;
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (!row) continue;
-    CCheckBoxUI* check = row->GetCheck();
-    if (check->IsVisible() && check->IsSelected() && (!enabledOnly || check->IsEnabled())) rows.push_back(row);
-  }
-  return rows;
+  return FindResultLine<CDetailWorkElement>(m_pList, doWorkId);
 }
 
 // ---- comments -------------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
   for (const std::string& id : ids) {
-    if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
-    // A later sort fills the list from the rows: they keep the comment.
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == id) line.commented = !comment.empty();
-    for (DoWorkRecord& work : m_works) {
-      if (work.strDoWorkId != id) continue;
-      work.strCommentContent = comment;
-      GetUserObj().UpdateWorkDetail(work);
-      GetUserObj().SaveCorrectResult(work, m_resource.workId);
-    }
+    Rows().ShowCommented(id, comment);
+    for (DoWorkRecord& work : m_works)
+      if (work.strDoWorkId == id) KeepResultComment(work, comment, m_resource.workId);
   }
 }
 
 void ZDetailAutoLearningPage::CommentOne(const std::string& doWorkId) {
-  DoWorkRecord* work = FindWork(doWorkId, false);
-  if (!work) return;
-  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
-    return GetUserObj().SubmitComment(ids, comment);
-  });
-  window.m_sTargetName = work->strUserName;
-  window.m_sComment = work->strCommentContent;
-  window.m_vecDoWorkIds = {doWorkId};
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+  const DoWorkRecord* work = FindWork(doWorkId, false);
+  std::string comment;
+  if (work && AskResultComment(*work, MainWindow(), comment)) ApplyComment({doWorkId}, comment);
 }
 
+// Rows that cannot be ticked (receive failed, being pulled) take no part.
 void ZDetailAutoLearningPage::CommentSelected() {
   std::vector<std::string> ids;
-  std::string names;
-  for (CDetailWorkElement* row : TickedRows(false)) {
-    ids.push_back(row->GetUserData());
-    names += row->GetNameLabel()->GetText() + "、";
-  }
-  if (ids.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kStudyToastMs);
-    return;
-  }
-  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
-    return GetUserObj().SubmitComment(list, comment);
-  });
-  window.m_sTargetName = names;
-  window.m_vecDoWorkIds = ids;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+  std::string comment;
+  if (Rows().AskTickedComment(true, ids, comment)) ApplyComment(ids, comment);
 }
 
 // ---- score upload ----------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::UploadOne(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* work = FindWork(doWorkId, true);
-  if (!row || !work) return;
-  row->ShowQueued();
-  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
+  Rows().UploadOne(doWorkId, [this](const std::string& id) { return FindWork(id, true); });
 }
 
 void ZDetailAutoLearningPage::UploadSelected() {
-  const std::vector<CDetailWorkElement*> rows = TickedRows(true);
-  if (rows.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kStudyToastMs);
-    return;
-  }
-  for (CDetailWorkElement* row : rows) {
-    DoWorkRecord* work = FindWork(row->GetUserData(), true);
-    if (!work || work->nWorkStatus == kWorkStatusChecked) continue;
-    row->ShowQueued();
-    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
-  }
+  Rows().UploadTicked([this](const std::string& id) { return FindWork(id, true); });
 }
 
-void ZDetailAutoLearningPage::StopUpload(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  if (!row) return;
-  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1) {
-    row->ShowUploadState(0);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kStudyToastMs);
-  }
-}
+void ZDetailAutoLearningPage::StopUpload(const std::string& doWorkId) { Rows().StopUpload(doWorkId); }
 
 void ZDetailAutoLearningPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
   m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
 }
 
 void ZDetailAutoLearningPage::ShowUploadNotice(const std::string& doWorkId, int state) {
-  if (state == kUploadDone) {
+  if (state == kUploadDone)
     if (DoWorkRecord* work = FindWork(doWorkId, false)) {
-      work->nWorkStatus = kWorkStatusChecked;
-      work->eUploadStatus = kUploadDone;
+      MarkResultUploaded(*work);
       GetUserObj().SaveCorrectResult(*work, m_resource.workId);
     }
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == doWorkId) line.uploaded = line.correctable = true;
-  }
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ShowUploadState(state);
+  Rows().ShowUploadNotice(doWorkId, state);
 }
 
 // ---- recordings ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -114,7 +115,6 @@ class ZDetailAutoLearningPage : public CContainerUI,
   CControlUI* BuildSummaryBar();
   CControlUI* BuildListHeader();
   void BuildRows();
-  void OrderRows();
   void ShowHeader();
   void FillList();
   void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
@@ -125,7 +125,7 @@ class ZDetailAutoLearningPage : public CContainerUI,
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindWork(const std::string& doWorkId, bool anyCase);
-  std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
+  ResultLines<CDetailWorkElement> Rows();
   std::int32_t ServiceFlag(const DoWorkRecord& work) const;
   bool IsEditable() const;
   HWND MainWindow() const;

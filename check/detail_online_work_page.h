@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -113,7 +114,6 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void AddFollowReadHeaders(CContainerUI* header);
   std::vector<WorkMemberRecord> FetchMembers(const WorkInfo4& item) const;
   std::size_t BuildRows(const std::vector<WorkMemberRecord>& members);
-  void OrderRows();
   void ShowHeader();
   void FillList();
   void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
@@ -125,7 +125,7 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   // Keeps the comment with the item's submissions, shown or not.
   void ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindSubmission(const std::string& doWorkId);
-  std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
+  ResultLines<CDetailWorkElement> Rows();
   bool IsOnline() const;
   HWND MainWindow() const;
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -103,7 +104,6 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   void ApplyModeRules();
   void ShowRecords(std::vector<DoWorkRecord> records);
   void BuildLines();
-  void OrderLines();
   void FillList();
   void FillLine(CDetailUnitTestElement* line, const StudentResultRow& row, int index);
   void ShowUploadNotice(const std::string& doWorkId, int state);
@@ -111,7 +111,7 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   void PopupSortMenu(bool score, POINT at);
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindRecord(const std::string& doWorkId);
-  std::vector<CDetailUnitTestElement*> CheckedLines() const;
+  ResultLines<CDetailUnitTestElement> Lines();
   bool IsViewOnly() const;
   HWND MainWindow() const;
 

@@ -238,11 +238,8 @@ void CDetailWorkElement::FillFollowRead(const StudentResultRow& row) {
   m_pProgress->SetTag(static_cast<UINT_PTR>(row.recordings));
   m_pPlayerBox->SetVisible(true);
   ShowCommentState(row.commented);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", row.score);
-  m_pScore->SetText(text);
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(row.count));
-  m_pCount->SetText(text);
+  m_pScore->SetText(FormatResultScore(row.score, 1));
+  m_pCount->SetText(std::to_string(row.count));
   ResetPlayback();
 }
 
@@ -255,13 +252,7 @@ void CDetailWorkElement::FillScore(const StudentResultRow& row, bool mastery, bo
   m_pCheck->SetVisible(true);
   ShowCommentState(row.commented);
   SetIds(row.doWorkId);
-  char text[64];
-  if (mastery) {
-    std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(row.masteredPercent));
-  } else {
-    std::snprintf(text, sizeof text, "%.2f", row.score);
-  }
-  m_pScore->SetText(text);
+  m_pScore->SetText(mastery ? std::to_string(row.masteredPercent) + "%" : FormatResultScore(row.score, 2));
   m_pView->SetText(!mastery && !fromRemovableDisk ? "批阅" : "查看");
   if (row.recvStatus == 1 || row.recvStatus == 5) {
     ShowReceiveState(row.recvStatus);
