@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "check/auto_learning_page.h"
 #include "check/check_page_openers.h"
 #include "check/correct_program_handoff.h"
 #include "check/detail_work_element.h"
@@ -470,19 +471,26 @@ void ZDetailAutoLearningPage::ShowPlayProgress(WPARAM fileNumber) {
 
 void ZDetailAutoLearningPage::ExportScores() {
   const std::int32_t module = m_resource.moduleId;
-  if (!IsStudyShownModule(module) || !m_pManager) return;
-  // The table names the class whose tab is chosen on the self-study page.
-  char tabName[96];
-  std::snprintf(tabName, sizeof tabName, "%s%ld", kClassTabPrefix, static_cast<long>(m_resource.classId));
-  CControlUI* classTab = m_pManager->FindControl(tabName);
-  if (!classTab) return;
+  if (!IsStudyShownModule(module)) return;
+  const std::string target = ExportTarget();
+  if (target.empty()) return;
   ScoreExport job;
   job.moduleId = module;
   job.itemName = m_resource.resourceName;
-  job.targetText = classTab->GetText();
+  job.targetText = target;
   for (const StudentResultRow& row : m_rows)
     job.AddEntry(row.name, row.score, module == kModuleFollowRead ? row.count : 0, row.submitted);
   ExportScoreTable(job, MainWindow());
+}
+
+// The table names the class whose tab is chosen on the self-study page; a
+// class bar without a chosen tab leaves the tab of the resource's class.
+std::string ZDetailAutoLearningPage::ExportTarget() const {
+  if (!m_pManager) return "";
+  for (const COptionUI* tab : m_pManager->GetOptionGroup(ZAutonomousLearningPage::kClassGroup))
+    if (tab->IsSelected()) return tab->GetText();
+  const CControlUI* own = m_pManager->FindControl(std::string(kClassTabPrefix) + std::to_string(m_resource.classId));
+  return own ? own->GetText() : "";
 }
 
 void ZDetailAutoLearningPage::OpenCorrectProgram(const std::string& doWorkId) {

@@ -127,6 +127,7 @@ class ZDetailAutoLearningPage : public CContainerUI,
   DoWorkRecord* FindWork(const std::string& doWorkId, bool anyCase);
   ResultLines<CDetailWorkElement> Rows();
   std::int32_t ServiceFlag(const DoWorkRecord& work) const;
+  std::string ExportTarget() const;
   bool IsEditable() const;
   HWND MainWindow() const;
 
