@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <atomic>
-#include <map>
-#include <mutex>
 
 #include "check/check_page_openers.h"
 #include "check/detail_unit_test_element.h"
@@ -26,35 +24,6 @@ namespace {
 constexpr DWORD kUnitPageText = 0xff333333;
 constexpr DWORD kUnitPageGreen = 0xff19b200;
 
-// The records a load request found, kept under its id until the UI thread
-// takes them with 0x806: the worker hands them over without touching the
-// page.
-class LoadedRecords {
- public:
-  void Put(std::int64_t id, std::vector<DoWorkRecord> records) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    byId_[id] = std::move(records);
-  }
-  std::vector<DoWorkRecord> Take(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<DoWorkRecord> records;
-    if (auto found = byId_.find(id); found != byId_.end()) {
-      records = std::move(found->second);
-      byId_.erase(found);
-    }
-    return records;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::int64_t, std::vector<DoWorkRecord>> byId_;
-};
-
-LoadedRecords& Loaded() {
-  static LoadedRecords loaded;
-  return loaded;
-}
-
 // Request ids unique in the process: a page's answer is never another's.
 std::int64_t NextLoadId() {
   static std::atomic<std::int64_t> next{0};
@@ -72,8 +41,8 @@ ZDetailUnitTestWorkPage::ZDetailUnitTestWorkPage() : m_sResourcePath(CPaintManag
 
 ZDetailUnitTestWorkPage::~ZDetailUnitTestWorkPage() {
   m_queue.ClearReqPacks();
+  // The worker is done: records never taken die with the page.
   m_queue.StopWorkThread();
-  Loaded().Take(m_nRequest);
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
     m_pManager->RemoveNotifier(this);
@@ -238,9 +207,23 @@ void ZDetailUnitTestWorkPage::OnPackFinish(CReqPack* pack) {
   GetUserObj().RecorrectUnitTest(classId, codeId);
   std::vector<DoWorkRecord> records;
   GetUserObj().GetUnitTestDetails(classId, codeId, records);
-  Loaded().Put(pack->nId, std::move(records));
+  PutLoaded(pack->nId, std::move(records));
   const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(pack->nValue2));
-  if (!win::PostMessage(window, kMsgLoaded, static_cast<WPARAM>(pack->nId), 0)) Loaded().Take(pack->nId);
+  if (!win::PostMessage(window, kMsgLoaded, static_cast<WPARAM>(pack->nId), 0)) TakeLoaded(pack->nId);
+}
+
+void ZDetailUnitTestWorkPage::PutLoaded(std::int64_t requestId, std::vector<DoWorkRecord> records) {
+  std::lock_guard<std::mutex> lock(m_loadedLock);
+  m_loaded[requestId] = std::move(records);
+}
+
+std::optional<std::vector<DoWorkRecord>> ZDetailUnitTestWorkPage::TakeLoaded(std::int64_t requestId) {
+  std::lock_guard<std::mutex> lock(m_loadedLock);
+  auto found = m_loaded.find(requestId);
+  if (found == m_loaded.end()) return std::nullopt;
+  std::vector<DoWorkRecord> records = std::move(found->second);
+  m_loaded.erase(found);
+  return records;
 }
 
 void ZDetailUnitTestWorkPage::Load() {
@@ -379,12 +362,13 @@ void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
 
 LRESULT ZDetailUnitTestWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   if (uMsg == kMsgLoaded) {
-    std::vector<DoWorkRecord> records = Loaded().Take(static_cast<std::int64_t>(wParam));
-    // An older request's answer, or another page's: the newest one follows.
-    if (static_cast<std::int64_t>(wParam) != m_nRequest) return 0;
+    // Another page's answer is that page's to take.
+    std::optional<std::vector<DoWorkRecord>> records = TakeLoaded(static_cast<std::int64_t>(wParam));
+    // An older request's answer: the newest one follows.
+    if (!records || static_cast<std::int64_t>(wParam) != m_nRequest) return 0;
     m_queue.StopWorkThread();
     m_pLoading->Stop();
-    ShowRecords(std::move(records));
+    ShowRecords(std::move(*records));
   } else if (uMsg == WM_MENU_ITEM_CHOSEN) {
     OnMenuChosen(wParam, lParam);
   }

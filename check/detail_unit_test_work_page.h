@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,9 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   ResultLines<CDetailUnitTestElement> Lines();
   bool IsViewOnly() const;
   HWND MainWindow() const;
+  // The worker puts a load's records; 0x806 takes them on the UI thread.
+  void PutLoaded(std::int64_t requestId, std::vector<DoWorkRecord> records);
+  std::optional<std::vector<DoWorkRecord>> TakeLoaded(std::int64_t requestId);
 
   std::string m_sResourcePath;
   CListUI* m_pList = nullptr;
@@ -136,6 +142,10 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   CReqPackQueue m_queue;
   // The newest load request; 0x806 of an older one is dropped (UI thread).
   std::int64_t m_nRequest = 0;
+  // Loads answered and not taken yet, by request id: the page's own, so an
+  // answer whose 0x806 is never handled goes with the page.
+  std::mutex m_loadedLock;
+  std::map<std::int64_t, std::vector<DoWorkRecord>> m_loaded;
   bool m_bRegistered = false;
   // The marking page was opened from here and not closed yet.
   bool m_bReviewOpen = false;
