@@ -26,7 +26,6 @@ constexpr DWORD kStudyGreen = 0xff19b200;
 constexpr DWORD kStudyRed = 0xffff0000;
 constexpr UINT kStudyHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kStudyTitleFont = 2;
-constexpr int kStudyPlayPollMs = 100;
 constexpr int kStudyFollowReadOpWidth = 65;
 constexpr int kStudyScoreOpWidth = 186;
 constexpr char kStudyScoreArrow[] = "67,11,87,31";
@@ -250,41 +249,11 @@ void ZDetailAutoLearningPage::FillList() {
   const std::int32_t module = m_resource.moduleId;
   if (!IsStudyShownModule(module)) return;
   const bool followRead = module == kModuleFollowRead;
+  const DetailRowShow show{module == kModuleVideoExplain, IsRunFromRemovableDisk(), IsEditable()};
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak, kStudyRowNames);
-    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    FillDetailRow(*row, m_rows[i], static_cast<int>(i), show);
     m_pList->Add(row);
-  }
-}
-
-void ZDetailAutoLearningPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
-                                      bool followRead) {
-  row->SetFixedHeight(kRowHeight);
-  row->SetUserData(record.doWorkId);
-  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
-  row->GetPosition()->SetText(text);
-  row->GetNameLabel()->SetText(record.name);
-  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kStudyRed);
-  row->ShowServiceBadge(record.serviceFlag);
-  row->ShowSubmitTime(record.submitDate);
-  const bool receiving = record.recvStatus == 1 || record.recvStatus == 5;
-  if (followRead) {
-    if (receiving) {
-      row->ShowReceiveState(record.recvStatus);
-    } else {
-      row->FillFollowRead(record);
-    }
-  } else {
-    row->FillScore(record, m_resource.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
-    int state = 0;
-    if (!receiving && GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
-      row->ShowUploadState(state);
-  }
-  if (!IsEditable()) {
-    row->GetCommentButton()->SetEnabled(false);
-    if (!followRead) row->GetUploadButton()->SetEnabled(false);
   }
 }
 
@@ -324,13 +293,10 @@ void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
 }
 
 LRESULT ZDetailAutoLearningPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
-  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
   switch (uMsg) {
     case CMidi::kMsgProgress:
-      if (ours) ShowPlayProgress(wParam);
-      break;
     case CMidi::kMsgListEnded:
-      if (ours) ResetPlayingRow();
+      ShowRowPlayerMessage(*m_pPlayer, m_pList, uMsg, wParam, lParam);
       break;
     case WM_COPYDATA:
       HandleCorrectCopyData({kRecordCode, kBatchCode, kBatchMessage}, wParam, lParam, MainWindow(),
@@ -441,31 +407,11 @@ void ZDetailAutoLearningPage::ShowUploadNotice(const std::string& doWorkId, int 
 
 // ---- recordings ---------------------------------------------------------------------------
 
-void ZDetailAutoLearningPage::ResetPlayingRow() {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
-}
-
 void ZDetailAutoLearningPage::PlayRecordings(const std::string& doWorkId) {
-  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* work = FindWork(doWorkId, false);
-  if (!row || !work) return;
-  row->ShowPlaying();
-  std::vector<std::string> files;
-  for (const FollowReadItem& item : work->AnswersContentOfTongBuGenDu.vtItem)
-    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
-  m_pPlayer->PlayList(MainWindow(), kStudyPlayPollMs, files, doWorkId);
+  PlayRowRecordings(*m_pPlayer, m_pList, FindWork(doWorkId, false), doWorkId, MainWindow());
 }
 
-void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) {
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
-  m_pPlayer->Stop();
-}
-
-void ZDetailAutoLearningPage::ShowPlayProgress(WPARAM fileNumber) {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
-    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
-}
+void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) { StopRowRecordings(*m_pPlayer, m_pList, doWorkId); }
 
 // ---- export and the correcting program ------------------------------------------------------
 

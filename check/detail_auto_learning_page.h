@@ -117,10 +117,7 @@ class ZDetailAutoLearningPage : public CContainerUI,
   void BuildRows();
   void ShowHeader();
   void FillList();
-  void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
   void ShowUploadNotice(const std::string& doWorkId, int state);
-  void ShowPlayProgress(WPARAM fileNumber);
-  void ResetPlayingRow();
   void PopupSortMenu(bool score, POINT at);
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);

@@ -24,7 +24,6 @@ constexpr DWORD kPageGreen = 0xff19b200;
 constexpr DWORD kPageRed = 0xffff0000;
 constexpr UINT kPageHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kTitleFont = 2;
-constexpr int kPlayPollMs = 100;
 constexpr int kFollowReadOperationWidth = 65;
 constexpr int kScoreOperationWidth = 186;
 
@@ -278,42 +277,11 @@ void ZDetailOnlineWorkPage::FillList() {
   const std::int32_t module = m_item.moduleId;
   if (module != kModuleFollowRead && !IsScoreModule(module)) return;
   const bool followRead = module == kModuleFollowRead;
+  const DetailRowShow show{module == kModuleVideoExplain, IsRunFromRemovableDisk(), IsOnline()};
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak);
-    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    FillDetailRow(*row, m_rows[i], static_cast<int>(i), show);
     m_pList->Add(row);
-  }
-}
-
-void ZDetailOnlineWorkPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
-                                    bool followRead) {
-  row->SetFixedHeight(kRowHeight);
-  row->SetUserData(record.doWorkId);
-  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
-  row->GetPosition()->SetText(text);
-  row->GetNameLabel()->SetText(record.name);
-  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kPageRed);
-  row->ShowServiceBadge(record.serviceFlag);
-  row->ShowSubmitTime(record.submitDate);
-  const bool receiving = record.submitted && (record.recvStatus == 1 || record.recvStatus == 5);
-  if (followRead) {
-    if (receiving) {
-      row->ShowReceiveState(record.recvStatus);
-    } else {
-      row->FillFollowRead(record);
-    }
-  } else {
-    row->FillScore(record, m_item.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
-    int state = 0;
-    if (record.submitted && !receiving &&
-        GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
-      row->ShowUploadState(state);
-  }
-  if (!IsOnline()) {
-    row->GetCommentButton()->SetEnabled(false);
-    if (!followRead) row->GetUploadButton()->SetEnabled(false);
   }
 }
 
@@ -352,13 +320,10 @@ void ZDetailOnlineWorkPage::Notify(TNotifyUI& msg) {
 }
 
 LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
-  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
   switch (uMsg) {
     case CMidi::kMsgProgress:
-      if (ours) ShowPlayProgress(wParam);
-      break;
     case CMidi::kMsgListEnded:
-      if (ours) ResetPlayingRow();
+      ShowRowPlayerMessage(*m_pPlayer, m_pList, uMsg, wParam, lParam);
       break;
     case WM_COPYDATA:
       HandleCorrectCopyData({0, 1, kBatchMessage}, wParam, lParam, MainWindow(),
@@ -472,31 +437,11 @@ void ZDetailOnlineWorkPage::ShowUploadNotice(const std::string& doWorkId, int st
 
 // ---- recordings ---------------------------------------------------------------------------
 
-void ZDetailOnlineWorkPage::ResetPlayingRow() {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
-}
-
 void ZDetailOnlineWorkPage::PlayRecordings(const std::string& doWorkId) {
-  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* record = FindSubmission(doWorkId);
-  if (!row || !record) return;
-  row->ShowPlaying();
-  std::vector<std::string> files;
-  for (const FollowReadItem& item : record->AnswersContentOfTongBuGenDu.vtItem)
-    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
-  m_pPlayer->PlayList(MainWindow(), kPlayPollMs, files, doWorkId);
+  PlayRowRecordings(*m_pPlayer, m_pList, FindSubmission(doWorkId), doWorkId, MainWindow());
 }
 
-void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) {
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
-  m_pPlayer->Stop();
-}
-
-void ZDetailOnlineWorkPage::ShowPlayProgress(WPARAM fileNumber) {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
-    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
-}
+void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) { StopRowRecordings(*m_pPlayer, m_pList, doWorkId); }
 
 // ---- export and the correcting program ------------------------------------------------------
 

@@ -116,10 +116,7 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   std::size_t BuildRows(const std::vector<WorkMemberRecord>& members);
   void ShowHeader();
   void FillList();
-  void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
   void ShowUploadNotice(const std::string& doWorkId, int state);
-  void ShowPlayProgress(WPARAM fileNumber);
-  void ResetPlayingRow();
   void PopupSortMenu(bool score, POINT at);
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
   // Keeps the comment with the item's submissions, shown or not.
