@@ -61,7 +61,6 @@ class ZDetailAutoLearningPage : public CContainerUI,
   static constexpr WPARAM kBatchCode = 5;
   static constexpr UINT kBatchMessage = 0x804;
   static constexpr long kCorrectType = 1;
-  static constexpr int kRowHeight = 60;
 
   enum SortMode { kScoreHighFirst = 0, kScoreLowFirst = 1, kTimeNewestFirst = 2, kTimeOldestFirst = 3 };
 

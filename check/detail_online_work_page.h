@@ -54,7 +54,6 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   static constexpr UINT kScoreMenuId = 3;
   static constexpr UINT kTimeMenuId = 4;
   static constexpr UINT kBatchMessage = 0x803;
-  static constexpr int kRowHeight = 60;
 
   enum SortMode { kScoreHighFirst = 0, kScoreLowFirst = 1, kTimeNewestFirst = 2, kTimeOldestFirst = 3 };
 

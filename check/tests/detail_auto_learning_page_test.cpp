@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,20 +91,14 @@ class SelfStudyResults : public frame_testing::MainFrameTest {
         90000));
   }
 
-  // The page alone, or beside the self-study page's tab of its class.
-  void Open(bool withClassTab = false) {
+  // The page below what addAbove puts in its box.
+  void OpenBelow(const std::function<void(CContainerUI*)>& addAbove) {
     driver_.reset();
     window_.reset();
     OpenWithPage(
-        [this, withClassTab] {
+        [this, &addAbove] {
           auto* box = new ZVerticalBox;
-          if (withClassTab) {
-            auto* tab = new COptionUI;
-            tab->SetName(std::string(Page::kClassTabPrefix) + std::to_string(kClassId));
-            tab->SetText(kClassName);
-            tab->SetFixedHeight(20);
-            box->Add(tab);
-          }
+          addAbove(box);
           page_ = new Page;
           box->Add(page_);
           return box;
@@ -111,28 +106,32 @@ class SelfStudyResults : public frame_testing::MainFrameTest {
         1);
   }
 
+  static COptionUI* NewClassTab(std::int32_t classId, const std::string& name) {
+    auto* tab = new COptionUI;
+    tab->SetName(std::string(Page::kClassTabPrefix) + std::to_string(classId));
+    tab->SetText(name);
+    tab->SetFixedHeight(20);
+    return tab;
+  }
+
+  // The page alone, or beside the self-study page's tab of its class.
+  void Open(bool withClassTab = false) {
+    OpenBelow([withClassTab](CContainerUI* box) {
+      if (withClassTab) box->Add(NewClassTab(kClassId, kClassName));
+    });
+  }
+
   // The page beside the self-study page's class bar: a tab a class, the
   // chosen-th one chosen.
   void OpenWithClassBar(const std::vector<std::pair<std::int32_t, std::string>>& classes, std::size_t chosen) {
-    driver_.reset();
-    window_.reset();
-    OpenWithPage(
-        [this, classes, chosen] {
-          auto* box = new ZVerticalBox;
-          for (std::size_t i = 0; i < classes.size(); ++i) {
-            auto* tab = new COptionUI;
-            tab->SetName(std::string(Page::kClassTabPrefix) + std::to_string(classes[i].first));
-            tab->SetText(classes[i].second);
-            tab->SetGroup(ZAutonomousLearningPage::kClassGroup);
-            tab->Selected(i == chosen);
-            tab->SetFixedHeight(20);
-            box->Add(tab);
-          }
-          page_ = new Page;
-          box->Add(page_);
-          return box;
-        },
-        1);
+    OpenBelow([&](CContainerUI* box) {
+      for (std::size_t i = 0; i < classes.size(); ++i) {
+        COptionUI* tab = NewClassTab(classes[i].first, classes[i].second);
+        tab->SetGroup(ZAutonomousLearningPage::kClassGroup);
+        tab->Selected(i == chosen);
+        box->Add(tab);
+      }
+    });
   }
 
   // Exports through the page's button into a new table; its text cells.
