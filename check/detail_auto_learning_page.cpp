@@ -21,6 +21,10 @@
 
 namespace {
 
+constexpr ResultSortMenus kStudySortMenus{
+    {ZDetailAutoLearningPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailAutoLearningPage::kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70}};
+
 constexpr DWORD kStudyText = 0xff333333;
 constexpr DWORD kStudyGreen = 0xff19b200;
 constexpr DWORD kStudyRed = 0xffff0000;
@@ -317,16 +321,11 @@ LRESULT ZDetailAutoLearningPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortOrder - first, m_pManager, MainWindow(), at);
+  kStudySortMenus.Popup(score, m_nSortOrder, m_pManager, MainWindow(), at);
 }
 
 void ZDetailAutoLearningPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
-  SortBy(first + static_cast<int>(tag));
+  if (const int mode = kStudySortMenus.ChosenMode(menuId, tag); mode >= 0) SortBy(mode);
 }
 
 void ZDetailAutoLearningPage::SortBy(int order) {
@@ -411,7 +410,9 @@ void ZDetailAutoLearningPage::PlayRecordings(const std::string& doWorkId) {
   PlayRowRecordings(*m_pPlayer, m_pList, FindWork(doWorkId, false), doWorkId, MainWindow());
 }
 
-void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) { StopRowRecordings(*m_pPlayer, m_pList, doWorkId); }
+void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) {
+  StopRowRecordings(*m_pPlayer, m_pList, doWorkId);
+}
 
 // ---- export and the correcting program ------------------------------------------------------
 

@@ -19,6 +19,10 @@
 
 namespace {
 
+constexpr ResultSortMenus kOnlineSortMenus{
+    {ZDetailOnlineWorkPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailOnlineWorkPage::kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70}};
+
 constexpr DWORD kPageText = 0xff333333;
 constexpr DWORD kPageGreen = 0xff19b200;
 constexpr DWORD kPageRed = 0xffff0000;
@@ -344,16 +348,11 @@ LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM l
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortMode - first, m_pManager, MainWindow(), at);
+  kOnlineSortMenus.Popup(score, m_nSortMode, m_pManager, MainWindow(), at);
 }
 
 void ZDetailOnlineWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
-  SortRows(first + static_cast<int>(tag));
+  if (const int mode = kOnlineSortMenus.ChosenMode(menuId, tag); mode >= 0) SortRows(mode);
 }
 
 void ZDetailOnlineWorkPage::SortRows(int mode) {
@@ -441,7 +440,9 @@ void ZDetailOnlineWorkPage::PlayRecordings(const std::string& doWorkId) {
   PlayRowRecordings(*m_pPlayer, m_pList, FindSubmission(doWorkId), doWorkId, MainWindow());
 }
 
-void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) { StopRowRecordings(*m_pPlayer, m_pList, doWorkId); }
+void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) {
+  StopRowRecordings(*m_pPlayer, m_pList, doWorkId);
+}
 
 // ---- export and the correcting program ------------------------------------------------------
 

@@ -21,6 +21,10 @@
 
 namespace {
 
+constexpr ResultSortMenus kUnitSortMenus{
+    {ZDetailUnitTestWorkPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailUnitTestWorkPage::kTimeMenuId, 150, "提交时间由进到远", "提交时间由远到进", 70}};
+
 constexpr DWORD kUnitPageText = 0xff333333;
 constexpr DWORD kUnitPageGreen = 0xff19b200;
 
@@ -378,15 +382,11 @@ LRESULT ZDetailUnitTestWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailUnitTestWorkPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由进到远", "提交时间由远到进", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortMode - first, m_pManager, MainWindow(), at);
+  kUnitSortMenus.Popup(score, m_nSortMode, m_pManager, MainWindow(), at);
 }
 
 void ZDetailUnitTestWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  SetSortMode((menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst) + static_cast<int>(tag));
+  if (const int mode = kUnitSortMenus.ChosenMode(menuId, tag); mode >= 0) SetSortMode(mode);
 }
 
 void ZDetailUnitTestWorkPage::SetSortMode(int mode) {

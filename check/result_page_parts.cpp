@@ -111,6 +111,15 @@ void PopupResultSortMenu(const ResultSortMenu& choices, int chosen, CPaintManage
   GetCheckPageOpeners().menu(owner, menu, at);
 }
 
+void ResultSortMenus::Popup(bool byScore, int mode, CPaintManagerUI* manager, HWND owner, POINT at) const {
+  PopupResultSortMenu(byScore ? score : time, mode - (byScore ? 0 : 2), manager, owner, at);
+}
+
+int ResultSortMenus::ChosenMode(WPARAM menuId, LPARAM tag) const {
+  if ((menuId != score.menuId && menuId != time.menuId) || (tag != 0 && tag != 1)) return -1;
+  return (menuId == score.menuId ? 0 : 2) + static_cast<int>(tag);
+}
+
 CContainerUI* NewRowCheckCell(CCheckBoxUI*& check, bool disabledImage) {
   auto* cell = new ZVerticalBox;
   cell->SetFixedWidth(40);

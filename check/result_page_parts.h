@@ -40,6 +40,18 @@ struct ResultSortMenu {
 };
 void PopupResultSortMenu(const ResultSortMenu& choices, int chosen, CPaintManagerUI* manager, HWND owner, POINT at);
 
+// A results page's two sort menus: by score (modes 0 and 1, see
+// OrderResultRows) and by submit time (modes 2 and 3).
+struct ResultSortMenus {
+  ResultSortMenu score;
+  ResultSortMenu time;
+  // The clicked button's menu, the mode in force (when it is one of the
+  // menu's) in green.
+  void Popup(bool byScore, int mode, CPaintManagerUI* manager, HWND owner, POINT at) const;
+  // The mode a 0xB08 choice picks; -1 when it is not of these menus.
+  int ChosenMode(WPARAM menuId, LPARAM tag) const;
+};
+
 // A line's 24 x 24 check box in its 40 px column; disabledImage adds the
 // picture of a box that cannot be ticked.
 CContainerUI* NewRowCheckCell(CCheckBoxUI*& check, bool disabledImage);
