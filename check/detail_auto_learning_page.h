@@ -52,9 +52,6 @@ class ZDetailAutoLearningPage : public CContainerUI,
   static constexpr char kStopUploadButton[] = "CButtonUI_CDetailAutoLearningElement_停止上传";
   static constexpr char kPlayButton[] = "CButtonUI_CDetailAutoLearningElement_播放音频";
   static constexpr char kStopAudioButton[] = "CButtonUI_CDetailAutoLearningElement_停止播放音频";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr UINT kScoreMenuId = 7;
   static constexpr UINT kTimeMenuId = 8;
   static constexpr WPARAM kRecordCode = 4;

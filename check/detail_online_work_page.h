@@ -48,9 +48,6 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   static constexpr char kSpacer1[] = "ui_ctrl_detialonlineworkpage_cltr1";
   static constexpr char kSpacer2[] = "ui_ctrl_detialonlineworkpage_cltr2";
   static constexpr char kTargetButton[] = "ui_ctrl_btn_tabonlineworkpage_jobobject";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr UINT kScoreMenuId = 3;
   static constexpr UINT kTimeMenuId = 4;
   static constexpr UINT kBatchMessage = 0x803;

@@ -53,9 +53,6 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   static constexpr char kTimeSortButton[] = "CButtonUI_ZDetailUnitTestWorkPage_显示按提交时间排序菜单";
   static constexpr char kReviewCloseButton[] = "ui_ctrl_btn_reviewpaperpage_fullClose";
   static constexpr char kReportNotification[] = "Notify_查看单元测试作业分析报告";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr std::int32_t kReqLoad = 3234;
   static constexpr UINT kMsgLoaded = 0x806;
   static constexpr UINT kScoreMenuId = 5;

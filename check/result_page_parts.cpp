@@ -21,6 +21,9 @@ constexpr DWORD kPartsRed = 0xffff0000;
 constexpr UINT kPartsCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kPartsLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kPartsToastMs = 1000;
+constexpr char kNoCommentTicked[] = "请选择学生再点评！";
+constexpr char kNoUploadTicked[] = "请选择学生再上传！";
+constexpr char kCancelFailed[] = "取消失败！";
 
 // The window sends the comment itself; 1 when it was sent.
 bool RunCommentWindow(CommentsWnd& window, HWND owner, std::string& comment) {
@@ -254,7 +257,7 @@ bool AskResultComment(const DoWorkRecord& record, HWND owner, std::string& comme
 bool AskBatchResultComment(const std::vector<std::string>& ids, const std::string& names, HWND owner,
                            std::string& comment) {
   if (ids.empty()) {
-    GetCheckPageOpeners().toast(owner, "请选择学生再点评！", kPartsToastMs);
+    GetCheckPageOpeners().toast(owner, kNoCommentTicked, kPartsToastMs);
     return false;
   }
   CommentsWnd window(1, ServiceCommentSender());
@@ -280,6 +283,6 @@ bool CancelResultUpload(const std::string& doWorkId) {
   return GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1;
 }
 
-void ToastNothingToUpload(HWND owner) { GetCheckPageOpeners().toast(owner, "请选择学生再上传！", kPartsToastMs); }
+void ToastNothingToUpload(HWND owner) { GetCheckPageOpeners().toast(owner, kNoUploadTicked, kPartsToastMs); }
 
-void ToastCancelFailed(HWND owner) { GetCheckPageOpeners().toast(owner, "取消失败！", kPartsToastMs); }
+void ToastCancelFailed(HWND owner) { GetCheckPageOpeners().toast(owner, kCancelFailed, kPartsToastMs); }

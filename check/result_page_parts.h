@@ -172,14 +172,11 @@ class ResultLines {
     return AskBatchResultComment(ids, names, owner_, comment);
   }
 
-  // The id's line reads "已点评" and its row keeps the comment for a later
-  // fill; false when the id has no line.
-  bool ShowCommented(const std::string& doWorkId, const std::string& comment) const {
+  // The id's line reads "已点评" and its row keeps the comment for a later fill.
+  void ShowCommented(const std::string& doWorkId, const std::string& comment) const {
     for (StudentResultRow& row : rows_)
       if (row.doWorkId == doWorkId) row.commented = !comment.empty();
-    Line* line = Find(doWorkId);
-    if (line) line->GetCommentButton()->SetText("已点评");
-    return line != nullptr;
+    if (Line* line = Find(doWorkId)) line->GetCommentButton()->SetText("已点评");
   }
 
   // findRecord(id) gives the page's record of an id or null.
