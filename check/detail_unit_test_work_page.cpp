@@ -196,8 +196,8 @@ void ZDetailUnitTestWorkPage::ShowWork(const UnitTestListItem& item) {
     return;
   }
   m_nRequest = NextLoadId();
-  // Class and code in one number, the window in the other: the worker needs
-  // nothing of the page.
+  // Class and code in one number, the window in the other: the worker
+  // touches nothing of the page but its locked answers.
   const std::int64_t unit = (static_cast<std::int64_t>(item.classId) << 32) | static_cast<std::uint32_t>(item.codeId);
   CReqPack pack(kReqLoad, m_nRequest, unit);
   pack.nValue2 = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(MainWindow()));
