@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "check/auto_learning_page.h"
 #include "check/check_page_openers.h"
 #include "check/correct_program_handoff.h"
 #include "check/detail_work_element.h"
@@ -13,7 +14,6 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
-#include "ui/comments_wnd.h"
 #include "ui/midi.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
@@ -21,13 +21,15 @@
 
 namespace {
 
+constexpr ResultSortMenus kStudySortMenus{
+    {ZDetailAutoLearningPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailAutoLearningPage::kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70}};
+
 constexpr DWORD kStudyText = 0xff333333;
 constexpr DWORD kStudyGreen = 0xff19b200;
 constexpr DWORD kStudyRed = 0xffff0000;
 constexpr UINT kStudyHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kStudyTitleFont = 2;
-constexpr UINT kStudyToastMs = 1000;
-constexpr int kStudyPlayPollMs = 100;
 constexpr int kStudyFollowReadOpWidth = 65;
 constexpr int kStudyScoreOpWidth = 186;
 constexpr char kStudyScoreArrow[] = "67,11,87,31";
@@ -219,17 +221,7 @@ void ZDetailAutoLearningPage::BuildRows() {
     FillFromSubmission(row, work);
     m_rows.push_back(std::move(row));
   }
-  OrderRows();
-}
-
-void ZDetailAutoLearningPage::OrderRows() {
-  auto key = [this](const StudentResultRow& row) {
-    return m_nSortOrder <= kScoreLowFirst ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
-  };
-  const bool descending = m_nSortOrder == kScoreHighFirst || m_nSortOrder == kTimeNewestFirst;
-  std::sort(m_rows.begin(), m_rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
-    return descending ? key(a) > key(b) : key(a) < key(b);
-  });
+  OrderResultRows(m_rows, m_nSortOrder);
 }
 
 void ZDetailAutoLearningPage::ShowHeader() {
@@ -261,41 +253,11 @@ void ZDetailAutoLearningPage::FillList() {
   const std::int32_t module = m_resource.moduleId;
   if (!IsStudyShownModule(module)) return;
   const bool followRead = module == kModuleFollowRead;
+  const DetailRowShow show{module == kModuleVideoExplain, IsRunFromRemovableDisk(), IsEditable()};
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak, kStudyRowNames);
-    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    FillDetailRow(*row, m_rows[i], static_cast<int>(i), show);
     m_pList->Add(row);
-  }
-}
-
-void ZDetailAutoLearningPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
-                                      bool followRead) {
-  row->SetFixedHeight(kRowHeight);
-  row->SetUserData(record.doWorkId);
-  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
-  row->GetPosition()->SetText(text);
-  row->GetNameLabel()->SetText(record.name);
-  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kStudyRed);
-  row->ShowServiceBadge(record.serviceFlag);
-  row->ShowSubmitTime(record.submitDate);
-  const bool receiving = record.recvStatus == 1 || record.recvStatus == 5;
-  if (followRead) {
-    if (receiving) {
-      row->ShowReceiveState(record.recvStatus);
-    } else {
-      row->FillFollowRead(record);
-    }
-  } else {
-    row->FillScore(record, m_resource.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
-    int state = 0;
-    if (!receiving && GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
-      row->ShowUploadState(state);
-  }
-  if (!IsEditable()) {
-    row->GetCommentButton()->SetEnabled(false);
-    if (!followRead) row->GetUploadButton()->SetEnabled(false);
   }
 }
 
@@ -305,9 +267,8 @@ void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
   if (!msg.pSender || !IsWithin(msg.pSender, this)) return;
   const std::string name = msg.pSender->GetName();
   if (msg.sType == "selectchanged" && name == kSelectAll) {
-    const bool on = m_pSelectAll->IsSelected();
-    for (int i = 0; i < m_pList->GetCount(); ++i)
-      if (CDetailWorkElement* row = RowAt(i)) row->GetCheck()->SetCheck(on);
+    // Boxes of rows that cannot be ticked stay as they are.
+    Rows().TickAll(m_pSelectAll->IsSelected(), true);
     return;
   }
   if (msg.sType != "click") return;
@@ -336,13 +297,10 @@ void ZDetailAutoLearningPage::Notify(TNotifyUI& msg) {
 }
 
 LRESULT ZDetailAutoLearningPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
-  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
   switch (uMsg) {
     case CMidi::kMsgProgress:
-      if (ours) ShowPlayProgress(wParam);
-      break;
     case CMidi::kMsgListEnded:
-      if (ours) ResetPlayingRow();
+      ShowRowPlayerMessage(*m_pPlayer, m_pList, uMsg, wParam, lParam);
       break;
     case WM_COPYDATA:
       HandleCorrectCopyData({kRecordCode, kBatchCode, kBatchMessage}, wParam, lParam, MainWindow(),
@@ -363,22 +321,17 @@ LRESULT ZDetailAutoLearningPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortOrder - first, m_pManager, MainWindow(), at);
+  kStudySortMenus.Popup(score, m_nSortOrder, m_pManager, MainWindow(), at);
 }
 
 void ZDetailAutoLearningPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
-  SortBy(first + static_cast<int>(tag));
+  if (const int mode = kStudySortMenus.ChosenMode(menuId, tag); mode >= 0) SortBy(mode);
 }
 
 void ZDetailAutoLearningPage::SortBy(int order) {
   if (order == m_nSortOrder) return;
   m_nSortOrder = order;
-  OrderRows();
+  OrderResultRows(m_rows, m_nSortOrder);
   FillList();
 }
 
@@ -393,173 +346,98 @@ DoWorkRecord* ZDetailAutoLearningPage::FindWork(const std::string& doWorkId, boo
   return nullptr;
 }
 
+ResultLines<CDetailWorkElement> ZDetailAutoLearningPage::Rows() { return {m_pList, m_rows, MainWindow()}; }
+
 CDetailWorkElement* ZDetailAutoLearningPage::RowAt(int index) const {
-  return dynamic_cast<CDetailWorkElement*>(m_pList->GetItemAt(index));
+  return ResultLineAt<CDetailWorkElement>(m_pList, index);
 }
 
 CDetailWorkElement* ZDetailAutoLearningPage::FindRow(const std::string& doWorkId) const {
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (row && ::strcasecmp(row->GetUserData().c_str(), doWorkId.c_str()) == 0) return row;
-  }
-  return nullptr;
-}
-
-std::vector<CDetailWorkElement*> ZDetailAutoLearningPage::TickedRows(bool enabledOnly) const {
-  std::vector<CDetailWorkElement*> rows;
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (!row) continue;
-    CCheckBoxUI* check = row->GetCheck();
-    if (check->IsVisible() && check->IsSelected() && (!enabledOnly || check->IsEnabled())) rows.push_back(row);
-  }
-  return rows;
+  return FindResultLine<CDetailWorkElement>(m_pList, doWorkId);
 }
 
 // ---- comments -------------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
   for (const std::string& id : ids) {
-    if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
-    // A later sort fills the list from the rows: they keep the comment.
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == id) line.commented = !comment.empty();
-    for (DoWorkRecord& work : m_works) {
-      if (work.strDoWorkId != id) continue;
-      work.strCommentContent = comment;
-      GetUserObj().UpdateWorkDetail(work);
-      GetUserObj().SaveCorrectResult(work, m_resource.workId);
-    }
+    Rows().ShowCommented(id, comment);
+    for (DoWorkRecord& work : m_works)
+      if (work.strDoWorkId == id) KeepResultComment(work, comment, m_resource.workId);
   }
 }
 
 void ZDetailAutoLearningPage::CommentOne(const std::string& doWorkId) {
-  DoWorkRecord* work = FindWork(doWorkId, false);
-  if (!work) return;
-  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
-    return GetUserObj().SubmitComment(ids, comment);
-  });
-  window.m_sTargetName = work->strUserName;
-  window.m_sComment = work->strCommentContent;
-  window.m_vecDoWorkIds = {doWorkId};
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+  const DoWorkRecord* work = FindWork(doWorkId, false);
+  std::string comment;
+  if (work && AskResultComment(*work, MainWindow(), comment)) ApplyComment({doWorkId}, comment);
 }
 
+// Rows that cannot be ticked (receive failed, being pulled) take no part.
 void ZDetailAutoLearningPage::CommentSelected() {
   std::vector<std::string> ids;
-  std::string names;
-  for (CDetailWorkElement* row : TickedRows(false)) {
-    ids.push_back(row->GetUserData());
-    names += row->GetNameLabel()->GetText() + "、";
-  }
-  if (ids.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kStudyToastMs);
-    return;
-  }
-  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
-    return GetUserObj().SubmitComment(list, comment);
-  });
-  window.m_sTargetName = names;
-  window.m_vecDoWorkIds = ids;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+  std::string comment;
+  if (Rows().AskTickedComment(true, ids, comment)) ApplyComment(ids, comment);
 }
 
 // ---- score upload ----------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::UploadOne(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* work = FindWork(doWorkId, true);
-  if (!row || !work) return;
-  row->ShowQueued();
-  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
+  Rows().UploadOne(doWorkId, [this](const std::string& id) { return FindWork(id, true); });
 }
 
 void ZDetailAutoLearningPage::UploadSelected() {
-  const std::vector<CDetailWorkElement*> rows = TickedRows(true);
-  if (rows.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kStudyToastMs);
-    return;
-  }
-  for (CDetailWorkElement* row : rows) {
-    DoWorkRecord* work = FindWork(row->GetUserData(), true);
-    if (!work || work->nWorkStatus == kWorkStatusChecked) continue;
-    row->ShowQueued();
-    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*work);
-  }
+  Rows().UploadTicked([this](const std::string& id) { return FindWork(id, true); });
 }
 
-void ZDetailAutoLearningPage::StopUpload(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  if (!row) return;
-  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1) {
-    row->ShowUploadState(0);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kStudyToastMs);
-  }
-}
+void ZDetailAutoLearningPage::StopUpload(const std::string& doWorkId) { Rows().StopUpload(doWorkId); }
 
 void ZDetailAutoLearningPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
   m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
 }
 
 void ZDetailAutoLearningPage::ShowUploadNotice(const std::string& doWorkId, int state) {
-  if (state == kUploadDone) {
+  if (state == kUploadDone)
     if (DoWorkRecord* work = FindWork(doWorkId, false)) {
-      work->nWorkStatus = kWorkStatusChecked;
-      work->eUploadStatus = kUploadDone;
+      MarkResultUploaded(*work);
       GetUserObj().SaveCorrectResult(*work, m_resource.workId);
     }
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == doWorkId) line.uploaded = line.correctable = true;
-  }
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ShowUploadState(state);
+  Rows().ShowUploadNotice(doWorkId, state);
 }
 
 // ---- recordings ---------------------------------------------------------------------------
 
-void ZDetailAutoLearningPage::ResetPlayingRow() {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
-}
-
 void ZDetailAutoLearningPage::PlayRecordings(const std::string& doWorkId) {
-  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* work = FindWork(doWorkId, false);
-  if (!row || !work) return;
-  row->ShowPlaying();
-  std::vector<std::string> files;
-  for (const FollowReadItem& item : work->AnswersContentOfTongBuGenDu.vtItem)
-    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
-  m_pPlayer->PlayList(MainWindow(), kStudyPlayPollMs, files, doWorkId);
+  PlayRowRecordings(*m_pPlayer, m_pList, FindWork(doWorkId, false), doWorkId, MainWindow());
 }
 
 void ZDetailAutoLearningPage::StopRecordings(const std::string& doWorkId) {
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
-  m_pPlayer->Stop();
-}
-
-void ZDetailAutoLearningPage::ShowPlayProgress(WPARAM fileNumber) {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
-    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
+  StopRowRecordings(*m_pPlayer, m_pList, doWorkId);
 }
 
 // ---- export and the correcting program ------------------------------------------------------
 
 void ZDetailAutoLearningPage::ExportScores() {
   const std::int32_t module = m_resource.moduleId;
-  if (!IsStudyShownModule(module) || !m_pManager) return;
-  // The table names the class whose tab is chosen on the self-study page.
-  char tabName[96];
-  std::snprintf(tabName, sizeof tabName, "%s%ld", kClassTabPrefix, static_cast<long>(m_resource.classId));
-  CControlUI* classTab = m_pManager->FindControl(tabName);
-  if (!classTab) return;
+  if (!IsStudyShownModule(module)) return;
+  const std::string target = ExportTarget();
+  if (target.empty()) return;
   ScoreExport job;
   job.moduleId = module;
   job.itemName = m_resource.resourceName;
-  job.targetText = classTab->GetText();
+  job.targetText = target;
   for (const StudentResultRow& row : m_rows)
     job.AddEntry(row.name, row.score, module == kModuleFollowRead ? row.count : 0, row.submitted);
   ExportScoreTable(job, MainWindow());
+}
+
+// The table names the class whose tab is chosen on the self-study page; a
+// class bar without a chosen tab leaves the tab of the resource's class.
+std::string ZDetailAutoLearningPage::ExportTarget() const {
+  if (!m_pManager) return "";
+  for (const COptionUI* tab : m_pManager->GetOptionGroup(ZAutonomousLearningPage::kClassGroup))
+    if (tab->IsSelected()) return tab->GetText();
+  const CControlUI* own = m_pManager->FindControl(std::string(kClassTabPrefix) + std::to_string(m_resource.classId));
+  return own ? own->GetText() : "";
 }
 
 void ZDetailAutoLearningPage::OpenCorrectProgram(const std::string& doWorkId) {

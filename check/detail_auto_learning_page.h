@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -51,16 +52,12 @@ class ZDetailAutoLearningPage : public CContainerUI,
   static constexpr char kStopUploadButton[] = "CButtonUI_CDetailAutoLearningElement_停止上传";
   static constexpr char kPlayButton[] = "CButtonUI_CDetailAutoLearningElement_播放音频";
   static constexpr char kStopAudioButton[] = "CButtonUI_CDetailAutoLearningElement_停止播放音频";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr UINT kScoreMenuId = 7;
   static constexpr UINT kTimeMenuId = 8;
   static constexpr WPARAM kRecordCode = 4;
   static constexpr WPARAM kBatchCode = 5;
   static constexpr UINT kBatchMessage = 0x804;
   static constexpr long kCorrectType = 1;
-  static constexpr int kRowHeight = 60;
 
   enum SortMode { kScoreHighFirst = 0, kScoreLowFirst = 1, kTimeNewestFirst = 2, kTimeOldestFirst = 3 };
 
@@ -114,19 +111,16 @@ class ZDetailAutoLearningPage : public CContainerUI,
   CControlUI* BuildSummaryBar();
   CControlUI* BuildListHeader();
   void BuildRows();
-  void OrderRows();
   void ShowHeader();
   void FillList();
-  void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
   void ShowUploadNotice(const std::string& doWorkId, int state);
-  void ShowPlayProgress(WPARAM fileNumber);
-  void ResetPlayingRow();
   void PopupSortMenu(bool score, POINT at);
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindWork(const std::string& doWorkId, bool anyCase);
-  std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
+  ResultLines<CDetailWorkElement> Rows();
   std::int32_t ServiceFlag(const DoWorkRecord& work) const;
+  std::string ExportTarget() const;
   bool IsEditable() const;
   HWND MainWindow() const;
 

@@ -1,7 +1,5 @@
 #include "check/detail_online_work_page.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -14,7 +12,6 @@
 #include "platform/win/window.h"
 #include "shell/project_module_controller.h"
 #include "ui/blocking_call.h"
-#include "ui/comments_wnd.h"
 #include "ui/midi.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
@@ -22,13 +19,15 @@
 
 namespace {
 
+constexpr ResultSortMenus kOnlineSortMenus{
+    {ZDetailOnlineWorkPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailOnlineWorkPage::kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70}};
+
 constexpr DWORD kPageText = 0xff333333;
 constexpr DWORD kPageGreen = 0xff19b200;
 constexpr DWORD kPageRed = 0xffff0000;
 constexpr UINT kPageHeaderStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kTitleFont = 2;
-constexpr UINT kPageToastMs = 1000;
-constexpr int kPlayPollMs = 100;
 constexpr int kFollowReadOperationWidth = 65;
 constexpr int kScoreOperationWidth = 186;
 
@@ -247,18 +246,8 @@ std::size_t ZDetailOnlineWorkPage::BuildRows(const std::vector<WorkMemberRecord>
     }
     m_rows.push_back(std::move(row));
   }
-  OrderRows();
+  OrderResultRows(m_rows, m_nSortMode);
   return m_rows.size();
-}
-
-void ZDetailOnlineWorkPage::OrderRows() {
-  auto key = [this](const StudentResultRow& row) {
-    return m_nSortMode <= kScoreLowFirst ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
-  };
-  const bool descending = m_nSortMode == kScoreHighFirst || m_nSortMode == kTimeNewestFirst;
-  std::sort(m_rows.begin(), m_rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
-    return descending ? key(a) > key(b) : key(a) < key(b);
-  });
 }
 
 void ZDetailOnlineWorkPage::ShowHeader() {
@@ -292,42 +281,11 @@ void ZDetailOnlineWorkPage::FillList() {
   const std::int32_t module = m_item.moduleId;
   if (module != kModuleFollowRead && !IsScoreModule(module)) return;
   const bool followRead = module == kModuleFollowRead;
+  const DetailRowShow show{module == kModuleVideoExplain, IsRunFromRemovableDisk(), IsOnline()};
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     auto* row = new CDetailWorkElement(followRead ? kModuleFollowRead : kModuleListenSpeak);
-    FillRow(row, m_rows[i], static_cast<int>(i), followRead);
+    FillDetailRow(*row, m_rows[i], static_cast<int>(i), show);
     m_pList->Add(row);
-  }
-}
-
-void ZDetailOnlineWorkPage::FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index,
-                                    bool followRead) {
-  row->SetFixedHeight(kRowHeight);
-  row->SetUserData(record.doWorkId);
-  row->SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(index + 1));
-  row->GetPosition()->SetText(text);
-  row->GetNameLabel()->SetText(record.name);
-  if (record.recvStatus == 1) row->GetNameLabel()->SetTextColor(kPageRed);
-  row->ShowServiceBadge(record.serviceFlag);
-  row->ShowSubmitTime(record.submitDate);
-  const bool receiving = record.submitted && (record.recvStatus == 1 || record.recvStatus == 5);
-  if (followRead) {
-    if (receiving) {
-      row->ShowReceiveState(record.recvStatus);
-    } else {
-      row->FillFollowRead(record);
-    }
-  } else {
-    row->FillScore(record, m_item.moduleId == kModuleVideoExplain, IsRunFromRemovableDisk());
-    int state = 0;
-    if (record.submitted && !receiving &&
-        GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
-      row->ShowUploadState(state);
-  }
-  if (!IsOnline()) {
-    row->GetCommentButton()->SetEnabled(false);
-    if (!followRead) row->GetUploadButton()->SetEnabled(false);
   }
 }
 
@@ -337,9 +295,7 @@ void ZDetailOnlineWorkPage::Notify(TNotifyUI& msg) {
   if (!msg.pSender || !IsWithin(msg.pSender, this)) return;
   const std::string name = msg.pSender->GetName();
   if (msg.sType == "selectchanged" && name == kSelectAll) {
-    const bool on = m_pSelectAll->IsSelected();
-    for (int i = 0; i < m_pList->GetCount(); ++i)
-      if (CDetailWorkElement* row = RowAt(i)) row->GetCheck()->SetCheck(on);
+    Rows().TickAll(m_pSelectAll->IsSelected(), false);
     return;
   }
   if (msg.sType != "click") return;
@@ -368,13 +324,10 @@ void ZDetailOnlineWorkPage::Notify(TNotifyUI& msg) {
 }
 
 LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
-  const bool ours = lParam == reinterpret_cast<LPARAM>(m_pPlayer.get());
   switch (uMsg) {
     case CMidi::kMsgProgress:
-      if (ours) ShowPlayProgress(wParam);
-      break;
     case CMidi::kMsgListEnded:
-      if (ours) ResetPlayingRow();
+      ShowRowPlayerMessage(*m_pPlayer, m_pList, uMsg, wParam, lParam);
       break;
     case WM_COPYDATA:
       HandleCorrectCopyData({0, 1, kBatchMessage}, wParam, lParam, MainWindow(),
@@ -395,53 +348,37 @@ LRESULT ZDetailOnlineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM l
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由近到远", "提交时间由远到近", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortMode - first, m_pManager, MainWindow(), at);
+  kOnlineSortMenus.Popup(score, m_nSortMode, m_pManager, MainWindow(), at);
 }
 
 void ZDetailOnlineWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  const int first = menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst;
-  SortRows(first + static_cast<int>(tag));
+  if (const int mode = kOnlineSortMenus.ChosenMode(menuId, tag); mode >= 0) SortRows(mode);
 }
 
 void ZDetailOnlineWorkPage::SortRows(int mode) {
   if (mode == m_nSortMode) return;
   m_nSortMode = mode;
-  OrderRows();
+  OrderResultRows(m_rows, m_nSortMode);
   FillList();
 }
 
-// ---- comments -------------------------------------------------------------------------
+// ---- rows and submissions --------------------------------------------------------------
 
 DoWorkRecord* ZDetailOnlineWorkPage::FindSubmission(const std::string& doWorkId) {
   return FindIn(m_submissions, doWorkId);
 }
 
+ResultLines<CDetailWorkElement> ZDetailOnlineWorkPage::Rows() { return {m_pList, m_rows, MainWindow()}; }
+
 CDetailWorkElement* ZDetailOnlineWorkPage::RowAt(int index) const {
-  return dynamic_cast<CDetailWorkElement*>(m_pList->GetItemAt(index));
+  return ResultLineAt<CDetailWorkElement>(m_pList, index);
 }
 
 CDetailWorkElement* ZDetailOnlineWorkPage::FindRow(const std::string& doWorkId) const {
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (row && ::strcasecmp(row->GetUserData().c_str(), doWorkId.c_str()) == 0) return row;
-  }
-  return nullptr;
+  return FindResultLine<CDetailWorkElement>(m_pList, doWorkId);
 }
 
-std::vector<CDetailWorkElement*> ZDetailOnlineWorkPage::TickedRows(bool enabledOnly) const {
-  std::vector<CDetailWorkElement*> rows;
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailWorkElement* row = RowAt(i);
-    if (!row) continue;
-    CCheckBoxUI* check = row->GetCheck();
-    if (check->IsVisible() && check->IsSelected() && (!enabledOnly || check->IsEnabled())) rows.push_back(row);
-  }
-  return rows;
-}
+// ---- comments -------------------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids,
                                          const std::string& comment) {
@@ -451,128 +388,60 @@ void ZDetailOnlineWorkPage::ApplyComment(const WorkInfo4& item, const std::vecto
   std::vector<DoWorkRecord> collected;
   GetUserObj().GetWorkDetails(item.workId, item.versionId, collected);
   for (const std::string& id : ids) {
-    if (CDetailWorkElement* row = FindRow(id)) row->GetCommentButton()->SetText("已点评");
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == id) line.commented = !comment.empty();
+    Rows().ShowCommented(id, comment);
     DoWorkRecord* record = FindSubmission(id);
     if (!record) record = FindIn(collected, id);
-    if (!record) continue;
-    record->strCommentContent = comment;
-    GetUserObj().UpdateWorkDetail(*record);
-    GetUserObj().SaveCorrectResult(*record, item.workId);
+    if (record) KeepResultComment(*record, comment, item.workId);
   }
 }
 
 void ZDetailOnlineWorkPage::CommentOne(const std::string& doWorkId) {
-  DoWorkRecord* record = FindSubmission(doWorkId);
-  if (!record) return;
-  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
-    return GetUserObj().SubmitComment(ids, comment);
-  });
-  window.m_sTargetName = record->strUserName;
-  window.m_sComment = record->strCommentContent;
-  window.m_vecDoWorkIds = {doWorkId};
+  const DoWorkRecord* record = FindSubmission(doWorkId);
   const WorkInfo4 item = m_item;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(item, {doWorkId}, window.m_sComment);
+  std::string comment;
+  if (record && AskResultComment(*record, MainWindow(), comment)) ApplyComment(item, {doWorkId}, comment);
 }
 
 void ZDetailOnlineWorkPage::CommentBatch() {
   std::vector<std::string> ids;
-  std::string names;
-  for (CDetailWorkElement* row : TickedRows(false)) {
-    ids.push_back(row->GetUserData());
-    names += row->GetNameLabel()->GetText() + "、";
-  }
-  if (ids.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kPageToastMs);
-    return;
-  }
-  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
-    return GetUserObj().SubmitComment(list, comment);
-  });
-  window.m_sTargetName = names;
-  window.m_vecDoWorkIds = ids;
+  std::string comment;
   const WorkInfo4 item = m_item;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(item, ids, window.m_sComment);
+  if (Rows().AskTickedComment(false, ids, comment)) ApplyComment(item, ids, comment);
 }
 
 // ---- score upload ----------------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::UploadOne(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* record = FindSubmission(doWorkId);
-  if (!row || !record) return;
-  row->ShowQueued();
-  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
+  Rows().UploadOne(doWorkId, [this](const std::string& id) { return FindSubmission(id); });
 }
 
 void ZDetailOnlineWorkPage::UploadBatch() {
-  const std::vector<CDetailWorkElement*> rows = TickedRows(true);
-  if (rows.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kPageToastMs);
-    return;
-  }
-  for (CDetailWorkElement* row : rows) {
-    DoWorkRecord* record = FindSubmission(row->GetUserData());
-    if (!record || record->nWorkStatus == kWorkStatusChecked) continue;
-    row->ShowQueued();
-    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
-  }
+  Rows().UploadTicked([this](const std::string& id) { return FindSubmission(id); });
 }
 
-void ZDetailOnlineWorkPage::StopUpload(const std::string& doWorkId) {
-  CDetailWorkElement* row = FindRow(doWorkId);
-  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1) {
-    if (row) row->ShowUploadState(0);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kPageToastMs);
-  }
-}
+void ZDetailOnlineWorkPage::StopUpload(const std::string& doWorkId) { Rows().StopUpload(doWorkId); }
 
 void ZDetailOnlineWorkPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
   m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
 }
 
 void ZDetailOnlineWorkPage::ShowUploadNotice(const std::string& doWorkId, int state) {
-  if (state == kUploadDone) {
+  if (state == kUploadDone)
     if (DoWorkRecord* record = FindSubmission(doWorkId)) {
-      record->nWorkStatus = kWorkStatusChecked;
-      record->eUploadStatus = kUploadDone;
+      MarkResultUploaded(*record);
       GetUserObj().SaveCorrectResult(*record, m_item.workId);
     }
-    // A later sort fills the list from the rows: they keep the upload.
-    for (StudentResultRow& line : m_rows)
-      if (line.doWorkId == doWorkId) line.uploaded = line.correctable = true;
-  }
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ShowUploadState(state);
+  Rows().ShowUploadNotice(doWorkId, state);
 }
 
 // ---- recordings ---------------------------------------------------------------------------
 
-void ZDetailOnlineWorkPage::ResetPlayingRow() {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText())) row->ResetPlayback();
-}
-
 void ZDetailOnlineWorkPage::PlayRecordings(const std::string& doWorkId) {
-  if (!m_pPlayer->GetUserText().empty()) ResetPlayingRow();
-  CDetailWorkElement* row = FindRow(doWorkId);
-  DoWorkRecord* record = FindSubmission(doWorkId);
-  if (!row || !record) return;
-  row->ShowPlaying();
-  std::vector<std::string> files;
-  for (const FollowReadItem& item : record->AnswersContentOfTongBuGenDu.vtItem)
-    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
-  m_pPlayer->PlayList(MainWindow(), kPlayPollMs, files, doWorkId);
+  PlayRowRecordings(*m_pPlayer, m_pList, FindSubmission(doWorkId), doWorkId, MainWindow());
 }
 
 void ZDetailOnlineWorkPage::StopRecordings(const std::string& doWorkId) {
-  if (CDetailWorkElement* row = FindRow(doWorkId)) row->ResetPlayback();
-  m_pPlayer->Stop();
-}
-
-void ZDetailOnlineWorkPage::ShowPlayProgress(WPARAM fileNumber) {
-  if (CDetailWorkElement* row = FindRow(m_pPlayer->GetUserText()))
-    row->ShowPlayProgress(static_cast<std::int32_t>(fileNumber));
+  StopRowRecordings(*m_pPlayer, m_pList, doWorkId);
 }
 
 // ---- export and the correcting program ------------------------------------------------------

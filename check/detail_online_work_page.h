@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -47,13 +48,9 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   static constexpr char kSpacer1[] = "ui_ctrl_detialonlineworkpage_cltr1";
   static constexpr char kSpacer2[] = "ui_ctrl_detialonlineworkpage_cltr2";
   static constexpr char kTargetButton[] = "ui_ctrl_btn_tabonlineworkpage_jobobject";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr UINT kScoreMenuId = 3;
   static constexpr UINT kTimeMenuId = 4;
   static constexpr UINT kBatchMessage = 0x803;
-  static constexpr int kRowHeight = 60;
 
   enum SortMode { kScoreHighFirst = 0, kScoreLowFirst = 1, kTimeNewestFirst = 2, kTimeOldestFirst = 3 };
 
@@ -113,19 +110,15 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void AddFollowReadHeaders(CContainerUI* header);
   std::vector<WorkMemberRecord> FetchMembers(const WorkInfo4& item) const;
   std::size_t BuildRows(const std::vector<WorkMemberRecord>& members);
-  void OrderRows();
   void ShowHeader();
   void FillList();
-  void FillRow(CDetailWorkElement* row, const StudentResultRow& record, int index, bool followRead);
   void ShowUploadNotice(const std::string& doWorkId, int state);
-  void ShowPlayProgress(WPARAM fileNumber);
-  void ResetPlayingRow();
   void PopupSortMenu(bool score, POINT at);
   void OnMenuChosen(WPARAM menuId, LPARAM tag);
   // Keeps the comment with the item's submissions, shown or not.
   void ApplyComment(const WorkInfo4& item, const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindSubmission(const std::string& doWorkId);
-  std::vector<CDetailWorkElement*> TickedRows(bool enabledOnly) const;
+  ResultLines<CDetailWorkElement> Rows();
   bool IsOnline() const;
   HWND MainWindow() const;
 

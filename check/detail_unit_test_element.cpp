@@ -20,12 +20,6 @@ CLabelUI* NewUnitCell(int width) {
   return label;
 }
 
-std::string OneDecimal(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
-}
-
 }  // namespace
 
 CDetailUnitTestElement::CDetailUnitTestElement() {
@@ -103,10 +97,10 @@ void CDetailUnitTestElement::Fill(const StudentResultRow& row, int rank, bool fr
     return;
   }
   // scores: card 1, card 2 + 3, card 2, card 3 (StudentResultRow).
-  m_pCards[0]->SetText(OneDecimal(row.scores[0]));
-  m_pCards[1]->SetText(OneDecimal(row.scores[2]));
-  m_pCards[2]->SetText(OneDecimal(row.scores[3]));
-  m_pTotal->SetText(OneDecimal(row.score));
+  m_pCards[0]->SetText(FormatResultScore(row.scores[0], 1));
+  m_pCards[1]->SetText(FormatResultScore(row.scores[2], 1));
+  m_pCards[2]->SetText(FormatResultScore(row.scores[3], 1));
+  m_pTotal->SetText(FormatResultScore(row.score, 1));
   ShowRowSubmitTime(m_pDate, m_pTime, row.submitDate);
   m_pCheck->SetVisible(true);
   m_pReview->SetVisible(true);

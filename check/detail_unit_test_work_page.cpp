@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <atomic>
-#include <map>
-#include <mutex>
 
 #include "check/check_page_openers.h"
 #include "check/detail_unit_test_element.h"
@@ -15,7 +13,6 @@
 #include "check/score_export.h"
 #include "platform/win/message.h"
 #include "shell/project_module_controller.h"
-#include "ui/comments_wnd.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
 #include "ui/skin_image.h"
@@ -24,38 +21,12 @@
 
 namespace {
 
+constexpr ResultSortMenus kUnitSortMenus{
+    {ZDetailUnitTestWorkPage::kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60},
+    {ZDetailUnitTestWorkPage::kTimeMenuId, 150, "提交时间由进到远", "提交时间由远到进", 70}};
+
 constexpr DWORD kUnitPageText = 0xff333333;
 constexpr DWORD kUnitPageGreen = 0xff19b200;
-constexpr UINT kUnitPageToastMs = 1000;
-
-// The records a load request found, kept under its id until the UI thread
-// takes them with 0x806: the worker hands them over without touching the
-// page.
-class LoadedRecords {
- public:
-  void Put(std::int64_t id, std::vector<DoWorkRecord> records) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    byId_[id] = std::move(records);
-  }
-  std::vector<DoWorkRecord> Take(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<DoWorkRecord> records;
-    if (auto found = byId_.find(id); found != byId_.end()) {
-      records = std::move(found->second);
-      byId_.erase(found);
-    }
-    return records;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::int64_t, std::vector<DoWorkRecord>> byId_;
-};
-
-LoadedRecords& Loaded() {
-  static LoadedRecords loaded;
-  return loaded;
-}
 
 // Request ids unique in the process: a page's answer is never another's.
 std::int64_t NextLoadId() {
@@ -74,8 +45,8 @@ ZDetailUnitTestWorkPage::ZDetailUnitTestWorkPage() : m_sResourcePath(CPaintManag
 
 ZDetailUnitTestWorkPage::~ZDetailUnitTestWorkPage() {
   m_queue.ClearReqPacks();
+  // The worker is done: records never taken die with the page.
   m_queue.StopWorkThread();
-  Loaded().Take(m_nRequest);
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
     m_pManager->RemoveNotifier(this);
@@ -225,8 +196,8 @@ void ZDetailUnitTestWorkPage::ShowWork(const UnitTestListItem& item) {
     return;
   }
   m_nRequest = NextLoadId();
-  // Class and code in one number, the window in the other: the worker needs
-  // nothing of the page.
+  // Class and code in one number, the window in the other: the worker
+  // touches nothing of the page but its locked answers.
   const std::int64_t unit = (static_cast<std::int64_t>(item.classId) << 32) | static_cast<std::uint32_t>(item.codeId);
   CReqPack pack(kReqLoad, m_nRequest, unit);
   pack.nValue2 = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(MainWindow()));
@@ -240,9 +211,23 @@ void ZDetailUnitTestWorkPage::OnPackFinish(CReqPack* pack) {
   GetUserObj().RecorrectUnitTest(classId, codeId);
   std::vector<DoWorkRecord> records;
   GetUserObj().GetUnitTestDetails(classId, codeId, records);
-  Loaded().Put(pack->nId, std::move(records));
+  PutLoaded(pack->nId, std::move(records));
   const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(pack->nValue2));
-  if (!win::PostMessage(window, kMsgLoaded, static_cast<WPARAM>(pack->nId), 0)) Loaded().Take(pack->nId);
+  if (!win::PostMessage(window, kMsgLoaded, static_cast<WPARAM>(pack->nId), 0)) TakeLoaded(pack->nId);
+}
+
+void ZDetailUnitTestWorkPage::PutLoaded(std::int64_t requestId, std::vector<DoWorkRecord> records) {
+  std::lock_guard<std::mutex> lock(m_loadedLock);
+  m_loaded[requestId] = std::move(records);
+}
+
+std::optional<std::vector<DoWorkRecord>> ZDetailUnitTestWorkPage::TakeLoaded(std::int64_t requestId) {
+  std::lock_guard<std::mutex> lock(m_loadedLock);
+  auto found = m_loaded.find(requestId);
+  if (found == m_loaded.end()) return std::nullopt;
+  std::vector<DoWorkRecord> records = std::move(found->second);
+  m_loaded.erase(found);
+  return records;
 }
 
 void ZDetailUnitTestWorkPage::Load() {
@@ -300,19 +285,7 @@ void ZDetailUnitTestWorkPage::BuildLines() {
     }
     m_lines.push_back(std::move(line));
   }
-  OrderLines();
-}
-
-void ZDetailUnitTestWorkPage::OrderLines() {
-  const int mode = m_nSortMode;
-  auto key = [mode](const StudentResultRow& line) {
-    return mode <= kScoreLowFirst ? static_cast<double>(line.score) : static_cast<double>(line.submitDate);
-  };
-  const bool descending = mode == kScoreHighFirst || mode == kTimeNewestFirst;
-  // Stable: equal keys keep the class's member order.
-  std::stable_sort(m_lines.begin(), m_lines.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
-    return descending ? key(a) > key(b) : key(a) < key(b);
-  });
+  OrderResultRows(m_lines, m_nSortMode);
 }
 
 void ZDetailUnitTestWorkPage::FillList() {
@@ -362,11 +335,7 @@ void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
   }
   if (!IsWithin(msg.pSender, this)) return;
   if (msg.sType == "selectchanged" && name == kSelectAll) {
-    const bool on = m_pSelectAll->IsSelected();
-    for (int i = 0; i < m_pList->GetCount(); ++i) {
-      CDetailUnitTestElement* line = LineAt(i);
-      if (line && line->GetCheck()->IsEnabled() && line->GetCheck()->IsVisible()) line->GetCheck()->SetCheck(on);
-    }
+    Lines().TickAll(m_pSelectAll->IsSelected(), true);
     return;
   }
   if (msg.sType != "click") return;
@@ -397,12 +366,13 @@ void ZDetailUnitTestWorkPage::Notify(TNotifyUI& msg) {
 
 LRESULT ZDetailUnitTestWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
   if (uMsg == kMsgLoaded) {
-    std::vector<DoWorkRecord> records = Loaded().Take(static_cast<std::int64_t>(wParam));
-    // An older request's answer, or another page's: the newest one follows.
-    if (static_cast<std::int64_t>(wParam) != m_nRequest) return 0;
+    // Another page's answer is that page's to take.
+    std::optional<std::vector<DoWorkRecord>> records = TakeLoaded(static_cast<std::int64_t>(wParam));
+    // An older request's answer: the newest one follows.
+    if (!records || static_cast<std::int64_t>(wParam) != m_nRequest) return 0;
     m_queue.StopWorkThread();
     m_pLoading->Stop();
-    ShowRecords(std::move(records));
+    ShowRecords(std::move(*records));
   } else if (uMsg == WM_MENU_ITEM_CHOSEN) {
     OnMenuChosen(wParam, lParam);
   }
@@ -412,36 +382,32 @@ LRESULT ZDetailUnitTestWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM
 // ---- sorting ------------------------------------------------------------------------
 
 void ZDetailUnitTestWorkPage::PopupSortMenu(bool score, POINT at) {
-  static constexpr ResultSortMenu kScoreMenu{kScoreMenuId, 120, "得分从高到低", "得分从低到高", 60};
-  static constexpr ResultSortMenu kTimeMenu{kTimeMenuId, 150, "提交时间由进到远", "提交时间由远到进", 70};
-  const int first = score ? kScoreHighFirst : kTimeNewestFirst;
-  PopupResultSortMenu(score ? kScoreMenu : kTimeMenu, m_nSortMode - first, m_pManager, MainWindow(), at);
+  kUnitSortMenus.Popup(score, m_nSortMode, m_pManager, MainWindow(), at);
 }
 
 void ZDetailUnitTestWorkPage::OnMenuChosen(WPARAM menuId, LPARAM tag) {
-  if ((menuId != kScoreMenuId && menuId != kTimeMenuId) || (tag != 0 && tag != 1)) return;
-  SetSortMode((menuId == kScoreMenuId ? kScoreHighFirst : kTimeNewestFirst) + static_cast<int>(tag));
+  if (const int mode = kUnitSortMenus.ChosenMode(menuId, tag); mode >= 0) SetSortMode(mode);
 }
 
 void ZDetailUnitTestWorkPage::SetSortMode(int mode) {
   if (mode == m_nSortMode) return;
   m_nSortMode = mode;
-  OrderLines();
+  OrderResultRows(m_lines, m_nSortMode);
   FillList();
 }
 
 // ---- lines and records ------------------------------------------------------------------
 
+ResultLines<CDetailUnitTestElement> ZDetailUnitTestWorkPage::Lines() {
+  return {m_pList, m_lines, MainWindow()};
+}
+
 CDetailUnitTestElement* ZDetailUnitTestWorkPage::LineAt(int index) const {
-  return dynamic_cast<CDetailUnitTestElement*>(m_pList->GetItemAt(index));
+  return ResultLineAt<CDetailUnitTestElement>(m_pList, index);
 }
 
 CDetailUnitTestElement* ZDetailUnitTestWorkPage::FindLine(const std::string& doWorkId) const {
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailUnitTestElement* line = LineAt(i);
-    if (line && ::strcasecmp(line->GetUserData().c_str(), doWorkId.c_str()) == 0) return line;
-  }
-  return nullptr;
+  return FindResultLine<CDetailUnitTestElement>(m_pList, doWorkId);
 }
 
 DoWorkRecord* ZDetailUnitTestWorkPage::FindRecord(const std::string& doWorkId) {
@@ -450,114 +416,50 @@ DoWorkRecord* ZDetailUnitTestWorkPage::FindRecord(const std::string& doWorkId) {
   return nullptr;
 }
 
-std::vector<CDetailUnitTestElement*> ZDetailUnitTestWorkPage::CheckedLines() const {
-  std::vector<CDetailUnitTestElement*> lines;
-  for (int i = 0; i < m_pList->GetCount(); ++i) {
-    CDetailUnitTestElement* line = LineAt(i);
-    if (!line) continue;
-    CCheckBoxUI* check = line->GetCheck();
-    if (check->IsVisible() && check->IsEnabled() && check->IsSelected()) lines.push_back(line);
-  }
-  return lines;
-}
-
 // ---- comments -------------------------------------------------------------------------
 
 void ZDetailUnitTestWorkPage::ApplyComment(const std::vector<std::string>& ids, const std::string& comment) {
   for (const std::string& id : ids) {
-    CDetailUnitTestElement* line = FindLine(id);
-    if (!line) continue;
-    line->GetCommentButton()->SetText("已点评");
-    for (StudentResultRow& row : m_lines)
-      if (row.doWorkId == id) row.commented = !comment.empty();
-    DoWorkRecord* record = FindRecord(id);
-    if (!record) continue;
-    record->strCommentContent = comment;
-    GetUserObj().UpdateWorkDetail(*record);
-    GetUserObj().SaveCorrectResult(*record, "");
+    // An id without a line changes nothing.
+    if (!FindLine(id)) continue;
+    Lines().ShowCommented(id, comment);
+    if (DoWorkRecord* record = FindRecord(id)) KeepResultComment(*record, comment, "");
   }
 }
 
 void ZDetailUnitTestWorkPage::CommentOne(const std::string& doWorkId) {
-  DoWorkRecord* record = FindRecord(doWorkId);
-  if (!record) return;
-  CommentsWnd window(0, [](const std::string& ids, const std::string& comment) {
-    return GetUserObj().SubmitComment(ids, comment);
-  });
-  window.m_sTargetName = record->strUserName;
-  window.m_sComment = record->strCommentContent;
-  window.m_vecDoWorkIds = {doWorkId};
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment({doWorkId}, window.m_sComment);
+  const DoWorkRecord* record = FindRecord(doWorkId);
+  std::string comment;
+  if (record && AskResultComment(*record, MainWindow(), comment)) ApplyComment({doWorkId}, comment);
 }
 
 void ZDetailUnitTestWorkPage::CommentChecked() {
   std::vector<std::string> ids;
-  std::string names;
-  for (CDetailUnitTestElement* line : CheckedLines()) {
-    ids.push_back(line->GetUserData());
-    names += line->GetNameLabel()->GetText() + "、";
-  }
-  if (ids.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoCommentTicked, kUnitPageToastMs);
-    return;
-  }
-  CommentsWnd window(1, [](const std::string& list, const std::string& comment) {
-    return GetUserObj().SubmitComment(list, comment);
-  });
-  window.m_sTargetName = names;
-  window.m_vecDoWorkIds = ids;
-  if (GetCheckPageOpeners().comments(MainWindow(), window) == 1) ApplyComment(ids, window.m_sComment);
+  std::string comment;
+  if (Lines().AskTickedComment(true, ids, comment)) ApplyComment(ids, comment);
 }
 
 // ---- score upload ----------------------------------------------------------------------
 
 void ZDetailUnitTestWorkPage::UploadOne(const std::string& doWorkId) {
-  CDetailUnitTestElement* line = FindLine(doWorkId);
-  DoWorkRecord* record = FindRecord(line ? line->GetUserData() : doWorkId);
-  if (!line || !record) return;
-  line->ShowQueued();
-  GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
+  Lines().UploadOne(doWorkId, [this](const std::string& id) { return FindRecord(id); });
 }
 
 void ZDetailUnitTestWorkPage::UploadChecked() {
-  const std::vector<CDetailUnitTestElement*> lines = CheckedLines();
-  if (lines.empty()) {
-    GetCheckPageOpeners().toast(MainWindow(), kNoUploadTicked, kUnitPageToastMs);
-    return;
-  }
-  for (CDetailUnitTestElement* line : lines) {
-    DoWorkRecord* record = FindRecord(line->GetUserData());
-    if (!record || record->nWorkStatus == kWorkStatusChecked) continue;
-    line->ShowQueued();
-    GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(*record);
-  }
+  Lines().UploadTicked([this](const std::string& id) { return FindRecord(id); });
 }
 
-void ZDetailUnitTestWorkPage::StopUpload(const std::string& doWorkId) {
-  CDetailUnitTestElement* line = FindLine(doWorkId);
-  if (!line) return;
-  if (GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(line->GetUserData()) == 1) {
-    line->ShowUploadState(0);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kUnitPageToastMs);
-  }
-}
+void ZDetailUnitTestWorkPage::StopUpload(const std::string& doWorkId) { Lines().StopUpload(doWorkId); }
 
 void ZDetailUnitTestWorkPage::OnUploadNotify(const std::string& doWorkId, int state, int) {
   m_handover.Post([this, doWorkId, state] { ShowUploadNotice(doWorkId, state); });
 }
 
 void ZDetailUnitTestWorkPage::ShowUploadNotice(const std::string& doWorkId, int state) {
-  if (state == kUploadDone) {
-    // The upload manager stored the record itself.
-    if (DoWorkRecord* record = FindRecord(doWorkId)) {
-      record->nWorkStatus = kWorkStatusChecked;
-      record->eUploadStatus = kUploadDone;
-    }
-    for (StudentResultRow& row : m_lines)
-      if (row.doWorkId == doWorkId) row.uploaded = row.correctable = true;
-  }
-  if (CDetailUnitTestElement* line = FindLine(doWorkId)) line->ShowUploadState(state);
+  // The upload manager stored the record itself.
+  if (state == kUploadDone)
+    if (DoWorkRecord* record = FindRecord(doWorkId)) MarkResultUploaded(*record);
+  Lines().ShowUploadNotice(doWorkId, state);
 }
 
 // ---- export ------------------------------------------------------------------------------

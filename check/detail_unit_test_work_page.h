@@ -14,9 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
 #include "platform/toolkit/ui.h"
 #include "platform/win/thread_handover.h"
@@ -49,9 +53,6 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   static constexpr char kTimeSortButton[] = "CButtonUI_ZDetailUnitTestWorkPage_显示按提交时间排序菜单";
   static constexpr char kReviewCloseButton[] = "ui_ctrl_btn_reviewpaperpage_fullClose";
   static constexpr char kReportNotification[] = "Notify_查看单元测试作业分析报告";
-  static constexpr char kNoCommentTicked[] = "请选择学生再点评！";
-  static constexpr char kNoUploadTicked[] = "请选择学生再上传！";
-  static constexpr char kCancelFailed[] = "取消失败！";
   static constexpr std::int32_t kReqLoad = 3234;
   static constexpr UINT kMsgLoaded = 0x806;
   static constexpr UINT kScoreMenuId = 5;
@@ -103,7 +104,6 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   void ApplyModeRules();
   void ShowRecords(std::vector<DoWorkRecord> records);
   void BuildLines();
-  void OrderLines();
   void FillList();
   void FillLine(CDetailUnitTestElement* line, const StudentResultRow& row, int index);
   void ShowUploadNotice(const std::string& doWorkId, int state);
@@ -111,9 +111,12 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   void PopupSortMenu(bool score, POINT at);
   void ApplyComment(const std::vector<std::string>& ids, const std::string& comment);
   DoWorkRecord* FindRecord(const std::string& doWorkId);
-  std::vector<CDetailUnitTestElement*> CheckedLines() const;
+  ResultLines<CDetailUnitTestElement> Lines();
   bool IsViewOnly() const;
   HWND MainWindow() const;
+  // The worker puts a load's records; 0x806 takes them on the UI thread.
+  void PutLoaded(std::int64_t requestId, std::vector<DoWorkRecord> records);
+  std::optional<std::vector<DoWorkRecord>> TakeLoaded(std::int64_t requestId);
 
   std::string m_sResourcePath;
   CListUI* m_pList = nullptr;
@@ -136,6 +139,10 @@ class ZDetailUnitTestWorkPage : public CContainerUI,
   CReqPackQueue m_queue;
   // The newest load request; 0x806 of an older one is dropped (UI thread).
   std::int64_t m_nRequest = 0;
+  // Loads answered and not taken yet, by request id: the page's own, so an
+  // answer whose 0x806 is never handled goes with the page.
+  std::mutex m_loadedLock;
+  std::map<std::int64_t, std::vector<DoWorkRecord>> m_loaded;
   bool m_bRegistered = false;
   // The marking page was opened from here and not closed yet.
   bool m_bReviewOpen = false;

@@ -5,10 +5,13 @@
 
 #include "check/result_page_parts.h"
 #include "check/result_records.h"
+#include "records/do_work_record.h"
 #include "records/work_content.h"
+#include "ui/midi.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_progress.h"
+#include "userdata/user_obj.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr int kRowButtonCellWidth = 100;
 // so that their text stands in its middle.
 constexpr int kRowHeight = 60;
 constexpr int kRowWideButtonCellWidth = 186;
+constexpr int kRowPlayPollMs = 100;
 
 CLabelUI* NewCellLabel(const std::string& text, int font, UINT style, DWORD color, int width, int height) {
   CLabelUI* label = NewLabel(text, font, style, color, width);
@@ -238,11 +242,8 @@ void CDetailWorkElement::FillFollowRead(const StudentResultRow& row) {
   m_pProgress->SetTag(static_cast<UINT_PTR>(row.recordings));
   m_pPlayerBox->SetVisible(true);
   ShowCommentState(row.commented);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", row.score);
-  m_pScore->SetText(text);
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(row.count));
-  m_pCount->SetText(text);
+  m_pScore->SetText(FormatResultScore(row.score, 1));
+  m_pCount->SetText(std::to_string(row.count));
   ResetPlayback();
 }
 
@@ -255,13 +256,7 @@ void CDetailWorkElement::FillScore(const StudentResultRow& row, bool mastery, bo
   m_pCheck->SetVisible(true);
   ShowCommentState(row.commented);
   SetIds(row.doWorkId);
-  char text[64];
-  if (mastery) {
-    std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(row.masteredPercent));
-  } else {
-    std::snprintf(text, sizeof text, "%.2f", row.score);
-  }
-  m_pScore->SetText(text);
+  m_pScore->SetText(mastery ? std::to_string(row.masteredPercent) + "%" : FormatResultScore(row.score, 2));
   m_pView->SetText(!mastery && !fromRemovableDisk ? "批阅" : "查看");
   if (row.recvStatus == 1 || row.recvStatus == 5) {
     ShowReceiveState(row.recvStatus);
@@ -327,4 +322,69 @@ void CDetailWorkElement::ResetPlayback() {
   m_pAudioLabel->SetText(text);
   m_pStopAudio->SetVisible(false);
   m_pPlay->SetVisible(true);
+}
+
+void FillDetailRow(CDetailWorkElement& row, const StudentResultRow& record, int index, const DetailRowShow& show) {
+  const bool followRead = row.GetModuleId() == kModuleFollowRead;
+  row.SetFixedHeight(kRowHeight);
+  row.SetUserData(record.doWorkId);
+  row.SetTag(followRead ? static_cast<UINT_PTR>(index) : static_cast<UINT_PTR>(record.userId));
+  row.GetPosition()->SetText(std::to_string(index + 1));
+  row.GetNameLabel()->SetText(record.name);
+  if (record.recvStatus == 1) row.GetNameLabel()->SetTextColor(0xffff0000);
+  row.ShowServiceBadge(record.serviceFlag);
+  row.ShowSubmitTime(record.submitDate);
+  const bool receiving = record.submitted && (record.recvStatus == 1 || record.recvStatus == 5);
+  if (followRead) {
+    if (receiving) {
+      row.ShowReceiveState(record.recvStatus);
+    } else {
+      row.FillFollowRead(record);
+    }
+  } else {
+    row.FillScore(record, show.mastery, show.fromRemovableDisk);
+    int state = 0;
+    if (record.submitted && !receiving &&
+        GetUserObj().UploadSocreSynchronizMgr().GetUploadState(record.doWorkId, state) == 1)
+      row.ShowUploadState(state);
+  }
+  if (!show.editable) {
+    row.GetCommentButton()->SetEnabled(false);
+    if (!followRead) row.GetUploadButton()->SetEnabled(false);
+  }
+}
+
+namespace {
+
+void ResetPlayingRow(const CMidi& player, const CListUI* list) {
+  if (CDetailWorkElement* row = FindResultLine<CDetailWorkElement>(list, player.GetUserText())) row->ResetPlayback();
+}
+
+}  // namespace
+
+void PlayRowRecordings(CMidi& player, const CListUI* list, const DoWorkRecord* record, const std::string& doWorkId,
+                       HWND owner) {
+  if (!player.GetUserText().empty()) ResetPlayingRow(player, list);
+  CDetailWorkElement* row = FindResultLine<CDetailWorkElement>(list, doWorkId);
+  if (!row || !record) return;
+  row->ShowPlaying();
+  std::vector<std::string> files;
+  for (const FollowReadItem& item : record->AnswersContentOfTongBuGenDu.vtItem)
+    for (const FollowReadWord& word : item.vtAnswersItem) files.push_back(word.strAudioUrl);
+  player.PlayList(owner, kRowPlayPollMs, files, doWorkId);
+}
+
+void StopRowRecordings(CMidi& player, const CListUI* list, const std::string& doWorkId) {
+  if (CDetailWorkElement* row = FindResultLine<CDetailWorkElement>(list, doWorkId)) row->ResetPlayback();
+  player.Stop();
+}
+
+void ShowRowPlayerMessage(const CMidi& player, const CListUI* list, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam != reinterpret_cast<LPARAM>(&player)) return;
+  if (msg == CMidi::kMsgProgress) {
+    if (CDetailWorkElement* row = FindResultLine<CDetailWorkElement>(list, player.GetUserText()))
+      row->ShowPlayProgress(static_cast<std::int32_t>(wParam));
+  } else if (msg == CMidi::kMsgListEnded) {
+    ResetPlayingRow(player, list);
+  }
 }

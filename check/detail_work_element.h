@@ -12,7 +12,9 @@
 
 #include "platform/toolkit/ui.h"
 
+class CMidi;
 class ZProgress;
+struct DoWorkRecord;
 struct RowUploadControls;
 struct StudentResultRow;
 
@@ -140,3 +142,25 @@ class CDetailWorkElement : public CListContainerElementUI {
   CLabelUI* m_pReceiveLabel = nullptr;
   CButtonUI* m_pRereceive = nullptr;
 };
+
+// How a results page shows its rows: scores or the mastery rate, the view
+// button's text off a removable disk, whether comments and uploads are open.
+struct DetailRowShow {
+  bool mastery = false;
+  bool fromRemovableDisk = false;
+  bool editable = true;
+};
+// The student's row at position index (from 0) of a results list: ids,
+// position, name (red when receiving failed), badge, time, the row's form
+// and, for a submitted score row, the upload manager's state of it.
+void FillDetailRow(CDetailWorkElement& row, const StudentResultRow& record, int index, const DetailRowShow& show);
+
+// Follow-read recordings of a results list's rows, one row at a time, by the
+// page's player, whose user text is the playing row's id. Playing another
+// row resets the one that played; a row without its record plays nothing.
+void PlayRowRecordings(CMidi& player, const CListUI* list, const DoWorkRecord* record, const std::string& doWorkId,
+                       HWND owner);
+void StopRowRecordings(CMidi& player, const CListUI* list, const std::string& doWorkId);
+// The player's progress and end for the playing row; other messages and
+// another player's are not for it.
+void ShowRowPlayerMessage(const CMidi& player, const CListUI* list, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,12 +1,17 @@
 #include "check/result_page_parts.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "check/check_page_openers.h"
 #include "platform/win/window.h"
 #include "shell/helpers_text.h"
+#include "ui/comments_wnd.h"
 #include "ui/menu.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
+#include "userdata/user_obj.h"
 
 namespace {
 
@@ -15,6 +20,21 @@ constexpr DWORD kPartsGreen = 0xff19b200;
 constexpr DWORD kPartsRed = 0xffff0000;
 constexpr UINT kPartsCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kPartsLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kPartsToastMs = 1000;
+constexpr char kNoCommentTicked[] = "请选择学生再点评！";
+constexpr char kNoUploadTicked[] = "请选择学生再上传！";
+constexpr char kCancelFailed[] = "取消失败！";
+
+// The window sends the comment itself; 1 when it was sent.
+bool RunCommentWindow(CommentsWnd& window, HWND owner, std::string& comment) {
+  if (GetCheckPageOpeners().comments(owner, window) != 1) return false;
+  comment = window.m_sComment;
+  return true;
+}
+
+CommentsWnd::Sender ServiceCommentSender() {
+  return [](const std::string& ids, const std::string& text) { return GetUserObj().SubmitComment(ids, text); };
+}
 
 std::string ResultArrowImage(const char* source, const char* dest) {
   return SkinImage("homework/rank_arrow.png", std::string("source='") + source + "' dest='" + dest + "'");
@@ -92,6 +112,15 @@ void PopupResultSortMenu(const ResultSortMenu& choices, int chosen, CPaintManage
   at.x -= choices.left;
   at.y += 18;
   GetCheckPageOpeners().menu(owner, menu, at);
+}
+
+void ResultSortMenus::Popup(bool byScore, int mode, CPaintManagerUI* manager, HWND owner, POINT at) const {
+  PopupResultSortMenu(byScore ? score : time, mode - (byScore ? 0 : 2), manager, owner, at);
+}
+
+int ResultSortMenus::ChosenMode(WPARAM menuId, LPARAM tag) const {
+  if ((menuId != score.menuId && menuId != time.menuId) || (tag != 0 && tag != 1)) return -1;
+  return (menuId == score.menuId ? 0 : 2) + static_cast<int>(tag);
 }
 
 CContainerUI* NewRowCheckCell(CCheckBoxUI*& check, bool disabledImage) {
@@ -199,3 +228,61 @@ bool IsWithin(const CControlUI* control, const CControlUI* container) {
     if (up == container) return true;
   return false;
 }
+
+std::string FormatResultScore(float value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+  return text;
+}
+
+void OrderResultRows(std::vector<StudentResultRow>& rows, int mode) {
+  const bool byScore = mode <= 1;
+  const bool descending = mode == 0 || mode == 2;
+  auto key = [byScore](const StudentResultRow& row) {
+    return byScore ? static_cast<double>(row.score) : static_cast<double>(row.submitDate);
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const StudentResultRow& a, const StudentResultRow& b) {
+    return descending ? key(a) > key(b) : key(a) < key(b);
+  });
+}
+
+bool AskResultComment(const DoWorkRecord& record, HWND owner, std::string& comment) {
+  CommentsWnd window(0, ServiceCommentSender());
+  window.m_sTargetName = record.strUserName;
+  window.m_sComment = record.strCommentContent;
+  window.m_vecDoWorkIds = {record.strDoWorkId};
+  return RunCommentWindow(window, owner, comment);
+}
+
+bool AskBatchResultComment(const std::vector<std::string>& ids, const std::string& names, HWND owner,
+                           std::string& comment) {
+  if (ids.empty()) {
+    GetCheckPageOpeners().toast(owner, kNoCommentTicked, kPartsToastMs);
+    return false;
+  }
+  CommentsWnd window(1, ServiceCommentSender());
+  window.m_sTargetName = names;
+  window.m_vecDoWorkIds = ids;
+  return RunCommentWindow(window, owner, comment);
+}
+
+void KeepResultComment(DoWorkRecord& record, const std::string& comment, const std::string& workId) {
+  record.strCommentContent = comment;
+  GetUserObj().UpdateWorkDetail(record);
+  GetUserObj().SaveCorrectResult(record, workId);
+}
+
+void MarkResultUploaded(DoWorkRecord& record) {
+  record.nWorkStatus = kWorkStatusChecked;
+  record.eUploadStatus = kUploadDone;
+}
+
+void QueueResultUpload(DoWorkRecord& record) { GetUserObj().UploadSocreSynchronizMgr().AddUploadTask(record); }
+
+bool CancelResultUpload(const std::string& doWorkId) {
+  return GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1;
+}
+
+void ToastNothingToUpload(HWND owner) { GetCheckPageOpeners().toast(owner, kNoUploadTicked, kPartsToastMs); }
+
+void ToastCancelFailed(HWND owner) { GetCheckPageOpeners().toast(owner, kCancelFailed, kPartsToastMs); }

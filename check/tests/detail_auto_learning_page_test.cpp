@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 // Before the openers, whose header leaves POINT to its includer.
 #include "platform/toolkit/ui.h"
+#include "check/auto_learning_page.h"
 #include "check/check_page_openers.h"
 #include "check/correct_program_handoff.h"
 #include "check/detail_auto_learning_page.h"
@@ -89,25 +91,60 @@ class SelfStudyResults : public frame_testing::MainFrameTest {
         90000));
   }
 
-  // The page alone, or beside the self-study page's tab of its class.
-  void Open(bool withClassTab = false) {
+  // The page below what addAbove puts in its box.
+  void OpenBelow(const std::function<void(CContainerUI*)>& addAbove) {
     driver_.reset();
     window_.reset();
     OpenWithPage(
-        [this, withClassTab] {
+        [this, &addAbove] {
           auto* box = new ZVerticalBox;
-          if (withClassTab) {
-            auto* tab = new COptionUI;
-            tab->SetName(std::string(Page::kClassTabPrefix) + std::to_string(kClassId));
-            tab->SetText(kClassName);
-            tab->SetFixedHeight(20);
-            box->Add(tab);
-          }
+          addAbove(box);
           page_ = new Page;
           box->Add(page_);
           return box;
         },
         1);
+  }
+
+  static COptionUI* NewClassTab(std::int32_t classId, const std::string& name) {
+    auto* tab = new COptionUI;
+    tab->SetName(std::string(Page::kClassTabPrefix) + std::to_string(classId));
+    tab->SetText(name);
+    tab->SetFixedHeight(20);
+    return tab;
+  }
+
+  // The page alone, or beside the self-study page's tab of its class.
+  void Open(bool withClassTab = false) {
+    OpenBelow([withClassTab](CContainerUI* box) {
+      if (withClassTab) box->Add(NewClassTab(kClassId, kClassName));
+    });
+  }
+
+  // The page beside the self-study page's class bar: a tab a class, the
+  // chosen-th one chosen.
+  void OpenWithClassBar(const std::vector<std::pair<std::int32_t, std::string>>& classes, std::size_t chosen) {
+    OpenBelow([&](CContainerUI* box) {
+      for (std::size_t i = 0; i < classes.size(); ++i) {
+        COptionUI* tab = NewClassTab(classes[i].first, classes[i].second);
+        tab->SetGroup(ZAutonomousLearningPage::kClassGroup);
+        tab->Selected(i == chosen);
+        box->Add(tab);
+      }
+    });
+  }
+
+  // Exports through the page's button into a new table; its text cells.
+  std::vector<std::string> ExportTexts() {
+    const std::string path = testenv::MakeTempDir("export") + "/scores.xls";
+    desktop::FileDialogScript script({desktop::FileDialogAnswer::Choose(path)});
+    EXPECT_TRUE(Click(Page::kExportButton));
+    std::vector<std::string> texts;
+    if (script.Requests().size() != 1u) return texts;
+    const Json::Value all = xls_test::ReadWithPython("cells", {path});
+    for (const Json::Value& cell : all[path]["sheets"][0]["cells"])
+      if (cell[2].asString() == "text") texts.push_back(cell[3].asString());
+    return texts;
   }
 
   // The chapter's resource of the module, as the tab hands it over.
@@ -409,6 +446,57 @@ TEST_F(SelfStudyResults, ExportWritesTheRowsForTheChosenClassTabAndNothingWithou
     EXPECT_EQ(texts[0], CProjectModuleController::GetInstance()->brandname + resource.resourceName + kClassName);
     for (const char* name : {"学生0", "学生1", "学生2"})
       EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+  }
+}
+
+// The table is for the class whose tab is chosen, whichever class the
+// resource came from.
+TEST_F(SelfStudyResults, ExportNamesTheClassWhoseTabIsChosen) {
+  const std::vector<std::pair<std::int32_t, std::string>> classes = {{kClassId, kClassName},
+                                                                     {kClassId + 1, "三年级(2)班"}};
+  for (std::size_t chosen = 0; chosen < classes.size(); ++chosen) {
+    SCOPED_TRACE(chosen);
+    OpenWithClassBar(classes, chosen);
+    const WorkInfo4 resource = ShowFollowRead({"a.wav"});
+    const std::vector<std::string> texts = ExportTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], CProjectModuleController::GetInstance()->brandname + resource.resourceName +
+                            classes[chosen].second);
+  }
+}
+
+// Rows whose box cannot be ticked (receive failed, being pulled) stay
+// unticked under select-all and out of the batch comment.
+TEST_F(SelfStudyResults, SelectAllAndTheBatchCommentPassOverRowsThatCannotBeTicked) {
+  CollectChapter();
+  ASSERT_FALSE(HasFatalFailure());
+  Open();
+  for (std::int32_t status : {1, 5}) {
+    SCOPED_TRACE(status);
+    works_.clear();
+    const WorkInfo4 resource = Resource(kModuleListenSpeak);
+    DoWorkRecord blocked = works_[0];
+    blocked.nResRecvStatu = status;
+    blocked.strCommentContent.clear();
+    GetUserObj().UpdateWorkDetail(blocked);
+    page_->ShowResource(resource);
+    driver_->Render();
+    commentTargets_.clear();
+    ASSERT_TRUE(driver_->Click(frame_testing::Centre(Find(Page::kSelectAll))));
+    ASSERT_TRUE(page_->FindRow(blocked.strDoWorkId));
+    EXPECT_FALSE(page_->FindRow(blocked.strDoWorkId)->GetCheck()->IsSelected());
+    std::string names;
+    for (int i = 0; i < page_->GetList()->GetCount(); ++i) {
+      CCheckBoxUI* check = page_->RowAt(i)->GetCheck();
+      const bool tickable = check->IsEnabled() && check->IsVisible();
+      EXPECT_EQ(check->IsSelected(), tickable) << i;
+      if (tickable) names += page_->RowAt(i)->GetNameLabel()->GetText() + "、";
+    }
+    ASSERT_FALSE(names.empty());
+    ASSERT_TRUE(Click(Page::kBatchCommentButton));
+    ASSERT_EQ(commentTargets_.size(), 1u);
+    EXPECT_EQ(commentTargets_[0], names);
+    EXPECT_TRUE(PageWork(blocked.strDoWorkId)->strCommentContent.empty());
   }
 }
 

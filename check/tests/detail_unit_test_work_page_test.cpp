@@ -482,3 +482,49 @@ TEST_F(UnitTestResults, OnlyTheNewestLoadIsShownAndTheMarkingPageClosesIntoARelo
 }
 
 }  // namespace
+
+// Every page sees every 0x806 of the window: each takes only its own
+// load's records, whichever page's filter comes first.
+TEST_F(UnitTestResults, TwoPagesInOneWindowEachShowTheirOwnLoad) {
+  const std::vector<ZStudentObj> members = Members();
+  ASSERT_GE(members.size(), 2u);
+  GetUserObj().MergeUnitTestDetails(kClassId, kCodeId,
+                                    {Record(members[0], 20, {1}, 2, 300), Record(members[1], 10, {1}, 2, 400)});
+  ZDetailUnitTestWorkPage* first = nullptr;
+  OpenWithPage(
+      [&] {
+        auto* box = new ZVerticalBox;
+        first = new ZDetailUnitTestWorkPage;
+        page_ = new ZDetailUnitTestWorkPage;
+        box->Add(first);
+        box->Add(page_);
+        return box;
+      },
+      1);
+  first->ShowWork({kCodeId, kClassId, "第一页", 0, 0});
+  page_->ShowWork({kCodeId, kClassId, "第二页", 0, 0});
+  ASSERT_TRUE(PumpUntil([&] { return first->GetFillCount() > 0 && page_->GetFillCount() > 0; }));
+  for (const ZDetailUnitTestWorkPage* page : {first, page_}) {
+    EXPECT_EQ(page->GetRecords().size(), 2u) << page->GetItem().name;
+    EXPECT_EQ(page->GetLines().front().name, members[0].userName) << page->GetItem().name;
+  }
+}
+
+// A page closed while its load runs or its answer waits in the queue: the
+// worker ends with the page and the answer finds nothing (the sanitizer
+// build sees any use of the page after it).
+TEST_F(UnitTestResults, APageClosedWhileItLoadsLeavesNothingBehind) {
+  for (int pumped : {0, 1, 5}) {
+    SCOPED_TRACE(pumped);
+    Open();
+    page_->ShowWork({kCodeId, kClassId, "关闭", 0, 0});
+    for (int i = 0; i < pumped; ++i) win::PumpMessages();
+    driver_.reset();
+    window_.reset();
+    page_ = nullptr;
+    for (int i = 0; i < 20; ++i) win::PumpMessages();
+  }
+  Open();
+  ShowAndWait("再打开");
+  EXPECT_EQ(page_->GetList()->GetCount(), static_cast<int>(Members().size()));
+}
