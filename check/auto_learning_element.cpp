@@ -10,13 +10,15 @@ std::string AutoLearningRowKey(std::int32_t classId, std::int32_t productId, con
 }
 
 CAutoLearningElement::CAutoLearningElement() : CWorkStateRow(kNames) {
+  // The node's label shares the line with this row; the buttons keep their room.
+  SetMinWidth(kStateWidth);
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(kHeight);
   // The tree node's own label shows the name; this one keeps its room.
   m_pName = WorkRowLabel("", 3, DT_VCENTER | DT_END_ELLIPSIS, 0xff000000, 0, kHeight);
   m_pName->SetTextPadding({10, 0, 10, 0});
   line->Add(m_pName);
-  line->Add(BuildStateColumn({450, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, true}));
+  line->Add(BuildStateColumn({kStateWidth, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, true}));
   GetMoreButton()->SetVisible(false);
   GetResultLabel()->SetTextStyle(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   Add(line);

@@ -21,6 +21,7 @@ class CAutoLearningElement : public CWorkStateRow {
   static constexpr WorkRowNames kNames = {kReceiveButton,     kViewButton,       kMoreButton,      kReceiveAgainButton,
                                           kStopReceiveButton, kStopDeleteButton, kCancelCopyButton};
   static constexpr int kHeight = 40;
+  static constexpr int kStateWidth = 450;
 
   CAutoLearningElement();
   std::string GetClass() const override { return "CAutoLearningElement"; }
