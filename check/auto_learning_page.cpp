@@ -409,10 +409,12 @@ void ZAutonomousLearningPage::ShowCatalogue(std::vector<BookChapterRecord> catal
   m_catalogue = std::move(catalogue);
   m_nQueryId = queryId;
   m_pTree->RemoveAll();
+  // Each unit is built whole before it joins the tree: a control named or
+  // added inside the window costs a walk of the window's tree.
   for (const BookChapterRecord& chapter : m_catalogue) {
     auto* node = new CTreeNodeUI;
-    m_pTree->Add(node);
     FillNode(node, chapter);
+    m_pTree->Add(node);
   }
   ShowCatalogueFailed(m_catalogue.empty() && failed && !GetUserObj().IsOffline());
 }
@@ -439,9 +441,9 @@ void ZAutonomousLearningPage::FillNode(CTreeNodeUI* node, const BookChapterRecor
   const std::string key = AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id);
   const int count = GetUserObj().RecorrectAutoLearningByKey(key);
   auto* row = new CAutoLearningElement;
-  node->Add(row);
   const NewWorkCountEntry* newWork = FindNewWork(chapter.id);
   row->SetChapter(m_nClassId, chapter.packageId, chapter.id, newWork, newWork != nullptr || count > 0);
+  node->Add(row);
   for (const BookChapterRecord& child : chapter.children) {
     auto* childNode = new CTreeNodeUI;
     node->AddChildNode(childNode);
