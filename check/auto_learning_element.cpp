@@ -9,6 +9,12 @@ std::string AutoLearningRowKey(std::int32_t classId, std::int32_t productId, con
   return MakeRecordKey(classId, productId, chapterId);
 }
 
+namespace {
+
+constexpr int kStateWidth = 450;
+
+}  // namespace
+
 CAutoLearningElement::CAutoLearningElement() : CWorkStateRow(kNames) {
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(kHeight);
@@ -16,8 +22,12 @@ CAutoLearningElement::CAutoLearningElement() : CWorkStateRow(kNames) {
   m_pName = WorkRowLabel("", 3, DT_VCENTER | DT_END_ELLIPSIS, 0xff000000, 0, kHeight);
   m_pName->SetTextPadding({10, 0, 10, 0});
   line->Add(m_pName);
-  line->Add(BuildStateColumn({450, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, false}));
+  line->Add(BuildStateColumn({kStateWidth, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, false}));
   GetMoreButton()->SetVisible(false);
+  // Without the more button 收作业 and 查看 are centred further in; the
+  // badge keeps to 收作业's top right corner as in the other lists' rows.
+  constexpr int kButtonsWidth = 60 + 10 + 60 + 10;
+  GetBadge()->SetFixedXY({(kStateWidth - kButtonsWidth) / 2 + 47, 0});
   GetResultLabel()->SetTextStyle(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   Add(line);
 }

@@ -332,6 +332,17 @@ TEST_F(SelfStudyPageTest, NewWorksReachTheTopChaptersBadgesAlsoWhenTheCountIsCac
   }
   driver_->Render();
   SaveScreenshot("self_study_page_badges");
+  // The badge sits on 收作业's top right corner.
+  const auto counted = CountedTopChapters();
+  ASSERT_FALSE(counted.empty());
+  CAutoLearningElement* row = Page()->FindRow(AutoLearningRowKey(classId, kBook, counted.front().first));
+  ASSERT_NE(row, nullptr);
+  const RECT badge = row->GetBadge()->GetPos();
+  const RECT receive = row->GetReceiveButton()->GetPos();
+  EXPECT_LT(badge.left, receive.right);
+  EXPECT_GT(badge.right, receive.right - 5);
+  EXPECT_LE(badge.top, receive.top);
+  EXPECT_GT(badge.bottom, receive.top);
 }
 
 TEST_F(SelfStudyPageTest, AFailedBookListShowsTheBlankPageWithItsReason) {
