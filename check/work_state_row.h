@@ -85,6 +85,7 @@ class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify
   void OnNewWorkQueryResult(std::uint32_t requestIdLow, std::uint32_t requestIdHigh, std::int32_t count) override;
 
   CContainerUI* GetActionBox() const { return m_pActionBox; }
+  // A part of the progress or copy box builds its box first.
   CContainerUI* GetProgressBox() { return ProgressBox(); }
   CContainerUI* GetCopyBox() { return CopyBox(); }
   CLabelUI* GetResultLabel() const { return m_pResult; }
