@@ -18,7 +18,8 @@ CAutoLearningElement::CAutoLearningElement() : CWorkStateRow(kNames) {
   m_pName = WorkRowLabel("", 3, DT_VCENTER | DT_END_ELLIPSIS, 0xff000000, 0, kHeight);
   m_pName->SetTextPadding({10, 0, 10, 0});
   line->Add(m_pName);
-  line->Add(BuildStateColumn({kStateWidth, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, true}));
+  line->Add(
+      BuildStateColumn({kStateWidth, kHeight, kHeight, "homework/newworkcounts_bk.png", 22, 13, true, false, true}));
   GetMoreButton()->SetVisible(false);
   GetResultLabel()->SetTextStyle(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   Add(line);
@@ -33,8 +34,7 @@ void CAutoLearningElement::SetChapter(std::int32_t classId, std::int32_t product
   SetName(key);
   GetReceiveButton()->SetUserData(chapterId);
   GetViewButton()->SetUserData(chapterId);
-  for (CButtonUI* button : {GetReceiveButton(), GetViewButton(), GetReceiveAgainButton(), GetStopButton()})
-    button->SetTag(static_cast<UINT_PTR>(productId));
+  SetButtonTags(static_cast<UINT_PTR>(productId));
   RecvDetail task;
   if (GetUserObj().GetRecvState(key, task) == 1) {
     ShowReceiveState(task);

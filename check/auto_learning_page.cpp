@@ -253,7 +253,9 @@ void ZAutonomousLearningPage::OnPackFinish(CReqPack* pack) {
   } else if (pack->nType == kReqCatalogue) {
     LoadedCatalogue loaded;
     loaded.load = pack->nExtra;
-    LoadCatalogue(loaded, static_cast<std::int32_t>(pack->nId), static_cast<std::int32_t>(pack->nValue1));
+    loaded.productId = static_cast<std::int32_t>(pack->nId);
+    loaded.classId = static_cast<std::int32_t>(pack->nValue1);
+    LoadCatalogue(loaded);
     --m_cataloguesInFlight;
     m_handover.Post([this, loaded = std::move(loaded)]() mutable { OnCatalogueLoaded(std::move(loaded)); });
   }
@@ -389,19 +391,22 @@ void ZAutonomousLearningPage::FitLoadingPage() {
 
 // ---- the catalogue -------------------------------------------------------------
 
-void ZAutonomousLearningPage::LoadCatalogue(LoadedCatalogue& loaded, std::int32_t productId,
-                                            std::int32_t classId) const {
-  const std::string lastDate = GetAutoLearningLastRecvDate(classId, productId);
+void ZAutonomousLearningPage::LoadCatalogue(LoadedCatalogue& loaded) const {
+  loaded.lastDate = GetAutoLearningLastRecvDate(loaded.classId, loaded.productId);
   ZWebApiObj* client = ZWebApiObj::GetInstance();
-  loaded.failed = !client || !client->GetBookCatalogues(loaded.catalogue, productId, "");
-  loaded.queryId = GetNewWorkQueryAgent().QuerySelfLearnAddCount(productId, classId, lastDate);
+  loaded.failed = !client || !client->GetBookCatalogues(loaded.catalogue, loaded.productId, "");
 }
 
 void ZAutonomousLearningPage::OnCatalogueLoaded(LoadedCatalogue loaded) {
   if (loaded.load != m_nNewestCatalogueLoad) return;
   if (m_cataloguesInFlight.load() == 0) m_catalogueQueue.StopWorkThread();
   m_pLoading->Stop();
-  ShowCatalogue(std::move(loaded.catalogue), loaded.queryId, loaded.failed);
+  // Asked here, where its id is kept before any answer can be handled: a
+  // cached count answers at once, and one that came before its id was
+  // known would be dropped.
+  const std::int64_t queryId =
+      GetNewWorkQueryAgent().QuerySelfLearnAddCount(loaded.productId, loaded.classId, loaded.lastDate);
+  ShowCatalogue(std::move(loaded.catalogue), queryId, loaded.failed);
 }
 
 void ZAutonomousLearningPage::ShowCatalogue(std::vector<BookChapterRecord> catalogue, std::int64_t queryId,
@@ -409,10 +414,12 @@ void ZAutonomousLearningPage::ShowCatalogue(std::vector<BookChapterRecord> catal
   m_catalogue = std::move(catalogue);
   m_nQueryId = queryId;
   m_pTree->RemoveAll();
+  // Each unit is built whole before it joins the tree: a control named or
+  // added inside the window costs a walk of the window's tree.
   for (const BookChapterRecord& chapter : m_catalogue) {
     auto* node = new CTreeNodeUI;
-    m_pTree->Add(node);
     FillNode(node, chapter);
+    m_pTree->Add(node);
   }
   ShowCatalogueFailed(m_catalogue.empty() && failed && !GetUserObj().IsOffline());
 }
@@ -439,9 +446,9 @@ void ZAutonomousLearningPage::FillNode(CTreeNodeUI* node, const BookChapterRecor
   const std::string key = AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id);
   const int count = GetUserObj().RecorrectAutoLearningByKey(key);
   auto* row = new CAutoLearningElement;
-  node->Add(row);
   const NewWorkCountEntry* newWork = FindNewWork(chapter.id);
   row->SetChapter(m_nClassId, chapter.packageId, chapter.id, newWork, newWork != nullptr || count > 0);
+  node->Add(row);
   for (const BookChapterRecord& child : chapter.children) {
     auto* childNode = new CTreeNodeUI;
     node->AddChildNode(childNode);
@@ -509,9 +516,14 @@ void ZAutonomousLearningPage::OnViewChapter(const std::string& chapterId) {
     ZWebApiObj* client = ZWebApiObj::GetInstance();
     return client && client->GetChapterResources(resources, classId, productId, chapterId);
   });
+  // While the call ran another class or book may have been chosen, or the
+  // catalogue rebuilt: what came is then of no chapter on show.
+  if (classId != m_nClassId || productId != m_nProductId) return;
+  const BookChapterRecord* chapter = FindChapter(chapterId);
+  if (!chapter) return;
   if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(false);
   m_pPageTab->SelectItem(1);
-  if (const BookChapterRecord* chapter = FindChapter(chapterId)) m_pTabPage->ShowChapter(resources, *chapter);
+  m_pTabPage->ShowChapter(resources, *chapter);
 }
 
 // ---- collection reports ----------------------------------------------------------
@@ -557,7 +569,10 @@ void ZAutonomousLearningPage::Notify(TNotifyUI& msg) {
   CControlUI& sender = *msg.pSender;
   const std::string& name = sender.GetName();
   if (msg.sType == "click") {
-    if (name == CAutoLearningElement::kViewButton) OnViewChapter(sender.GetUserData());
+    // Opened after the click: a catalogue that arrives during the blocking
+    // call frees the clicked row, which the click's notifiers still hold.
+    if (name == CAutoLearningElement::kViewButton)
+      m_handover.Post([this, chapterId = sender.GetUserData()] { OnViewChapter(chapterId); });
     if (name == CAutoLearningElement::kReceiveButton) OnReceiveChapter(sender.GetUserData());
     if (name == CAutoLearningElement::kReceiveAgainButton) OnReceiveAgain(sender);
     if (name == CAutoLearningElement::kStopReceiveButton) OnStopReceive(sender);

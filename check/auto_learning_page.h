@@ -8,7 +8,8 @@
 // A request carries what it loads and its load number; the worker reads
 // nothing of the page and hands its result to the UI thread, where only the
 // newest load of its kind is shown. A load asked for while another runs
-// waits for it.
+// waits for it. The catalogue's new works are asked for when it is shown,
+// on the UI thread, so the query's id is known before its answer.
 #pragma once
 
 #include <atomic>
@@ -111,8 +112,11 @@ class ZAutonomousLearningPage : public CContainerUI,
   };
   struct LoadedCatalogue {
     std::int32_t load = 0;
+    std::int32_t productId = 0;
+    std::int32_t classId = 0;
     std::vector<BookChapterRecord> catalogue;
-    std::int64_t queryId = 0;
+    // The class's last collection, from which the new works are counted.
+    std::string lastDate;
     bool failed = false;
   };
 
@@ -121,7 +125,7 @@ class ZAutonomousLearningPage : public CContainerUI,
   CControlUI* BuildShelfArea();
   CControlUI* BuildClassArea();
   void LoadBooks(LoadedBooks& loaded) const;
-  void LoadCatalogue(LoadedCatalogue& loaded, std::int32_t productId, std::int32_t classId) const;
+  void LoadCatalogue(LoadedCatalogue& loaded) const;
   void OnBooksLoaded(LoadedBooks loaded);
   void OnCatalogueLoaded(LoadedCatalogue loaded);
   void OnBookSelected(std::int32_t productId, LPARAM textId);

@@ -124,7 +124,7 @@ CChildrenElement::CChildrenElement(int height) : CWorkStateRow(kNames) {
   m_pClassName = WorkRowLabel("", 3, kRowStyleCentred, kRowTextColor, kRowClassNameWidth, height);
   m_pClassName->SetTextPadding({10, 0, 10, 0});
   row->Add(m_pClassName);
-  row->Add(BuildStateColumn({kRowStateWidth, height, 40, "homework/newworkcounts_bk.png", 22, 13, true}));
+  row->Add(BuildStateColumn({kRowStateWidth, height, 40, "homework/newworkcounts_bk.png", 22, 13, true, false}));
   column->Add(row);
   m_pBottomLine = new CControlUI;
   m_pBottomLine->SetFixedHeight(2);

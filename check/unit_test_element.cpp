@@ -65,7 +65,7 @@ CControlUI* CUnitTestElement::BuildDataRow() {
   m_pCount = WorkRowLabel("0 / 0", 3, kUnitRowStyleCentred, kUnitRowTextColor, kUnitRowCountWidth - 1, kUnitRowDataHeight);
   row->Add(m_pCount);
   AddVLine(row, kUnitRowFrameColor);
-  row->Add(BuildStateColumn({kUnitRowStateWidth, 60, 54, "homework/NewWorkTip_bk.png", 12, 12, false}));
+  row->Add(BuildStateColumn({kUnitRowStateWidth, 60, 54, "homework/NewWorkTip_bk.png", 12, 12, false, true}));
   return row;
 }
 

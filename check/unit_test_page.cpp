@@ -220,12 +220,12 @@ void ZUnitTestPage::FillRows(bool readOnly) {
       row->ShowActions();
     } else if (user.GetUnitTestRecvDetail(item.classId, item.codeId, receiving) == 1) {
       row->ShowReceiveState(receiving);
-      if (receiving.nState == RecvDetail::kStateEnded) row->ShowIdle();
+      if (receiving.nState == RecvDetail::kStateEnded) row->ShowIdle(item.newCount);
     } else if (GetWorkSynchronizMng().GetUnitTestCopyState(item.classId, item.codeId, copying) == 1) {
       row->ShowCopyState(copying.nState);
       row->GetCancelCopyButton()->SetUserData(copying.strFolder);
     } else {
-      row->ShowIdle();
+      row->ShowIdle(item.newCount);
     }
     if (readOnly) row->GetReceiveButton()->SetVisible(false);
     row->SetFixedHeight(readOnly ? 160 : 180);

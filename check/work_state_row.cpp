@@ -1,6 +1,7 @@
 #include "check/work_state_row.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
@@ -72,14 +73,14 @@ CWorkStateRow::~CWorkStateRow() { UnRegisterNewWorkNotify(this); }
 
 CControlUI* CWorkStateRow::BuildStateColumn(const WorkRowLook& look) {
   m_badgeCounts = look.badgeCounts;
-  auto* states = new ZVerticalBox;
-  states->SetFixedWidth(look.width);
-  AddFlexibleSpace(states);
-  states->Add(BuildActionBox(look));
-  states->Add(BuildProgressBox(look.boxHeight));
-  states->Add(BuildCopyBox(look.boxHeight));
-  AddFlexibleSpace(states);
-  return states;
+  m_keepsLowQueryId = look.keepsLowQueryId;
+  m_nBoxHeight = look.boxHeight;
+  m_pStates = new ZVerticalBox;
+  m_pStates->SetFixedWidth(look.width);
+  AddFlexibleSpace(m_pStates);
+  m_pStates->Add(BuildActionBox(look));
+  AddFlexibleSpace(m_pStates);
+  return m_pStates;
 }
 
 CControlUI* CWorkStateRow::BuildActionBox(const WorkRowLook& look) {
@@ -135,13 +136,19 @@ CControlUI* CWorkStateRow::BuildActionBox(const WorkRowLook& look) {
   return m_pActionBox;
 }
 
-CControlUI* CWorkStateRow::BuildProgressBox(int height) {
-  m_pProgressBox = new ZVerticalBox;
-  m_pProgressBox->SetFixedHeight(height);
-  m_pProgressBox->SetInset({10, 2, 10, 0});
-  m_pProgressBox->SetVisible(false);
-  m_pProgress = StateRowAddBarLine(m_pProgressBox, m_pPercent);
-  AddFixedHeightSpace(m_pProgressBox, 3);
+// The boxes keep the order action, progress, copy, whichever comes first.
+void CWorkStateRow::AddBoxAfter(CContainerUI* box, CControlUI* after) {
+  box->SetFixedHeight(m_nBoxHeight);
+  box->SetInset({10, 2, 10, 0});
+  box->SetVisible(false);
+  m_pStates->AddAt(box, m_pStates->GetItemIndex(after) + 1);
+}
+
+CContainerUI* CWorkStateRow::ProgressBox() {
+  if (m_pProgressBox) return m_pProgressBox;
+  auto* box = new ZVerticalBox;
+  m_pProgress = StateRowAddBarLine(box, m_pPercent);
+  AddFixedHeightSpace(box, 3);
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(18);
   line->SetChildPadding(5);
@@ -152,17 +159,20 @@ CControlUI* CWorkStateRow::BuildProgressBox(int height) {
   line->Add(m_pReceiveAgain);
   m_pStop = NewLinkButton(m_names.stopReceive, "取消", 1, 30, 18);
   line->Add(m_pStop);
-  m_pProgressBox->Add(line);
-  return m_pProgressBox;
+  box->Add(line);
+  for (CButtonUI* button : {m_pReceiveAgain, m_pStop}) {
+    button->SetUserData(m_sBoxKey);
+    button->SetTag(m_nBoxTag);
+  }
+  AddBoxAfter(box, m_pActionBox);
+  return m_pProgressBox = box;
 }
 
-CControlUI* CWorkStateRow::BuildCopyBox(int height) {
-  m_pCopyBox = new ZVerticalBox;
-  m_pCopyBox->SetFixedHeight(height);
-  m_pCopyBox->SetInset({10, 2, 10, 0});
-  m_pCopyBox->SetVisible(false);
-  m_pCopyProgress = StateRowAddBarLine(m_pCopyBox, m_pCopyPercent);
-  AddFixedHeightSpace(m_pCopyBox, 3);
+CContainerUI* CWorkStateRow::CopyBox() {
+  if (m_pCopyBox) return m_pCopyBox;
+  auto* box = new ZVerticalBox;
+  m_pCopyProgress = StateRowAddBarLine(box, m_pCopyPercent);
+  AddFixedHeightSpace(box, 3);
   auto* line = new ZHorizontalBox;
   line->SetFixedHeight(18);
   line->SetChildPadding(5);
@@ -170,38 +180,61 @@ CControlUI* CWorkStateRow::BuildCopyBox(int height) {
   line->Add(m_pCopyStatus);
   m_pCancelCopy = NewLinkButton(m_names.cancelCopy, "取消", 1, 30, 18);
   line->Add(m_pCancelCopy);
-  m_pCopyBox->Add(line);
-  return m_pCopyBox;
+  box->Add(line);
+  AddBoxAfter(box, m_pProgressBox ? m_pProgressBox : m_pActionBox);
+  return m_pCopyBox = box;
 }
 
 void CWorkStateRow::SetWorkKeys(const std::string& key, std::int32_t tag) {
-  for (CButtonUI* button : {m_pReceive, m_pView, m_pMore, m_pReceiveAgain, m_pStop}) {
+  m_sBoxKey = key;
+  m_nBoxTag = static_cast<UINT_PTR>(tag);
+  std::vector<CButtonUI*> buttons{m_pReceive, m_pView, m_pMore};
+  if (m_pProgressBox) buttons.insert(buttons.end(), {m_pReceiveAgain, m_pStop});
+  for (CButtonUI* button : buttons) {
     button->SetUserData(key);
-    button->SetTag(static_cast<UINT_PTR>(tag));
+    button->SetTag(m_nBoxTag);
   }
 }
 
-void CWorkStateRow::ShowIdle() {
+void CWorkStateRow::SetButtonTags(UINT_PTR tag) {
+  m_nBoxTag = tag;
+  std::vector<CButtonUI*> buttons{m_pReceive, m_pView};
+  if (m_pProgressBox) buttons.insert(buttons.end(), {m_pReceiveAgain, m_pStop});
+  for (CButtonUI* button : buttons) button->SetTag(tag);
+}
+
+void CWorkStateRow::ShowIdle(std::int32_t newCount) {
   ShowActions();
-  m_nQueryId = QueryNewWork();
+  if (m_badgeCounts && newCount > 0) m_pBadge->SetText(std::to_string(newCount));
+  m_pBadge->SetVisible(newCount > 0);
+  const std::int64_t id = QueryNewWork();
+  m_nQueryId = m_keepsLowQueryId ? static_cast<std::int32_t>(id) : id;
+}
+
+void CWorkStateRow::HideCopyBox() {
+  if (m_pCopyBox) m_pCopyBox->SetVisible(false);
 }
 
 void CWorkStateRow::ShowBoxes(bool actions, bool progress) {
-  m_pProgressBox->SetVisible(progress);
+  // A box never built is hidden already.
+  if (progress || m_pProgressBox) ProgressBox()->SetVisible(progress);
   m_pActionBox->SetVisible(actions);
 }
 
-void CWorkStateRow::ShowActions() { ShowBoxes(true, false); }
-
+void CWorkStateRow::ShowActions() {
+  HideCopyBox();
+  ShowBoxes(true, false);
+}
 
 void CWorkStateRow::NameStopButton(const char* name, const std::string& key) {
+  ProgressBox();
   m_pStop->SetName(name);
   m_pStop->SetUserData(key);
 }
 
 void CWorkStateRow::ShowReceiveState(const RecvDetail& task) {
   NameStopButton(m_names.stopReceive, m_pReceive->GetUserData());
-  m_pCopyBox->SetVisible(false);
+  HideCopyBox();
   switch (task.nState) {
     case RecvDetail::kStateWaiting:
       m_pStatus->SetText("等待中...");
@@ -231,7 +264,7 @@ void CWorkStateRow::ShowReceiveState(const RecvDetail& task) {
 
 void CWorkStateRow::ShowDeleteState(const DeleteTask& task) {
   NameStopButton(m_names.stopDelete, m_pReceive->GetUserData());
-  m_pCopyBox->SetVisible(false);
+  HideCopyBox();
   switch (task.nState) {
     case DeleteTask::kStateWaiting:
     // A cancelled delete stopped part-way and left the folder half removed:
@@ -256,7 +289,8 @@ void CWorkStateRow::ShowDeleteState(const DeleteTask& task) {
 }
 
 void CWorkStateRow::ShowCopyState(std::int32_t state) {
-  m_pProgressBox->SetVisible(false);
+  if (m_pProgressBox) m_pProgressBox->SetVisible(false);
+  CopyBox();
   switch (state) {
     case 0:
       m_pCopyStatus->SetVisible(false);
@@ -297,11 +331,13 @@ void CWorkStateRow::ShowCopyWaiting(const std::string& copyKey) {
 }
 
 void CWorkStateRow::SetProgressPercent(std::int32_t percent) {
+  ProgressBox();
   m_pProgress->SetValue(static_cast<std::uint32_t>(percent < 0 ? 0 : percent));
   m_pPercent->SetText(StateRowPercent(percent));
 }
 
 void CWorkStateRow::SetCopyPercent(std::int32_t percent) {
+  CopyBox();
   m_pCopyProgress->SetValue(static_cast<std::uint32_t>(percent < 0 ? 0 : percent));
   m_pCopyPercent->SetText(StateRowPercent(percent));
 }

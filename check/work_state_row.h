@@ -5,6 +5,10 @@
 // progress of a copy to the USB disk), the states that switch them, and the
 // answer to the row's own new-submission query. Each list names the
 // buttons its own way and asks the query agent its own way.
+//
+// The progress and copy boxes are built the first time a state or a caller
+// needs them: most rows never leave their actions, and a long list of rows
+// is built and torn down at every load.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,9 @@ struct WorkRowLook {
   int badgeWidth;
   int badgeHeight;
   bool badgeCounts;  // the badge shows the count
+  // Keeps only the low 32 bits of the query id; an answer matches when its
+  // high half is their sign extension.
+  bool keepsLowQueryId;
   bool resultBeside = false;  // the result line left of the buttons, not above them
 };
 
@@ -52,11 +59,14 @@ class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify
 
   // The five buttons carry the row's key as user data and its tag.
   void SetWorkKeys(const std::string& key, std::int32_t tag);
+  // The tag of 收作业, 查看, 重新接收 and the stop button.
+  void SetButtonTags(UINT_PTR tag);
 
   // ---- states ----
-  // Actions shown, then the new submissions asked for since the last
-  // collection (the badge shows them when they come).
-  void ShowIdle();
+  // Actions shown with the badge of the item's new submissions when there
+  // are any, then those since the last collection asked for (the badge
+  // shows them when they come).
+  void ShowIdle(std::int32_t newCount = 0);
   void ShowReceiveState(const RecvDetail& task);
   void ShowDeleteState(const DeleteTask& task);
   void ShowCopyState(std::int32_t state);
@@ -78,34 +88,41 @@ class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify
   void OnNewWorkQueryResult(std::uint32_t requestIdLow, std::uint32_t requestIdHigh, std::int32_t count) override;
 
   CContainerUI* GetActionBox() const { return m_pActionBox; }
-  CContainerUI* GetProgressBox() const { return m_pProgressBox; }
-  CContainerUI* GetCopyBox() const { return m_pCopyBox; }
+  // A part of the progress or copy box builds its box first.
+  CContainerUI* GetProgressBox() { return ProgressBox(); }
+  CContainerUI* GetCopyBox() { return CopyBox(); }
   CLabelUI* GetResultLabel() const { return m_pResult; }
   CButtonUI* GetReceiveButton() const { return m_pReceive; }
   CButtonUI* GetViewButton() const { return m_pView; }
   CButtonUI* GetMoreButton() const { return m_pMore; }
   CLabelUI* GetBadge() const { return m_pBadge; }
-  ZProgress* GetProgress() const { return m_pProgress; }
-  CLabelUI* GetPercentLabel() const { return m_pPercent; }
-  CLabelUI* GetStatusLabel() const { return m_pStatus; }
-  CButtonUI* GetReceiveAgainButton() const { return m_pReceiveAgain; }
-  CButtonUI* GetStopButton() const { return m_pStop; }
-  ZProgress* GetCopyProgress() const { return m_pCopyProgress; }
-  CLabelUI* GetCopyPercentLabel() const { return m_pCopyPercent; }
-  CLabelUI* GetCopyStatusLabel() const { return m_pCopyStatus; }
-  CButtonUI* GetCancelCopyButton() const { return m_pCancelCopy; }
+  ZProgress* GetProgress() { return ProgressBox(), m_pProgress; }
+  CLabelUI* GetPercentLabel() { return ProgressBox(), m_pPercent; }
+  CLabelUI* GetStatusLabel() { return ProgressBox(), m_pStatus; }
+  CButtonUI* GetReceiveAgainButton() { return ProgressBox(), m_pReceiveAgain; }
+  CButtonUI* GetStopButton() { return ProgressBox(), m_pStop; }
+  ZProgress* GetCopyProgress() { return CopyBox(), m_pCopyProgress; }
+  CLabelUI* GetCopyPercentLabel() { return CopyBox(), m_pCopyPercent; }
+  CLabelUI* GetCopyStatusLabel() { return CopyBox(), m_pCopyStatus; }
+  CButtonUI* GetCancelCopyButton() { return CopyBox(), m_pCancelCopy; }
+  // Whether the boxes were built yet.
+  bool HasProgressBox() const { return m_pProgressBox != nullptr; }
+  bool HasCopyBox() const { return m_pCopyBox != nullptr; }
   std::int64_t GetQueryId() const { return m_nQueryId; }
 
  protected:
-  // The operation cell, built once by the row's constructor.
+  // The operation cell, built once by the row's constructor (its progress
+  // and copy boxes when first needed).
   CControlUI* BuildStateColumn(const WorkRowLook& look);
   // The new submissions asked for; the query's id.
   virtual std::int64_t QueryNewWork() = 0;
 
  private:
   CControlUI* BuildActionBox(const WorkRowLook& look);
-  CControlUI* BuildProgressBox(int height);
-  CControlUI* BuildCopyBox(int height);
+  CContainerUI* ProgressBox();
+  CContainerUI* CopyBox();
+  void AddBoxAfter(CContainerUI* box, CControlUI* after);
+  void HideCopyBox();
   void ShowBoxes(bool actions, bool progress);
   // The progress box's 取消 is named for what the box shows, and carries
   // its key: the page tells a stopped collection, delete and copy apart by it.
@@ -113,6 +130,9 @@ class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify
 
   WorkRowNames m_names;
   bool m_badgeCounts = true;
+  bool m_keepsLowQueryId = false;
+  int m_nBoxHeight = 0;
+  CContainerUI* m_pStates = nullptr;
   CContainerUI* m_pActionBox = nullptr;
   CContainerUI* m_pProgressBox = nullptr;
   CContainerUI* m_pCopyBox = nullptr;
@@ -131,6 +151,9 @@ class CWorkStateRow : public CListContainerElementUI, public INewWorkQueryNotify
   CLabelUI* m_pCopyStatus = nullptr;
   CButtonUI* m_pCancelCopy = nullptr;
   std::int64_t m_nQueryId = 0;
+  // What the progress box's buttons carry when it is built.
+  std::string m_sBoxKey;
+  UINT_PTR m_nBoxTag = 0;
 };
 
 // Helpers of the rows' own parts.
