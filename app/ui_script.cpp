@@ -369,7 +369,7 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
   const RECT& place = control->GetPos();
   if (place.right <= place.left || place.bottom <= place.top) return notYet;
   if (step.verb == "waitcontrol" || step.verb == "waitrow") return StepResult::kDone;
-  if (step.verb == "clickrow" && ScrollIntoView(control)) return notYet;
+  if ((step.verb == "clickrow" || step.verb == "clicktext") && ScrollIntoView(control)) return notYet;
   if (step.verb == "inked") {
     // What the screen showed before the window painted again is stale.
     if (PaintsOf(hwnd).lastMs < ElapsedMs() - waitedMs) {

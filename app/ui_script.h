@@ -15,7 +15,8 @@
 //   clicktext <window class> <control> <text...>   the same on the first
 //                                    visible control of that name whose text
 //                                    holds the text (rows, cells, buttons
-//                                    that share one name; "*" for any name)
+//                                    that share one name; "*" for any name),
+//                                    scrolled into view first
 //   clickrow <window class> <control> <text...>   the same on the first
 //                                    visible control of that name inside a
 //                                    list row that shows the text (a row's

@@ -473,13 +473,16 @@ int ZAutonomousLearningPage::OnBroadcastMsg(sMsgInfo* msg) {
   SelfLearnCountEntry counts;
   if (GetNewWorkQueryAgent().GetSelfLearnCountCache(msg->strParam, counts) != 1) return 0;
   m_newWork = counts.results;
-  // Only the top level is refreshed, as the rows of the first build are.
-  for (const BookChapterRecord& chapter : m_catalogue) {
+  // Sections are refreshed as well as units: work handed in on a section
+  // is collected from the section's own row, whose buttons show only for
+  // new or collected work.
+  FindDepthFirst(m_catalogue, [&](const BookChapterRecord& chapter) {
     const NewWorkCountEntry* entry = FindNewWork(chapter.id);
-    if (!entry) continue;
-    if (CAutoLearningElement* row = FindRow(AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id)))
-      row->SetChapter(m_nClassId, chapter.packageId, chapter.id, entry, false);
-  }
+    CAutoLearningElement* row =
+        entry ? FindRow(AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id)) : nullptr;
+    if (row) row->SetChapter(m_nClassId, chapter.packageId, chapter.id, entry, false);
+    return false;  // on to every node
+  });
   return 0;
 }
 

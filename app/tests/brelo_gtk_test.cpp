@@ -331,13 +331,13 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
 // The teacher's own page as a teacher works it: a new picture through GTK's
 // open dialog, the phone and service windows, and a password change, after
 // which the program starts again into a new sign-in window.
-// A unit test and a self-study chapter checked through their rows, as a
+// A unit test and a self-study section checked through their rows, as a
 // teacher finds them: the oldest unit test of the first class collected
 // from the list's last page, its results opened, a student's cards opened
-// on the marking page and closed again; then the first book's first unit
-// collected, its listening-speaking resource opened and a student's work
-// marked in the correcting program (3.5 points, "correct", 完成) and
-// uploaded.
+// on the marking page and closed again; then the first book's section with
+// new work collected, its listening-speaking resource opened and a
+// student's work marked in the correcting program (3.5 points, "correct",
+// 完成) and uploaded.
 TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   const std::string folder = testenv::MakeTempDir("check-rows");
   const std::string gradewellLog = folder + "/gradewell.log";
@@ -363,7 +363,7 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   script += "waitcontrol " + frame + "CButtonUI_CDetailUnitTestElement_批阅 30000\nmark marking-closed\n";
   script += "click " + frame + "CButtonUI_ZDetailUnitTestWorkPage_返回\nclick " + frame + "COptionUI_ZJobFolderPage_自主学习\n";
   script += "waitcontrol " + frame + "CButtonUI_CAutoLearningElement_BookImg 30000\n";
-  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_收作业 Unit 1 Hello!\n";
+  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_收作业 对话 1\n";
   script += "waitrow " + frame + "CButtonUI_CAutoLearningElement_查看 60000 成功收取\n" +
             shot("brelo_self_study_collected.png");
   script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_查看 成功收取\n";
@@ -373,8 +373,8 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
             shot("brelo_self_study_results.png");
   script += "click " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看\n";
   script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n";
-  script += "waitcontrol " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 30000\n";
-  script += "click " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果\nsleep 2500\n" +
+  // Only the marked student's row offers 上传, wherever the new score put it.
+  script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\nsleep 2500\n" +
             shot("brelo_self_study_uploaded.png") + "mark uploaded\npost ZMainFrameBrelo 2824 0 6\n";
 
   BreloRun run("check-rows", script,
@@ -383,9 +383,15 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   ASSERT_TRUE(run.WaitForMark("uploaded", 180s)) << run.Output() << ReadFile(gradewellLog);
   EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
 
-  // Gradewell was sent the self-study 完成 notice (type 1) for a student.
+  // Gradewell marked as self-study (type 1): its 完成 notice named the
+  // student, whose new total came back to it, and that score was uploaded.
   const std::string log = ReadFile(gradewellLog);
-  EXPECT_NE(log.find("send 1 "), std::string::npos) << log;
+  EXPECT_NE(log.find("correcttype=1"), std::string::npos) << log;
+  const std::size_t notice = log.find("send 4 ");
+  ASSERT_NE(notice, std::string::npos) << log;
+  const std::string student = log.substr(notice + 7, log.find('&', notice) - notice - 7);
+  EXPECT_NE(log.find("score " + student + " "), std::string::npos) << log;
+  EXPECT_EQ(service_.RequestsTo("/v1/vestrawork/examination/correct_listenspeak").size(), 1u);
   for (const char* name : {"brelo_unit_test_collected.png", "brelo_unit_test_results.png", "brelo_unit_test_marking.png",
                            "brelo_self_study_collected.png", "brelo_self_study_results.png",
                            "brelo_self_study_uploaded.png"})
