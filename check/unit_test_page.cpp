@@ -136,18 +136,28 @@ void ZUnitTestPage::ReloadFirstPage() {
 
 void ZUnitTestPage::LoadPage(int page) {
   if (!m_queue.StartWorkThread()) return;
+  CReqPack request(kReqLoadPage, page, 0);
+  if (EqualLoadWaits(request)) return;
   // Loads still waiting are of pages no longer wanted, never to be
   // answered; one running ends first and its result is dropped.
   m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
-  CReqPack request(kReqLoadPage, page, 0);
   request.nExtra = ++m_nNewestLoad;
+  m_nNewestPage = page;
   m_pLoading->Start(m_pListBox->GetPos());
   ++m_loadsInFlight;
   if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
 }
 
+bool ZUnitTestPage::EqualLoadWaits(const CReqPack& request) {
+  // Only the newest load can wait (each load drops those before it). One
+  // already running may have read the list before a change: it does not
+  // stand for a load asked for now.
+  return request.nId == m_nNewestPage && m_nStartedLoad.load() != m_nNewestLoad && m_queue.IsReqPackExist(request);
+}
+
 void ZUnitTestPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqLoadPage) return;
+  m_nStartedLoad = pack->nExtra;
   LoadedPage loaded;
   loaded.load = pack->nExtra;
   loaded.page = static_cast<std::int32_t>(pack->nId);
@@ -477,12 +487,16 @@ void ZUnitTestPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
 
 void ZUnitTestPage::OnDeleteFinished(WPARAM taskId) {
   DeleteTask task;
-  CUnitTestElement* row = DeleteRow(taskId, task);
+  if (GetUserObj().GetDeleteTaskByOwner(static_cast<std::int32_t>(taskId), task) != 1 || !task.strWorkId.empty())
+    return;
+  // Finished even off the current page: a task left behind would show its
+  // row as deleting on every later load.
+  GetUserObj().FinishDeleteLocalUnitTest(task.nClassID, task.nCodeID);
+  CUnitTestElement* row = FindRow(UnitTestRowKey(task.nClassID, task.nCodeID));
   if (!row) return;
   row->GetStatusLabel()->SetText("删除成功");
   row->ShowActions();
   row->SetCounts(0, UnitListClassSize(task.nClassID));
-  GetUserObj().FinishDeleteLocalUnitTest(task.nClassID, task.nCodeID);
   GetCheckPageOpeners().toast(MainWindow(), "删除成功", kUnitListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
 }

@@ -102,6 +102,8 @@ class ZUnitTestPage : public CContainerUI,
 
   void BuildUI();
   CControlUI* BuildListBox();
+  // Whether an equal load, not yet begun, waits in the queue.
+  bool EqualLoadWaits(const CReqPack& request);
   void OnListLoaded(LoadedPage loaded);
   void FillRows(bool readOnly);
   void ShowLoadState(bool empty, bool failed);
@@ -143,6 +145,9 @@ class ZUnitTestPage : public CContainerUI,
   int m_nPageCount = 0;
   // The number of the last load asked for: only its result is shown.
   std::int32_t m_nNewestLoad = 0;
+  std::int64_t m_nNewestPage = 0;
+  // The number of the last load the worker began.
+  std::atomic<std::int32_t> m_nStartedLoad{0};
   // Loads posted whose handler has not yet ended; the worker is stopped
   // only when none is left, so the UI thread never waits on a service call.
   std::atomic<int> m_loadsInFlight{0};

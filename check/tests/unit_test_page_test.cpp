@@ -194,6 +194,72 @@ TEST_F(UnitListTest, OfRapidLoadsOnlyTheNewestIsShown) {
   EXPECT_FALSE(Find(ZUnitTestPage::kLoadFailedLabel)->IsVisible());
 }
 
+TEST_F(UnitListTest, ALoadEqualToOneWaitingIsDroppedWithoutTheWaitingPage) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  // One load held at the service, an equal one waiting behind it.
+  ASSERT_TRUE(service_.HoldNext(kUnitTestsPath));
+  const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->LoadPage(1);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kUnitTestsPath) == 1; }));
+  Units()->LoadPage(1);
+  Units()->GetLoadingPage()->Stop();
+  Units()->LoadPage(1);
+  EXPECT_FALSE(Units()->GetLoadingPage()->IsVisible()) << "the third load was not dropped";
+  // Another page is no equal load: it replaces the waiting one.
+  Units()->LoadPage(2);
+  EXPECT_TRUE(Units()->GetLoadingPage()->IsVisible());
+  ASSERT_TRUE(service_.Release(kUnitTestsPath));
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return service_.RequestsTo(kUnitTestsPath).size() >= asked + 2 && !Units()->GetLoadingPage()->IsVisible(); },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(service_.RequestsTo(kUnitTestsPath).size(), asked + 2);
+}
+
+TEST_F(UnitListTest, ADeleteShowsItsPercentOnEveryLoadAndEndsEvenOffThePage) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  ZUserObj& user = GetUserObj();
+  const std::string folder = GetUnitTestFolderOf(user.GetUserId(), {kCode, kClass});
+  // A delete part-way: two files of five gone.
+  user.AddDeleteTask(folder, kClass, kCode);
+  ASSERT_EQ(user.SetDeleteTaskState(folder, DeleteTask::kStateDeleting), 1);
+  DeleteTask task;
+  ASSERT_EQ(user.GetDeleteLocalUnitTestState(kClass, kCode, task), 1);
+  user.SetFolderOperationNumber(task.nTaskId);
+  user.OnDeleteProgress(2, 5);
+  std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  CUnitTestElement* row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->GetProgressBox()->IsVisible());
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "正在删除...");
+  EXPECT_EQ(row->GetPercentLabel()->GetText(), "40%");
+  EXPECT_EQ(row->GetProgress()->GetValue(), 40u);
+  EXPECT_EQ(row->GetStopButton()->GetName(), CUnitTestElement::kStopDeleteButton);
+
+  // The delete ends while a page without its row shows.
+  ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200,
+                                         service_test::SuccessWithData(R"({"pageCount":0,"pageList":[]})")));
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  ASSERT_EQ(Row(kClass, kCode), nullptr);
+  ASSERT_EQ(user.SetDeleteTaskState(folder, DeleteTask::kStateDone), 1);
+  win::PostMessage(window_->GetHWND(), ZUserObj::kMsgLocalDeleteDone, static_cast<WPARAM>(task.nTaskId), 0);
+  driver_->Pump();
+  EXPECT_EQ(user.GetDeleteLocalUnitTestState(kClass, kCode, task), 0) << "the task was left unfinished";
+  EXPECT_TRUE(opened_.toasts.empty());
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
+}
+
 TEST_F(UnitListTest, ACollectionMovesTheRowAndAStopEndsItWithoutCounts) {
   OpenList();
   ASSERT_TRUE(OpenUnitTests());
