@@ -25,7 +25,6 @@
 #include "ui/page_control.h"
 #include "userdata/work_synchroniz_mng.h"
 
-class CBlankPageDisplay;
 class CUnitTestElement;
 class ZLoadingPage;
 struct DeleteTask;
@@ -106,9 +105,6 @@ class ZUnitTestPage : public CContainerUI,
   bool EqualLoadWaits(const CReqPack& request);
   void OnListLoaded(LoadedPage loaded);
   void FillRows(bool readOnly);
-  void ShowLoadState(bool empty, bool failed);
-  void ShowPageCount(int pageCount);
-  void OnWindowSize();
   bool ValidRow(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
 
   void ShowDetail(int index);
@@ -131,26 +127,21 @@ class ZUnitTestPage : public CContainerUI,
   CControlUI* FindInWindow(const char* name) const;
 
   CListUI* m_pList = nullptr;
-  CControlUI* m_pListBox = nullptr;
+  ListBoxParts m_listBox;
   std::string m_sResourcePath;
   std::vector<UnitTestListItem> m_items;
-  CReqPackQueue m_queue;
+  ListLoadQueue m_loads{this};
   std::string m_classIds;
   int m_nMenuRow = -1;
   ZLoadingPage* m_pLoading = nullptr;
   ListCopyPrompt m_prompt;
   ZPageControlUI* m_pPageBar = nullptr;
-  CBlankPageDisplay* m_pBlank = nullptr;
-  CLabelUI* m_pLoadFailed = nullptr;
   int m_nPageCount = 0;
   // The number of the last load asked for: only its result is shown.
   std::int32_t m_nNewestLoad = 0;
   std::int64_t m_nNewestPage = 0;
   // The number of the last load the worker began.
   std::atomic<std::int32_t> m_nStartedLoad{0};
-  // Loads posted whose handler has not yet ended; the worker is stopped
-  // only when none is left, so the UI thread never waits on a service call.
-  std::atomic<int> m_loadsInFlight{0};
   bool m_bRegistered = false;
   win::ThreadHandover m_handover;
 };
