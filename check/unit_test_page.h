@@ -71,6 +71,10 @@ class ZUnitTestPage : public CContainerUI,
   // The list and the check page's left column shown, the results hidden.
   void ShowList();
 
+  // Rebuilds the rows from the items; read-only as the program shows them
+  // from a removable disk (no 收作业, no collection or copy state).
+  void FillRows(bool readOnly);
+
   CUnitTestElement* FindRow(const std::string& key) const;
   CUnitTestElement* FindRowByCopyKey(const std::string& copyKey) const;
 
@@ -104,7 +108,6 @@ class ZUnitTestPage : public CContainerUI,
   // Whether an equal load, not yet begun, waits in the queue.
   bool EqualLoadWaits(const CReqPack& request);
   void OnListLoaded(LoadedPage loaded);
-  void FillRows(bool readOnly);
   bool ValidRow(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
 
   void ShowDetail(int index);

@@ -171,6 +171,72 @@ TEST_F(UnitListTest, RowsCountTheirClassAndAFailedListSaysSo) {
   EXPECT_FALSE(Units()->GetPageBar()->IsVisible());
 }
 
+TEST_F(UnitListTest, AClassNotCachedCountsNoMembersAndTheBarShowsMorePagesUntouchedByTheSameCount) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  constexpr std::int32_t kStrangerClass = 999999;
+  const std::string page = R"({"pageCount":3,"pageList":[{"codeId":)" + std::to_string(kCode) + R"(,"classId":")" +
+                           std::to_string(kClass) + R"(","resourceName":"单元一"},{"codeId":4242,"classId":")" +
+                           std::to_string(kStrangerClass) + R"(","resourceName":"外班单元"}]})";
+  for (int answer = 0; answer < 2; ++answer)
+    ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200, service_test::SuccessWithData(page)));
+  std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  CUnitTestElement* stranger = Row(kStrangerClass, 4242);
+  ASSERT_NE(stranger, nullptr);
+  EXPECT_EQ(stranger->GetClassLabel()->GetText(), "");
+  EXPECT_EQ(stranger->GetCountLabel()->GetText(), "0 / 0");
+  ZPageControlUI* bar = Units()->GetPageBar();
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->GetTotalLabel()->GetText(), "总共3页");
+  SaveScreenshot("unit_test_list_three_pages");
+
+  // Page 2 answers the same count: the bar stays on page 2.
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  ASSERT_TRUE(Click(bar->GetNextButton()->GetName()));
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  EXPECT_EQ(service_.RequestsTo(kUnitTestsPath).back().params.at("page"), "2");
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->GetCurrentPage(), 2);
+  EXPECT_EQ(Units()->GetPageCount(), 3);
+}
+
+TEST_F(UnitListTest, ReadOnlyRowsAreLowerWithoutCollectingOrCopyStates) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  // A copy listed for the row: a read-only row shows its actions all the same.
+  sWorkSyncInfo copy;
+  copy.strFolder = GetUnitTestFolderOf(GetUserObj().GetUserId(), {kCode, kClass});
+  copy.nClassID = kClass;
+  copy.nCodeID = kCode;
+  copy.nKind = 2;
+  copy.nState = 1;
+  GetWorkSynchronizMng().AddPulledWork(copy);
+  struct Case {
+    bool readOnly;
+    int height;
+    bool receive, copyBox;
+  };
+  for (const Case& c : {Case{false, 180, true, true}, Case{true, 160, false, false}}) {
+    SCOPED_TRACE(c.readOnly);
+    Units()->FillRows(c.readOnly);
+    CUnitTestElement* row = Row(kClass, kCode);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetFixedHeight(), c.height);
+    EXPECT_EQ(row->GetPadding().right, c.readOnly ? 0 : 10);
+    EXPECT_EQ(row->GetCopyBox()->IsVisible(), c.copyBox);
+    EXPECT_EQ(row->GetActionBox()->IsVisible(), !c.copyBox);
+    // The button itself is gone, not only the box that holds it.
+    row->ShowActions();
+    EXPECT_EQ(row->GetReceiveButton()->IsVisible(), c.receive);
+    EXPECT_TRUE(row->GetViewButton()->IsVisible());
+  }
+  driver_->Render();
+  SaveScreenshot("unit_test_list_read_only");
+  GetWorkSynchronizMng().RemovePulledUnitTest(kClass, kCode);
+}
+
 TEST_F(UnitListTest, OfRapidLoadsOnlyTheNewestIsShown) {
   OpenList();
   ASSERT_TRUE(OpenUnitTests());
