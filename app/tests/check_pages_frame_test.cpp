@@ -14,25 +14,32 @@
 
 #include "app/main_frame.h"
 #include "check/check_page_openers.h"
+#include "check/auto_learning_page.h"
+#include "check/detail_auto_learning_page.h"
 #include "check/detail_unit_test_element.h"
 #include "check/detail_unit_test_work_page.h"
 #include "check/job_folder_page.h"
 #include "check/online_work_element.h"
 #include "check/online_work_page.h"
 #include "check/review_paper_page.h"
+#include "check/tab_auto_learning_page.h"
 #include "check/tab_online_work_page.h"
 #include "check/unit_test_element.h"
 #include "check/unit_test_page.h"
 #include "platform/toolkit/testing/window_driver.h"
+#include "platform/win/codepage.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/usb_detect.h"
+#include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
+#include "store/work_records_db.h"
 #include "testing/test_env.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/recv_detail.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/testing/main_frame_fixture.h"
 #include "userdata/tests/user_obj_test_support.h"
@@ -232,6 +239,78 @@ TEST_F(CheckPagesInFrame, TheCheckOptionClosesAnOpenHomeworkAndShowsTheOnlineLis
   EXPECT_TRUE(left->IsVisible());
   EXPECT_TRUE(InFrame<COptionUI>(ZJobFolderPage::kOnlineOption)->IsSelected());
   EXPECT_TRUE(InFrame<CControlUI>(ZOnLineWorkPage::kListPage)->IsVisible());
+}
+
+TEST_F(CheckPagesInFrame, TheCheckOptionTakesAnOpenChapterBackToItsBooksWithItsMarksCommitted) {
+  constexpr std::int32_t kClass = 52011;
+  constexpr std::int32_t kBook = 3056;
+  constexpr char kChapter[] = "30561-1-1";
+  const std::string key = MakeRecordKey(kClass, kBook, kChapter);
+  GetUserObj().StartRecvAutoLearning(kClass, kBook, kChapter);
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] {
+        RecvDetail detail;
+        return GetUserObj().GetRecvState(key, detail) == 1 && detail.nState >= RecvDetail::kStateEnded;
+      },
+      std::chrono::seconds(90)));
+  // The chapter's online answers, the one resource of the chapter shown.
+  std::vector<DoWorkRecord> works;
+  GetUserObj().WorkDetails().CollectWorkDetails(key, works);
+  std::erase_if(works, [](const DoWorkRecord& work) { return work.nModuleId != kModuleOnlineAnswer; });
+  ASSERT_FALSE(works.empty());
+  WorkInfo4 resource;
+  resource.moduleId = kModuleOnlineAnswer;
+  resource.workId = key;
+  resource.classId = kClass;
+  resource.versionId = works[0].strVersionId;
+  resource.resourceName = "在线答题";
+  CatalogueNode chapter;
+  chapter.id = kChapter;
+  chapter.name = "第一节";
+
+  ASSERT_TRUE(frameDriver_->Click(ZMainFrame::OptionName(1)));
+  InFrame<COptionUI>(ZJobFolderPage::kSelfStudyOption)->Activate();
+  ZAutonomousLearningPage* study = Jobs()->GetSelfStudyPage();
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return !study->GetCatalogue().empty() && !study->GetLoadingPage()->IsVisible(); },
+      std::chrono::seconds(30)));
+  study->GetPageTab()->SelectItem(1);
+  ZTabAutoLearningPage* tab = study->GetTabPage();
+  ZDetailAutoLearningPage* results = tab->GetResultsPage();
+  tab->ShowChapter({resource}, chapter);
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return !results->GetWorks().empty() && !tab->GetLoadingPage()->IsVisible(); }, std::chrono::seconds(30)));
+
+  // A mark of the correcting program, its batch not committed yet.
+  const std::string windowClass = "pelioVestraBrowser" + CProjectModuleController::GetInstance()->projectname;
+  HWND correcting = win::CreateMessageWindow({windowClass, "批改作业"}, [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{0}; });
+  ASSERT_NE(correcting, nullptr);
+  const DoWorkRecord target = results->GetWorks().at(0);
+  const std::string answer = std::to_string(target.nUserId) + "&2&1.25&&&sk1&124&" + target.strDoWorkId;
+  const std::string bytes = win::Utf8ToUtf16LeBytes(answer).value_or("") + std::string(2, '\0');
+  COPYDATASTRUCT block;
+  block.cbData = static_cast<DWORD>(bytes.size());
+  block.lpData = bytes.data();
+  win::SendMessage(hwnd_, WM_COPYDATA, 4, reinterpret_cast<LPARAM>(&block));
+  const auto pending = [&] {
+    for (const DoWorkRecord& work : results->GetWorks())
+      if (work.strDoWorkId == target.strDoWorkId) return work.bCorrectResultHasModify;
+    return -1;
+  };
+  ASSERT_EQ(pending(), 1);
+
+  ASSERT_TRUE(frameDriver_->Click(ZMainFrame::OptionName(0)));
+  frameDriver_->Pump();
+  ASSERT_TRUE(frameDriver_->Click(ZMainFrame::OptionName(1)));
+  frameDriver_->Pump();
+  win::DestroyWindow(correcting);
+  EXPECT_EQ(study->GetPageTab()->GetCurSel(), 0) << "the chapter went back to its books";
+  EXPECT_TRUE(InFrame<CControlUI>(ZJobFolderPage::kLeftColumn)->IsVisible());
+  EXPECT_TRUE(InFrame<COptionUI>(ZJobFolderPage::kOnlineOption)->IsSelected());
+  EXPECT_EQ(pending(), 0) << "the mark was not committed";
+  DoWorkRecord saved;
+  ASSERT_TRUE(saved.FromJson(LoadAutoLearningCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
+  EXPECT_EQ(saved.AnswersContentOfOnlineAnswer.scores.mapContentItem.count("sk1"), 1u);
 }
 
 }  // namespace

@@ -440,7 +440,11 @@ TEST_F(UnitListTest, TheMenuTheUploadRefusalAndACopyToTheDrive) {
   ZWorkSynchronizMng::ResetProgramCopiedForTest();
   mng.SetProgramFolder(program);
   mng.SetUserId(GetUserObj().GetUserId());
-  mng.SetTargetDrive(drive);
+  // As the frame takes an arriving drive: the one the variable plays.
+  std::string found;
+  ASSERT_EQ(GetUserObj().OnUDiskArrived(found), 1);
+  ASSERT_EQ(found, drive);
+  mng.SetTargetDrive(found);
   ChooseFromMenu(row, ZUnitTestPage::kItemCopy);
   EXPECT_EQ(row->GetCancelCopyButton()->GetUserData(), folder);
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return row->GetCopyStatusLabel()->GetText() == "拷贝成功"; },
