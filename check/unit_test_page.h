@@ -8,7 +8,8 @@
 // A load is request 3227 on the page's worker; the request carries the page
 // and its load number, the worker reads nothing of the page and hands its
 // result to the UI thread, where only the last load asked for is shown. A
-// load asked for while another runs waits for it. The copy manager's
+// load asked for while another runs waits for it; one equal to a load that
+// still waits is dropped. The copy manager's
 // listener calls reach the UI thread in order through the page's handover.
 #pragma once
 
