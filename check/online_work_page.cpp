@@ -49,15 +49,13 @@ std::string MyJobFolderAddress(long userId, const std::string& workId) {
 
 ZOnLineWorkPage::ZOnLineWorkPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
   BuildUI();
-  m_queue.SetOwner(this);
   GetWorkSynchronizMng().RegisterNotify(this);
 }
 
 ZOnLineWorkPage::~ZOnLineWorkPage() {
   // The handler writes the hand-over slot: the worker ends first, after the
   // load it may be in; loads still waiting are of no use any more.
-  m_queue.ClearReqPacks();
-  m_queue.StopWorkThread();
+  m_loads.Stop();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
     m_pManager->RemoveNotifier(this);
@@ -126,12 +124,9 @@ void ZOnLineWorkPage::BuildUI() {
 }
 
 CControlUI* ZOnLineWorkPage::BuildListBox() {
-  const ListBoxParts parts = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
-  m_pListBox = parts.box;
-  m_pList = parts.list;
-  m_pBlank = parts.blank;
-  m_pLoadFailed = parts.loadFailed;
-  return parts.box;
+  m_listBox = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
+  m_pList = m_listBox.list;
+  return m_listBox.box;
 }
 
 // ---- loading -------------------------------------------------------------------
@@ -158,16 +153,14 @@ void ZOnLineWorkPage::ArmLoadTimer() {
 void ZOnLineWorkPage::OnTimer(UINT_PTR timerId, DWORD) {
   if (timerId != m_loadTimer.nTimerId) return;
   m_loadTimer.KillTimer();
-  if (!m_queue.StartWorkThread()) return;
-  // Loads still waiting are of pages no longer wanted: never to be answered.
-  m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
+  if (!m_loads.Start()) return;
+  m_loads.DropWaiting();
   m_nAskedPage = m_nNextPage;
   const CReqPack request(kReqLoadPage, m_nNextPage, 0);
-  if (m_queue.IsReqPackExist(request)) return;
+  if (m_loads.Has(request)) return;
   // The box, not the list: a list hidden by an empty page keeps a stale place.
-  m_pLoading->Start(m_pListBox->GetPos());
-  ++m_loadsInFlight;
-  if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
+  m_pLoading->Start(m_listBox.box->GetPos());
+  m_loads.Post(request);
 }
 
 void ZOnLineWorkPage::OnPackFinish(CReqPack* pack) {
@@ -182,7 +175,7 @@ void ZOnLineWorkPage::OnPackFinish(CReqPack* pack) {
     std::lock_guard hold(m_loadedLock);
     m_loaded = std::move(loaded);
   }
-  --m_loadsInFlight;
+  m_loads.Handled();
   win::PostMessage(MainWindow(), kMsgListLoaded, static_cast<WPARAM>(page), pageCount);
 }
 
@@ -197,7 +190,7 @@ void ZOnLineWorkPage::OnListLoaded(int page, int pageCount) {
     loaded = std::move(m_loaded);
     m_loaded = LoadedPage{};
   }
-  if (m_loadsInFlight.load() == 0) m_queue.StopWorkThread();
+  m_loads.StopIfIdle();
   m_pLoading->Stop();
   m_batches = std::move(loaded.batches);
   if (IsRunFromRemovableDisk())
@@ -205,21 +198,8 @@ void ZOnLineWorkPage::OnListLoaded(int page, int pageCount) {
   else
     FillRows();
   // Offline, the cache answers; a refusal there is an empty cache.
-  ShowLoadState(m_batches.empty(), loaded.failed && !GetUserObj().IsOffline());
-  if (pageCount == m_nPageCount) return;
-  m_nPageCount = pageCount;
-  if (pageCount >= 2) {
-    m_pPageBar->SetVisible(true);
-    m_pPageBar->SetPageCount(pageCount);
-  } else {
-    m_pPageBar->SetVisible(false);
-  }
-}
-
-void ZOnLineWorkPage::ShowLoadState(bool empty, bool failed) {
-  m_pList->SetVisible(!empty);
-  m_pBlank->GetParent()->SetVisible(empty);
-  m_pLoadFailed->SetVisible(empty && failed);
+  m_listBox.ShowLoadState(m_batches.empty(), loaded.failed && !GetUserObj().IsOffline());
+  ShowPageCount(*m_pPageBar, m_nPageCount, pageCount);
 }
 
 // ---- rows ------------------------------------------------------------------------
@@ -411,18 +391,7 @@ void ZOnLineWorkPage::OnStopDeleteClick(CChildrenElement& row, const std::string
 }
 
 void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
-  CChildrenElement* row = FindClassRowByCopyKey(copyKey);
-  if (!row) return;
-  if (GetWorkSynchronizMng().CancelCopy(copyKey) == 1) {
-    row->SetCopyPercent(0);
-    row->GetCopyStatusLabel()->SetText("");
-    row->GetCopyBox()->SetVisible(false);
-    // Cancelled while the waiting display still showed.
-    row->GetProgressBox()->SetVisible(false);
-    row->GetActionBox()->SetVisible(true);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListToastMs);
-  }
+  if (CChildrenElement* row = FindClassRowByCopyKey(copyKey)) CancelRowCopy(MainWindow(), *row, copyKey);
 }
 
 void ZOnLineWorkPage::OnMoreClick(CControlUI& button, POINT clickPoint) {
@@ -519,12 +488,7 @@ void ZOnLineWorkPage::OnWorkCopyState(const std::string& folder, std::int32_t st
 void ZOnLineWorkPage::ShowSyncProgress(std::int32_t percent) { m_prompt.ShowProgress(MainWindow(), percent); }
 
 void ZOnLineWorkPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
-  if (CChildrenElement* row = FindClassRowByCopyKey(folder)) {
-    row->GetProgressBox()->SetVisible(false);
-    row->ShowCopyState(state);
-    row->SetCopyPercent(percent);
-  }
-  m_prompt.OnTaskState(state);
+  m_prompt.ShowTaskState(FindClassRowByCopyKey(folder), state, percent);
 }
 
 // ---- window messages ----------------------------------------------------------------
@@ -541,22 +505,14 @@ CChildrenElement* ZOnLineWorkPage::DeleteRow(WPARAM taskId, DeleteTask& task) co
 
 void ZOnLineWorkPage::OnReceiveProgress(WPARAM taskId, LPARAM percent) {
   RecvDetail task;
-  CChildrenElement* row = RecvRow(taskId, task);
-  if (!row) return;
-  row->GetStatusLabel()->SetText("正在接收...");
-  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+  if (CChildrenElement* row = RecvRow(taskId, task)) ShowReceiveProgress(*row, percent);
 }
 
 void ZOnLineWorkPage::OnReceiveFinished(WPARAM taskId, LPARAM counts) {
   RecvDetail task;
   CChildrenElement* row = RecvRow(taskId, task);
   if (!row) return;
-  row->GetStatusLabel()->SetText("接收完成");
-  row->ShowActions();
-  // Attempted above bit 16, failed in the low 16 bits.
-  const auto failed = static_cast<std::int32_t>(counts & 0xFFFF);
-  const auto succeeded = static_cast<std::int32_t>((counts >> 16) & 0xFFFF) - failed;
-  row->ShowReceiveResult(succeeded, failed);
+  ShowReceiveFinished(*row, counts);
   const PublishedWorkTarget work = FindClassWork(task.nTag, task.strKey);
   const std::int32_t serviceType = FindBatch(task.nTag).serviceType;
   const std::string workId = task.strKey;
@@ -569,39 +525,22 @@ void ZOnLineWorkPage::OnReceiveFinished(WPARAM taskId, LPARAM counts) {
 
 void ZOnLineWorkPage::OnReceiveFailed(WPARAM taskId) {
   RecvDetail task;
-  CChildrenElement* row = RecvRow(taskId, task);
-  if (!row) return;
-  // The failed row as a rebuild shows it: the reason and 重新接收.
-  task.nState = RecvDetail::kStateFailed;
-  row->ShowReceiveState(task);
+  if (CChildrenElement* row = RecvRow(taskId, task)) ShowReceiveFailed(*row, task);
 }
 
 void ZOnLineWorkPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
   DeleteTask task;
-  CChildrenElement* row = DeleteRow(taskId, task);
-  if (!row) return;
-  row->GetStatusLabel()->SetText("正在删除...");
-  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+  if (CChildrenElement* row = DeleteRow(taskId, task)) ShowDeleteProgress(*row, percent);
 }
 
 void ZOnLineWorkPage::OnDeleteFinished(WPARAM taskId) {
   DeleteTask task;
   CChildrenElement* row = DeleteRow(taskId, task);
   if (!row) return;
-  row->GetStatusLabel()->SetText("删除成功");
-  row->ShowActions();
+  ShowDeleteFinished(*row);
   GetUserObj().FinishDeleteLocalMyJob(task.strWorkId);
   GetCheckPageOpeners().toast(MainWindow(), "删除成功", kListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
-}
-
-void ZOnLineWorkPage::OnWindowSize() {
-  if (!m_pLoading->IsVisible()) return;
-  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
-  if (!main) return;
-  const RECT client = main->GetClientRect();
-  m_pLoading->SetFixedWidth(client.Width() - 320);
-  m_pLoading->SetFixedHeight(client.Height() - 140);
 }
 
 LRESULT ZOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
@@ -632,7 +571,7 @@ LRESULT ZOnLineWorkPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
       if (lParam == kItemCopy) CopyToUDisk();
       break;
     case WM_SIZE:
-      OnWindowSize();
+      FitLoadingPage(*m_pLoading, MainWindow());
       break;
     default:
       break;

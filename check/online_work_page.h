@@ -18,7 +18,6 @@
 // prompt go through the checking pages' openers.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,7 +35,6 @@
 #include "ui/page_control.h"
 #include "userdata/work_synchroniz_mng.h"
 
-class CBlankPageDisplay;
 class CChildrenElement;
 class COnLineWorkElement;
 class CSynchronousPromptWnd;
@@ -136,8 +134,6 @@ class ZOnLineWorkPage : public CContainerUI,
   void OnListLoaded(int page, int pageCount);
   void FillRowsOf(bool readOnly);
   COnLineWorkElement* AddBatchRow(const PublishedWorkRecord& batch, int classRowHeight);
-  void ShowLoadState(bool empty, bool failed);
-  void OnWindowSize();
 
   void ShowWorkDetail(std::int32_t batchId, const std::string& workId);
   void OnReceiveClick(CChildrenElement& row, const std::string& workId, std::int32_t batchId);
@@ -163,9 +159,9 @@ class ZOnLineWorkPage : public CContainerUI,
 
   CListUI* m_pList = nullptr;
   // Holds the list and the blank page in its place; shown whichever shows.
-  CControlUI* m_pListBox = nullptr;
+  ListBoxParts m_listBox;
   std::vector<PublishedWorkRecord> m_batches;
-  CReqPackQueue m_queue;
+  ListLoadQueue m_loads{this};
   std::string m_sResourcePath;
   std::string m_menuWorkId;
   std::int32_t m_menuBatchId = 0;
@@ -173,16 +169,11 @@ class ZOnLineWorkPage : public CContainerUI,
   ZLoadingPage* m_pLoading = nullptr;
   ZPageControlUI* m_pPageBar = nullptr;
   CContainerUI* m_pPageBarBox = nullptr;
-  CBlankPageDisplay* m_pBlank = nullptr;
-  CLabelUI* m_pLoadFailed = nullptr;
   int m_nPageCount = 0;
   ZTimer m_loadTimer{this};
   int m_nNextPage = 1;
   // The page of the last load asked for: only its answer is shown.
   int m_nAskedPage = 0;
-  // Loads posted whose handler has not yet ended; the worker is stopped
-  // only when none is left, so the UI thread never waits on a service call.
-  std::atomic<int> m_loadsInFlight{0};
   bool m_bRegistered = false;
   // Written by the worker, taken by the UI thread at 0x7FB.
   std::mutex m_loadedLock;

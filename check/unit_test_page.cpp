@@ -43,14 +43,12 @@ long UnitListClassSize(std::int32_t classId) {
 
 ZUnitTestPage::ZUnitTestPage() : m_sResourcePath(CPaintManagerUI::GetResourcePath()) {
   BuildUI();
-  m_queue.SetOwner(this);
   GetWorkSynchronizMng().RegisterNotify(this);
 }
 
 ZUnitTestPage::~ZUnitTestPage() {
   // The handler hands over through members: the worker ends first.
-  m_queue.ClearReqPacks();
-  m_queue.StopWorkThread();
+  m_loads.Stop();
   if (m_bRegistered && m_pManager) {
     m_pManager->RemoveMessageFilter(this);
     m_pManager->RemoveNotifier(this);
@@ -118,12 +116,9 @@ void ZUnitTestPage::BuildUI() {
 }
 
 CControlUI* ZUnitTestPage::BuildListBox() {
-  const ListBoxParts parts = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
-  m_pListBox = parts.box;
-  m_pList = parts.list;
-  m_pBlank = parts.blank;
-  m_pLoadFailed = parts.loadFailed;
-  return parts.box;
+  m_listBox = ::BuildListBox(m_sResourcePath, kBlankPage, kLoadFailedLabel, kLoadFailedText);
+  m_pList = m_listBox.list;
+  return m_listBox.box;
 }
 
 // ---- loading -------------------------------------------------------------------
@@ -135,19 +130,27 @@ void ZUnitTestPage::ReloadFirstPage() {
 }
 
 void ZUnitTestPage::LoadPage(int page) {
-  if (!m_queue.StartWorkThread()) return;
-  // Loads still waiting are of pages no longer wanted, never to be
-  // answered; one running ends first and its result is dropped.
-  m_loadsInFlight -= static_cast<int>(m_queue.ClearReqPacks());
+  if (!m_loads.Start()) return;
   CReqPack request(kReqLoadPage, page, 0);
+  if (EqualLoadWaits(request)) return;
+  // One running ends first and its result is dropped.
+  m_loads.DropWaiting();
   request.nExtra = ++m_nNewestLoad;
-  m_pLoading->Start(m_pListBox->GetPos());
-  ++m_loadsInFlight;
-  if (!m_queue.PostReqPack(request)) --m_loadsInFlight;
+  m_nNewestPage = page;
+  m_pLoading->Start(m_listBox.box->GetPos());
+  m_loads.Post(request);
+}
+
+bool ZUnitTestPage::EqualLoadWaits(const CReqPack& request) {
+  // Only the newest load can wait (each load drops those before it). One
+  // already running may have read the list before a change: it does not
+  // stand for a load asked for now.
+  return request.nId == m_nNewestPage && m_nStartedLoad.load() != m_nNewestLoad && m_loads.Has(request);
 }
 
 void ZUnitTestPage::OnPackFinish(CReqPack* pack) {
   if (!pack || pack->nType != kReqLoadPage) return;
+  m_nStartedLoad = pack->nExtra;
   LoadedPage loaded;
   loaded.load = pack->nExtra;
   loaded.page = static_cast<std::int32_t>(pack->nId);
@@ -161,37 +164,20 @@ void ZUnitTestPage::OnPackFinish(CReqPack* pack) {
   loaded.failed = !classesKnown || result != 1;
   for (const UnitTestWorkRecord& test : tests)
     loaded.items.push_back({test.codeId, test.classId, test.resourceName, 0, 0});
-  --m_loadsInFlight;
+  m_loads.Handled();
   m_handover.Post([this, loaded = std::move(loaded)]() mutable { OnListLoaded(std::move(loaded)); });
 }
 
 void ZUnitTestPage::OnListLoaded(LoadedPage loaded) {
   if (loaded.load != m_nNewestLoad) return;
-  if (m_loadsInFlight.load() == 0) m_queue.StopWorkThread();
+  m_loads.StopIfIdle();
   m_pLoading->Stop();
   m_items = std::move(loaded.items);
   m_classIds = std::move(loaded.classIds);
   FillRows(IsRunFromRemovableDisk());
   // Offline, the cache answers; a refusal there is an empty cache.
-  ShowLoadState(m_items.empty(), loaded.failed && !GetUserObj().IsOffline());
-  ShowPageCount(loaded.pageCount);
-}
-
-void ZUnitTestPage::ShowPageCount(int pageCount) {
-  if (pageCount == m_nPageCount) return;
-  m_nPageCount = pageCount;
-  if (pageCount >= 2) {
-    m_pPageBar->SetVisible(true);
-    m_pPageBar->SetPageCount(pageCount);
-  } else {
-    m_pPageBar->SetVisible(false);
-  }
-}
-
-void ZUnitTestPage::ShowLoadState(bool empty, bool failed) {
-  m_pList->SetVisible(!empty);
-  m_pBlank->GetParent()->SetVisible(empty);
-  m_pLoadFailed->SetVisible(empty && failed);
+  m_listBox.ShowLoadState(m_items.empty(), loaded.failed && !GetUserObj().IsOffline());
+  ShowPageCount(*m_pPageBar, m_nPageCount, loaded.pageCount);
 }
 
 // ---- rows ------------------------------------------------------------------------
@@ -327,18 +313,7 @@ void ZUnitTestPage::OnStopDeleteClick(CControlUI& button) {
 }
 
 void ZUnitTestPage::OnCancelCopyClick(const std::string& copyKey) {
-  CUnitTestElement* row = FindRowByCopyKey(copyKey);
-  if (!row) return;
-  if (GetWorkSynchronizMng().CancelCopy(copyKey) == 1) {
-    row->SetCopyPercent(0);
-    row->GetCopyStatusLabel()->SetText("");
-    row->GetCopyBox()->SetVisible(false);
-    // Cancelled while the waiting display still showed.
-    row->GetProgressBox()->SetVisible(false);
-    row->GetActionBox()->SetVisible(true);
-  } else {
-    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kUnitListToastMs);
-  }
+  if (CUnitTestElement* row = FindRowByCopyKey(copyKey)) CancelRowCopy(MainWindow(), *row, copyKey);
 }
 
 void ZUnitTestPage::OnMoreClick(CControlUI& button, POINT clickPoint) {
@@ -417,11 +392,7 @@ void ZUnitTestPage::OnWorkCopyState(const std::string& folder, std::int32_t stat
 }
 
 void ZUnitTestPage::ShowWorkCopyState(const std::string& folder, std::int32_t state, std::int32_t percent) {
-  if (CUnitTestElement* row = FindRowByCopyKey(folder)) {
-    row->ShowCopyState(state);
-    row->SetCopyPercent(percent);
-  }
-  m_prompt.OnTaskState(state);
+  m_prompt.ShowTaskState(FindRowByCopyKey(folder), state, percent);
 }
 
 // ---- window messages ----------------------------------------------------------------
@@ -440,60 +411,40 @@ CUnitTestElement* ZUnitTestPage::DeleteRow(WPARAM taskId, DeleteTask& task) cons
 
 void ZUnitTestPage::OnReceiveProgress(WPARAM taskId, LPARAM percent) {
   RecvDetail task;
-  CUnitTestElement* row = RecvRow(taskId, task);
-  if (!row) return;
-  row->GetStatusLabel()->SetText("正在接收...");
-  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+  if (CUnitTestElement* row = RecvRow(taskId, task)) ShowReceiveProgress(*row, percent);
 }
 
 void ZUnitTestPage::OnReceiveFinished(WPARAM taskId, LPARAM counts) {
   RecvDetail task;
   CUnitTestElement* row = RecvRow(taskId, task);
   if (!row) return;
-  row->GetStatusLabel()->SetText("接收完成");
-  row->ShowActions();
-  // Attempted above bit 16, failed in the low 16 bits.
-  const auto failed = static_cast<std::int32_t>(counts & 0xFFFF);
-  const auto succeeded = static_cast<std::int32_t>((counts >> 16) & 0xFFFF) - failed;
-  row->ShowReceiveResult(succeeded, failed);
+  ShowReceiveFinished(*row, counts);
   row->SetCounts(task.nDetailCount, task.nStudentCount);
 }
 
 void ZUnitTestPage::OnReceiveFailed(WPARAM taskId) {
   RecvDetail task;
-  CUnitTestElement* row = RecvRow(taskId, task);
-  if (!row) return;
-  task.nState = RecvDetail::kStateFailed;
-  row->ShowReceiveState(task);
+  if (CUnitTestElement* row = RecvRow(taskId, task)) ShowReceiveFailed(*row, task);
 }
 
 void ZUnitTestPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
   DeleteTask task;
-  CUnitTestElement* row = DeleteRow(taskId, task);
-  if (!row) return;
-  row->GetStatusLabel()->SetText("正在删除...");
-  row->SetProgressPercent(static_cast<std::int32_t>(percent));
+  if (CUnitTestElement* row = DeleteRow(taskId, task)) ShowDeleteProgress(*row, percent);
 }
 
 void ZUnitTestPage::OnDeleteFinished(WPARAM taskId) {
   DeleteTask task;
-  CUnitTestElement* row = DeleteRow(taskId, task);
-  if (!row) return;
-  row->GetStatusLabel()->SetText("删除成功");
-  row->ShowActions();
-  row->SetCounts(0, UnitListClassSize(task.nClassID));
+  if (GetUserObj().GetDeleteTaskByOwner(static_cast<std::int32_t>(taskId), task) != 1 || !task.strWorkId.empty())
+    return;
+  // Finished even off the current page: a task left behind would show its
+  // row as deleting on every later load.
   GetUserObj().FinishDeleteLocalUnitTest(task.nClassID, task.nCodeID);
+  CUnitTestElement* row = FindRow(UnitTestRowKey(task.nClassID, task.nCodeID));
+  if (!row) return;
+  ShowDeleteFinished(*row);
+  row->SetCounts(0, UnitListClassSize(task.nClassID));
   GetCheckPageOpeners().toast(MainWindow(), "删除成功", kUnitListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
-}
-
-void ZUnitTestPage::OnWindowSize() {
-  if (!m_pLoading->IsVisible()) return;
-  CWindowWnd* main = CWindowWnd::FromHandle(MainWindow());
-  if (!main) return;
-  const RECT client = main->GetClientRect();
-  m_pLoading->SetFixedWidth(client.Width() - 320);
-  m_pLoading->SetFixedHeight(client.Height() - 140);
 }
 
 LRESULT ZUnitTestPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
@@ -520,7 +471,7 @@ LRESULT ZUnitTestPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, b
       if (lParam == kItemCopy) CopyToUDisk();
       break;
     case WM_SIZE:
-      OnWindowSize();
+      FitLoadingPage(*m_pLoading, MainWindow());
       break;
     default:
       break;

@@ -8,7 +8,8 @@
 // A load is request 3227 on the page's worker; the request carries the page
 // and its load number, the worker reads nothing of the page and hands its
 // result to the UI thread, where only the last load asked for is shown. A
-// load asked for while another runs waits for it. The copy manager's
+// load asked for while another runs waits for it; one equal to a load that
+// still waits is dropped. The copy manager's
 // listener calls reach the UI thread in order through the page's handover.
 #pragma once
 
@@ -25,7 +26,6 @@
 #include "ui/page_control.h"
 #include "userdata/work_synchroniz_mng.h"
 
-class CBlankPageDisplay;
 class CUnitTestElement;
 class ZLoadingPage;
 struct DeleteTask;
@@ -72,6 +72,10 @@ class ZUnitTestPage : public CContainerUI,
   // The list and the check page's left column shown, the results hidden.
   void ShowList();
 
+  // Rebuilds the rows from the items; read-only as the program shows them
+  // from a removable disk (no 收作业, no collection or copy state).
+  void FillRows(bool readOnly);
+
   CUnitTestElement* FindRow(const std::string& key) const;
   CUnitTestElement* FindRowByCopyKey(const std::string& copyKey) const;
 
@@ -102,11 +106,9 @@ class ZUnitTestPage : public CContainerUI,
 
   void BuildUI();
   CControlUI* BuildListBox();
+  // Whether an equal load, not yet begun, waits in the queue.
+  bool EqualLoadWaits(const CReqPack& request);
   void OnListLoaded(LoadedPage loaded);
-  void FillRows(bool readOnly);
-  void ShowLoadState(bool empty, bool failed);
-  void ShowPageCount(int pageCount);
-  void OnWindowSize();
   bool ValidRow(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
 
   void ShowDetail(int index);
@@ -129,23 +131,21 @@ class ZUnitTestPage : public CContainerUI,
   CControlUI* FindInWindow(const char* name) const;
 
   CListUI* m_pList = nullptr;
-  CControlUI* m_pListBox = nullptr;
+  ListBoxParts m_listBox;
   std::string m_sResourcePath;
   std::vector<UnitTestListItem> m_items;
-  CReqPackQueue m_queue;
+  ListLoadQueue m_loads{this};
   std::string m_classIds;
   int m_nMenuRow = -1;
   ZLoadingPage* m_pLoading = nullptr;
   ListCopyPrompt m_prompt;
   ZPageControlUI* m_pPageBar = nullptr;
-  CBlankPageDisplay* m_pBlank = nullptr;
-  CLabelUI* m_pLoadFailed = nullptr;
   int m_nPageCount = 0;
   // The number of the last load asked for: only its result is shown.
   std::int32_t m_nNewestLoad = 0;
-  // Loads posted whose handler has not yet ended; the worker is stopped
-  // only when none is left, so the UI thread never waits on a service call.
-  std::atomic<int> m_loadsInFlight{0};
+  std::int64_t m_nNewestPage = 0;
+  // The number of the last load the worker began.
+  std::atomic<std::int32_t> m_nStartedLoad{0};
   bool m_bRegistered = false;
   win::ThreadHandover m_handover;
 };

@@ -10,9 +10,13 @@
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/helpers_text.h"
+#include "check/work_state_row.h"
 #include "ui/blank_page_display.h"
+#include "ui/loading_page.h"
+#include "ui/page_control.h"
 #include "ui/z_layout_helpers.h"
 #include "ui/z_scroll_bar_skin.h"
+#include "userdata/recv_detail.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
 
@@ -21,6 +25,8 @@ namespace {
 constexpr UINT kHelperWarningFlags = 9;
 constexpr UINT kHelperWarningMs = 1500;
 constexpr UINT kHelperToastMs = 1000;
+constexpr int kHelperLeftColumnWidth = 320;
+constexpr int kHelperTitleHeight = 140;
 
 }  // namespace
 
@@ -75,6 +81,97 @@ void ListCopyPrompt::ShowProgress(HWND main, std::int32_t percent) {
 
 void ListCopyPrompt::OnTaskState(std::int32_t state) {
   if (state == ZWorkSynchronizMng::kTaskDone || state == ZWorkSynchronizMng::kTaskFailed) m_mainInputHold.reset();
+}
+
+void ListCopyPrompt::ShowTaskState(CWorkStateRow* row, std::int32_t state, std::int32_t percent) {
+  if (row) {
+    row->ShowCopyState(state);
+    row->SetCopyPercent(percent);
+  }
+  OnTaskState(state);
+}
+
+void CancelRowCopy(HWND main, CWorkStateRow& row, const std::string& copyKey) {
+  if (GetWorkSynchronizMng().CancelCopy(copyKey) != 1) {
+    GetCheckPageOpeners().toast(main, "取消失败！", kHelperToastMs);
+    return;
+  }
+  row.SetCopyPercent(0);
+  row.GetCopyStatusLabel()->SetText("");
+  row.GetCopyBox()->SetVisible(false);
+  // Cancelled while the waiting display still showed.
+  row.GetProgressBox()->SetVisible(false);
+  row.GetActionBox()->SetVisible(true);
+}
+
+// ---- collection and delete reports ------------------------------------------------
+
+void ShowReceiveProgress(CWorkStateRow& row, LPARAM percent) {
+  row.GetStatusLabel()->SetText("正在接收...");
+  row.SetProgressPercent(static_cast<std::int32_t>(percent));
+}
+
+void ShowReceiveFinished(CWorkStateRow& row, LPARAM counts) {
+  row.GetStatusLabel()->SetText("接收完成");
+  row.ShowActions();
+  const auto failed = static_cast<std::int32_t>(counts & 0xFFFF);
+  const auto succeeded = static_cast<std::int32_t>((counts >> 16) & 0xFFFF) - failed;
+  row.ShowReceiveResult(succeeded, failed);
+}
+
+void ShowReceiveFailed(CWorkStateRow& row, RecvDetail task) {
+  task.nState = RecvDetail::kStateFailed;
+  row.ShowReceiveState(task);
+}
+
+void ShowDeleteProgress(CWorkStateRow& row, LPARAM percent) {
+  row.GetStatusLabel()->SetText("正在删除...");
+  row.SetProgressPercent(static_cast<std::int32_t>(percent));
+}
+
+void ShowDeleteFinished(CWorkStateRow& row) {
+  row.GetStatusLabel()->SetText("删除成功");
+  row.ShowActions();
+}
+
+// ---- loads ------------------------------------------------------------------------
+
+void ListLoadQueue::DropWaiting() { m_inFlight -= static_cast<int>(m_queue.ClearReqPacks()); }
+
+void ListLoadQueue::Post(const CReqPack& request) {
+  ++m_inFlight;
+  if (!m_queue.PostReqPack(request)) --m_inFlight;
+}
+
+void ListLoadQueue::StopIfIdle() {
+  if (m_inFlight.load() == 0) m_queue.StopWorkThread();
+}
+
+void ListLoadQueue::Stop() {
+  m_queue.ClearReqPacks();
+  m_queue.StopWorkThread();
+}
+
+void ShowPageCount(ZPageControlUI& bar, int& shownCount, int pageCount) {
+  if (pageCount == shownCount) return;
+  shownCount = pageCount;
+  bar.SetVisible(pageCount >= 2);
+  if (pageCount >= 2) bar.SetPageCount(pageCount);
+}
+
+void FitLoadingPage(ZLoadingPage& loading, HWND main) {
+  if (!loading.IsVisible()) return;
+  CWindowWnd* window = CWindowWnd::FromHandle(main);
+  if (!window) return;
+  const RECT client = window->GetClientRect();
+  loading.SetFixedWidth(client.Width() - kHelperLeftColumnWidth);
+  loading.SetFixedHeight(client.Height() - kHelperTitleHeight);
+}
+
+void ListBoxParts::ShowLoadState(bool empty, bool failed) const {
+  list->SetVisible(!empty);
+  blank->GetParent()->SetVisible(empty);
+  loadFailed->SetVisible(empty && failed);
 }
 
 ListBoxParts BuildListBox(const std::string& resourcePath, const char* blankName, const char* loadFailedName,

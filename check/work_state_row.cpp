@@ -277,7 +277,7 @@ void CWorkStateRow::ShowDeleteState(const DeleteTask& task) {
       break;
     case DeleteTask::kStateDeleting:
       m_pStatus->SetText("正在删除...");
-      SetProgressPercent(0);
+      SetProgressPercent(task.nPercent);
       ShowBoxes(false, true);
       break;
     case DeleteTask::kStateDone:

@@ -21,6 +21,7 @@ struct DeleteTask {
   std::int32_t nClassID = 0;  // unit test
   std::int32_t nCodeID = 0;   // unit test
   std::int32_t nState = kStateWaiting;
+  std::int32_t nPercent = 0;  // files deleted of those counted, while deleting
   std::string strFolder;  // the folder to delete, also the task's key
   std::int32_t nTag = 0;  // published homework: the page's tag
   std::int32_t nTaskId;

@@ -265,8 +265,9 @@ void ZUserObj::OnDeleteProgress(long deletedCount, long totalCount) {
     const std::int64_t share = static_cast<std::int64_t>(deletedCount) * 100 / static_cast<std::int64_t>(totalCount);
     percent = std::clamp<std::int64_t>(share, 0, 100);
   }
-  PostToWindows(kMsgFolderDeleteProgress, static_cast<WPARAM>(GetFolderOperationNumber()),
-                static_cast<LPARAM>(percent));
+  const int taskId = GetFolderOperationNumber();
+  SetDeleteTaskPercent(taskId, static_cast<std::int32_t>(percent));
+  PostToWindows(kMsgFolderDeleteProgress, static_cast<WPARAM>(taskId), static_cast<LPARAM>(percent));
 }
 
 // ---- The signed-in teacher ------------------------------------------------------

@@ -160,7 +160,8 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   bool DoQueryUnreadMsgCount();
 
   // ---- Folder deletion progress -----------------------------------------
-  // Posts 1130 with the folder-operation number and the percent done.
+  // Posts 1130 with the folder-operation number and the percent done, and
+  // keeps the percent in that delete task.
   void OnDeleteProgress(long deletedCount, long totalCount) override;
   // The id of the delete task that is running; 0 until the first one.
   void SetFolderOperationNumber(int number) { folderOperationNumber_.store(number); }
@@ -406,6 +407,8 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Sets the cancel flag and state 3; 1 when the folder has a task.
   int CancelDeleteTask(const std::string& folder);
   int SetDeleteTaskState(const std::string& folder, std::int32_t state);
+  // Kept so that a list rebuilt while the task runs shows how far it got.
+  void SetDeleteTaskPercent(std::int32_t taskId, std::int32_t percent);
   int GetDeleteTask(const std::string& folder, DeleteTask& out);
   // The first task in folder order with that id (the wParam of 1130 and
   // 1131); 1 with a copy, else 0.

@@ -125,6 +125,12 @@ int ZUserObj::SetDeleteTaskState(const std::string& folder, std::int32_t state) 
   return 1;
 }
 
+void ZUserObj::SetDeleteTaskPercent(std::int32_t taskId, std::int32_t percent) {
+  ZAutoLock lock(&deleteTasksLock_);
+  for (auto& entry : deleteTasks_)
+    if (entry.second.nTaskId == taskId) entry.second.nPercent = percent;
+}
+
 int ZUserObj::GetDeleteTask(const std::string& folder, DeleteTask& out) {
   ZAutoLock lock(&deleteTasksLock_);
   auto found = deleteTasks_.find(folder);

@@ -171,6 +171,72 @@ TEST_F(UnitListTest, RowsCountTheirClassAndAFailedListSaysSo) {
   EXPECT_FALSE(Units()->GetPageBar()->IsVisible());
 }
 
+TEST_F(UnitListTest, AClassNotCachedCountsNoMembersAndTheBarShowsMorePagesUntouchedByTheSameCount) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  constexpr std::int32_t kStrangerClass = 999999;
+  const std::string page = R"({"pageCount":3,"pageList":[{"codeId":)" + std::to_string(kCode) + R"(,"classId":")" +
+                           std::to_string(kClass) + R"(","resourceName":"单元一"},{"codeId":4242,"classId":")" +
+                           std::to_string(kStrangerClass) + R"(","resourceName":"外班单元"}]})";
+  for (int answer = 0; answer < 2; ++answer)
+    ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200, service_test::SuccessWithData(page)));
+  std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  CUnitTestElement* stranger = Row(kStrangerClass, 4242);
+  ASSERT_NE(stranger, nullptr);
+  EXPECT_EQ(stranger->GetClassLabel()->GetText(), "");
+  EXPECT_EQ(stranger->GetCountLabel()->GetText(), "0 / 0");
+  ZPageControlUI* bar = Units()->GetPageBar();
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->GetTotalLabel()->GetText(), "总共3页");
+  SaveScreenshot("unit_test_list_three_pages");
+
+  // Page 2 answers the same count: the bar stays on page 2.
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  ASSERT_TRUE(Click(bar->GetNextButton()->GetName()));
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  EXPECT_EQ(service_.RequestsTo(kUnitTestsPath).back().params.at("page"), "2");
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->GetCurrentPage(), 2);
+  EXPECT_EQ(Units()->GetPageCount(), 3);
+}
+
+TEST_F(UnitListTest, ReadOnlyRowsAreLowerWithoutCollectingOrCopyStates) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  // A copy listed for the row: a read-only row shows its actions all the same.
+  sWorkSyncInfo copy;
+  copy.strFolder = GetUnitTestFolderOf(GetUserObj().GetUserId(), {kCode, kClass});
+  copy.nClassID = kClass;
+  copy.nCodeID = kCode;
+  copy.nKind = 2;
+  copy.nState = 1;
+  GetWorkSynchronizMng().AddPulledWork(copy);
+  struct Case {
+    bool readOnly;
+    int height;
+    bool receive, copyBox;
+  };
+  for (const Case& c : {Case{false, 180, true, true}, Case{true, 160, false, false}}) {
+    SCOPED_TRACE(c.readOnly);
+    Units()->FillRows(c.readOnly);
+    CUnitTestElement* row = Row(kClass, kCode);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetFixedHeight(), c.height);
+    EXPECT_EQ(row->GetPadding().right, c.readOnly ? 0 : 10);
+    EXPECT_EQ(row->GetCopyBox()->IsVisible(), c.copyBox);
+    EXPECT_EQ(row->GetActionBox()->IsVisible(), !c.copyBox);
+    // The button itself is gone, not only the box that holds it.
+    row->ShowActions();
+    EXPECT_EQ(row->GetReceiveButton()->IsVisible(), c.receive);
+    EXPECT_TRUE(row->GetViewButton()->IsVisible());
+  }
+  driver_->Render();
+  SaveScreenshot("unit_test_list_read_only");
+  GetWorkSynchronizMng().RemovePulledUnitTest(kClass, kCode);
+}
+
 TEST_F(UnitListTest, OfRapidLoadsOnlyTheNewestIsShown) {
   OpenList();
   ASSERT_TRUE(OpenUnitTests());
@@ -192,6 +258,72 @@ TEST_F(UnitListTest, OfRapidLoadsOnlyTheNewestIsShown) {
   EXPECT_TRUE(Units()->GetItems().empty());
   EXPECT_TRUE(Find(ZUnitTestPage::kBlankPage)->GetParent()->IsVisible());
   EXPECT_FALSE(Find(ZUnitTestPage::kLoadFailedLabel)->IsVisible());
+}
+
+TEST_F(UnitListTest, ALoadEqualToOneWaitingIsDroppedWithoutTheWaitingPage) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  // One load held at the service, an equal one waiting behind it.
+  ASSERT_TRUE(service_.HoldNext(kUnitTestsPath));
+  const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->LoadPage(1);
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return service_.HeldCount(kUnitTestsPath) == 1; }));
+  Units()->LoadPage(1);
+  Units()->GetLoadingPage()->Stop();
+  Units()->LoadPage(1);
+  EXPECT_FALSE(Units()->GetLoadingPage()->IsVisible()) << "the third load was not dropped";
+  // Another page is no equal load: it replaces the waiting one.
+  Units()->LoadPage(2);
+  EXPECT_TRUE(Units()->GetLoadingPage()->IsVisible());
+  ASSERT_TRUE(service_.Release(kUnitTestsPath));
+  ASSERT_TRUE(userdata_test::PumpUntil(
+      [&] { return service_.RequestsTo(kUnitTestsPath).size() >= asked + 2 && !Units()->GetLoadingPage()->IsVisible(); },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(service_.RequestsTo(kUnitTestsPath).size(), asked + 2);
+}
+
+TEST_F(UnitListTest, ADeleteShowsItsPercentOnEveryLoadAndEndsEvenOffThePage) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  ZUserObj& user = GetUserObj();
+  const std::string folder = GetUnitTestFolderOf(user.GetUserId(), {kCode, kClass});
+  // A delete part-way: two files of five gone.
+  user.AddDeleteTask(folder, kClass, kCode);
+  ASSERT_EQ(user.SetDeleteTaskState(folder, DeleteTask::kStateDeleting), 1);
+  DeleteTask task;
+  ASSERT_EQ(user.GetDeleteLocalUnitTestState(kClass, kCode, task), 1);
+  user.SetFolderOperationNumber(task.nTaskId);
+  user.OnDeleteProgress(2, 5);
+  std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  CUnitTestElement* row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->GetProgressBox()->IsVisible());
+  EXPECT_EQ(row->GetStatusLabel()->GetText(), "正在删除...");
+  EXPECT_EQ(row->GetPercentLabel()->GetText(), "40%");
+  EXPECT_EQ(row->GetProgress()->GetValue(), 40u);
+  EXPECT_EQ(row->GetStopButton()->GetName(), CUnitTestElement::kStopDeleteButton);
+
+  // The delete ends while a page without its row shows.
+  ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200,
+                                         service_test::SuccessWithData(R"({"pageCount":0,"pageList":[]})")));
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  ASSERT_EQ(Row(kClass, kCode), nullptr);
+  ASSERT_EQ(user.SetDeleteTaskState(folder, DeleteTask::kStateDone), 1);
+  win::PostMessage(window_->GetHWND(), ZUserObj::kMsgLocalDeleteDone, static_cast<WPARAM>(task.nTaskId), 0);
+  driver_->Pump();
+  EXPECT_EQ(user.GetDeleteLocalUnitTestState(kClass, kCode, task), 0) << "the task was left unfinished";
+  EXPECT_TRUE(opened_.toasts.empty());
+  asked = service_.RequestsTo(kUnitTestsPath).size();
+  Units()->ReloadFirstPage();
+  ASSERT_TRUE(WaitForUnitLoad(asked));
+  row = Row(kClass, kCode);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->GetActionBox()->IsVisible());
+  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
 }
 
 TEST_F(UnitListTest, ACollectionMovesTheRowAndAStopEndsItWithoutCounts) {
@@ -308,7 +440,11 @@ TEST_F(UnitListTest, TheMenuTheUploadRefusalAndACopyToTheDrive) {
   ZWorkSynchronizMng::ResetProgramCopiedForTest();
   mng.SetProgramFolder(program);
   mng.SetUserId(GetUserObj().GetUserId());
-  mng.SetTargetDrive(drive);
+  // As the frame takes an arriving drive: the one the variable plays.
+  std::string found;
+  ASSERT_EQ(GetUserObj().OnUDiskArrived(found), 1);
+  ASSERT_EQ(found, drive);
+  mng.SetTargetDrive(found);
   ChooseFromMenu(row, ZUnitTestPage::kItemCopy);
   EXPECT_EQ(row->GetCancelCopyButton()->GetUserData(), folder);
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return row->GetCopyStatusLabel()->GetText() == "拷贝成功"; },

@@ -295,6 +295,7 @@ TEST_F(LocalDeleteTest, EachDeletedFileIsReportedThenTheEndWithTheTaskId) {
     EXPECT_EQ(messages_->got(), (std::vector<Received>{{kProgress, id, 33}, {kProgress, id, 66},
                                                         {kProgress, id, 100}, {kDone, id, 0}}));
     EXPECT_EQ(task.nState, DeleteTask::kStateDone);
+    EXPECT_EQ(task.nPercent, 100) << "the task keeps the last percent reported";
     EXPECT_EQ(task.strFolder, t.Folder());
     EXPECT_EQ(task.strWorkId, t.workId);
     EXPECT_EQ(task.nClassID, t.classId);
