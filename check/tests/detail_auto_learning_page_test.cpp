@@ -624,3 +624,44 @@ TEST_F(SelfStudyResults, TheCorrectingProgramMarksAWorkAndItsBatchCommitsIt) {
 }
 
 }  // namespace
+
+// A work marked in the correcting program offers 上传 once the batch has
+// committed it; the row then shown goes to waiting and to uploaded.
+TEST_F(SelfStudyResults, AMarkedWorkUploadedFromItsRowShowsWaitingThenUploaded) {
+  CollectChapter();
+  ASSERT_FALSE(HasFatalFailure());
+  Open();
+  ShowModule(kModuleListenSpeak);
+  OpenGradewellWindow();
+  const DoWorkRecord target = works_[0];
+  const std::string id = target.strDoWorkId;
+  const int fills = page_->GetFillCount();
+  SendCopyData(Page::kRecordCode, std::to_string(target.nUserId) + "&1&3.5&&&zq9&15&" + id);
+  SendCopyData(Page::kBatchCode, std::to_string(target.nUserId) + "&done");
+  ASSERT_TRUE(win::PumpMessagesUntil([&] { return page_->GetFillCount() == fills + 1; }, 5000));
+
+  CDetailWorkElement* row = page_->FindRow(id);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->GetUploadButton()->IsVisible());
+  ASSERT_EQ(row->GetUploadButton()->GetText(), "上传");
+  page_->GetList()->EnsureVisible(page_->GetList()->GetItemIndex(row));
+  driver_->Render();
+  ASSERT_TRUE(driver_->Click(frame_testing::Centre(row->GetUploadButton())));
+  row = page_->FindRow(id);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetUploadStateLabel()->GetText(), "等待中...");
+  EXPECT_TRUE(row->GetUploadStateCell()->IsVisible());
+  EXPECT_FALSE(row->GetButtonCell()->IsVisible());
+  ASSERT_TRUE(win::PumpMessagesUntil(
+      [&] {
+        CDetailWorkElement* shown = page_->FindRow(id);
+        return shown && shown->GetUploadButton()->GetText() == "已上传";
+      },
+      10000))
+      << "the service refused it: " << page_->FindRow(id)->GetUploadStateLabel()->GetText();
+  row = page_->FindRow(id);
+  EXPECT_FALSE(row->GetUploadButton()->IsEnabled());
+  EXPECT_TRUE(row->GetButtonCell()->IsVisible());
+  EXPECT_FALSE(row->GetUploadStateCell()->IsVisible());
+  EXPECT_EQ(service_.RequestsTo("/v1/vestrawork/examination/correct_listenspeak").size(), 1u);
+}

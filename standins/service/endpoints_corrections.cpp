@@ -12,6 +12,7 @@
 
 #include "standins/service/endpoint_checks.h"
 #include "standins/service/endpoints.h"
+#include "standins/service/standin_users.h"
 #include "standins/service/unit_test_cards.h"
 
 namespace standin {
@@ -24,16 +25,20 @@ constexpr std::int64_t kOnlineAnswerModule = 124;
 // The work status of a submission whose correction the service holds.
 constexpr std::int64_t kCheckedStatus = 4;
 
-// The submission's teacher: who published the homework or gave the unit test.
-std::optional<std::int64_t> TeacherOfSubmission(StandinStore& store, const std::string& doWorkId) {
-  std::optional<SqlRow> row = store.QueryOne(
-      "SELECT b.publish_user_id FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
-      " JOIN homework_batches b ON b.batch_id = w.batch_id WHERE s.do_work_id = ?"
-      " UNION ALL SELECT t.teacher_id FROM unit_test_submissions s JOIN unit_tests t"
-      " ON t.code_id = s.code_id AND t.class_id = s.class_id WHERE s.do_work_id = ?",
-      {doWorkId, doWorkId});
-  if (!row) return std::nullopt;
-  return row->Int(0);
+// Whether the teacher may correct the submission: the one who published the
+// homework or gave the unit test; a self-study work has no giver, so any
+// teacher of the student's class.
+bool CorrectsSubmission(StandinStore& store, const std::string& doWorkId, std::int64_t teacherId) {
+  return store
+      .QueryOne(
+          "SELECT 1 FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id"
+          " JOIN homework_batches b ON b.batch_id = w.batch_id WHERE s.do_work_id = ? AND b.publish_user_id = ?"
+          " UNION ALL SELECT 1 FROM unit_test_submissions s JOIN unit_tests t"
+          " ON t.code_id = s.code_id AND t.class_id = s.class_id WHERE s.do_work_id = ? AND t.teacher_id = ?"
+          " UNION ALL SELECT 1 FROM self_learn_submissions s JOIN class_members m ON m.class_id = s.class_id"
+          " WHERE s.do_work_id = ? AND m.user_id = ? AND m.user_role = ?",
+          {doWorkId, teacherId, doWorkId, teacherId, doWorkId, teacherId, kRoleTeacher})
+      .has_value();
 }
 
 // The paper's questions as the reference answers list them.
@@ -101,8 +106,7 @@ void StoreCorrection(Call& call, std::int64_t moduleId) {
     return;
   }
   const std::string doWorkId = (*body)["doWorkId"].asString();
-  std::optional<std::int64_t> teacher = TeacherOfSubmission(call.store(), doWorkId);
-  if (!teacher || *teacher != call.userId()) {
+  if (!CorrectsSubmission(call.store(), doWorkId, call.userId())) {
     RefuseCorrection(call, kNotFoundCode, "作业不存在");
     return;
   }
@@ -125,8 +129,7 @@ void StoreCorrection(Call& call, std::int64_t moduleId) {
 void ReadCorrection(Call& call, std::string_view key, std::int64_t moduleId) {
   std::optional<std::string> doWorkId = RequireTextParam(call, key);
   if (!doWorkId) return;
-  std::optional<std::int64_t> teacher = TeacherOfSubmission(call.store(), *doWorkId);
-  if (!teacher || *teacher != call.userId()) {
+  if (!CorrectsSubmission(call.store(), *doWorkId, call.userId())) {
     call.AnswerRefusal(kRefusedRet, kNotFoundCode, "作业不存在");
     return;
   }
