@@ -535,10 +535,14 @@ void ZOnLineWorkPage::OnDeleteProgress(WPARAM taskId, LPARAM percent) {
 
 void ZOnLineWorkPage::OnDeleteFinished(WPARAM taskId) {
   DeleteTask task;
-  CChildrenElement* row = DeleteRow(taskId, task);
+  if (GetUserObj().GetDeleteTaskByOwner(static_cast<std::int32_t>(taskId), task) != 1 || task.strWorkId.empty())
+    return;
+  // Finished even off the current page: a task left behind would show its
+  // row as deleting on every later load.
+  GetUserObj().FinishDeleteLocalMyJob(task.strWorkId);
+  CChildrenElement* row = FindClassRow(task.nTag, task.strWorkId);
   if (!row) return;
   ShowDeleteFinished(*row);
-  GetUserObj().FinishDeleteLocalMyJob(task.strWorkId);
   GetCheckPageOpeners().toast(MainWindow(), "删除成功", kListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
 }

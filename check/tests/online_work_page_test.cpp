@@ -602,6 +602,22 @@ TEST_F(MenuListTest, DeleteIsRefusedWhileAnUploadWaitsElseRunsThroughItsProgress
   EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the finished task is cleared";
 }
 
+// A delete that ends while its row is not shown (another page, another
+// batch) is still finished: a task left behind would show the row deleting
+// on every later load.
+TEST_F(MenuListTest, ADeleteEndingOffThePageIsFinishedQuietly) {
+  OpenList();
+  const std::string workId = "off-page-work";
+  GetUserObj().AddDeleteTask(FolderOf(workId), workId, 987654);
+  DeleteTask task;
+  ASSERT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 1);
+  ASSERT_EQ(GetUserObj().SetDeleteTaskState(FolderOf(workId), DeleteTask::kStateDone), 1);
+  win::PostMessage(window_->GetHWND(), ZUserObj::kMsgLocalDeleteDone, static_cast<WPARAM>(task.nTaskId), 0);
+  driver_->Pump();
+  EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the task was left unfinished";
+  EXPECT_TRUE(opened_.toasts.empty());
+}
+
 TEST_F(MenuListTest, ACopyToTheDriveShowsItsProgressAndEnds) {
   OpenList();
   const PublishedWorkRecord* newest = Batch(kNewestHomework);
