@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "platform/toolkit/gtk/window_picture.h"
 #include "platform/toolkit/host_input.h"
 #include "platform/toolkit/window_impl_base.h"
 #include "platform/win/message.h"
@@ -132,7 +133,8 @@ POINT CenterOf(CControlUI* control) {
   return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
-bool SaveWindowPicture(GdkWindow* window, const std::string& path) {
+bool SaveScreenPicture(const std::string& path) {
+  GdkWindow* window = gdk_get_default_root_window();
   if (!window) return false;
   const int width = gdk_window_get_width(window);
   const int height = gdk_window_get_height(window);
@@ -316,7 +318,7 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return StepResult::kDone;
   }
   if (step.verb == "shotscreen") {
-    return SaveWindowPicture(gdk_get_default_root_window(), w[0]) ? StepResult::kDone : StepResult::kFailed;
+    return SaveScreenPicture(w[0]) ? StepResult::kDone : StepResult::kFailed;
   }
   if (step.verb == "filechooser") return ChooseFile(w[0]);
   if (step.verb == "collect") return CollectUnitTest(step, waitedMs);
@@ -345,9 +347,11 @@ StepResult RunStep(const UiScriptStep& step, long waitedMs, const std::function<
     return StepResult::kDone;
   }
   if (step.verb == "shot") {
-    GtkWindowHost* host = GtkWindowHost::FromHandle(hwnd);
-    if (!host || !host->Widget()) return StepResult::kFailed;
-    return SaveWindowPicture(gtk_widget_get_window(host->Widget()), w[1]) ? StepResult::kDone : StepResult::kFailed;
+    // As a person sees it: menus, tooltips and dialogs over it included.
+    std::string why;
+    if (toolkit_gtk::SaveWindowPicture(hwnd, w[1], why)) return StepResult::kDone;
+    std::fprintf(stderr, "brelo-ui: %s\n", why.c_str());
+    return StepResult::kFailed;
   }
   if (step.verb == "post") {
     win::PostMessage(hwnd, static_cast<UINT>(std::atol(w[1].c_str())), static_cast<WPARAM>(std::atoll(w[2].c_str())),

@@ -28,7 +28,7 @@
 //   key <window class> <virtual key> presses and releases the key
 //   post <window class> <msg> <wParam> <lParam>
 //   sleep <ms>
-//   shot <window class> <png path>   the window as the X server shows it
+//   shot <window class> <png path>   where the window is, as the screen shows it
 //   shotscreen <png path>            the whole screen
 //   filechooser <path>               in GTK's open or save dialog, chooses the
 //                                    path and accepts it
