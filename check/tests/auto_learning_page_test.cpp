@@ -19,6 +19,7 @@
 #include "check/unit_test_element.h"
 #include "platform/toolkit/tree_view.h"
 #include "platform/win/thread_handover.h"
+#include "service/tests/canned_answer_table.h"
 #include "shell/msg_store.h"
 #include "ui/pagination_ctrl.h"
 #include "userdata/new_work_query_agent.h"
@@ -654,3 +655,30 @@ TEST_F(WorkRowTest, AQueryAnswerMatchesTheKeptIdAUnitTestRowKeepingItsLowHalf) {
 }
 
 }  // namespace
+
+// The shelf's pager shows only when the books fill more than one page.
+TEST_F(SelfStudyPageTest, ThePagerShowsOnlyForMoreThanOneShelfPage) {
+  ASSERT_TRUE(OpenSelfStudy());
+  const std::vector<std::int32_t> classes = TeacherClasses();
+  ASSERT_FALSE(classes.empty());
+  struct Case {
+    int pageCount;
+    bool pager;
+  };
+  for (const Case& c : {Case{1, false}, Case{3, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.pageCount);
+    const std::string page = R"({"pageCount":)" + std::to_string(c.pageCount) +
+                             R"(,"pageList":[{"productId":3056,"productName":"三年级英语","cover":"","classIds":")" +
+                             std::to_string(classes.front()) + R"("}]})";
+    ASSERT_TRUE(service_.QueueCannedAnswer(kBooksPath, 200, service_test::SuccessWithData(page)));
+    Page()->LoadFirstBookPage();
+    ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadingBooks(); }));
+    ASSERT_TRUE(WaitForCatalogue());
+    ASSERT_EQ(Page()->GetBooks().size(), 1u);
+    EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0);
+    EXPECT_EQ(Page()->GetPager()->IsVisible(), c.pager);
+    if (c.pager) {
+      EXPECT_EQ(Page()->GetPager()->GetTotalPages(), c.pageCount);
+    }
+  }
+}

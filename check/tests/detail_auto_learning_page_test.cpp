@@ -23,6 +23,7 @@
 #include "check/detail_auto_learning_page.h"
 #include "check/detail_work_element.h"
 #include "correct/correct_result_json.h"
+#include "correct/work_package.h"
 #include "platform/desktop/audio_player.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/desktop/tests/audio_test_files.h"
@@ -587,6 +588,7 @@ TEST_F(SelfStudyResults, TheCorrectingProgramMarksAWorkAndItsBatchCommitsIt) {
   const ListenSpeakScores& scores = marked.AnswersContentOfTingShuoMoKao.scores;
   ASSERT_FALSE(scores.mapContentItem.empty());
   const std::string item = scores.mapContentItem.begin()->first;
+  ASSERT_NE(scores.mapContentItem.at(item).nScore, 0.5f) << "the mark must change the score";
   std::vector<DoWorkRecord> works = page_->GetWorks();
   const std::string check = BuildCheckFile(works, marked.strDoWorkId, resource);
   ASSERT_FALSE(check.empty());
@@ -619,6 +621,10 @@ TEST_F(SelfStudyResults, TheCorrectingProgramMarksAWorkAndItsBatchCommitsIt) {
   DoWorkRecord saved;
   ASSERT_TRUE(saved.FromJson(LoadAutoLearningCorrectResult(marked.strDoWorkId), GetUserObj().GetUserId()));
   EXPECT_FLOAT_EQ(saved.AnswersContentOfTingShuoMoKao.scores.mapContentItem.at(item).nScore, 0.5f);
+  // The work's answer file, which a later reading of the work starts from.
+  ListenSpeakScores answers;
+  ASSERT_EQ(ParseListenSpeakAnswers(changed->AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile, answers), 1);
+  EXPECT_FLOAT_EQ(answers.mapContentItem.at(item).nScore, 0.5f);
   const std::string reply = "score " + std::to_string(marked.nUserId) + " ";
   EXPECT_NE(testenv::ReadFile(log).find(reply), std::string::npos) << testenv::ReadFile(log);
 }

@@ -454,4 +454,34 @@ TEST_F(UnitListTest, TheMenuTheUploadRefusalAndACopyToTheDrive) {
   GetWorkSynchronizMng().RemovePulledUnitTest(kClass, kCode);
 }
 
+// The list's page count decides between the blank page, one page without
+// its bar, and the bar with the count.
+TEST_F(UnitListTest, NoUnitTestsShowTheBlankPageAndOnlyMoreThanOnePageShowsTheBar) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  const std::string row = R"({"codeId":)" + std::to_string(kCode) + R"(,"classId":")" + std::to_string(kClass) +
+                          R"(","resourceName":"单元一"})";
+  struct Case {
+    int pageCount;
+    bool rows;
+    bool bar;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{3, true, true}, Case{1, true, false}}) {
+    SCOPED_TRACE(c.pageCount);
+    const std::string page = R"({"pageCount":)" + std::to_string(c.pageCount) + R"(,"pageList":[)" +
+                             (c.rows ? row : "") + "]}";
+    ASSERT_TRUE(service_.QueueCannedAnswer(kUnitTestsPath, 200, service_test::SuccessWithData(page)));
+    const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+    Units()->ReloadFirstPage();
+    ASSERT_TRUE(WaitForUnitLoad(asked));
+    EXPECT_EQ(Units()->GetItems().size(), c.rows ? 1u : 0u);
+    EXPECT_EQ(Find(ZUnitTestPage::kBlankPage)->GetParent()->IsVisible(), !c.rows);
+    EXPECT_FALSE(Find(ZUnitTestPage::kLoadFailedLabel)->IsVisible());
+    EXPECT_EQ(Units()->GetPageBar()->IsVisible(), c.bar);
+    if (c.bar) {
+      EXPECT_EQ(Units()->GetPageBar()->GetTotalLabel()->GetText(), "总共3页");
+    }
+  }
+}
+
 }  // namespace
