@@ -176,7 +176,7 @@ TEST_F(UnitTestWorkTest, SelfStudyHandInsAreThoseOfTheChapterAndCached) {
     bool handedIn;
   };
   const std::vector<Case> cases{
-      {kFirstClass, 3056, "30561", true},
+      {kFirstClass, 3056, "30562", true},
       {kFirstClass, 3061, "30612", true},
       {kSecondClass, 3056, "30562", true},
       {kThirdClass, 3057, "30573", false},  // nobody studied unit 3 yet
