@@ -473,16 +473,13 @@ int ZAutonomousLearningPage::OnBroadcastMsg(sMsgInfo* msg) {
   SelfLearnCountEntry counts;
   if (GetNewWorkQueryAgent().GetSelfLearnCountCache(msg->strParam, counts) != 1) return 0;
   m_newWork = counts.results;
-  // Sections are refreshed as well as units: work handed in on a section
-  // is collected from the section's own row, whose buttons show only for
-  // new or collected work.
-  FindDepthFirst(m_catalogue, [&](const BookChapterRecord& chapter) {
+  // Only the top level is refreshed, as the rows of the first build are.
+  for (const BookChapterRecord& chapter : m_catalogue) {
     const NewWorkCountEntry* entry = FindNewWork(chapter.id);
-    CAutoLearningElement* row =
-        entry ? FindRow(AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id)) : nullptr;
-    if (row) row->SetChapter(m_nClassId, chapter.packageId, chapter.id, entry, false);
-    return false;  // on to every node
-  });
+    if (!entry) continue;
+    if (CAutoLearningElement* row = FindRow(AutoLearningRowKey(m_nClassId, chapter.packageId, chapter.id)))
+      row->SetChapter(m_nClassId, chapter.packageId, chapter.id, entry, false);
+  }
   return 0;
 }
 

@@ -331,11 +331,11 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
 // The teacher's own page as a teacher works it: a new picture through GTK's
 // open dialog, the phone and service windows, and a password change, after
 // which the program starts again into a new sign-in window.
-// A unit test and a self-study section checked through their rows, as a
+// A unit test and a self-study unit checked through their rows, as a
 // teacher finds them: the oldest unit test of the first class collected
 // from the list's last page, its results opened, a student's cards opened
-// on the marking page and closed again; then the first book's section with
-// new work collected, its listening-speaking resource opened and a
+// on the marking page and closed again; then the first book's first unit
+// with new work collected, its listening-speaking resource opened and a
 // student's work marked in the correcting program (3.5 points, "correct",
 // 完成) and uploaded.
 TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
@@ -363,7 +363,7 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   script += "waitcontrol " + frame + "CButtonUI_CDetailUnitTestElement_批阅 30000\nmark marking-closed\n";
   script += "click " + frame + "CButtonUI_ZDetailUnitTestWorkPage_返回\nclick " + frame + "COptionUI_ZJobFolderPage_自主学习\n";
   script += "waitcontrol " + frame + "CButtonUI_CAutoLearningElement_BookImg 30000\n";
-  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_收作业 对话 1\n";
+  script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_收作业 Unit 1 Hello!\n";
   script += "waitrow " + frame + "CButtonUI_CAutoLearningElement_查看 60000 成功收取\n" +
             shot("brelo_self_study_collected.png");
   script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_查看 成功收取\n";

@@ -34,6 +34,7 @@
 #include "shell/usb_detect.h"
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
+#include "standins/service/demo_data.h"
 #include "store/work_records_db.h"
 #include "testing/test_env.h"
 #include "ui/loading_page.h"
@@ -244,7 +245,7 @@ TEST_F(CheckPagesInFrame, TheCheckOptionClosesAnOpenHomeworkAndShowsTheOnlineLis
 TEST_F(CheckPagesInFrame, TheCheckOptionTakesAnOpenChapterBackToItsBooksWithItsMarksCommitted) {
   constexpr std::int32_t kClass = 52011;
   constexpr std::int32_t kBook = 3056;
-  constexpr char kChapter[] = "30561-1-1";
+  constexpr const char* kChapter = standin::demo::kEveryKindSelfStudyChapter;
   const std::string key = MakeRecordKey(kClass, kBook, kChapter);
   GetUserObj().StartRecvAutoLearning(kClass, kBook, kChapter);
   ASSERT_TRUE(userdata_test::PumpUntil(
@@ -266,7 +267,7 @@ TEST_F(CheckPagesInFrame, TheCheckOptionTakesAnOpenChapterBackToItsBooksWithItsM
   resource.resourceName = "在线答题";
   CatalogueNode chapter;
   chapter.id = kChapter;
-  chapter.name = "第一节";
+  chapter.name = "Unit 1 Hello!";
 
   ASSERT_TRUE(frameDriver_->Click(ZMainFrame::OptionName(1)));
   InFrame<COptionUI>(ZJobFolderPage::kSelfStudyOption)->Activate();

@@ -21,6 +21,7 @@
 #include "platform/win/thread_handover.h"
 #include "service/tests/canned_answer_table.h"
 #include "shell/msg_store.h"
+#include "standins/service/demo_data.h"
 #include "ui/pagination_ctrl.h"
 #include "userdata/new_work_query_agent.h"
 #include "userdata/recv_detail.h"
@@ -33,7 +34,8 @@ constexpr char kBooksPath[] = "/v5/vestrawork/getSelfLearnBooks";
 constexpr char kCataloguePath[] = "/v1/package/catalogues";
 constexpr char kResourcesPath[] = "/v1/package/book_resources_v2";
 constexpr std::int32_t kBook = 3056;
-constexpr char kSection[] = "30561-1-1";
+// The chapter of the book that holds hand-ins of every kind.
+constexpr const char* kHandInsChapter = standin::demo::kEveryKindSelfStudyChapter;
 // The book's first unit, whose follow-reading the demo classes handed in.
 constexpr char kFirstUnit[] = "30561";
 
@@ -83,8 +85,8 @@ class SelfStudyPageTest : public OnlineListTest {
     return ids;
   }
 
-  CAutoLearningElement* SectionRow() const {
-    return Page()->FindRow(AutoLearningRowKey(Page()->GetClassId(), kBook, kSection));
+  CAutoLearningElement* HandInsRow() const {
+    return Page()->FindRow(AutoLearningRowKey(Page()->GetClassId(), kBook, kHandInsChapter));
   }
 
   // The top-level chapters the new-work answer of the shown class counts,
@@ -171,20 +173,20 @@ TEST_F(SelfStudyPageTest, ShowsTheBooksTheClassesOfTheFirstAndItsCatalogue) {
 
 TEST_F(SelfStudyPageTest, TheFinishedCollectionTellsTheCountsOfTheLowAndHighHalves) {
   ASSERT_TRUE(OpenSelfStudy());
-  std::string bookWithSection;
+  std::string bookWithHandIns;
   for (const SelfStudyBook& book : Page()->GetBooks())
-    if (book.productId == kBook) bookWithSection = book.classIds;
-  ASSERT_FALSE(bookWithSection.empty()) << "the demo teacher's classes study book 3056";
-  Page()->ShowBookClasses(bookWithSection);
-  // The shelf's first book may be another: the section's book chosen.
+    if (book.productId == kBook) bookWithHandIns = book.classIds;
+  ASSERT_FALSE(bookWithHandIns.empty()) << "the demo teacher's classes study book 3056";
+  Page()->ShowBookClasses(bookWithHandIns);
+  // The shelf's first book may be another: the chapter's book chosen.
   ASSERT_TRUE(WaitForCatalogue());
   if (Page()->GetProductId() != kBook) GTEST_SKIP() << "book 3056 is not the first of the shelf";
-  CAutoLearningElement* row = SectionRow();
+  CAutoLearningElement* row = HandInsRow();
   ASSERT_NE(row, nullptr);
-  GetUserObj().StartRecvAutoLearning(Page()->GetClassId(), kBook, kSection);
+  GetUserObj().StartRecvAutoLearning(Page()->GetClassId(), kBook, kHandInsChapter);
   RecvDetail task;
   ASSERT_EQ(GetUserObj().GetRecvState(row->GetName(), task), 1);
-  GetUserObj().StopRecvAutoLearning(Page()->GetClassId(), kBook, kSection);
+  GetUserObj().StopRecvAutoLearning(Page()->GetClassId(), kBook, kHandInsChapter);
   struct Case {
     LPARAM counts;
     const char* text;
@@ -413,7 +415,7 @@ TEST_F(SelfStudyPageTest, AViewWhoseChapterOrClassWentMeanwhileOpensNothing) {
                         Case{"another class whose catalogue has not come", false}}) {
     chooseClass(tabs[0]);
     ASSERT_TRUE(WaitForCatalogue());
-    CAutoLearningElement* row = SectionRow();
+    CAutoLearningElement* row = HandInsRow();
     ASSERT_NE(row, nullptr) << c.what;
     CButtonUI* view = row->GetViewButton();
     const std::size_t asked = service_.RequestsTo(kResourcesPath).size();
@@ -433,7 +435,7 @@ TEST_F(SelfStudyPageTest, AViewWhoseChapterOrClassWentMeanwhileOpensNothing) {
     EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0) << c.what;
     EXPECT_TRUE(Find(ZTabAutoLearningPage::kLeftColumn)->IsVisible()) << c.what;
     EXPECT_FALSE(Tab()->IsStartTimerArmed()) << c.what;
-    EXPECT_NE(Tab()->GetChapter().id, kSection) << c.what;
+    EXPECT_NE(Tab()->GetChapter().id, kHandInsChapter) << c.what;
     service_.ClearPathDelays(kResourcesPath);
     ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->GetLoadingPage()->IsVisible(); }));
   }
@@ -565,10 +567,10 @@ TEST_F(ChapterTabTest, ALoadThatCannotStartStopsTheWait) {
   EXPECT_FALSE(Tab()->GetLoadingPage()->IsVisible());
 }
 
-TEST_F(ChapterTabTest, ViewOnTheSectionOpensItsResources) {
+TEST_F(ChapterTabTest, ViewOnTheChapterOpensItsResources) {
   ASSERT_TRUE(OpenSelfStudy());
   if (Page()->GetProductId() != kBook) GTEST_SKIP() << "book 3056 is not the first of the shelf";
-  CAutoLearningElement* row = SectionRow();
+  CAutoLearningElement* row = HandInsRow();
   ASSERT_NE(row, nullptr);
   const std::size_t before = Count(ZTabAutoLearningPage::kMsgRecorrected);
   ClickControl(row->GetViewButton());
@@ -576,7 +578,7 @@ TEST_F(ChapterTabTest, ViewOnTheSectionOpensItsResources) {
   EXPECT_FALSE(Find(ZTabAutoLearningPage::kLeftColumn)->IsVisible());
   ASSERT_TRUE(WaitForAnswers(before + 1));
   EXPECT_FALSE(Tab()->GetResources().empty());
-  EXPECT_EQ(Tab()->GetChapter().id, kSection);
+  EXPECT_EQ(Tab()->GetChapter().id, kHandInsChapter);
   driver_->Render();
   SaveScreenshot("self_study_chapter_tab");
 }

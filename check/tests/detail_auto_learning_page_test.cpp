@@ -36,6 +36,7 @@
 #include "service/work_info_record.h"
 #include "shell/helpers_data_paths.h"
 #include "shell/project_module_controller.h"
+#include "standins/service/demo_data.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "ui/comments_wnd.h"
@@ -51,7 +52,8 @@ namespace {
 
 constexpr std::int32_t kClassId = 52011;
 constexpr std::int32_t kBook = 3056;
-constexpr char kChapter[] = "30561-1-1";
+// The chapter whose listening-speaking, video and online answers are handed in.
+constexpr const char* kChapter = standin::demo::kEveryKindSelfStudyChapter;
 constexpr char kClassName[] = "三年级(1)班";
 constexpr UINT kGradewellScore = 0x2B2D;
 

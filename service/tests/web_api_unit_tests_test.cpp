@@ -176,7 +176,7 @@ TEST_F(UnitTestWorkTest, SelfStudyHandInsAreThoseOfTheChapterAndCached) {
     bool handedIn;
   };
   const std::vector<Case> cases{
-      {kFirstClass, 3056, "30561", true},
+      {kFirstClass, 3056, "30562", true},
       {kFirstClass, 3061, "30612", true},
       {kSecondClass, 3056, "30562", true},
       {kThirdClass, 3057, "30573", false},  // nobody studied unit 3 yet
@@ -252,7 +252,10 @@ TEST_F(UnitTestWorkTest, NewHandInCountsFollowTheLastReceiveDate) {
   EXPECT_EQ(none, 0);
   std::vector<SelfLearnAddCount> allChapters;
   ASSERT_EQ(client_->GetSelfLearnAddCount(3056, kFirstClass, kNoRecvDateText, allChapters), 1);
-  EXPECT_EQ(allChapters.size(), 3u) << "the first two units and the section of every kind were studied";
+  std::vector<std::string> studied;
+  for (const SelfLearnAddCount& chapter : allChapters) studied.push_back(chapter.cId);
+  EXPECT_EQ(studied, (std::vector<std::string>{"30561", "30562"}))
+      << "the first two units were studied, the first with work of every kind";
 }
 
 // ---- Refusals -----------------------------------------------------------------------

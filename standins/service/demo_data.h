@@ -118,9 +118,12 @@ bool SeedBooks(StandinStore& store);
 // the first two of each with hand-ins; the students' self-study of those
 // books' first two units (follow-reading), and in every class that studies
 // kEveryKindSelfStudyBook, two of three students' self-study of the
-// resources of kEveryKindSelfStudyModules in its kEveryKindSection.
+// resources of kEveryKindSelfStudyModules in kEveryKindSelfStudyChapter, its
+// first unit (a top-level row of the self-study page, where a teacher
+// reaches them), whose video has the shared version id "0".
 inline constexpr std::int64_t kFirstUnitTestCodeId = 7001;
 inline constexpr std::int32_t kEveryKindSelfStudyBook = 3056;
+inline constexpr char kEveryKindSelfStudyChapter[] = "30561";
 inline constexpr std::array<std::int64_t, 3> kEveryKindSelfStudyModules{15, 123, 124};
 bool SeedUnitTestsAndSelfStudy(StandinStore& store);
 

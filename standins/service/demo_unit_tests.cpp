@@ -5,7 +5,7 @@
 // second are corrected (a stored card correction); the students also work
 // through the follow-reading of the books' first two units on their own, and
 // through the listening-speaking, video and online-answer resources of one
-// book's section of every kind.
+// book's first unit.
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,18 +151,19 @@ bool SeedClassSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t 
 }
 
 // Two of three students hand in each listening-speaking, video and
-// online-answer resource of the section of every kind, on their own.
+// online-answer resource of the chapter, on their own.
 bool SeedEveryKindSelfStudy(StandinStore& store, std::int64_t classId, std::int64_t packageId) {
   std::vector<SqlRow> students = UnitTestStudentsOf(store, classId);
   std::size_t k = 0;
   for (std::int64_t moduleId : kEveryKindSelfStudyModules) {
-    for (const SqlRow& resource : ChapterResources(store, kEveryKindSection, moduleId)) {
+    for (const SqlRow& resource : ChapterResources(store, kEveryKindSelfStudyChapter, moduleId)) {
       for (std::size_t j = 0; j < students.size(); ++j) {
         if ((j + k) % 3 == 0) continue;
         const std::int64_t submitDate = kWorkRecordsFrom + (40 + static_cast<std::int64_t>(k)) * kUnitTestDay +
                                         1800 * static_cast<std::int64_t>((j * 11 + k * 3) % 40);
-        if (!HandInSelfStudy(store, {classId, packageId, kEveryKindSection, resource.Int(0), students[j].Int(0),
-                                     submitDate, std::int64_t{90 + static_cast<std::int64_t>((j * 31 + k * 7) % 600)},
+        if (!HandInSelfStudy(store, {classId, packageId, kEveryKindSelfStudyChapter, resource.Int(0),
+                                     students[j].Int(0), submitDate,
+                                     std::int64_t{90 + static_cast<std::int64_t>((j * 31 + k * 7) % 600)},
                                      60 + static_cast<double>((j * 13 + k * 5) % 41)})) {
           return false;
         }

@@ -110,11 +110,14 @@ std::vector<PackageFile> UnitTestFiles(const PackageSource& source) {
 
 // The reference recording of an item: on the download host, the second
 // under a name without a dot; a video's third at the outside video service.
+// A shared version ("0") keeps its media with its paper, under the version
+// it shares.
 std::string RefMediaUrl(const PackageSource& source, int item) {
   const std::string name = ItemVersion(source, item);
-  if (item == 1) return demo::MediaUrl(source.versionId, "ref" + name);
+  const std::string& mediaVersion = source.versionId == "0" ? source.parentVersionId : source.versionId;
+  if (item == 1) return demo::MediaUrl(mediaVersion, "ref" + name);
   if (item == 2 && source.moduleId == 123) return demo::OutsideVideoUrl(name);
-  return demo::MediaUrl(source.versionId, "ref" + name + ".wav");
+  return demo::MediaUrl(mediaVersion, "ref" + name + ".wav");
 }
 
 const char* const kWords[] = {"hello", "family", "colour", "morning", "teacher", "friend"};

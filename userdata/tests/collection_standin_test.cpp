@@ -180,6 +180,10 @@ Unpacked UnpackedOf(const Content& content) {
 
 Unpacked UnpackedOf(const DoWorkRecord& record) {
   switch (record.nModuleId) {
+    case kModuleFollowRead: {
+      const FollowReadContent& content = record.AnswersContentOfTongBuGenDu;
+      return {content.head, content.strMainJsonFile, content.vtItem.size()};
+    }
     case kModuleListenSpeak: return UnpackedOf(record.AnswersContentOfTingShuoMoKao);
     case kModuleVideoExplain: return UnpackedOf(record.AnswersContentOfVideoExplan);
     case kModuleOnlineAnswer: return UnpackedOf(record.AnswersContentOfOnlineAnswer);
@@ -190,12 +194,14 @@ Unpacked UnpackedOf(const DoWorkRecord& record) {
 TEST_F(CollectionStandinTest, ASelfStudyChaptersHandInsOfEveryKindAreCollectedCorrectedAndStored) {
   const std::int32_t classId = demo::kClasses[0].classId;
   const std::int32_t book = demo::kEveryKindSelfStudyBook;
-  const std::string chapter = demo::kEveryKindSection;
+  const std::string chapter = demo::kEveryKindSelfStudyChapter;
   std::vector<DoWorkRecord> listed;
   ASSERT_EQ(client_->GetSelfLearnWorks(classId, chapter, book, listed), 1);
   std::set<std::int32_t> listedModules;
   for (const DoWorkRecord& d : listed) listedModules.insert(d.nModuleId);
-  ASSERT_EQ(listedModules, (std::set<std::int32_t>{kModuleListenSpeak, kModuleVideoExplain, kModuleOnlineAnswer}));
+  // The unit's follow-reading is handed in beside the other kinds.
+  ASSERT_EQ(listedModules, (std::set<std::int32_t>{kModuleFollowRead, kModuleListenSpeak, kModuleVideoExplain,
+                                                   kModuleOnlineAnswer}));
 
   GetUserObj().StartRecvAutoLearning(classId, book, chapter);
   const std::string key = MakeRecordKey(classId, book, chapter);

@@ -169,9 +169,11 @@ TEST_F(PackagesTest, EveryWorkTypeGetsAPackageOfItsShape) {
 }
 
 // Each item of a reference file names its reference recording: served by
-// the download host under the version's media, the second one under a name
-// without a dot; a video's third item is at the outside video service.
+// the download host under the version's media (a shared version's, "0",
+// under the version it shares), the second one under a name without a dot;
+// a video's third item is at the outside video service.
 TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
+  bool sawShared = false;
   for (int moduleId : {15, 124, 123, -15, -124, -123}) {
     SCOPED_TRACE(moduleId);
     std::map<std::string, std::string> files = Unpack(Package(DoWorkIdOf(moduleId)));
@@ -179,7 +181,9 @@ TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
     const Json::Value refs = ParseJson(files[main["refAnswer"].asString()]);
     ASSERT_EQ(refs.size(), 3u);
     const std::string prefix = "http://" + std::string(kDownloadHost);
-    const std::string media = "/media/" + main["versionId"].asString() + "/";
+    const std::string version = main["versionId"].asString();
+    sawShared = sawShared || version == "0";
+    const std::string media = "/media/" + (version == "0" ? main["parentVersionId"].asString() : version) + "/";
     for (Json::ArrayIndex i = 0; i < refs.size(); ++i) {
       const std::string url = refs[i]["file_url"].asString();
       SCOPED_TRACE(url);
@@ -196,12 +200,13 @@ TEST_F(PackagesTest, ReferenceFilesNameServedMedia) {
       EXPECT_EQ(served->body.substr(0, 4), "RIFF");
     }
   }
+  EXPECT_TRUE(sawShared) << "the self-study video answers the shared version";
 }
 
-// Both classes that study the book hand in the section's listening-speaking,
+// Both classes that study the book hand in the unit's listening-speaking,
 // video and online-answer resources on their own, some students not; each
-// hand-in's package names the resource, its section and book.
-TEST_F(PackagesTest, TheSectionOfEveryKindIsStudiedByBothClassesOfItsBook) {
+// hand-in's package names the resource, its unit and book.
+TEST_F(PackagesTest, TheUnitOfEveryKindIsStudiedByBothClassesOfItsBook) {
   const std::string book = std::to_string(demo::kEveryKindSelfStudyBook);
   auto classes = Rows(service_.dataFolder(), "SELECT class_id FROM class_books WHERE package_id = " + book +
                                                  " ORDER BY class_id");
@@ -217,7 +222,7 @@ TEST_F(PackagesTest, TheSectionOfEveryKindIsStudiedByBothClassesOfItsBook) {
                               " ON m.package_catalogue_id = r.package_catalogue_id"
                               " LEFT JOIN self_learn_submissions s ON s.resource_id = r.resource_id AND s.class_id = " +
                               classRow[0] + " AND s.package_id = " + book + " AND s.c_id = m.catalogue_id"
-                              " WHERE m.catalogue_id = '" + demo::kEveryKindSection +
+                              " WHERE m.catalogue_id = '" + demo::kEveryKindSelfStudyChapter +
                               "' AND m.module_id = " + std::to_string(moduleId) + " GROUP BY r.resource_id");
       ASSERT_EQ(handIns.size(), 1u) << "one resource of the kind";
       const int count = std::stoi(handIns[0][1]);
@@ -228,7 +233,7 @@ TEST_F(PackagesTest, TheSectionOfEveryKindIsStudiedByBothClassesOfItsBook) {
       const Json::Value main = ParseJson(files["main.json"]);
       EXPECT_EQ(main["moduleId"].asInt64(), moduleId);
       EXPECT_EQ(main["versionId"].asString(), handIns[0][0]);
-      EXPECT_EQ(main["cId"].asString(), demo::kEveryKindSection);
+      EXPECT_EQ(main["cId"].asString(), demo::kEveryKindSelfStudyChapter);
       EXPECT_EQ(main["packageId"].asString(), book);
     }
   }
