@@ -47,6 +47,15 @@ bool WhollyBlack(GdkPixbuf* shot) {
   return true;
 }
 
+bool SamePicture(GdkPixbuf* a, GdkPixbuf* b) {
+  const int width = gdk_pixbuf_get_width(a), height = gdk_pixbuf_get_height(a);
+  if (width != gdk_pixbuf_get_width(b) || height != gdk_pixbuf_get_height(b)) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) return false;
+  return true;
+}
+
 using xinput::InkIn;
 
 class HelpWindowsOnScreen : public ::testing::Test {
@@ -70,13 +79,18 @@ class HelpWindowsOnScreen : public ::testing::Test {
     ASSERT_TRUE(win::PumpMessagesUntil([&] { return window.GetHWND() && Viewable(window); }, 10000))
         << "the window never showed";
     // Mapped is not yet painted: on a busy machine the first picture can
-    // still be the server's black, so it is taken again until it is not.
+    // still be the server's black, or a paint half done, so it is taken
+    // again until two pictures in a row agree and are not black.
     GdkPixbuf* shot = nullptr;
-    for (int attempt = 0; attempt < 50 && (!shot || WhollyBlack(shot)); ++attempt) {
-      if (shot) g_object_unref(shot);
+    for (int attempt = 0; attempt < 50; ++attempt) {
       xinput::Settle();
       RECT rc = window.GetWindowRect();
-      shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+      GdkPixbuf* next =
+          gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
+      const bool settled = next && shot && !WhollyBlack(next) && SamePicture(next, shot);
+      if (shot) g_object_unref(shot);
+      shot = next;
+      if (settled) break;
     }
     ASSERT_NE(shot, nullptr);
     std::string path = frame_test::ArtifactPath(artifact);
