@@ -78,10 +78,23 @@ class HelpWindowsOnScreen : public ::testing::Test {
   void Photograph(CWindowWnd& window, const std::string& artifact, const std::function<void(GdkPixbuf*)>& check) {
     ASSERT_TRUE(win::PumpMessagesUntil([&] { return window.GetHWND() && Viewable(window); }, 10000))
         << "the window never showed";
+    // Viewable is not painted: on a busy machine the paint comes later.
+    static HWND painted;
+    painted = nullptr;
+    toolkit_gtk::SetPaintObserver([](HWND hwnd) { painted = hwnd; });
+    // A paint before the observer came is not heard: one more is asked for.
+    const RECT rc = window.GetWindowRect();
+    window.GetHost()->InvalidateRect({0, 0, rc.Width(), rc.Height()});
+    const bool paintedInTime = win::PumpMessagesUntil([&] { return painted == window.GetHWND(); }, 10000);
+    toolkit_gtk::SetPaintObserver(nullptr);
+    ASSERT_TRUE(paintedInTime) << "the window never painted";
     // Mapped is not yet painted: on a busy machine the first picture can
     // still be the server's black, or a paint half done, so it is taken
     // again until two pictures in a row agree and are not black.
     GdkPixbuf* shot = nullptr;
+    // Other tests' windows may share the display: ours goes on top.
+    auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
+    gdk_window_raise(gtk_widget_get_window(host->Widget()));
     for (int attempt = 0; attempt < 50; ++attempt) {
       xinput::Settle();
       RECT rc = window.GetWindowRect();

@@ -667,16 +667,20 @@ TEST_F(SelfStudyPageTest, ThePagerShowsOnlyForMoreThanOneShelfPage) {
     int pageCount;
     bool pager;
   };
+  int round = 0;
   for (const Case& c : {Case{1, false}, Case{3, true}, Case{1, false}}) {
     SCOPED_TRACE(c.pageCount);
+    // Each round's book has a name of its own, which tells its answer shown.
+    const std::string name = "三年级英语 " + std::to_string(++round);
     const std::string page = R"({"pageCount":)" + std::to_string(c.pageCount) +
-                             R"(,"pageList":[{"productId":3056,"productName":"三年级英语","cover":"","classIds":")" +
-                             std::to_string(classes.front()) + R"("}]})";
+                             R"(,"pageList":[{"productId":3056,"productName":")" + name +
+                             R"(","cover":"","classIds":")" + std::to_string(classes.front()) + R"("}]})";
+    ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadingBooks(); }));
     ASSERT_TRUE(service_.QueueCannedAnswer(kBooksPath, 200, service_test::SuccessWithData(page)));
     Page()->LoadFirstBookPage();
-    ASSERT_TRUE(userdata_test::PumpUntil([&] { return !Page()->IsLoadingBooks(); }));
+    ASSERT_TRUE(userdata_test::PumpUntil(
+        [&] { return Page()->GetBooks().size() == 1u && Page()->GetBooks()[0].productName == name; }));
     ASSERT_TRUE(WaitForCatalogue());
-    ASSERT_EQ(Page()->GetBooks().size(), 1u);
     EXPECT_EQ(Page()->GetPageTab()->GetCurSel(), 0);
     EXPECT_EQ(Page()->GetPager()->IsVisible(), c.pager);
     if (c.pager) {
