@@ -194,6 +194,9 @@ void ZUnitTestPage::FillRows(bool readOnly) {
     row->SetUnitTest(item.codeId, item.classId, item.name);
     row->SetCounts(CountUnitTestCorrectResults(item.codeId, item.classId), UnitListClassSize(item.classId));
     row->SetClassName(UnitListClassName(item.classId));
+    // Named by its key before it joins the window, as the self-study rows
+    // are: a name given inside the window costs a walk of its tree.
+    row->SetName(key);
     row->SetUserData(key);
     row->SetWorkKeys(key, static_cast<std::int32_t>(i));
     row->GetCancelCopyButton()->SetTag(i);

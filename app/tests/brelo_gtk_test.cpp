@@ -349,7 +349,9 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   };
   std::string script = SignInSteps() + "click " + frame + "CMainOptUI_检查作业\n";
   script += "click " + frame + "COptionUI_ZJobFolderPage_答题卡作业\n";
+  // The last page holds the class's oldest tests (52011&7001 the oldest).
   script += "waitcontrol " + frame + "CButtonUI_UnitTestElement_收作业 30000\nclicktext " + frame + "* 末页\n";
+  script += "waitcontrol " + frame + "52011&7001 30000\n";
   script += "clickrow " + frame + "CButtonUI_UnitTestElement_收作业 三年级(1)班\n";
   // The row's actions come back with its result once the cards are read.
   script += "waitrow " + frame + "CButtonUI_UnitTestElement_查看 240000 成功收取\n" + shot("brelo_unit_test_collected.png");
@@ -368,10 +370,14 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
             shot("brelo_self_study_collected.png");
   script += "clickrow " + frame + "CButtonUI_CAutoLearningElement_查看 成功收取\n";
   script += "waitcontrol " + frame + "CListMultilineLableElement_ZTabAutoLearningPage_作业接收详情 30000\n";
+  // The tab opens on its first resource's results; a choice made before
+  // they show would be overtaken by them.
+  script += "waitrow " + frame + "CButtonUI_CDetailAutoLearningElement_点评 120000 点评\n";
   script += "clicktext " + frame + "CListMultilineLableElement_ZTabAutoLearningPage_作业接收详情 听说训练\n";
-  script += "waitcontrol " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 30000\n" +
+  // A row's 批阅 shows once the resource's stored results are read again.
+  script += "waitrow " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 120000 批阅\n" +
             shot("brelo_self_study_results.png");
-  script += "click " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看\n";
+  script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 批阅\n";
   script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n";
   // Only the marked student's row offers 上传, wherever the new score put it.
   script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\nsleep 2500\n" +
