@@ -88,23 +88,11 @@ HWND ZDetailAutoLearningPage::MainWindow() const {
 // ---- layout --------------------------------------------------------------------
 
 void ZDetailAutoLearningPage::BuildLayout() {
-  auto* root = new ZVerticalBox;
-  root->Add(BuildTitleBar());
-  AddFixedHeightSpace(root, 20);
-  auto* body = new ZVerticalBox;
-  body->SetInset({20, 0, 20, 0});
-  body->Add(BuildSummaryBar());
-  AddFixedHeightSpace(body, 10);
-  auto* listBox = new ZVerticalBox;
-  listBox->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
-  listBox->SetInset({1, 0, 1, 1});
-  listBox->Add(BuildListHeader());
+  CControlUI* titleBar = BuildTitleBar();
+  CControlUI* summaryBar = BuildSummaryBar();
+  CControlUI* header = BuildListHeader();
   m_pList = NewResultList(m_sResourcePath);
-  listBox->Add(m_pList);
-  body->Add(listBox);
-  root->Add(body);
-  AddFixedHeightSpace(root, 20);
-  Add(root);
+  Add(NewResultPageLayout(titleBar, summaryBar, NewResultListBox(header, m_pList)));
 }
 
 CControlUI* ZDetailAutoLearningPage::BuildTitleBar() {

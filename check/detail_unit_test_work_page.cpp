@@ -92,14 +92,10 @@ void ZDetailUnitTestWorkPage::BuildLayout() {
   m_pBody->SetInset({20, 10, 20, 20});
   m_pBody->SetChildPadding(10);
   m_pBody->Add(BuildHeader());
-  auto* table = new ZVerticalBox;
-  table->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
-  table->SetInset({1, 0, 1, 1});
-  table->Add(BuildTableHeader());
+  CControlUI* header = BuildTableHeader();
   m_pList = NewResultList(m_sResourcePath);
-  table->Add(m_pList);
   AddFixedHeightSpace(m_pBody, 1);
-  m_pBody->Add(table);
+  m_pBody->Add(NewResultListBox(header, m_pList));
   root->Add(m_pBody);
   Add(root);
   m_pLoading = new ZLoadingPage;

@@ -83,6 +83,29 @@ CButtonUI* NewResultBarButton(const char* name, const char* text, int width) {
   return button;
 }
 
+CContainerUI* NewResultListBox(CControlUI* header, CListUI* list) {
+  auto* box = new ZVerticalBox;
+  box->SetBkImage(SkinImage("homework/listcltr_bk.png", "corner='13,40,13,10'"));
+  box->SetInset({1, 0, 1, 1});
+  box->Add(header);
+  box->Add(list);
+  return box;
+}
+
+CContainerUI* NewResultPageLayout(CControlUI* titleBar, CControlUI* summaryBar, CContainerUI* listBox) {
+  auto* root = new ZVerticalBox;
+  root->Add(titleBar);
+  AddFixedHeightSpace(root, 20);
+  auto* body = new ZVerticalBox;
+  body->SetInset({20, 0, 20, 0});
+  body->Add(summaryBar);
+  AddFixedHeightSpace(body, 10);
+  body->Add(listBox);
+  root->Add(body);
+  AddFixedHeightSpace(root, 20);
+  return root;
+}
+
 CListUI* NewResultList(const std::string& resourcePath) {
   auto* list = new CListUI;
   list->GetHeader()->SetVisible(false);

@@ -26,6 +26,11 @@ CButtonUI* NewResultBarButton(const char* name, const char* text, int width);
 // The list of lines without its own header: alternating line pictures,
 // no selected background, the program's 15 px scroll bar.
 CListUI* NewResultList(const std::string& resourcePath);
+// The bordered box of a results list: its header, then the list.
+CContainerUI* NewResultListBox(CControlUI* header, CListUI* list);
+// A results page under its title bar: the summary line over the list box,
+// 20 px in from the sides and 20 px above and below.
+CContainerUI* NewResultPageLayout(CControlUI* titleBar, CControlUI* summaryBar, CContainerUI* listBox);
 
 // A sort menu of two items, the chosen one (0 or 1, else none) in green,
 // popped up through the checking pages' openers at the clicked point of
