@@ -371,8 +371,8 @@ bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand, std::int64_t now) 
   StandinStore::Transaction transaction(store);
   if (IsSeeded(store)) return true;
   bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
-                SeedServices(store, brand) && SeedWorkRecords(store) && SeedRecentWorkRecords(store, now) && SeedHomework(store, brand) && SeedWorkEvents(store) &&
-                SeedBooks(store) &&
+                SeedServices(store, brand) && SeedWorkRecords(store) && SeedRecentWorkRecords(store, now) &&
+                SeedHomework(store, brand) && SeedWorkEvents(store) && SeedBooks(store) &&
                 SeedUnitTestsAndSelfStudy(store) &&
                 SeedSiteMessagesAndVideoWork(store, brand) &&
                 store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});

@@ -65,8 +65,9 @@ TEST_F(ReportDataTest, TheLastFourWeeksHoldEachStudentsRecentWorkByPlaceAndModul
   const std::int64_t now = Now();
   for (const demo::DemoClass& taught : {demo::kClasses[0], demo::kClasses[1], demo::kClasses[2]}) {
     SCOPED_TRACE(taught.name);
-    const std::vector<StudentWorkReport> all = Report(taught.classId, "5,10,15", now - demo::kRecentWorkDays * kDay, now);
-    const std::vector<StudentWorkReport> reading = Report(taught.classId, "10", now - demo::kRecentWorkDays * kDay, now);
+    const std::int64_t from = now - demo::kRecentWorkDays * kDay;
+    const std::vector<StudentWorkReport> all = Report(taught.classId, "5,10,15", from, now);
+    const std::vector<StudentWorkReport> reading = Report(taught.classId, "10", from, now);
     ASSERT_EQ(all.size(), static_cast<std::size_t>(taught.studentCount));
     ASSERT_EQ(reading.size(), all.size());
     int idle = 0;
@@ -83,7 +84,8 @@ TEST_F(ReportDataTest, TheLastFourWeeksHoldEachStudentsRecentWorkByPlaceAndModul
       const bool hasWork = demo::RecentWorkCount(static_cast<std::int64_t>(place), 0) > 0;
       if (hasWork) {
         for (int m = 0; m < 3; ++m) {
-          expectedCounts.push_back(static_cast<std::int32_t>(demo::RecentWorkCount(static_cast<std::int64_t>(place), m)));
+          expectedCounts.push_back(
+              static_cast<std::int32_t>(demo::RecentWorkCount(static_cast<std::int64_t>(place), m)));
         }
         EXPECT_EQ(modules, (std::vector<std::int32_t>{5, 10, 15}));
         ASSERT_EQ(reading[place].workReport.size(), 1u);
@@ -97,8 +99,7 @@ TEST_F(ReportDataTest, TheLastFourWeeksHoldEachStudentsRecentWorkByPlaceAndModul
     EXPECT_EQ(idle, taught.studentCount / demo::kStudentsPerRecentIdle);
     // The history ends half a day before seeding and begins 27 days before.
     EXPECT_TRUE(WithWork(Report(taught.classId, kEveryModule, now - kDay / 2, now + kDay)).empty());
-    EXPECT_TRUE(WithWork(Report(taught.classId, kEveryModule, now - 40 * kDay, now - demo::kRecentWorkDays * kDay))
-                    .empty());
+    EXPECT_TRUE(WithWork(Report(taught.classId, kEveryModule, now - 40 * kDay, from)).empty());
   }
 }
 
@@ -220,7 +221,8 @@ class VideoAnswersTest : public ReportDataTest {
       if (student.actualScore < firstScores[student.userId]) ++found.falling;
       if (student.userAnswers.size() < order.size()) ++found.studentsMissingItems;
       for (const VideoWorkAnswerItem& item : student.userAnswers) {
-        ASSERT_TRUE(item.masteredStatus == demo::kVideoItemMastered || item.masteredStatus == demo::kVideoItemNotMastered)
+        ASSERT_TRUE(item.masteredStatus == demo::kVideoItemMastered ||
+                    item.masteredStatus == demo::kVideoItemNotMastered)
             << item.masteredStatus << ": 0 would read as no item";
         if (item.masteredStatus == demo::kVideoItemNotMastered) {
           ++found.notMastered;

@@ -248,7 +248,8 @@ TEST(UnitTestCardTruth, EachQuestionOfAClassHasAnErrorRateOfItsOwn) {
   std::map<int, std::vector<int>> reference;
   for (const Json::Value& question : paper["questions"]) {
     if (question["qtype"].asInt() >= 3) continue;
-    for (const Json::Value& answer : question["answer"]) reference[question["sid"].asInt()].push_back(answer.asString()[0] - 'A' + 1);
+    for (const Json::Value& answer : question["answer"])
+      reference[question["sid"].asInt()].push_back(answer.asString()[0] - 'A' + 1);
   }
   ASSERT_EQ(reference.size(), 20u);
   auto wrongPerQuestion = [&](long long firstId, int students) {
