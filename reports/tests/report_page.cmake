@@ -10,3 +10,13 @@ brelo_add_test(report_page_test
 brelo_embed_brand(report_page_test)
 add_dependencies(report_page_test standin-service)
 configure_file(${CMAKE_SOURCE_DIR}/platform/xls/tests/xls_read.py ${CMAKE_CURRENT_BINARY_DIR}/xls_read.py COPYONLY)
+
+# "查看" to the painted lists of 45 students against the stand-in
+# (reports/bench).
+brelo_add_bench(report_page_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/report_page_bench.cpp
+  LIBS brelo_reports brelo_skin_files brelo_standin_service_testing brelo_toolkit_testing)
+if(TARGET report_page_bench)
+  brelo_embed_brand(report_page_bench)
+  add_dependencies(report_page_bench standin-service)
+endif()
