@@ -6,21 +6,28 @@
 // the views the options choose, and the exports read back by xlrd.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/file_dialog.h"
+#include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
+#include "platform/win/process.h"
 #include "platform/xls/tests/xls_read_back.h"
 #include "reports/job_report_panel.h"
 #include "reports/know_rate_panel.h"
 #include "reports/report_page.h"
+#include "shell/project_module_controller.h"
+#include "shell/usb_storage.h"
 #include "shell/wizard_clock.h"
 #include "standins/service/demo_data.h"
 #include "testing/scoped_time_zone.h"
 #include "testing/test_env.h"
 #include "ui/auto_msg_box.h"
+#include "ui/base_dialog.h"
 #include "ui/calendar_ui.h"
 #include "ui/xls_export.h"
 #include "ui/z_combo_ui.h"
@@ -72,6 +79,22 @@ std::string TextOf(CControlUI* row, const char* name) {
   return found.empty() ? "(none)" : found[0]->GetText();
 }
 
+// A class of the user object with students named as given.
+void AddClass(std::int32_t classId, const std::string& name, const std::vector<std::string>& students) {
+  ClassRecord record;
+  record.classId = classId;
+  record.className = name;
+  auto classObj = std::make_unique<ZClassObj>(record);
+  for (std::size_t i = 0; i < students.size(); ++i) {
+    ClassMemberRecord member;
+    member.userId = kFirstStudent + static_cast<std::int32_t>(i);
+    member.userRole = 1;
+    member.userName = students[i];
+    classObj->AppendStudent(member);
+  }
+  GetUserObj().AddClassObj(std::move(classObj));
+}
+
 class ReportPageTest : public frame_testing::MainFrameTest {
  protected:
   void SetUp() override {
@@ -92,23 +115,6 @@ class ReportPageTest : public frame_testing::MainFrameTest {
     page_->LoadClassList();
     page_->RefreshReport();
     driver_->Pump();
-  }
-
-  // A class of the user object with students named as given.
-  static void AddClass(std::int32_t classId, const std::string& name, const std::vector<std::string>& students,
-                       std::int32_t firstStudent = kFirstStudent) {
-    ClassRecord record;
-    record.classId = classId;
-    record.className = name;
-    auto classObj = std::make_unique<ZClassObj>(record);
-    for (std::size_t i = 0; i < students.size(); ++i) {
-      ClassMemberRecord member;
-      member.userId = firstStudent + static_cast<std::int32_t>(i);
-      member.userRole = 1;
-      member.userName = students[i];
-      classObj->AppendStudent(member);
-    }
-    GetUserObj().AddClassObj(std::move(classObj));
   }
 
   std::vector<std::string> ListedClasses() const {
@@ -543,6 +549,72 @@ TEST_F(ReportExportTest, FollowReadingAddsTheTimesAndNamesTheLastLoadNotTheField
     EXPECT_EQ(CellAt(sheet, row, left + 3)[3].asDouble(), static_cast<double>(rows[i].count));
   }
   EXPECT_EQ(CellAt(sheet, 2, 2)[3].asString(), "00:03:15");
+}
+
+// ---- from a removable drive ----------------------------------------------------------
+
+// Whether the program runs from a removable drive is asked once per
+// process: the drive's case runs in a copy of this executable inside a
+// folder that BRELO_REMOVABLE_DRIVES names.
+constexpr char kDriveChildVariable[] = "BRELO_TEST_REPORT_DRIVE_CHILD";
+constexpr char kExpectedRequestsFile[] = "/expected-report-requests";
+
+TEST(ReportPageOnDriveChild, TheFirstLoadWaitsAndQueryStillAsks) {
+  if (!std::getenv(kDriveChildVariable)) GTEST_SKIP() << "runs in the copy on the drive";
+  ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
+  ASSERT_TRUE(IsRunFromRemovableDisk());
+  GetUserObj().SetOfflineFlag(0);
+  AddClass(kSmallClass, "三人班", {"甲", "乙", "丙"});
+  std::vector<std::string> toasts;
+  ScopedAutoMessageHook hook([&](HWND, const std::string& text, UINT) { toasts.push_back(text); });
+  ZReportPage* page = nullptr;
+  {
+    toolkit::testing::TestWindow window([&](CPaintManagerUI& manager) {
+      ZBaseDialog::AddStandardFonts(manager);
+      return page = new ZReportPage;
+    });
+    ASSERT_NE(window.CreateSized(949, 700), nullptr);
+    for (int showing = 0; showing < 2; ++showing) {
+      page->LoadClassList();
+      page->RefreshReport();
+      EXPECT_TRUE(page->IsFirstRefreshPending());
+      EXPECT_TRUE(page->GetRows(CompletionView::kAllWork).empty());
+    }
+    ASSERT_EQ(page->GetStoredClassId(), kSmallClass);
+    page->QueryReport();
+    // The drive's copy is signed in nowhere: the service may refuse, and
+    // a refusal ends the query after its first request.
+    const bool refused = toasts == std::vector<std::string>{ZReportPage::kConnectFailed};
+    EXPECT_TRUE(refused || toasts.empty());
+    testenv::WriteFile(std::string(std::getenv(kRemovableDrivesVariable)) + kExpectedRequestsFile,
+                       refused ? "1" : "2");
+    window.Close(0);
+    win::PumpMessages();
+  }
+  GetUserObj().StopWorkThread();
+}
+
+TEST(ReportPageOnDrive, TheFirstLoadWaitsWhileTheProgramRunsFromARemovableDrive) {
+  if (std::getenv(kDriveChildVariable)) GTEST_SKIP() << "the copy runs the other case";
+  standin::testing::StandinServiceProcess service;
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+  const std::string drive = testenv::MakeTempDir("drive");
+  const std::string program = drive + "/brelo/report_page_test";
+  std::filesystem::create_directories(drive + "/brelo");
+  std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), program);
+
+  win::StartOptions options;
+  options.environment = {{kRemovableDrivesVariable, drive}, {kDriveChildVariable, "1"}};
+  win::Process child = win::Process::Start({program, "--gtest_filter=ReportPageOnDriveChild.*"}, options);
+  ASSERT_TRUE(child.IsValid()) << child.Error();
+  ASSERT_EQ(child.Wait(120'000), WAIT_OBJECT_0);
+  ASSERT_EQ(child.ExitCode(), std::optional<int>(0)) << "the page on the drive failed; see its output";
+  // Only "查看" reached the service, never the two showings.
+  const std::string expected = testenv::ReadFile(drive + kExpectedRequestsFile);
+  ASSERT_FALSE(expected.empty());
+  const auto sent = service.RequestsTo(kReportPath);
+  EXPECT_EQ(std::to_string(sent.size()), expected);
+  for (const auto& request : sent) EXPECT_EQ(request.params.at("classId"), std::to_string(kSmallClass));
 }
 
 }  // namespace
