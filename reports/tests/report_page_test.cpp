@@ -6,6 +6,7 @@
 // the views the options choose, and the exports read back by xlrd.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "reports/job_report_panel.h"
 #include "reports/know_rate_panel.h"
 #include "reports/report_page.h"
+#include "reports/report_service_call.h"
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "shell/wizard_clock.h"
@@ -28,7 +30,9 @@
 #include "testing/test_env.h"
 #include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
+#include "ui/blocking_call.h"
 #include "ui/calendar_ui.h"
+#include "ui/loading_page.h"
 #include "ui/xls_export.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/testing/main_frame_fixture.h"
@@ -418,6 +422,37 @@ TEST_F(ReportPageTest, TheOptionsChooseTheViewsAndTheSwitchesTheLists) {
   page_->GetPageTab()->SelectItem(1);
   NotifyClickFrom(ZReportPage::kMasteryBackButton);
   EXPECT_EQ(page_->GetPageTab()->GetCurSel(), 0);
+}
+
+TEST_F(ReportPageTest, WhileTheAnswerIsHeldThePagePaintsUnderItsCoverAndTakesNoClicks) {
+  AddClass(kSmallClass, "三人班", {"甲", "乙", "丙"});
+  OpenPage();
+  ShowPage();
+  ChooseClass(kSmallClass);
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 200, Answer("[]")));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 200, Answer("[]")));
+  ASSERT_TRUE(service_.HoldNext(kReportPath));
+  bool ranInCall = false;
+  // Runs inside the call's wait, once the service holds the request.
+  ASSERT_TRUE(win::PostTask(window_->GetHWND(), [&] {
+    ranInCall = true;
+    ASSERT_TRUE(service_.WaitUntilHeld(kReportPath));
+    EXPECT_EQ(ui::WindowInputHold::CountOf(window_->GetHWND()), 1);
+    driver_->Click(ZReportPage::kQueryButton);
+    ZLoadingPage* cover = ReportLoadingCover::LoadingPageOf(page_->GetList(CompletionView::kAllWork));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cover->IsRunning() && std::chrono::steady_clock::now() < deadline) driver_->Pump();
+    EXPECT_TRUE(cover->IsRunning()) << "past 300 ms the list is covered";
+    EXPECT_NE(driver_->Render(), nullptr);
+    SaveScreenshot("report_page_waiting");
+    EXPECT_TRUE(service_.Release(kReportPath));
+  }));
+  ASSERT_TRUE(Click(ZReportPage::kQueryButton));
+  EXPECT_TRUE(ranInCall);
+  EXPECT_TRUE(toasts_.empty());
+  EXPECT_EQ(service_.RequestsTo(kReportPath).size(), 2u) << "the click during the call did nothing";
+  EXPECT_EQ(Shown(CompletionView::kAllWork).size(), 3u);
 }
 
 // ---- exports ----------------------------------------------------------------------
