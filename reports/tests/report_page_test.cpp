@@ -586,6 +586,26 @@ TEST_F(ReportExportTest, FollowReadingAddsTheTimesAndNamesTheLastLoadNotTheField
   EXPECT_EQ(CellAt(sheet, 2, 2)[3].asString(), "00:03:15");
 }
 
+TEST_F(ReportExportTest, ASlashInTheClassNameLeavesTheFileNameButNotTheTitle) {
+  AddClass(kSmallClass, "初一/5班", {"甲", "乙", "丙"});
+  OpenPage();
+  ShowPage();
+  ChooseClass(kSmallClass);
+  ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 200, Answer("[]")));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 200, Answer("[]")));
+  ASSERT_TRUE(Click(ZReportPage::kQueryButton));
+  const std::string path = testenv::MakeTempDir("export") + "/slash.xls";
+  const std::vector<desktop::FileDialogRequest> asked = Export(path);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].defaultName.find('/'), std::string::npos) << asked[0].defaultName;
+  EXPECT_NE(asked[0].defaultName.find("初一5班全部作业完成情况统计表"), std::string::npos) << asked[0].defaultName;
+  const Json::Value sheet = ReadBack(path);
+  ASSERT_TRUE(sheet.isObject());
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一/5班2024年02月29日-2024年03月31日全部作业完成情况统计表");
+  EXPECT_EQ(CellAt(sheet, 4, 1)[3].asString(), "丙");
+  EXPECT_EQ(CellAt(sheet, 4, 2)[3].asDouble(), 0.0);
+}
+
 // ---- from a removable drive ----------------------------------------------------------
 
 // Whether the program runs from a removable drive is asked once per
