@@ -29,6 +29,8 @@
 #include "app/main_frame.h"
 #include "app/msg_mailer_page.h"
 #include "check/review_paper_page.h"
+#include "reports/job_report_panel.h"
+#include "reports/report_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "testing/tree_paths.h"
@@ -194,13 +196,28 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
   EXPECT_EQ(frame->GetCurrentPage(), 1);
   EXPECT_EQ(MarkPosition().cy, 215);
 
-  // A unit-test report request goes to the report page through its option.
-  TNotifyUI report;
-  report.sType = "Notify_查看单元测试作业分析报告";
-  report.pSender = Find(ZMainFrame::OptionName(0));
-  frame->Notify(report);
-  EXPECT_EQ(frame->GetCurrentPage(), 2);
-  EXPECT_TRUE(IsOptionSelected(2));
+  // A unit-test report request opens the report page's analysis of that
+  // unit test, also when the analysis view is on show already.
+  for (auto [classId, unitTestId] : {std::pair{52011, 7001}, std::pair{52012, 7002}}) {
+    TNotifyUI report;
+    report.sType = "Notify_查看单元测试作业分析报告";
+    report.pSender = Find(ZMainFrame::OptionName(0));
+    report.wParam = static_cast<WPARAM>(classId);
+    report.lParam = static_cast<LPARAM>(unitTestId);
+    frame->Notify(report);
+    EXPECT_EQ(frame->GetCurrentPage(), 2);
+    EXPECT_TRUE(IsOptionSelected(2));
+    auto* option = dynamic_cast<COptionUI*>(Find(ZReportPage::kAnalysisOption));
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->IsSelected());
+    auto* page = dynamic_cast<ZReportPage*>(Find(ZMainFrame::PageName(2)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetContentTab()->GetCurSel(), 1);
+    auto* panel = dynamic_cast<ZJobReportPanle*>(Find(ZReportPage::kAnalysisPanel));
+    ASSERT_EQ(panel, page->GetAnalysisPanel());
+    EXPECT_EQ(panel->GetShownClassId(), classId);
+    EXPECT_EQ(panel->GetShownUnitTestId(), unitTestId);
+  }
 }
 
 // A copy listener that holds the copy worker inside its last call until
