@@ -63,3 +63,27 @@ TipSpan PlaceKnowledgeTip(int barLeft, int textWidth, int windowWidth) {
   }
   return span;
 }
+
+namespace {
+
+std::string AnalysisTitle(const std::string& unitTestName, const std::string& className) {
+  return unitTestName + " " + className + "分析表";
+}
+
+}  // namespace
+
+XlsBlockTable AnalysisExportTable(const std::string& unitTestName, const std::string& className,
+                                  const std::vector<QuestionErrorStat>& stats) {
+  XlsBlockTable table;
+  table.sheetName = unitTestName;
+  table.title = AnalysisTitle(unitTestName, className);
+  table.headers = {"序号", "题号", "出错率", "知识点"};
+  std::int32_t serial = 0;
+  for (const QuestionErrorStat& stat : stats)
+    table.rows.push_back({++serial, stat.label, FormatErrorRate(ErrorRate(stat)), stat.knowledge});
+  return table;
+}
+
+std::string AnalysisExportFileName(const std::string& unitTestName, const std::string& className) {
+  return AnalysisTitle(unitTestName, className) + ".xls";
+}

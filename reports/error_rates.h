@@ -1,12 +1,14 @@
 // The homework analysis in numbers: the error rate of every question of a
 // unit test from its stored item results, the rate as the export writes
-// it, and where the knowledge-point tip goes beside a bar. No window.
+// it and the export's table, and where the knowledge-point tip goes
+// beside a bar. No window.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "store/answer_item_db.h"
+#include "ui/xls_export.h"
 
 struct QuestionErrorStat {
   std::string label;      // the question label under the bar
@@ -41,3 +43,10 @@ struct TipSpan {
 };
 inline constexpr int kTipTextMargin = 30;  // 15 px padding on each side
 TipSpan PlaceKnowledgeTip(int barLeft, int textWidth, int windowWidth);
+
+// The export of a shown analysis: sheet the unit test's name, title
+// "<unit test> <class>分析表", blocks of 序号, 题号, 出错率, 知识点 in chart
+// order; and its default file name, the title with ".xls".
+XlsBlockTable AnalysisExportTable(const std::string& unitTestName, const std::string& className,
+                                  const std::vector<QuestionErrorStat>& stats);
+std::string AnalysisExportFileName(const std::string& unitTestName, const std::string& className);

@@ -351,4 +351,9 @@ void ZJobReportPanle::HideKnowledgeTip(CControlUI* bar, POINT point) {
 
 // ---- the export ------------------------------------------------------------------
 
-void ZJobReportPanle::ExportAnalysisXls() {}
+void ZJobReportPanle::ExportAnalysisXls() {
+  CControlUI* classItem = SelectedItem(m_pClassCombo);
+  if (!classItem || classItem->GetName() != kClassItem) return;
+  ExportXlsBlockTable(MainWindow(), AnalysisExportFileName(m_sUnitTestName, m_sClassName),
+                      AnalysisExportTable(m_sUnitTestName, m_sClassName, m_results));
+}

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,12 +19,15 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/testing/artifacts.h"
+#include "platform/xls/tests/xls_read_back.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/user_obj.h"
 
@@ -65,7 +69,8 @@ class JobReportPanelTest : public ::testing::Test {
     GetUserObj().DeleteClassObjects();
     for (const ClassRecord& record : {Class(101, "初一(1)班"), Class(102, "初一(2)班"), Class(103, "初一(3)班")})
       ASSERT_EQ(GetUserObj().AppendClassObj(record), 1);
-    // 101: two unit tests; 102: none; 103: one of 30 questions.
+    // 101: unit tests 7001 and 7002 (7003 below); 102: none; 103: one of 30
+    // questions.
     ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(db, 101, 7001, "第一单元测试")));
     ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(db, 101, 7002, "第二单元测试")));
     ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(db, 103, 7101, "期中测试")));
@@ -84,6 +89,13 @@ class JobReportPanelTest : public ::testing::Test {
       for (int student = 1; student <= 5; ++student)
         thirty.push_back(Answer(student, std::to_string(q), q, student <= q % 6 ? 2 : 1, "知识点" + std::to_string(q)));
     ASSERT_TRUE(ZDbObj::IsOk(SaveExamResults(db, 103, 7101, thirty)));
+    // 101's third: 21 questions, the first 1 wrong of 3, the others fewer.
+    ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(db, 101, 7003, "第三单元/测试")));
+    std::vector<ExamResultRow> many;
+    for (int q = 1; q <= 21; ++q)
+      for (int student = 1; student <= 3 * q; ++student)
+        many.push_back(Answer(student, "Q" + std::to_string(q), q, student == 1 ? 2 : 1, "点" + std::to_string(q)));
+    ASSERT_TRUE(ZDbObj::IsOk(SaveExamResults(db, 101, 7003, many)));
   }
 
   void TearDown() override {
@@ -154,7 +166,7 @@ TEST_F(JobReportPanelTest, SelectClassListsClassesWithUnitTestsAndDrawsTheChosen
   EXPECT_EQ(ComboTexts(panel->GetClassCombo()), (std::vector<std::string>{"初一(1)班", "初一(3)班"}));
   EXPECT_EQ(panel->GetClassCombo()->GetCurSel(), 0);
   EXPECT_EQ(panel->GetClassCombo()->GetToolTip(), "初一(1)班");
-  EXPECT_EQ(ComboTexts(panel->GetPaperCombo()), (std::vector<std::string>{"第一单元测试", "第二单元测试"}));
+  EXPECT_EQ(ComboTexts(panel->GetPaperCombo()), (std::vector<std::string>{"第一单元测试", "第二单元测试", "第三单元/测试"}));
   EXPECT_EQ(panel->GetPaperCombo()->GetCurSel(), 0);
   EXPECT_EQ(panel->GetShownClassId(), 101);
   EXPECT_EQ(panel->GetShownUnitTestId(), 7001);
@@ -289,7 +301,7 @@ TEST_F(JobReportPanelTest, ReloadClassListListsEveryClassAndQueriesOnlyALoneOne)
   EXPECT_EQ(ComboTexts(classes), (std::vector<std::string>{"", "初一(1)班", "初一(2)班", "初一(3)班", ""}));
   EXPECT_FALSE(classes->GetItemAt(0)->IsMouseEnabled());
   EXPECT_EQ(classes->GetCurSel(), 1);
-  EXPECT_EQ(ComboTexts(panel->GetPaperCombo()), (std::vector<std::string>{"第一单元测试", "第二单元测试"}));
+  EXPECT_EQ(ComboTexts(panel->GetPaperCombo()), (std::vector<std::string>{"第一单元测试", "第二单元测试", "第三单元/测试"}));
   // Several classes: the chart waits for "查看".
   classes->SelectItem(3);
   EXPECT_EQ(panel->GetShownClassId(), 101);
@@ -350,6 +362,120 @@ TEST_F(JobReportPanelTest, BarTopsLieOnTheirAxisValuesInThePicture) {
     }
     cairo_surface_destroy(picture);
   }
+}
+
+// ---- export ----------------------------------------------------------------------
+
+class JobReportExportTest : public JobReportPanelTest {
+ protected:
+  // The export button pressed with the dialog answering `path` (none:
+  // cancelled); the dialog's requests.
+  std::vector<desktop::FileDialogRequest> Export(const std::string& path) {
+    desktop::FileDialogScript script(path.empty() ? std::vector<desktop::FileDialogAnswer>{}
+                                                  : std::vector{desktop::FileDialogAnswer::Choose(path)});
+    driver->Render();
+    EXPECT_TRUE(driver->Click(ZJobReportPanle::kExportButton));
+    driver->Pump();
+    return script.Requests();
+  }
+
+  static Json::Value Sheet(const std::string& path) {
+    Json::Value all = xls_test::ReadWithPython("cells", {path});
+    return all.isObject() ? all[path]["sheets"][0] : Json::Value();
+  }
+
+  // [row, column, kind, value]; null when empty.
+  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
+    for (const Json::Value& cell : sheet["cells"])
+      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
+    return Json::Value();
+  }
+
+  std::vector<std::string> toasts;
+  ScopedAutoMessageHook hook{[this](HWND owner, const std::string& text, UINT ms) {
+    EXPECT_EQ(owner, window->GetHWND());
+    EXPECT_EQ(ms, 1000u);
+    toasts.push_back(text);
+  }};
+};
+
+TEST_F(JobReportExportTest, TheShownRatesInChartOrderUnderTheirHeaders) {
+  Open();
+  panel->SelectClass(101, 7001);
+  const std::string path = testenv::MakeTempDir("export") + "/analysis.xls";
+  const std::vector<desktop::FileDialogRequest> requests = Export(path);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, desktop::FileDialogKind::kSave);
+  EXPECT_EQ(requests[0].defaultName, "第一单元测试 初一(1)班分析表.xls");
+  EXPECT_EQ(toasts, std::vector<std::string>{"导出Excel成功"});
+
+  const Json::Value sheet = Sheet(path);
+  ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
+  EXPECT_EQ(sheet["name"].asString(), "第一单元测试");
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "第一单元测试 初一(1)班分析表");
+  const char* headers[] = {"序号", "题号", "出错率", "知识点"};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(CellAt(sheet, 1, c)[3].asString(), headers[c]);
+  struct Expected {
+    const char* label;
+    const char* rate;
+    std::string knowledge;
+  };
+  const Expected rows[] = {{"B", "66.67%", "名词"}, {"A", "25.00%", kLongKnowledge}, {"1", "0.00%", ""},
+                           {"10", "0.00%", ""},    {"2", "0.00%", ""}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(CellAt(sheet, 2 + i, 0)[2].asString(), "number");
+    EXPECT_EQ(CellAt(sheet, 2 + i, 0)[3].asInt(), i + 1);
+    EXPECT_EQ(CellAt(sheet, 2 + i, 1)[3].asString(), rows[i].label);
+    EXPECT_EQ(CellAt(sheet, 2 + i, 2)[3].asString(), rows[i].rate);
+    if (rows[i].knowledge.empty())
+      EXPECT_TRUE(CellAt(sheet, 2 + i, 3).isNull());
+    else
+      EXPECT_EQ(CellAt(sheet, 2 + i, 3)[3].asString(), rows[i].knowledge);
+  }
+  EXPECT_TRUE(CellAt(sheet, 7, 0).isNull());
+}
+
+TEST_F(JobReportExportTest, TwentyOneRatesPutTheLastInASecondBlock) {
+  Open();
+  panel->SelectClass(101, 7003);
+  ASSERT_EQ(panel->GetResults().size(), 21u);
+  const std::string path = testenv::MakeTempDir("export") + "/21.xls";
+  const std::vector<desktop::FileDialogRequest> requests = Export(path);
+  ASSERT_EQ(requests.size(), 1u);
+  // "/" cannot be in a file name; the sheet and the title keep it.
+  EXPECT_EQ(requests[0].defaultName, "第三单元测试 初一(1)班分析表.xls");
+  const Json::Value sheet = Sheet(path);
+  ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "第三单元/测试 初一(1)班分析表");
+  // 1 wrong of 3 is the highest.
+  EXPECT_EQ(CellAt(sheet, 2, 1)[3].asString(), "Q1");
+  EXPECT_EQ(CellAt(sheet, 2, 2)[3].asString(), "33.33%");
+  EXPECT_EQ(CellAt(sheet, 21, 0)[3].asInt(), 20);
+  EXPECT_TRUE(CellAt(sheet, 22, 0).isNull());
+  // The 21st row heads the second block: columns 4 to 7, row 2.
+  EXPECT_EQ(CellAt(sheet, 1, 4)[3].asString(), "序号");
+  EXPECT_EQ(CellAt(sheet, 1, 7)[3].asString(), "知识点");
+  EXPECT_EQ(CellAt(sheet, 2, 4)[3].asInt(), 21);
+  EXPECT_EQ(CellAt(sheet, 2, 5)[3].asString(), "Q21");
+  EXPECT_EQ(CellAt(sheet, 2, 6)[3].asString(), FormatErrorRate(1.0f / 63.0f));
+  EXPECT_EQ(CellAt(sheet, 2, 7)[3].asString(), "点21");
+  EXPECT_TRUE(CellAt(sheet, 3, 4).isNull());
+}
+
+TEST_F(JobReportExportTest, WithoutAChosenClassNothingIsAskedOrWritten) {
+  Open();
+  EXPECT_TRUE(Export(testenv::MakeTempDir("export") + "/none.xls").empty());
+  // Classes listed but none has unit tests.
+  GetUserObj().DeleteClassObjects();
+  ASSERT_EQ(GetUserObj().AppendClassObj(Class(102, "初一(2)班")), 1);
+  panel->SelectClass(102, 0);
+  EXPECT_TRUE(Export(testenv::MakeTempDir("export") + "/none.xls").empty());
+  EXPECT_TRUE(toasts.empty());
+  // Cancelled: nothing written, no word.
+  panel->ReloadClassList();
+  EXPECT_EQ(Export("").size(), 1u);
+  EXPECT_TRUE(toasts.empty());
 }
 
 }  // namespace
