@@ -1,5 +1,7 @@
 #include "reports/job_report_panel.h"
 
+#include <algorithm>
+
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 #include "ui/z_combo_ui.h"
@@ -324,8 +326,14 @@ int ZJobReportPanle::MeasureTextWidth(const std::string& text) const {
   return CRenderEngine::GetTextSize(m_pManager, text, kTipFont, DT_SINGLELINE).cx;
 }
 
+bool ZJobReportPanle::IsShownBar(CControlUI* bar) const {
+  const std::vector<CRateBarUI*>& bars = m_chart.GetBars();
+  return bar && std::find(bars.begin(), bars.end(), bar) != bars.end();
+}
+
 void ZJobReportPanle::ShowKnowledgeTip(CControlUI* bar, POINT point) {
-  if (!bar || !m_pTip) return;
+  // The notification comes later than the event: the chart may be new.
+  if (!m_pTip || !IsShownBar(bar)) return;
   const RECT bounds = bar->GetPos();
   if (!PtInRect(bounds, point)) return;
   bar->SetFocus();
@@ -345,7 +353,11 @@ void ZJobReportPanle::ShowKnowledgeTip(CControlUI* bar, POINT point) {
 }
 
 void ZJobReportPanle::HideKnowledgeTip(CControlUI* bar, POINT point) {
-  if (!bar || !m_pTip) return;
+  if (!m_pTip) return;
+  if (!IsShownBar(bar)) {
+    m_pTip->SetVisible(false);
+    return;
+  }
   if (!PtInRect(bar->GetPos(), point)) m_pTip->SetVisible(false);
 }
 
