@@ -33,6 +33,8 @@
 #include "reports/report_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
+#include "store/answer_item_db.h"
+#include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "userdata/new_work_query_agent.h"
 #include "userdata/server_state_query_agent.h"
@@ -197,7 +199,18 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
   EXPECT_EQ(MarkPosition().cy, 215);
 
   // A unit-test report request opens the report page's analysis of that
-  // unit test, also when the analysis view is on show already.
+  // unit test, also when the analysis view is on show already. The panel
+  // lists the classes whose unit tests this computer holds.
+  ZLockedDbObj& answers = GetUserObj().GetAnswerItemDb();
+  ASSERT_EQ(OpenAnswerItemDbAt(answers, testenv::MakeTempDir("answers") + "/" + kAnswerItemDbFileName), 0);
+  for (auto [classId, name] : {std::pair{52011, "三年级(1)班"}, std::pair{52012, "三年级(2)班"}}) {
+    ClassRecord record;
+    record.classId = classId;
+    record.className = name;
+    ASSERT_EQ(GetUserObj().AppendClassObj(record), 1);
+  }
+  ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(answers, 52011, 7001, "第一单元测试")));
+  ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(answers, 52012, 7002, "第二单元测试")));
   for (auto [classId, unitTestId] : {std::pair{52011, 7001}, std::pair{52012, 7002}}) {
     TNotifyUI report;
     report.sType = "Notify_查看单元测试作业分析报告";
@@ -218,6 +231,8 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
     EXPECT_EQ(panel->GetShownClassId(), classId);
     EXPECT_EQ(panel->GetShownUnitTestId(), unitTestId);
   }
+  GetUserObj().DeleteClassObjects();
+  answers.db.Close();
 }
 
 // A copy listener that holds the copy worker inside its last call until
