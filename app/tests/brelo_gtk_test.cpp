@@ -404,6 +404,48 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
 }
 
+// The reports as a teacher reads them after collecting a unit test: the
+// first class's completion of the last month (all work, follow-reading),
+// the unit test's error rates exported through GTK's save dialog, and the
+// mastery rates of the first published video work with its student table.
+TEST_F(BreloOnScreen, ReadsEachReportAndExportsTheAnalysisOfACollectedUnitTest) {
+  const std::string exported = testenv::MakeTempDir("report-export") + "/作业分析.xls";
+  const std::string frame = "ZMainFrameBrelo ";
+  const auto shot = [&frame](const std::string& name) {
+    return "sleep 800\nshot " + frame + frame_test::ArtifactPath(name) + "\n";
+  };
+  std::string script = SignInSteps() + "collect 52011 7001 240000\n";
+  script += "click " + frame + "CMainOptUI_统计报告\n" + shot("brelo_report_completion.png");
+  script += "click " + frame + "BTN_RIGHTVIEW\n" + shot("brelo_report_follow_reading.png");
+  // The bars grow for twenty ticks of their timer before they stand.
+  script += "click " + frame + "COptionUI_ZReportPage_作业分析报告\nsleep 700\n" + shot("brelo_report_analysis.png");
+  script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\nsleep 1500\nfilechooser " + exported +
+            "\nsleep 1500\n";
+  script += "click " + frame + "COptionUI_ZReportPage_掌握率统计\nsleep 800\nclick " + frame +
+            "CButtonUI_ZKnowRatePanel_查看\nsleep 700\n" + shot("brelo_report_mastery.png");
+  script += "click " + frame + "COptionUI_ZKnowRatePanel_学生对小题掌握率统计\n" + shot("brelo_report_students.png");
+  script += "click " + frame + "CButtonUI_ZKnowRatePanel_返回\nsleep 500\nmark read\npost ZMainFrameBrelo 2824 0 6\n";
+
+  BreloRun run("reports", script);
+  ASSERT_TRUE(run.WaitForMark("read", 300s)) << run.Output();
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+
+  // The mastery query asked for the first published work's first resource.
+  EXPECT_EQ(service_.RequestsTo("/v5/vestrawork/getUserVideoWorkAnswers").size(), 1u);
+  const Json::Value files = xls_test::ReadWithPython("cells", {exported});
+  ASSERT_TRUE(files.isObject() && files[exported].isMember("sheets")) << files.toStyledString();
+  const Json::Value& sheet = files[exported]["sheets"][0];
+  std::map<std::pair<int, int>, std::string> texts;
+  for (const Json::Value& cell : sheet["cells"]) texts[{cell[0].asInt(), cell[1].asInt()}] = cell[3].asString();
+  const auto text = [&texts](int row, int column) { return texts[std::make_pair(row, column)]; };
+  EXPECT_NE(text(0, 0).find("三年级(1)班分析表"), std::string::npos) << text(0, 0);
+  EXPECT_EQ(text(1, 2), "出错率");
+  EXPECT_NE(text(2, 2).find('%'), std::string::npos) << "the highest error rate first";
+  for (const char* name : {"brelo_report_completion.png", "brelo_report_follow_reading.png", "brelo_report_analysis.png",
+                           "brelo_report_mastery.png", "brelo_report_students.png"})
+    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
 TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain) {
   const std::string picture = testenv::MakeTempDir("avatar") + "/我的 头像.png";
   testenv::WriteFile(picture, ReadFile(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/brandRelatedImage/defHead@2x.png")));
