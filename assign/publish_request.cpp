@@ -1,6 +1,5 @@
 #include "assign/publish_request.h"
 
-#include <ctime>
 #include <limits>
 
 #include "service/json_text.h"
@@ -94,32 +93,10 @@ std::string TargetsText(const HomeworkSelection& selection) {
   }
 }
 
-SYSTEMTIME DefaultDeadline(std::int64_t now) {
-  const std::time_t then = static_cast<std::time_t>(now + kOneDay);
-  std::tm local{};
-  SYSTEMTIME date;
-  if (!localtime_r(&then, &local)) return date;
-  date.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
-  date.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
-  date.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-  date.wDay = static_cast<std::uint16_t>(local.tm_mday);
-  date.wHour = static_cast<std::uint16_t>(local.tm_hour);
-  date.wMinute = static_cast<std::uint16_t>(local.tm_min);
-  date.wSecond = static_cast<std::uint16_t>(local.tm_sec);
-  return date;
-}
+SYSTEMTIME DefaultDeadline(std::int64_t now) { return LocalDateOf(now + kOneDay); }
 
 std::int32_t CompleteDate(const SYSTEMTIME& date, int hour, int minute) {
-  if (date.wYear < 1900) return 0;
-  std::tm local{};
-  local.tm_year = date.wYear - 1900;
-  local.tm_mon = date.wMonth - 1;
-  local.tm_mday = date.wDay;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = date.wSecond;
-  local.tm_isdst = -1;  // the C library decides whether summer time applies on that day
-  const std::int64_t seconds = static_cast<std::int64_t>(std::mktime(&local));
+  const std::int64_t seconds = LocalSecondsAt(date, hour, minute, date.wSecond);
   if (seconds < std::numeric_limits<std::int32_t>::min() || seconds > std::numeric_limits<std::int32_t>::max())
     return 0;
   return static_cast<std::int32_t>(seconds);

@@ -128,8 +128,8 @@ std::optional<SYSTEMTIME> CalendarPage::Accept(int selectedCell) const {
 SYSTEMTIME LocalDateOf(std::int64_t unixSeconds) {
   const std::time_t moment = static_cast<std::time_t>(unixSeconds);
   std::tm local{};
-  localtime_r(&moment, &local);
   SYSTEMTIME date;
+  if (!localtime_r(&moment, &local)) return date;
   date.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
   date.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
   date.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);

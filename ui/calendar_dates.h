@@ -24,7 +24,8 @@ struct SYSTEMTIME {
 };
 
 // The local calendar day (TZ) of a moment given in seconds since
-// 1970-01-01 UTC; its time of day too.
+// 1970-01-01 UTC; its time of day too. All zero for a moment the C library
+// cannot place.
 SYSTEMTIME LocalDateOf(std::int64_t unixSeconds);
 // The same day of the month before (January goes to December of the year
 // before); the day is kept as it is, a date field clamps it.
