@@ -1,0 +1,412 @@
+// The mastery-rate panel in the offscreen main frame against the stand-in
+// service, the demo teacher signed in: the filters' cascade and the ids it
+// sends, no request without a class with students, "查看" on canned answers
+// to rows, rates, bars and the student table, a failed or slow call, and
+// the export read back by xlrd.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/testing/window_driver.h"
+#include "platform/win/thread_handover.h"
+#include "reports/know_rate_panel.h"
+#include "reports/mastery_cells.h"
+#include "reports/mastery_table.h"
+#include "ui/blocking_call.h"
+#include "ui/z_combo_ui.h"
+#include "userdata/class_obj.h"
+#include "userdata/testing/main_frame_fixture.h"
+#include "userdata/tests/user_obj_test_support.h"
+#include "userdata/user_obj.h"
+
+namespace {
+
+using frame_testing::MainFrameTest;
+
+constexpr char kPublishPath[] = "/v5/vestrawork/getVideoWorkPublishRecords";
+constexpr char kContentsPath[] = "/v5/vestrawork/getWorkContents";
+constexpr char kSelfLearnPath[] = "/v5/vestrawork/getVideoWorkSelfLearnRecords";
+constexpr char kOrderPath[] = "/v1/package/examinationOrder";
+constexpr char kFirstScorePath[] = "/v5/vestrawork/getFirstWorkScore";
+constexpr char kAnswersPath[] = "/v5/vestrawork/getUserVideoWorkAnswers";
+constexpr char kSelfFirstScorePath[] = "/v5/vestrawork/getFirstVideoWorkLearnSelfScore";
+constexpr char kSelfAnswersPath[] = "/v5/vestrawork/getSelfLearnVideoWorkAnswers";
+
+std::string Success(const std::string& data) { return R"({"ret":0,"errcode":0,"msg":"success","data":)" + data + "}"; }
+
+// One work of one resource, for the queries on canned answers.
+const std::string kCannedWorks = Success(R"([{"workId":"w-canned","workName":"视频作业一"}])");
+const std::string kCannedContents = Success(
+    R"([{"packageId":"p1","cId":"c1","moduleId":"123","versionId":"v-canned","parentVersionId":"pv1",)"
+    R"("resourceType":"video","resourceName":"Unit 1 课文动画"}])");
+
+// Four questions numbered 5 to 8 (not their positions).
+const std::string kCannedOrder = Success(
+    R"([{"versionId":"i1","questionId":"q1","orderNo":5},{"versionId":"i2","questionId":"q2","orderNo":6},)"
+    R"({"versionId":"i3","questionId":"q3","orderNo":7},{"versionId":"i4","questionId":"q4","orderNo":8}])");
+const std::string kCannedFirstScores = Success(
+    R"([{"userId":101,"userName":"李明","actualScore":50},{"userId":102,"userName":"王芳","actualScore":80},)"
+    R"({"userId":101,"userName":"李明二","actualScore":60}])");
+// 101 (two rows) masters i1 and i3 (its second i1 item wins); 102 masters
+// i1, has status 2 on i2 with learn counts, 0 on i3; 103 answers only,
+// with i4 alone mastered, as every student did.
+const std::string kCannedAnswers = Success(
+    R"([{"userId":101,"userName":"李明","actualScore":70,"userAnswers":[)"
+    R"({"versionId":"i1","masteredStatus":2,"learnCount":1},{"versionId":"i3","masteredStatus":1,"learnCount":0},)"
+    R"({"versionId":"i1","masteredStatus":1,"learnCount":3},{"versionId":"i4","masteredStatus":1,"learnCount":0}]},)"
+    R"({"userId":102,"userName":"王芳","actualScore":75,"userAnswers":[)"
+    R"({"versionId":"i1","masteredStatus":1,"learnCount":2},{"versionId":"i2","masteredStatus":2,"learnCount":4},)"
+    R"({"versionId":"i3","masteredStatus":0,"learnCount":6},{"versionId":"i4","masteredStatus":1,"learnCount":1}]},)"
+    R"({"userId":103,"userName":"赵雷","actualScore":40,"userAnswers":[)"
+    R"({"versionId":"i2","masteredStatus":2,"learnCount":1},{"versionId":"i4","masteredStatus":1,"learnCount":0}]}])");
+
+class KnowRatePanelTest : public MainFrameTest {
+ protected:
+  void OpenPanel() {
+    OpenWithPage([this] {
+      // The report page's tab: the panel on page 0, its student view's
+      // owner on page 1.
+      auto* tabs = new CTabLayoutUI;
+      tabs->SetName(ZKnowRatePanel::kPageTabs);
+      auto* overview = new ZVerticalBox;
+      auto* owner = new ZVerticalBox;
+      panel_ = new ZKnowRatePanel(owner);
+      overview->Add(panel_);
+      tabs->Add(overview);
+      tabs->Add(owner);
+      tabs->SelectItem(0);
+      return tabs;
+    });
+    driver_->Pump();
+  }
+
+  ZComboUI* Combo(const char* name) const { return Find<ZComboUI>(name); }
+  int SelectedOf(const char* name) const { return Combo(name)->GetCurSel(); }
+
+  // The panel's classes, and the first one selected, with canned lists.
+  void FillWithCannedWork() {
+    ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, 200, kCannedWorks));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kContentsPath, 200, kCannedContents));
+    panel_->FillClassCombo();
+    driver_->Pump();
+    ASSERT_EQ(panel_->GetWorkId(), "w-canned");
+    ASSERT_EQ(panel_->GetResourceName(), "Unit 1 课文动画");
+  }
+
+  void QueryCanned() {
+    ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, kCannedFirstScores));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kAnswersPath, 200, kCannedAnswers));
+    ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+  }
+
+  // The ids of the first classes of the user object that have students.
+  static std::vector<std::string> ClassesWithStudents() {
+    std::vector<ClassRecord> classes;
+    GetUserObj().RefreshClassList(classes, false);
+    std::vector<std::string> ids;
+    for (const ClassRecord& record : classes) {
+      auto found = GetUserObj().GetClassById(record.classId);
+      if (found && found->GetStudentCount() > 0) ids.push_back(std::to_string(record.classId));
+    }
+    return ids;
+  }
+
+  std::string LastParam(const char* path, const char* key) {
+    const std::vector<standin::testing::RecordedRequest> requests = service_.RequestsTo(path);
+    if (requests.empty()) return "<no request>";
+    auto found = requests.back().params.find(key);
+    return found == requests.back().params.end() ? "<no " + std::string(key) + ">" : found->second;
+  }
+
+  ZKnowRatePanel* panel_ = nullptr;
+};
+
+TEST_F(KnowRatePanelTest, TheCascadeAsksForWhatEachListSelected) {
+  OpenPanel();
+  const std::vector<std::string> classes = ClassesWithStudents();
+  ASSERT_FALSE(classes.empty());
+  panel_->FillClassCombo();
+  driver_->Pump();
+
+  // Spacers around the classes with students; the first class selected.
+  ZComboUI* classCombo = Combo(ZKnowRatePanel::kClassCombo);
+  ASSERT_EQ(classCombo->GetCount(), static_cast<int>(classes.size()) + 2);
+  EXPECT_EQ(classCombo->GetItemAt(0)->GetFixedHeight(), 4);
+  EXPECT_EQ(classCombo->GetItemAt(classCombo->GetCount() - 1)->GetFixedHeight(), 3);
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    EXPECT_EQ(classCombo->GetItemAt(static_cast<int>(i) + 1)->GetUserData(), classes[i]);
+    EXPECT_EQ(classCombo->GetItemAt(static_cast<int>(i) + 1)->GetName(), ZKnowRatePanel::kClassItem);
+  }
+  EXPECT_EQ(classCombo->GetCurSel(), 1);
+  EXPECT_EQ(panel_->GetClassId(), classes[0]);
+  EXPECT_EQ(panel_->GetWorkTypeName(), "我布置的作业");
+
+  // Each list asked for with what the list above selected.
+  EXPECT_EQ(LastParam(kPublishPath, "classId"), classes[0]);
+  ZComboUI* works = Combo(ZKnowRatePanel::kWorkCombo);
+  ASSERT_GT(works->GetCount(), 0) << "the demo class has video works";
+  EXPECT_EQ(works->GetCurSel(), 0);
+  EXPECT_EQ(panel_->GetWorkId(), works->GetItemAt(0)->GetUserData());
+  EXPECT_EQ(panel_->GetWorkName(), works->GetItemAt(0)->GetText());
+  EXPECT_EQ(LastParam(kContentsPath, "workId"), panel_->GetWorkId());
+  ASSERT_GT(Combo(ZKnowRatePanel::kResourceCombo)->GetCount(), 0);
+  EXPECT_EQ(SelectedOf(ZKnowRatePanel::kResourceCombo), 0);
+  EXPECT_TRUE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+  EXPECT_FALSE(Find(ZKnowRatePanel::kExportButton)->IsEnabled());
+
+  // "查看" on the stand-in's own data asks for the selected resource.
+  ASSERT_TRUE(service_.ForgetRequests());
+  ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+  EXPECT_EQ(LastParam(kFirstScorePath, "workId"), panel_->GetWorkId());
+  EXPECT_EQ(LastParam(kAnswersPath, "workId"), panel_->GetWorkId());
+  EXPECT_EQ(LastParam(kOrderPath, "versionId"), LastParam(kFirstScorePath, "versionId"));
+  EXPECT_EQ(LastParam(kAnswersPath, "versionId"), LastParam(kFirstScorePath, "versionId"));
+  EXPECT_FALSE(panel_->GetStudents().empty());
+  EXPECT_EQ(panel_->GetRates().size(), panel_->GetExaminationOrder().size());
+
+  // Self-study: the work list goes, its name empties, the class's own
+  // resources load; and back.
+  ASSERT_TRUE(service_.ForgetRequests());
+  Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(1);
+  driver_->Pump();
+  EXPECT_FALSE(Find(ZKnowRatePanel::kWorkBox)->IsVisible());
+  EXPECT_EQ(panel_->GetWorkName(), "");
+  EXPECT_EQ(panel_->GetWorkTypeName(), "自主学习");
+  EXPECT_EQ(LastParam(kSelfLearnPath, "classId"), classes[0]);
+  EXPECT_TRUE(service_.RequestsTo(kPublishPath).empty());
+  if (Combo(ZKnowRatePanel::kResourceCombo)->GetCount() > 0) {
+    ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+    EXPECT_EQ(LastParam(kSelfFirstScorePath, "classId"), classes[0]);
+    EXPECT_EQ(LastParam(kSelfAnswersPath, "versionId"), LastParam(kOrderPath, "versionId"));
+    EXPECT_EQ(LastParam(kSelfAnswersPath, "cid"), LastParam(kSelfFirstScorePath, "cid"));
+  }
+  Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(0);
+  driver_->Pump();
+  EXPECT_TRUE(Find(ZKnowRatePanel::kWorkBox)->IsVisible());
+  EXPECT_EQ(service_.RequestsTo(kPublishPath).size(), 1u);
+  EXPECT_EQ(panel_->GetWorkName(), works->GetItemAt(0)->GetText());
+}
+
+TEST_F(KnowRatePanelTest, WithoutAClassWithStudentsNothingIsAsked) {
+  // The teacher's classes, none with students.
+  std::vector<ClassRecord> classes;
+  GetUserObj().RefreshClassList(classes, false);
+  ASSERT_FALSE(classes.empty());
+  GetUserObj().DeleteClassObjects();
+  for (const ClassRecord& record : classes) ASSERT_EQ(GetUserObj().AppendClassObj(record), 1);
+  OpenPanel();
+  ASSERT_TRUE(service_.ForgetRequests());
+
+  for (int workType : {0, 1}) {
+    SCOPED_TRACE(workType);
+    Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(workType);
+    panel_->FillClassCombo();
+    driver_->Pump();
+    EXPECT_EQ(Combo(ZKnowRatePanel::kClassCombo)->GetCount(), 2);  // the spacers
+    EXPECT_EQ(SelectedOf(ZKnowRatePanel::kClassCombo), -1);
+    EXPECT_EQ(panel_->GetClassId(), "");
+    EXPECT_EQ(Combo(ZKnowRatePanel::kWorkCombo)->GetCount(), 0);
+    EXPECT_EQ(Combo(ZKnowRatePanel::kResourceCombo)->GetCount(), 0);
+    EXPECT_FALSE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+    // A spacer chosen by the keyboard is no class either.
+    Combo(ZKnowRatePanel::kClassCombo)->SelectItem(1);
+    driver_->Pump();
+    EXPECT_EQ(panel_->GetClassId(), "");
+  }
+  for (const char* path : {kPublishPath, kSelfLearnPath, kContentsPath})
+    EXPECT_TRUE(service_.RequestsTo(path).empty()) << path;
+}
+
+TEST_F(KnowRatePanelTest, AQueryMergesTheAnswersIntoRowsRatesBarsAndTable) {
+  OpenPanel();
+  toolkit::testing::ScopedManualClock clock;
+  FillWithCannedWork();
+  QueryCanned();
+
+  // Rows: the first scores in order, the answers-only student last.
+  const std::vector<KnowRateStudentRecord>& students = panel_->GetStudents();
+  ASSERT_EQ(students.size(), 4u);
+  EXPECT_EQ(students[0].userName, "李明");
+  EXPECT_EQ(students[2].userName, "李明二");
+  EXPECT_EQ(students[3].userName, "赵雷");
+  EXPECT_EQ(students[3].firstScore, 0.0f);
+  EXPECT_EQ(students[3].questions[1].masteredStatus, 2);
+  // One id, two rows: both updated, the later item of i1 winning.
+  for (int row : {0, 2}) {
+    EXPECT_EQ(students[row].tutoredScore, 70.0f);
+    EXPECT_EQ(students[row].questions[0].masteredStatus, 1);
+    EXPECT_EQ(students[row].questions[0].learnCount, 3);
+  }
+  // i1: 3 of 4 rows; i2: statuses 2 and 0 only; i3: 2 of 4; i4: all.
+  EXPECT_EQ(panel_->GetRates(), (std::vector<KnowRateItem>{{5, 75}, {6, 0}, {7, 50}, {8, 100}}));
+  EXPECT_TRUE(Find(ZKnowRatePanel::kExportButton)->IsEnabled());
+  EXPECT_TRUE(Find(ZKnowRatePanel::kStudentOption)->IsEnabled());
+
+  // Bars labelled by position, grown to trunc(rate × 381), 0 hidden.
+  const RateBarChart& chart = panel_->GetChart();
+  ASSERT_EQ(chart.GetBars().size(), 4u);
+  for (int tick = 0; tick < 400 && chart.IsAnimating(); ++tick) clock.Advance(1);
+  EXPECT_FALSE(chart.IsAnimating());
+  const int expected[] = {285, 1, 190, 381};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const CRateBarUI* bar = chart.GetBars()[i];
+    EXPECT_EQ(bar->GetCurrentHeight(), expected[i]) << i;
+    EXPECT_EQ(bar->IsVisible(), i != 1) << i;
+  }
+  std::vector<std::string> labels;
+  for (CControlUI* column : frame_testing::Named(chart.GetBarRow(), "")) {
+    if (auto* label = dynamic_cast<CLabelUI*>(column); label && !label->GetText().empty())
+      labels.push_back(label->GetText());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3", "4"}));
+
+  // The table: header, four students, the class row, the tutoring row.
+  CContainerUI* table = panel_->GetStudentTable();
+  ASSERT_EQ(table->GetCount(), 1 + 4 + 2 + 1);
+  auto cellText = [&](int row, int column) {
+    return static_cast<CContainerUI*>(table->GetItemAt(row))->GetItemAt(column)->GetText();
+  };
+  EXPECT_EQ(cellText(0, 1), "5");
+  EXPECT_EQ(cellText(0, 4), "8");
+  EXPECT_EQ(cellText(1, 0), "李明");
+  EXPECT_EQ(cellText(1, 1), "3");  // mastered, learnt three times
+  EXPECT_EQ(cellText(1, 5), "50.0%");
+  EXPECT_EQ(cellText(4, 5), "0.0%");
+  EXPECT_EQ(cellText(5, 0), "班级掌握率%");
+  EXPECT_EQ(cellText(5, 1), "75");
+  EXPECT_EQ(cellText(5, 2), "0");
+  EXPECT_EQ(cellText(6, 0), "APP有效辅导次数");
+  EXPECT_EQ(cellText(6, 1), "8");  // 3 + 2 + 3: the rows that mastered i1
+  EXPECT_EQ(cellText(6, 2), "0");  // learnt, never mastered
+  EXPECT_EQ(cellText(6, 4), "1");
+}
+
+TEST_F(KnowRatePanelTest, RowsAlternateAndTheClosingRowsContinueTheAlternation) {
+  OpenPanel();
+  FillWithCannedWork();
+  struct Case {
+    const char* firstScores;
+    std::size_t students;
+  };
+  const Case cases[] = {
+      {R"([{"userId":1,"userName":"甲","actualScore":1},{"userId":2,"userName":"乙","actualScore":2},)"
+       R"({"userId":3,"userName":"丙","actualScore":3}])",
+       3},
+      {R"([{"userId":1,"userName":"甲","actualScore":1},{"userId":2,"userName":"乙","actualScore":2}])", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.students);
+    ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, Success(c.firstScores)));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kAnswersPath, 200, Success("[]")));
+    ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+    CContainerUI* table = panel_->GetStudentTable();
+    ASSERT_EQ(table->GetCount(), static_cast<int>(c.students) + 4);
+    EXPECT_EQ(table->GetItemAt(0)->GetBkColor(), kMasteryHeaderBkColor);
+    for (std::size_t row = 0; row < c.students + 2; ++row)
+      EXPECT_EQ(table->GetItemAt(static_cast<int>(row) + 1)->GetBkColor(),
+                row % 2 ? kMasteryOddRowBkColor : kMasteryEvenRowBkColor)
+          << row;
+  }
+}
+
+TEST_F(KnowRatePanelTest, NoStudentsShowsTheNoDataPictureAndKeepsExportOff) {
+  OpenPanel();
+  FillWithCannedWork();
+  ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, Success("[]")));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kAnswersPath, 200, Success("null")));
+  ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+  EXPECT_TRUE(panel_->GetStudents().empty());
+  EXPECT_TRUE(panel_->GetChart().GetBars().empty());
+  auto* picture = Find<CLabelUI>(ZKnowRatePanel::kNoDataName);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetBkImage(), CPaintManagerUI::GetResourcePath() + "MainFrame/无数据.png");
+  EXPECT_FALSE(Find(ZKnowRatePanel::kExportButton)->IsEnabled());
+  EXPECT_FALSE(Find(ZKnowRatePanel::kStudentOption)->IsEnabled());
+  // Header, class row (rates 0), tutoring row, closing line.
+  EXPECT_EQ(panel_->GetStudentTable()->GetCount(), 4);
+}
+
+TEST_F(KnowRatePanelTest, AFailedQueryKeepsWhatIsShownAndSaysSo) {
+  OpenPanel();
+  FillWithCannedWork();
+  QueryCanned();
+  ASSERT_EQ(panel_->GetStudents().size(), 4u);
+  const std::vector<KnowRateItem> rates = panel_->GetRates();
+  const int tableRows = panel_->GetStudentTable()->GetCount();
+
+  for (const char* failing : {kOrderPath, kFirstScorePath, kAnswersPath}) {
+    SCOPED_TRACE(failing);
+    g_interimToasts.clear();
+    if (failing != kOrderPath) {
+      ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+    }
+    if (failing == kAnswersPath) {
+      ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, kCannedFirstScores));
+    }
+    ASSERT_TRUE(service_.QueueCannedAnswer(failing, 500, "{}"));
+    ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+    EXPECT_EQ(g_interimToasts, std::vector<std::string>{"连接服务器失败"});
+    EXPECT_EQ(panel_->GetStudents().size(), 4u);
+    EXPECT_EQ(panel_->GetRates(), rates);
+    EXPECT_EQ(panel_->GetStudentTable()->GetCount(), tableRows);
+    EXPECT_TRUE(Find(ZKnowRatePanel::kExportButton)->IsEnabled());
+  }
+
+  // A failed list says so too, and leaves nothing to ask for.
+  g_interimToasts.clear();
+  ASSERT_TRUE(service_.QueueCannedAnswer(kSelfLearnPath, 500, "{}"));
+  Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(1);
+  driver_->Pump();
+  EXPECT_EQ(g_interimToasts, std::vector<std::string>{"连接服务器失败"});
+  EXPECT_FALSE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+  EXPECT_EQ(panel_->GetStudents().size(), 4u);
+}
+
+TEST_F(KnowRatePanelTest, WhileTheServiceHoldsAnAnswerThePagePaintsAndTakesNoClicks) {
+  OpenPanel();
+  FillWithCannedWork();
+  const POINT typeCombo = driver_->CenterOf(ZKnowRatePanel::kWorkTypeCombo);
+  // The disabled export button: the query button is pressed meanwhile.
+  const RECT& exportButton = Find(ZKnowRatePanel::kExportButton)->GetPos();
+  const POINT sample{exportButton.left + 3, (exportButton.top + exportButton.bottom) / 2};
+  const DWORD before = driver_->PixelAt(sample);
+  ASSERT_NE(before, 0xffffffffu) << "the button's picture";
+
+  ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, kCannedFirstScores));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kAnswersPath, 200, kCannedAnswers));
+  ASSERT_TRUE(service_.DelayPath(kAnswersPath, std::chrono::milliseconds(1500), 1));
+  const HWND window = driver_->Hwnd();
+  bool held = false;
+  DWORD during = 0;
+  bool clickReached = true;
+  int tries = 0;
+  win::ThreadHandover later;
+  later.SetTarget(window);
+  std::function<void()> look = [&] {
+    // Until the query's call holds the window, look again later.
+    if (ui::WindowInputHold::CountOf(window) == 0 && ++tries < 1000) {
+      later.Post(look);
+      return;
+    }
+    held = ui::WindowInputHold::CountOf(window) > 0;
+    during = driver_->PixelAt(sample);
+    clickReached = driver_->Click(typeCombo) && Combo(ZKnowRatePanel::kWorkTypeCombo)->GetDropWindow() != nullptr;
+  };
+  ASSERT_TRUE(later.Post(look));
+  ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+
+  EXPECT_TRUE(held);
+  EXPECT_EQ(during, before);
+  EXPECT_FALSE(clickReached);
+  EXPECT_EQ(SelectedOf(ZKnowRatePanel::kWorkTypeCombo), 0);
+  EXPECT_EQ(panel_->GetStudents().size(), 4u);
+  EXPECT_EQ(service_.RequestsTo(kAnswersPath).size(), 1u);
+}
+
+}  // namespace
