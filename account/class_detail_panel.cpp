@@ -2,9 +2,7 @@
 
 #include "account/class_window_openers.h"
 #include "account/student_list_view.h"
-#include "platform/desktop/file_dialog.h"
 #include "platform/win/message.h"
-#include "platform/xls/xls_workbook.h"
 #include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
 #include "ui/loading_page.h"
@@ -14,7 +12,6 @@
 
 namespace {
 
-constexpr char kExportFilter[] = "Excel表格 (*.xls)|*.xls||";
 constexpr const char* kBlockHeaders[] = {"序号", "账号", "学生姓名", "试用的服务", "已开通的服务"};
 
 CButtonUI* SpriteButton(const char* name, const char* text, const std::string& file, int width, int spriteWidth,
@@ -48,30 +45,16 @@ CLabelUI* HeaderLabel(const char* text, int width, UINT align = DT_CENTER, int l
 
 }  // namespace
 
-bool WriteStudentListWorkbook(const std::string& title, const std::vector<ZStudentObj>& students,
-                              const std::string& path) {
-  XlsWorkbook book;
-  XlsWorksheet* sheet = book.AddWorksheet(title);
-  if (!sheet) return false;
-  sheet->Cell(0, 0)->SetWString(title);
-  const int perBlock = ZClassDetailShowPanle::kStudentsPerBlock;
-  const int blockColumns = ZClassDetailShowPanle::kBlockColumns;
-  const int count = static_cast<int>(students.size());
-  for (int block = 0; block * perBlock < count; ++block) {
-    const int left = block * blockColumns;
-    for (int c = 0; c < blockColumns; ++c) sheet->Cell(1, left + c)->SetWString(kBlockHeaders[c]);
-    for (int k = 0; k < perBlock && block * perBlock + k < count; ++k) {
-      const int index = block * perBlock + k;
-      const ZStudentObj& student = students[index];
-      const int row = 2 + k;
-      sheet->Cell(row, left)->SetInteger(index + 1);
-      sheet->Cell(row, left + 1)->SetWString(std::to_string(student.userId));
-      sheet->Cell(row, left + 2)->SetWString(student.userName);
-      sheet->Cell(row, left + 3)->SetWString(student.trialServiceNames);
-      sheet->Cell(row, left + 4)->SetWString(student.openedServiceNames);
-    }
-  }
-  return SaveXlsWorkbook(book, path);
+XlsBlockTable StudentListTable(const std::string& title, const std::vector<ZStudentObj>& students) {
+  XlsBlockTable table;
+  table.sheetName = title;
+  table.title = title;
+  table.headers.assign(std::begin(kBlockHeaders), std::end(kBlockHeaders));
+  std::int32_t serial = 0;
+  for (const ZStudentObj& student : students)
+    table.rows.push_back({++serial, std::to_string(student.userId), student.userName, student.trialServiceNames,
+                          student.openedServiceNames});
+  return table;
 }
 
 ZClassDetailShowPanle::ZClassDetailShowPanle() {
@@ -238,25 +221,8 @@ void ZClassDetailShowPanle::Notify(TNotifyUI& msg) {
 void ZClassDetailShowPanle::Export() {
   std::shared_ptr<ZClassObj> found = GetUserObj().GetClassById(m_nClassId);
   if (!found) return;
-  const ClassRecord record = found->GetRecord();
-  const std::vector<ZStudentObj> students = found->CopyStudents();
   // The sheet and the title cell keep the name whole; the file name loses
   // what file names cannot hold.
-  const std::string title = record.className + "学生名单";
-  std::string fileName = title;
-  RemoveInvalidFileNameChars(fileName);
-
-  const HWND mainWnd = GetMainFrameWindow();
-  desktop::FileDialogRequest request;
-  request.kind = desktop::FileDialogKind::kSave;
-  request.owner = mainWnd;
-  request.filters = desktop::ParseFilterString(kExportFilter);
-  request.defaultName = fileName;
-  request.defaultExtension = "xls";
-  request.flags = desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY;
-  const desktop::FileDialogResult chosen = desktop::ShowFileDialog(request);
-  if (!chosen.ok) return;
-  const std::string path = desktop::WithDefaultExtension(chosen.path, "xls");
-  const bool saved = WriteStudentListWorkbook(title, students, path);
-  GetClassWindowOpeners().notice(mainWnd, saved ? "导出Excel成功" : "导出Excel失败", kToastMs);
+  const std::string title = found->GetRecord().className + "学生名单";
+  ExportXlsBlockTable(GetMainFrameWindow(), title, StudentListTable(title, found->CopyStudents()));
 }

@@ -16,26 +16,21 @@
 
 #include "platform/toolkit/ui.h"
 #include "shell/req_pack_queue.h"
+#include "ui/xls_export.h"
 #include "ui/z_layout_helpers.h"
 #include "userdata/class_obj.h"
 
 class ZLoadingPage;
 class ZStudentListView;
 
-// Writes the student list of a class: the title in the first cell, then
-// blocks of 20 students five columns wide, side by side, each under its own
-// header row. The sheet is named after the title (cleaned of what sheet
-// names cannot hold). False when the sheet or the file could not be made.
-bool WriteStudentListWorkbook(const std::string& title, const std::vector<ZStudentObj>& students,
-                              const std::string& path);
+// The student list of a class as the export lays it out: the title in the
+// first cell, then blocks of 20 students five columns wide side by side.
+XlsBlockTable StudentListTable(const std::string& title, const std::vector<ZStudentObj>& students);
 
 class ZClassDetailShowPanle : public ZVerticalBox, public INotifyUI, public CPackHandle, public IMessageFilterUI {
  public:
   static constexpr std::int32_t kReqRefreshClass = 3232;
   static constexpr UINT kMsgRefreshDone = 2058;
-  static constexpr UINT kToastMs = 1000;
-  static constexpr int kStudentsPerBlock = 20;
-  static constexpr int kBlockColumns = 5;
 
   static constexpr char kClassNameLabel[] = "CLabelUI_ZClassDetailShowPanle_班级名称";
   static constexpr char kTeacherPanel[] = "ZHorizontalBox_ZClassDetailShowPanle_老师号以及班级操作面板";

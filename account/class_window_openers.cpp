@@ -5,7 +5,6 @@
 #include "account/del_student_wnd.h"
 #include "account/message_wnd.h"
 #include "account/modify_class_info.h"
-#include "ui/auto_msg_box.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -36,10 +35,6 @@ ClassWindowOpeners MakeDefaults() {
     return box.ShowMessage(parent, title, text, flags, false, kMessageBoxCloseMs);
   };
   open.toast = [](HWND parent, const std::string& text, UINT ms) { CMessageWnd::Show(parent, text, ms); };
-  open.notice = [](HWND parent, const std::string& text, UINT ms) {
-    CAutoMsgBox box;
-    box.ShowMessage(text, parent, ms);
-  };
   return open;
 }
 

@@ -25,10 +25,9 @@ struct ClassWindowOpeners {
   std::function<UINT(const std::string& question, HWND parent)> confirmDelete;
   // ZMessageBoxDlg: 1 for OK, 2 otherwise.
   std::function<UINT(HWND parent, const std::string& title, const std::string& text, UINT flags)> messageBox;
-  // The class windows' toast (CMessageWnd).
+  // The class windows' toast (CMessageWnd). The program's self-closing
+  // notice goes through ShowAutoMessage (ui/auto_msg_box.h).
   std::function<void(HWND parent, const std::string& text, UINT ms)> toast;
-  // The program's self-closing notice (CAutoMsgBox), as exports use.
-  std::function<void(HWND parent, const std::string& text, UINT ms)> notice;
 };
 
 // The process's table; tests replace members and put the defaults back

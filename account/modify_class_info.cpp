@@ -3,6 +3,7 @@
 #include "account/class_window_openers.h"
 #include "platform/toolkit/ui.h"
 #include "service/web_api_obj.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"
 #include "ui/z_combo_ui.h"
 #include "ui/z_layout_helpers.h"
@@ -290,10 +291,10 @@ void ModifyClassInfo::Save() {
     return ZWebApiObj::GetInstance()->UpdateClassInfoById(classId, chosen.period, chosen.gradeId, name);
   });
   if (changed) {
-    GetClassWindowOpeners().notice(GetHWND(), "班级信息修改成功！", kToastMs);
+    ShowAutoMessage(GetHWND(), "班级信息修改成功！", kToastMs);
     Close(1);
   } else {
-    GetClassWindowOpeners().notice(GetHWND(), "班级信息修改失败，请再次修改！", kToastMs);
+    ShowAutoMessage(GetHWND(), "班级信息修改失败，请再次修改！", kToastMs);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
 #include "assign/section_chooser.h"
-#include "assign/wizard_clock.h"
+#include "shell/wizard_clock.h"
 #include "assign/wizard_controls.h"
 #include "assign/wizard_step_header.h"
 #include "platform/win/message.h"

@@ -4,21 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
-#include "check/check_page_openers.h"
-#include "platform/desktop/file_dialog.h"
 #include "platform/xls/xls_workbook.h"
-#include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
+#include "ui/auto_msg_box.h"
+#include "ui/xls_export.h"
 
 namespace {
 
-constexpr char kExportFilter[] = "Excel表格 (*.xls)|*.xls||";
 constexpr UINT kExportToastMs = 1000;
 // Rows 0 and 1 hold the title and the headers; the writer stops at row 65535.
 constexpr std::size_t kMostScoreRows = XlsWorksheet::kRows - 2;
-constexpr std::size_t kMostFileNameBytes = 255;
 
 enum class ScoreLayout { kNone, kUnitTest, kFollowRead, kScore };
 
@@ -47,20 +45,6 @@ std::string TwoDecimals(float value) {
 float SortKeyOf(const ScoreEntry& entry) {
   const float total = entry.Total();
   return std::isnan(total) ? -std::numeric_limits<float>::infinity() : total;
-}
-
-// The cleaned title with ".xls", its stem cut so that the whole name fits a
-// file name's 255 bytes without splitting a character.
-std::string DefaultFileName(const std::string& title) {
-  std::string stem = title;
-  RemoveInvalidFileNameChars(stem);
-  const std::size_t room = kMostFileNameBytes - 4;
-  if (stem.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return stem + ".xls";
 }
 
 void WriteHeaders(XlsWorksheet& sheet, ScoreLayout layout) {
@@ -158,18 +142,11 @@ std::vector<int> ClassRanks(const std::vector<float>& sortedTotals) {
 
 void ExportScoreTable(const ScoreExport& job, HWND owner) {
   if (job.itemName.empty() || job.targetText.empty() || job.entries.empty()) return;
-  desktop::FileDialogRequest request;
-  request.kind = desktop::FileDialogKind::kSave;
-  request.filters = desktop::ParseFilterString(kExportFilter);
-  request.defaultName = DefaultFileName(job.Title());
-  request.defaultExtension = "xls";
-  request.flags = desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY;
-  const desktop::FileDialogResult chosen = desktop::ShowFileDialog(request);
-  if (!chosen.ok) return;
-  const std::string path = desktop::WithDefaultExtension(chosen.path, "xls");
+  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(job.Title() + ".xls"));
+  if (!path) return;
   const ScoreLayout layout = LayoutOf(job.moduleId);
   if (layout == ScoreLayout::kNone) return;
   // A table the sheet cannot hold whole is not written at all.
-  const bool saved = job.entries.size() <= kMostScoreRows && WriteScoreWorkbook(job, layout, path);
-  GetCheckPageOpeners().toast(owner, saved ? "导出Excel成功" : "导出Excel失败", kExportToastMs);
+  const bool saved = job.entries.size() <= kMostScoreRows && WriteScoreWorkbook(job, layout, *path);
+  ShowAutoMessage(owner, saved ? "导出Excel成功" : "导出Excel失败", kExportToastMs);
 }

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/toolkit/fonts.h"
 #include "platform/win/message.h"
@@ -142,3 +143,27 @@ UINT CAutoMsgBox::ShowMessage(const std::string& text, HWND owner, UINT ms) {
   }
   return ShowModal();
 }
+
+namespace {
+
+ScopedAutoMessageHook::Hook& CurrentHook() {
+  static ScopedAutoMessageHook::Hook hook;
+  return hook;
+}
+
+}  // namespace
+
+void ShowAutoMessage(HWND owner, const std::string& text, UINT ms) {
+  if (CurrentHook()) {
+    CurrentHook()(owner, text, ms);
+    return;
+  }
+  CAutoMsgBox box;
+  box.ShowMessage(text, owner, ms);
+}
+
+ScopedAutoMessageHook::ScopedAutoMessageHook(Hook hook) : previous_(std::move(CurrentHook())) {
+  CurrentHook() = std::move(hook);
+}
+
+ScopedAutoMessageHook::~ScopedAutoMessageHook() { CurrentHook() = std::move(previous_); }

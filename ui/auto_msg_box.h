@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/toolkit/image_cache.h"
@@ -50,4 +51,23 @@ class CAutoMsgBox : public ZBaseDialog, public ITimer {
   std::string m_sText;
   ZTimer m_Timer{this};
   cairo_surface_t* m_pPicture = nullptr;
+};
+
+// The program's toast over owner for ms milliseconds: the pages' exports and
+// notices go through this one call, so that a test can record them instead
+// of running the toast's modal loop.
+void ShowAutoMessage(HWND owner, const std::string& text, UINT ms);
+
+// Replaces the toast while it lives (tests); the previous one comes back.
+// UI thread only.
+class ScopedAutoMessageHook {
+ public:
+  using Hook = std::function<void(HWND owner, const std::string& text, UINT ms)>;
+  explicit ScopedAutoMessageHook(Hook hook);
+  ~ScopedAutoMessageHook();
+  ScopedAutoMessageHook(const ScopedAutoMessageHook&) = delete;
+  ScopedAutoMessageHook& operator=(const ScopedAutoMessageHook&) = delete;
+
+ private:
+  Hook previous_;
 };

@@ -1,6 +1,7 @@
 #include "ui/calendar_dates.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -122,4 +123,40 @@ std::optional<SYSTEMTIME> CalendarPage::Accept(int selectedCell) const {
   result.wMonth = static_cast<std::uint16_t>(month.month);
   result.wDay = static_cast<std::uint16_t>(chosen.day);
   return result;
+}
+
+SYSTEMTIME LocalDateOf(std::int64_t unixSeconds) {
+  const std::time_t moment = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  SYSTEMTIME date;
+  date.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
+  date.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
+  date.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+  date.wDay = static_cast<std::uint16_t>(local.tm_mday);
+  date.wHour = static_cast<std::uint16_t>(local.tm_hour);
+  date.wMinute = static_cast<std::uint16_t>(local.tm_min);
+  date.wSecond = static_cast<std::uint16_t>(local.tm_sec);
+  return date;
+}
+
+SYSTEMTIME SameDayMonthEarlier(const SYSTEMTIME& date) {
+  SYSTEMTIME earlier = date;
+  const sYearMonth month = PrevMonthOf({date.wYear, date.wMonth});
+  earlier.wYear = static_cast<std::uint16_t>(month.year);
+  earlier.wMonth = static_cast<std::uint16_t>(month.month);
+  return earlier;
+}
+
+std::int64_t LocalSecondsAt(const SYSTEMTIME& day, int hour, int minute, int second) {
+  if (day.wYear < 1900) return 0;
+  std::tm local{};
+  local.tm_year = day.wYear - 1900;
+  local.tm_mon = day.wMonth - 1;
+  local.tm_mday = day.wDay;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
 }

@@ -23,6 +23,16 @@ struct SYSTEMTIME {
   std::uint16_t wMilliseconds = 0;
 };
 
+// The local calendar day (TZ) of a moment given in seconds since
+// 1970-01-01 UTC; its time of day too.
+SYSTEMTIME LocalDateOf(std::int64_t unixSeconds);
+// The same day of the month before (January goes to December of the year
+// before); the day is kept as it is, a date field clamps it.
+SYSTEMTIME SameDayMonthEarlier(const SYSTEMTIME& date);
+// Seconds since 1970-01-01 UTC of the day's local time h:m:s, daylight
+// saving left to the C library; 0 for a year before 1900.
+std::int64_t LocalSecondsAt(const SYSTEMTIME& day, int hour, int minute, int second);
+
 // 28 to 31; 0 for a month outside 1 to 12.
 int DaysInMonth(int year, int month);
 // 0 (Sunday) to 6 (Saturday) for the first day of the month.

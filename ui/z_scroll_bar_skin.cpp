@@ -1,5 +1,6 @@
 #include "ui/z_scroll_bar_skin.h"
 
+#include "platform/toolkit/paint_manager.h"
 #include "shell/helpers_path.h"
 
 namespace {
@@ -47,4 +48,20 @@ void SkinHScrollBar(CScrollBarUI* bar, const std::string& folder) {
   bar->SetThumbHotImage(Image(thumb, "source='46,0,92,15' corner='10,5,10,5'"));
   bar->SetThumbPushedImage(Image(thumb, "source='92,0,138,15' corner='10,5,10,5'"));
   SkinTrackAndButtons(bar, folder);
+}
+
+void SkinReportScrollBar(CScrollBarUI* bar) {
+  if (!bar) return;
+  const std::string folder = CPaintManagerUI::GetResourcePath() + "report/";
+  if (bar->IsHorizontal()) {
+    bar->SetFixedHeight(10);
+    bar->SetBkNormalImage(Image(folder + "hScrbg.png", "corner='5,1,5,1'"));
+    bar->SetThumbNormalImage(Image(folder + "hScrthum.png", "corner='5,1,5,1'"));
+  } else {
+    bar->SetFixedWidth(15);
+    bar->SetBkNormalImage(Image(folder + "vScrbg.png", "corner='2,5,2,5'"));
+    bar->SetThumbNormalImage(Image(folder + "vScrthum.png", "corner='7,5,7,5'"));
+  }
+  bar->SetShowButton1(false);
+  bar->SetShowButton2(false);
 }

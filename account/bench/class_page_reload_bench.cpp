@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "testing/percentile.h"
@@ -23,6 +24,7 @@
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
@@ -62,6 +64,7 @@ struct Bench {
   PageWindow window;
   OffscreenHost* host = nullptr;
   int windowsAsked = 0;  // message boxes, toasts and notices: none on a sound reload
+  std::optional<ScopedAutoMessageHook> notices;
 };
 std::unique_ptr<Bench> bench;
 
@@ -74,7 +77,7 @@ void InstallOpeners(Bench& b) {
     return 2;
   };
   open.toast = [&b](HWND, const std::string&, UINT) { ++b.windowsAsked; };
-  open.notice = [&b](HWND, const std::string&, UINT) { ++b.windowsAsked; };
+  b.notices.emplace([&b](HWND, const std::string&, UINT) { ++b.windowsAsked; });
 }
 
 void ClosePage();

@@ -37,6 +37,7 @@
 #include "testing/peer_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "ui/loading_page.h"
 #include "userdata/class_cache.h"
@@ -99,7 +100,6 @@ void InstallOpeners(OpenerLog& log) {
     log.toasts.push_back(text);
     log.toastsOnUiThread.push_back(log.manager && toolkit::IsUiThread(log.manager));
   };
-  open.notice = [&log](HWND, const std::string& text, UINT) { log.notices.push_back(text); };
 }
 
 void CollectNamed(CControlUI* root, const std::string& name, std::vector<CControlUI*>& out) {
@@ -210,6 +210,7 @@ class ClassPageTest : public ::testing::Test {
 
   standin::testing::StandinServiceProcess service_{{testenv::MakeTempDir("standin"), true, true}};
   OpenerLog log_;
+  ScopedAutoMessageHook noticeHook_{[this](HWND, const std::string& text, UINT) { log_.notices.push_back(text); }};
   std::unique_ptr<TestWindow> window_;
   std::unique_ptr<WindowDriver> driver_;
   ZClassPage* page_ = nullptr;

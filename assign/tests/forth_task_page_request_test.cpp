@@ -12,14 +12,14 @@
 
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
-#include "assign/tests/scoped_time_zone.h"
-#include "assign/wizard_clock.h"
+#include "testing/scoped_time_zone.h"
+#include "shell/wizard_clock.h"
 #include "service/json_text.h"
 
 namespace {
 
 using publish_request::PageInputs;
-using wizard_testing::ScopedTimeZone;
+using testenv::ScopedTimeZone;
 
 BookResourceRecord Resource(std::int32_t moduleId, const char* moduleName, const char* name, const char* type,
                             const char* versionId) {

@@ -15,9 +15,9 @@
 #include "assign/homework_selection.h"
 #include "assign/publish_request.h"
 #include "assign/resource_kinds.h"
-#include "assign/tests/scoped_time_zone.h"
+#include "testing/scoped_time_zone.h"
 #include "assign/tests/wizard_fixture.h"
-#include "assign/wizard_clock.h"
+#include "shell/wizard_clock.h"
 #include "platform/win/message.h"
 #include "service/web_api_obj.h"
 #include "standins/service/demo_data.h"
@@ -30,7 +30,7 @@
 namespace {
 
 namespace demo = standin::demo;
-using wizard_testing::ScopedTimeZone;
+using testenv::ScopedTimeZone;
 
 constexpr char kPublishPath[] = "/v1/vestrawork/publish_work";
 constexpr char kShanghai[] = "CST-8";

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "check/check_page_openers.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/xls/tests/xls_read_back.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 
 namespace {
 
@@ -35,12 +35,8 @@ class ScoreExportTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CProjectModuleController::GetInstance()->Load());
     ASSERT_FALSE(CProjectModuleController::GetInstance()->brandname.empty());
-    GetCheckPageOpeners().toast = [this](HWND parent, const std::string& text, UINT ms) {
-      toasts_.push_back({parent, text, ms});
-    };
     folder_ = testenv::MakeTempDir("export");
   }
-  void TearDown() override { ResetCheckPageOpeners(); }
 
   // Runs the export with the dialog answering `answer`; what the dialogs
   // were asked.
@@ -91,6 +87,8 @@ class ScoreExportTest : public ::testing::Test {
   }
 
   std::vector<Toast> toasts_;
+  ScopedAutoMessageHook toastHook_{
+      [this](HWND parent, const std::string& text, UINT ms) { toasts_.push_back({parent, text, ms}); }};
   std::string folder_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/scoped_time_zone.h"
 #include "ui/calendar_dates.h"
 #include "ui/calendar_wnd.h"
 
@@ -64,6 +65,50 @@ TEST(CalendarDates, September2024ShowsTheLastWeekOfAugustThenOctoberOneToFive) {
 
 // Every grid is 42 consecutive days: the cell before day 1 is the previous
 // month's last day, 1 to 7 of them lead, and the kinds follow the months.
+SYSTEMTIME Day(int year, int month, int day) {
+  SYSTEMTIME date;
+  date.wYear = static_cast<std::uint16_t>(year);
+  date.wMonth = static_cast<std::uint16_t>(month);
+  date.wDay = static_cast<std::uint16_t>(day);
+  return date;
+}
+
+// Local days and their bounds as a report range sends them: the zone's own
+// offset and its daylight-saving change, the day before the month's first
+// moment in UTC, and the month before across the year.
+TEST(CalendarDates, LocalDaysAndTheirBoundsFollowTheZone) {
+  struct Case {
+    const char* zone;
+    SYSTEMTIME day;
+    std::int64_t start, end;  // 00:00:00 and 23:59:59 local
+  } cases[] = {
+      {"Asia/Shanghai", Day(2024, 3, 1), 1709222400, 1709308799},
+      {"Europe/Berlin", Day(2024, 3, 31), 1711839600, 1711922399},  // a 23-hour day
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    testenv::ScopedTimeZone zone(c.zone);
+    EXPECT_EQ(LocalSecondsAt(c.day, 0, 0, 0), c.start);
+    EXPECT_EQ(LocalSecondsAt(c.day, 23, 59, 59), c.end);
+    const SYSTEMTIME back = LocalDateOf(c.start);
+    EXPECT_EQ(std::vector<int>({back.wYear, back.wMonth, back.wDay, back.wHour}),
+              std::vector<int>({c.day.wYear, c.day.wMonth, c.day.wDay, 0}));
+  }
+  testenv::ScopedTimeZone zone("Asia/Shanghai");
+  const SYSTEMTIME shanghai = LocalDateOf(1705249800);  // 2024-01-14 16:30 UTC
+  EXPECT_EQ(std::vector<int>({shanghai.wYear, shanghai.wMonth, shanghai.wDay}), std::vector<int>({2024, 1, 15}));
+  EXPECT_EQ(LocalSecondsAt(Day(1899, 12, 31), 0, 0, 0), 0);
+
+  const struct {
+    SYSTEMTIME from, expected;
+  } earlier[] = {{Day(2024, 3, 31), Day(2024, 2, 31)}, {Day(2024, 1, 15), Day(2023, 12, 15)}};
+  for (const auto& e : earlier) {
+    const SYSTEMTIME got = SameDayMonthEarlier(e.from);
+    EXPECT_EQ(std::vector<int>({got.wYear, got.wMonth, got.wDay}),
+              std::vector<int>({e.expected.wYear, e.expected.wMonth, e.expected.wDay}));
+  }
+}
+
 TEST(CalendarDates, EveryGridFrom1900To2100IsFortyTwoConsecutiveDays) {
   for (int year = 1900; year <= 2100; ++year) {
     for (int month = 1; month <= 12; ++month) {

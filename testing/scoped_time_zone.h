@@ -1,12 +1,12 @@
-// Sets TZ for a scope and restores what was there: the wizard's deadlines
-// are local times through the C library.
+// Sets TZ for a scope and restores what was there: deadlines and report
+// ranges are local times through the C library.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-namespace wizard_testing {
+namespace testenv {
 
 class ScopedTimeZone {
  public:
@@ -33,4 +33,4 @@ class ScopedTimeZone {
   bool hadPrevious_ = false;
 };
 
-}  // namespace wizard_testing
+}  // namespace testenv

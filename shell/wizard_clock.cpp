@@ -1,4 +1,4 @@
-#include "assign/wizard_clock.h"
+#include "shell/wizard_clock.h"
 
 #include <ctime>
 #include <optional>

@@ -1,4 +1,5 @@
-// "Now" for the assignment wizard: the default deadline is one day from it.
+// "Now" for the windows that offer dates from today: the wizard's default
+// deadline, the report page's default range.
 // One seam, so a test can fix the moment and the local time zone (TZ) it is
 // read in without waiting for the wall clock.
 #pragma once

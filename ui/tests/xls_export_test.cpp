@@ -1,0 +1,154 @@
+// The exports' procedure without a window: names the dialog is offered,
+// the table's blocks as a spreadsheet reader sees them, and what the
+// teacher is told.
+#include "ui/xls_export.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/file_dialog.h"
+#include "platform/xls/tests/xls_read_back.h"
+#include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
+
+namespace {
+
+const HWND kOwner = reinterpret_cast<HWND>(0x5150000000001);
+
+bool IsWholeUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length > text.size()) return false;
+    i += length;
+  }
+  return true;
+}
+
+TEST(XlsExportFileName, CleansAndCutsOnACharacterKeepingTheEnding) {
+  const std::string chinese300(300, 'x');
+  std::string longChinese;
+  for (int i = 0; i < 100; ++i) longChinese += "班";  // 300 bytes
+  struct Case {
+    std::string name, expected;
+  } cases[] = {
+      {"初一/5班: 分析表.xls", "初一5班 分析表.xls"},
+      {"a*b?c\"d<e>f|g\\h.XLS", "abcdefgh.XLS"},
+      {"名单", "名单"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XlsExportFileName(c.name), c.expected) << c.name;
+
+  const std::string cut = XlsExportFileName(longChinese + ".xls");
+  EXPECT_LE(cut.size(), 255u);
+  EXPECT_EQ(cut.substr(cut.size() - 4), ".xls");
+  EXPECT_TRUE(IsWholeUtf8(cut.substr(0, cut.size() - 4))) << "a character split";
+  EXPECT_EQ(cut.size(), 83u * 3 + 4) << "as many whole characters as fit";
+
+  EXPECT_EQ(XlsExportFileName(chinese300), std::string(255, 'x')) << "without an ending the whole name is cut";
+}
+
+class XlsExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = testenv::MakeTempDir("xls-export"); }
+
+  static XlsBlockTable Table(int rows) {
+    XlsBlockTable table;
+    table.sheetName = "2024年03月01日-2024年03月31日";
+    table.title = "初一(5)班2024年03月01日-2024年03月31日全部作业完成情况统计表";
+    table.headers = {"序号", "学生姓名", "提交作业次数"};
+    for (int i = 0; i < rows; ++i) table.rows.push_back({i + 1, "学生" + std::to_string(i + 1), 100 - i});
+    return table;
+  }
+
+  static Json::Value Sheet(const std::string& path) {
+    Json::Value all = xls_test::ReadWithPython("cells", {path});
+    return all.isObject() ? all[path]["sheets"][0] : Json::Value();
+  }
+
+  // [row, column, kind, value] of a cell; null when empty.
+  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
+    for (const Json::Value& cell : sheet["cells"])
+      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
+    return Json::Value();
+  }
+
+  std::vector<std::string> toasts_;
+  ScopedAutoMessageHook hook_{[this](HWND owner, const std::string& text, UINT ms) {
+    EXPECT_EQ(owner, kOwner);
+    EXPECT_EQ(ms, 1000u);
+    toasts_.push_back(text);
+  }};
+  std::string folder_;
+};
+
+TEST_F(XlsExportTest, FortyFiveRowsStandInThreeBlocksOfTwentySideBySide) {
+  const std::string path = folder_ + "/统计.xls";
+  ASSERT_EQ(WriteXlsBlockTable(Table(45), path), XlsExportResult::kSaved);
+  const Json::Value sheet = Sheet(path);
+  ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
+  EXPECT_EQ(sheet["name"].asString(), "2024年03月01日-2024年03月31日");
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一(5)班2024年03月01日-2024年03月31日全部作业完成情况统计表");
+  for (int block = 0; block < 3; ++block) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(CellAt(sheet, 1, block * 3)[3].asString(), "序号");
+    EXPECT_EQ(CellAt(sheet, 1, block * 3 + 2)[3].asString(), "提交作业次数");
+  }
+  for (int i = 0; i < 45; ++i) {
+    SCOPED_TRACE(i);
+    const int row = 2 + i % 20, left = i / 20 * 3;
+    EXPECT_EQ(CellAt(sheet, row, left)[2].asString(), "number");
+    EXPECT_EQ(CellAt(sheet, row, left)[3].asInt(), i + 1);
+    EXPECT_EQ(CellAt(sheet, row, left + 1)[3].asString(), "学生" + std::to_string(i + 1));
+    EXPECT_EQ(CellAt(sheet, row, left + 2)[3].asInt(), 100 - i);
+  }
+  EXPECT_TRUE(CellAt(sheet, 7, 6).isNull()) << "the third block ends at row 6";
+  EXPECT_TRUE(CellAt(sheet, 1, 9).isNull()) << "no fourth block";
+}
+
+TEST_F(XlsExportTest, WithoutRowsOnlyTheTitleIsWritten) {
+  const std::string path = folder_ + "/空.xls";
+  ASSERT_EQ(WriteXlsBlockTable(Table(0), path), XlsExportResult::kSaved);
+  const Json::Value sheet = Sheet(path);
+  ASSERT_EQ(sheet["cells"].size(), 1u) << sheet.toStyledString();
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), Table(0).title);
+}
+
+TEST_F(XlsExportTest, TheDialogChoosesThePathAndTheToastTellsHowItWent) {
+  struct Case {
+    const char* what;
+    desktop::FileDialogAnswer answer;
+    std::string written;  // empty: nothing
+    std::vector<std::string> toasts;
+  } cases[] = {
+      {"upper-case ending kept", desktop::FileDialogAnswer::Choose(folder_ + "/a.XLS"), folder_ + "/a.XLS",
+       {"导出Excel成功"}},
+      {"another ending gets .xls", desktop::FileDialogAnswer::Choose(folder_ + "/b.xlsx"), folder_ + "/b.xlsx.xls",
+       {"导出Excel成功"}},
+      {"cancelled", desktop::FileDialogAnswer::Cancel(), "", {}},
+      {"missing folder", desktop::FileDialogAnswer::Choose(folder_ + "/没有/c.xls"), "", {"导出Excel失败"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    toasts_.clear();
+    desktop::FileDialogScript script({c.answer});
+    ExportXlsBlockTable(kOwner, "初一/5班 报告.xls", Table(3));
+    const std::vector<desktop::FileDialogRequest> requests = script.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const desktop::FileDialogRequest& asked = requests[0];
+    EXPECT_EQ(asked.kind, desktop::FileDialogKind::kSave);
+    EXPECT_EQ(asked.defaultName, "初一5班 报告.xls");
+    EXPECT_EQ(asked.defaultExtension, "xls");
+    EXPECT_EQ(asked.filters, (std::vector<desktop::FileFilter>{{"Excel表格 (*.xls)", "*.xls"}}));
+    EXPECT_EQ(toasts_, c.toasts);
+    if (!c.written.empty()) {
+      EXPECT_TRUE(Sheet(c.written).isObject()) << c.written;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "ui/xls_export.h"
+
+#include "platform/desktop/file_dialog.h"
+#include "platform/xls/xls_workbook.h"
+#include "shell/helpers_text.h"
+#include "ui/auto_msg_box.h"
+
+namespace {
+
+constexpr char kExportFilter[] = "Excel表格 (*.xls)|*.xls||";
+constexpr std::size_t kMostFileNameBytes = 255;
+constexpr UINT kToastMs = 1000;
+
+void SetCell(XlsWorksheet& sheet, int row, int column, const XlsTableCell& value) {
+  XlsCell* cell = sheet.Cell(row, column);
+  if (!cell) return;
+  if (const auto* text = std::get_if<std::string>(&value))
+    cell->SetWString(*text);
+  else
+    cell->SetInteger(std::get<std::int32_t>(value));
+}
+
+void WriteBlocks(XlsWorksheet& sheet, const XlsBlockTable& table) {
+  const int width = static_cast<int>(table.headers.size());
+  const int count = static_cast<int>(table.rows.size());
+  const int per = XlsBlockTable::kRowsPerBlock;
+  for (int block = 0; block * per < count; ++block) {
+    const int left = block * width;
+    for (int c = 0; c < width; ++c) SetCell(sheet, 1, left + c, table.headers[c]);
+    for (int i = block * per; i < count && i < (block + 1) * per; ++i) {
+      const std::vector<XlsTableCell>& row = table.rows[i];
+      for (int c = 0; c < width && c < static_cast<int>(row.size()); ++c)
+        SetCell(sheet, 2 + i - block * per, left + c, row[c]);
+    }
+  }
+}
+
+}  // namespace
+
+XlsExportResult WriteXlsBlockTable(const XlsBlockTable& table, const std::string& path) {
+  XlsWorkbook book;
+  XlsWorksheet* sheet = book.AddWorksheet(table.sheetName);
+  if (!sheet) return XlsExportResult::kNoSheet;
+  SetCell(*sheet, 0, 0, table.title);
+  WriteBlocks(*sheet, table);
+  return SaveXlsWorkbook(book, path) ? XlsExportResult::kSaved : XlsExportResult::kFailed;
+}
+
+std::string XlsExportFileName(const std::string& name) {
+  const bool hasExtension = desktop::WithDefaultExtension(name, "xls") == name;
+  const std::string extension = hasExtension ? name.substr(name.size() - 4) : std::string();
+  std::string stem = name.substr(0, name.size() - extension.size());
+  RemoveInvalidFileNameChars(stem);
+  const std::size_t room = kMostFileNameBytes - extension.size();
+  if (stem.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem + extension;
+}
+
+std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName) {
+  desktop::FileDialogRequest request;
+  request.kind = desktop::FileDialogKind::kSave;
+  request.filters = desktop::ParseFilterString(kExportFilter);
+  request.defaultName = defaultFileName;
+  request.defaultExtension = "xls";
+  request.flags = desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY;
+  const desktop::FileDialogResult chosen = desktop::ShowFileDialog(request);
+  if (!chosen.ok) return std::nullopt;
+  return desktop::WithDefaultExtension(chosen.path, "xls");
+}
+
+void ExportXlsBlockTable(HWND toastOwner, const std::string& defaultFileName, const XlsBlockTable& table) {
+  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(defaultFileName));
+  if (!path) return;
+  const XlsExportResult result = WriteXlsBlockTable(table, *path);
+  if (result == XlsExportResult::kNoSheet) return;
+  ShowAutoMessage(toastOwner, result == XlsExportResult::kSaved ? "导出Excel成功" : "导出Excel失败", kToastMs);
+}
