@@ -4,16 +4,23 @@
 // to rows, rates, bars and the student table, a failed or slow call, and
 // the export read back by xlrd.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/thread_handover.h"
 #include "reports/know_rate_panel.h"
 #include "reports/mastery_cells.h"
 #include "reports/mastery_table.h"
+#include "platform/xls/tests/xls_read_back.h"
+#include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/class_obj.h"
@@ -64,6 +71,16 @@ const std::string kCannedAnswers = Success(
 
 class KnowRatePanelTest : public MainFrameTest {
  protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    hook_ = std::make_unique<ScopedAutoMessageHook>(
+        [this](HWND, const std::string& text, UINT) { toasts_.push_back(text); });
+  }
+  void TearDown() override {
+    hook_.reset();
+    MainFrameTest::TearDown();
+  }
+
   void OpenPanel() {
     OpenWithPage([this] {
       // The report page's tab: the panel on page 0, its student view's
@@ -122,6 +139,8 @@ class KnowRatePanelTest : public MainFrameTest {
   }
 
   ZKnowRatePanel* panel_ = nullptr;
+  std::vector<std::string> toasts_;
+  std::unique_ptr<ScopedAutoMessageHook> hook_;
 };
 
 TEST_F(KnowRatePanelTest, TheCascadeAsksForWhatEachListSelected) {
@@ -341,7 +360,7 @@ TEST_F(KnowRatePanelTest, AFailedQueryKeepsWhatIsShownAndSaysSo) {
 
   for (const char* failing : {kOrderPath, kFirstScorePath, kAnswersPath}) {
     SCOPED_TRACE(failing);
-    g_interimToasts.clear();
+    toasts_.clear();
     if (failing != kOrderPath) {
       ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
     }
@@ -350,7 +369,7 @@ TEST_F(KnowRatePanelTest, AFailedQueryKeepsWhatIsShownAndSaysSo) {
     }
     ASSERT_TRUE(service_.QueueCannedAnswer(failing, 500, "{}"));
     ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
-    EXPECT_EQ(g_interimToasts, std::vector<std::string>{"连接服务器失败"});
+    EXPECT_EQ(toasts_, std::vector<std::string>{"连接服务器失败"});
     EXPECT_EQ(panel_->GetStudents().size(), 4u);
     EXPECT_EQ(panel_->GetRates(), rates);
     EXPECT_EQ(panel_->GetStudentTable()->GetCount(), tableRows);
@@ -358,11 +377,11 @@ TEST_F(KnowRatePanelTest, AFailedQueryKeepsWhatIsShownAndSaysSo) {
   }
 
   // A failed list says so too, and leaves nothing to ask for.
-  g_interimToasts.clear();
+  toasts_.clear();
   ASSERT_TRUE(service_.QueueCannedAnswer(kSelfLearnPath, 500, "{}"));
   Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(1);
   driver_->Pump();
-  EXPECT_EQ(g_interimToasts, std::vector<std::string>{"连接服务器失败"});
+  EXPECT_EQ(toasts_, std::vector<std::string>{"连接服务器失败"});
   EXPECT_FALSE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
   EXPECT_EQ(panel_->GetStudents().size(), 4u);
 }
@@ -407,6 +426,134 @@ TEST_F(KnowRatePanelTest, WhileTheServiceHoldsAnAnswerThePagePaintsAndTakesNoCli
   EXPECT_EQ(SelectedOf(ZKnowRatePanel::kWorkTypeCombo), 0);
   EXPECT_EQ(panel_->GetStudents().size(), 4u);
   EXPECT_EQ(service_.RequestsTo(kAnswersPath).size(), 1u);
+}
+
+// ---- export ----------------------------------------------------------------------
+
+class KnowRateExportTest : public KnowRatePanelTest {
+ protected:
+  // Exports with the dialog giving `answer`; what the dialog was asked.
+  std::vector<desktop::FileDialogRequest> Export(desktop::FileDialogAnswer answer) {
+    desktop::FileDialogScript script({std::move(answer)});
+    EXPECT_TRUE(Click(ZKnowRatePanel::kExportButton));
+    return script.Requests();
+  }
+
+  // The only sheet of the file as xlrd reads it; null when unreadable.
+  static Json::Value SheetOf(const std::string& path) {
+    Json::Value all = xls_test::ReadWithPython("cells", {path});
+    if (!all.isObject() || !all[path].isMember("sheets") || all[path]["sheets"].size() != 1) return Json::Value();
+    return all[path]["sheets"][0];
+  }
+
+  // Cell (row, column) as [row, column, kind, value]; null when empty.
+  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
+    for (const Json::Value& cell : sheet["cells"])
+      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
+    return Json::Value();
+  }
+
+  static std::string TextAt(const Json::Value& sheet, int row, int column) {
+    const Json::Value cell = CellAt(sheet, row, column);
+    return cell.isNull() || cell[2].asString() != "text" ? "<not text>" : cell[3].asString();
+  }
+
+  std::string folder_ = testenv::MakeTempDir("mastery-export");
+};
+
+TEST_F(KnowRateExportTest, RatesGoOutAsTextPairsUnderTheFourNames) {
+  OpenPanel();
+  FillWithCannedWork();
+  QueryCanned();
+  const std::string path = folder_ + "/掌握率.XLS";
+  const std::vector<desktop::FileDialogRequest> requests = Export(desktop::FileDialogAnswer::Choose(path));
+
+  const std::string names = "我布置的作业_视频作业一_Unit 1 课文动画_" + panel_->GetClassName();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, desktop::FileDialogKind::kSave);
+  EXPECT_EQ(requests[0].defaultName, names + "_掌握率统计表.xls");
+  EXPECT_EQ(toasts_, std::vector<std::string>{"导出Excel成功"});
+
+  // ".XLS" kept: the file is where the teacher said.
+  const Json::Value sheet = SheetOf(path);
+  ASSERT_FALSE(sheet.isNull()) << "no workbook at " << path;
+  EXPECT_EQ(sheet["name"].asString(), "Unit 1 课文动画");
+  EXPECT_EQ(TextAt(sheet, 0, 0), names + "_分析表");
+  EXPECT_EQ(TextAt(sheet, 1, 0), "题号");
+  EXPECT_EQ(TextAt(sheet, 1, 1), "掌握率");
+  // The questions' own numbers, not the bars' positions.
+  const char* expected[][2] = {{"5", "75%"}, {"6", "0%"}, {"7", "50%"}, {"8", "100%"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(TextAt(sheet, 2 + i, 0), expected[i][0]) << i;
+    EXPECT_EQ(TextAt(sheet, 2 + i, 1), expected[i][1]) << i;
+  }
+  EXPECT_EQ(sheet["cells"].size(), 3u + 2 * 4) << "nothing else";
+}
+
+TEST_F(KnowRateExportTest, TwentyOneRatesPutTheLastInASecondBlock) {
+  OpenPanel();
+  FillWithCannedWork();
+  std::string order = "[";
+  std::string items = "[";
+  for (int i = 1; i <= 21; ++i) {
+    const std::string id = "\"i" + std::to_string(i) + "\"";
+    order += std::string(i > 1 ? "," : "") + R"({"versionId":)" + id + R"(,"questionId":"q","orderNo":)" +
+             std::to_string(100 + i) + "}";
+    // Odd questions mastered by the one student.
+    items += std::string(i > 1 ? "," : "") + R"({"versionId":)" + id + R"(,"masteredStatus":)" +
+             (i % 2 ? "1" : "2") + R"(,"learnCount":1})";
+  }
+  ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, Success(order + "]")));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, Success("[]")));
+  ASSERT_TRUE(service_.QueueCannedAnswer(
+      kAnswersPath, 200, Success(R"([{"userId":7,"userName":"甲","actualScore":60,"userAnswers":)" + items + "]}]")));
+  ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+  ASSERT_EQ(panel_->GetRates().size(), 21u);
+
+  const std::string path = folder_ + "/二十一题";
+  Export(desktop::FileDialogAnswer::Choose(path));
+  const Json::Value sheet = SheetOf(path + ".xls");
+  ASSERT_FALSE(sheet.isNull());
+  EXPECT_EQ(TextAt(sheet, 21, 0), "120");
+  EXPECT_EQ(TextAt(sheet, 21, 1), "0%");
+  EXPECT_EQ(TextAt(sheet, 1, 2), "题号");
+  EXPECT_EQ(TextAt(sheet, 1, 3), "掌握率");
+  EXPECT_EQ(TextAt(sheet, 2, 2), "121");
+  EXPECT_EQ(TextAt(sheet, 2, 3), "100%");
+  EXPECT_TRUE(CellAt(sheet, 3, 2).isNull()) << "the second block holds one rate";
+  EXPECT_TRUE(CellAt(sheet, 22, 0).isNull()) << "blocks of 20";
+}
+
+TEST_F(KnowRateExportTest, SelfStudyNamesTheFileWithoutAWorkAndXlsxGetsXls) {
+  OpenPanel();
+  FillWithCannedWork();
+  ASSERT_TRUE(service_.QueueCannedAnswer(
+      kSelfLearnPath, 200,
+      Success(R"([{"versionId":"v-self","resourceName":"Unit 2 儿歌","packageId":"p2","cId":"c2"}])")));
+  Combo(ZKnowRatePanel::kWorkTypeCombo)->SelectItem(1);
+  driver_->Pump();
+  ASSERT_EQ(panel_->GetResourceName(), "Unit 2 儿歌");
+  ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kSelfFirstScorePath, 200, kCannedFirstScores));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kSelfAnswersPath, 200, kCannedAnswers));
+  ASSERT_TRUE(Click(ZKnowRatePanel::kQueryButton));
+  EXPECT_EQ(LastParam(kSelfFirstScorePath, "packageId"), "p2");
+  EXPECT_EQ(LastParam(kSelfAnswersPath, "cid"), "c2");
+  ASSERT_TRUE(Find(ZKnowRatePanel::kExportButton)->IsEnabled());
+
+  // Cancelled: no file, no word.
+  std::vector<desktop::FileDialogRequest> requests = Export(desktop::FileDialogAnswer::Cancel());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].defaultName, "自主学习__Unit 2 儿歌_" + panel_->GetClassName() + "_掌握率统计表.xls");
+  EXPECT_TRUE(toasts_.empty());
+
+  const std::string path = folder_ + "/自学.xlsx";
+  Export(desktop::FileDialogAnswer::Choose(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  const Json::Value sheet = SheetOf(path + ".xls");
+  ASSERT_FALSE(sheet.isNull());
+  EXPECT_EQ(TextAt(sheet, 0, 0), "自主学习__Unit 2 儿歌_" + panel_->GetClassName() + "_分析表");
+  EXPECT_EQ(toasts_, std::vector<std::string>{"导出Excel成功"});
 }
 
 }  // namespace
