@@ -21,6 +21,7 @@ class CMasteryCellUI : public CLabelUI {
  public:
   CMasteryCellUI(const std::string& text, int width) {
     SetFixedWidth(width);
+    SetFixedHeight(kMasteryRowHeight);
     SetFont(3);
     SetTextColor(kMasteryTextColor);
     SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -191,9 +192,12 @@ void FillMasteryTable(CContainerUI* table, const std::vector<KnowRateStudentReco
   total->SetBkColor(kMasteryTotalBkColor);
   CLabelUI* caption = NewLabel("合计辅导次数:", 3, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, kMasteryTextColor,
                                kMasteryTotalCaptionWidth);
+  caption->SetFixedHeight(kMasteryRowHeight);
   total->Add(caption);
-  total->Add(NewLabel(std::to_string(classRows.totalTutoring), 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                      kMasteryGreen));
+  CLabelUI* sum = NewLabel(std::to_string(classRows.totalTutoring), 5, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                           kMasteryGreen);
+  sum->SetFixedHeight(kMasteryRowHeight);
+  total->Add(sum);
   AddVLine(total, kMasteryLineColor);
   tutoringRow->Add(total);
 

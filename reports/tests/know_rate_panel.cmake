@@ -12,3 +12,9 @@ brelo_add_test(know_rate_panel_test
 brelo_embed_brand(know_rate_panel_test)
 add_dependencies(know_rate_panel_test standin-service)
 configure_file(${CMAKE_SOURCE_DIR}/platform/xls/tests/xls_read.py ${CMAKE_CURRENT_BINARY_DIR}/xls_read.py COPYONLY)
+
+# The student table of 60 students × 100 questions built, laid out and
+# painted offscreen (reports/bench).
+brelo_add_bench(know_rate_table_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bench/know_rate_table_bench.cpp
+  LIBS brelo_reports brelo_skin_files)

@@ -301,6 +301,13 @@ TEST_F(KnowRatePanelTest, AQueryMergesTheAnswersIntoRowsRatesBarsAndTable) {
   EXPECT_EQ(cellText(6, 1), "8");  // 3 + 2 + 3: the rows that mastered i1
   EXPECT_EQ(cellText(6, 2), "0");  // learnt, never mastered
   EXPECT_EQ(cellText(6, 4), "1");
+
+  // The student option shows the table on the page's other tab.
+  SaveScreenshot("know_rate_chart");
+  static_cast<COptionUI*>(Find(ZKnowRatePanel::kStudentOption))->Activate();
+  driver_->Pump();
+  EXPECT_EQ(Find<CTabLayoutUI>(ZKnowRatePanel::kPageTabs)->GetCurSel(), 1);
+  SaveScreenshot("know_rate_student_view");
 }
 
 TEST_F(KnowRatePanelTest, RowsAlternateAndTheClosingRowsContinueTheAlternation) {
