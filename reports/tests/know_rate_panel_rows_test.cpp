@@ -1,12 +1,16 @@
-// The mastery table without a window: student rows from first scores and
-// answers, the class rows and rates, the look of the cells.
+// The mastery table without the panel: student rows from first scores and
+// answers, the class rows and rates, the look of the cells, and the table
+// box's scrolling in a window of its own.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/testing/window_driver.h"
 #include "reports/mastery_cells.h"
 #include "reports/mastery_rows.h"
+#include "reports/mastery_table.h"
+#include "ui/base_dialog.h"
 
 namespace {
 
@@ -161,6 +165,61 @@ TEST(MasteryCells, ScoreMarksAndRowColours) {
   EXPECT_EQ(MasteryScoreText(66.66f), "66.7%");
   EXPECT_EQ(MasteryScoreText(0.0f), "0.0%");
   EXPECT_EQ(MasteryScoreText(100.0f), "100.0%");
+}
+
+// The table box scrolls down the rows and across the questions, each bar
+// only where its axis does not fit.
+TEST(MasteryTable, TheBoxScrollsEachWayThatDoesNotFit) {
+  struct Case {
+    const char* what;
+    int students;
+    bool vertical;
+  };
+  const Case cases[] = {{"too wide and too tall", 5, true}, {"too wide only", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZMasteryTableBox* table = nullptr;
+    toolkit::testing::TestWindow window([&](CPaintManagerUI& manager) {
+      ZBaseDialog::AddStandardFonts(manager);
+      table = new ZMasteryTableBox;
+      table->SetInset({1, 1, 1, 1});
+      table->EnableScrollBar(true, true);
+      return table;
+    });
+    ASSERT_TRUE(window.CreateSized(400, 300));
+    toolkit::testing::WindowDriver driver(window);
+    const std::vector<ExaminationOrderItem> order = Paper(10);
+    std::vector<UserFirstScoreRecord> scores;
+    for (int i = 0; i < c.students; ++i) scores.push_back({std::to_string(i), "学生", 50.0f});
+    const std::vector<KnowRateStudentRecord> rows = RowsOfFirstScores(scores, order);
+    FillMasteryTable(table, rows, order, BuildClassRows(rows, order), "/skin/");
+    driver.Render();
+
+    // Header, students, class row, tutoring row, closing line.
+    const int width = MasteryTableWidth(order.size());
+    const int height = (c.students + 3) * kMasteryRowHeight + 1;
+    EXPECT_EQ(width, 121 + 10 * 51 + 151);
+    CScrollBarUI* vertical = table->GetVerticalScrollBar();
+    CScrollBarUI* horizontal = table->GetHorizontalScrollBar();
+    ASSERT_TRUE(vertical && horizontal);
+    EXPECT_EQ(vertical->IsVisible(), c.vertical);
+    EXPECT_TRUE(horizontal->IsVisible());
+    const int shownWidth = 398 - (c.vertical ? vertical->GetFixedWidth() : 0);
+    const int shownHeight = 298 - horizontal->GetFixedHeight();
+    EXPECT_EQ(table->GetScrollRange().cx, width - shownWidth);
+    EXPECT_EQ(table->GetScrollRange().cy, c.vertical ? height - shownHeight : 0);
+
+    table->SetScrollPos({100, 60});
+    const RECT header = table->GetItemAt(0)->GetPos();
+    EXPECT_EQ(header.left, 1 - 100);
+    EXPECT_EQ(header.top, c.vertical ? 1 - 60 : 1);
+    EXPECT_EQ(header.right - header.left, width);
+    // Past the end: held at the range.
+    table->SetScrollPos({100000, 100000});
+    EXPECT_EQ(table->GetScrollPos().cx, table->GetScrollRange().cx);
+    EXPECT_EQ(table->GetItemAt(0)->GetPos().left + width, 1 + shownWidth);
+    window.Close(0);
+  }
 }
 
 }  // namespace
