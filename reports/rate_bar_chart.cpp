@@ -138,9 +138,8 @@ CControlUI* RateBarChart::BuildPlot(const std::string& suffix) {
   row->SetName(kBarRowName + suffix);
   row->SetInset({10, 0, 5, 0});
   row->EnableScrollBar(false, true);
-  SkinHScrollBar(row->GetHorizontalScrollBar());
-  // As high as the spacers that keep the axes level with the bars.
-  if (CScrollBarUI* bar = row->GetHorizontalScrollBar()) bar->SetFixedHeight(kChartSpacerHeight);
+  // 10 high, as the spacers that keep the axes level with the bars.
+  SkinReportScrollBar(row->GetHorizontalScrollBar());
   row->afterLayout = [this] { SyncSpacers(); };
   m_pBarRow = row;
   overlay->Add(row);
