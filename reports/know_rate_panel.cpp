@@ -15,95 +15,95 @@
 
 namespace {
 
-constexpr DWORD kRateGreen = 0xff19b200;
-constexpr DWORD kRateText = 0xff333333;
-constexpr DWORD kRateWhite = 0xffffffff;
-constexpr DWORD kRateDisabledText = 0xffdadada;
-constexpr DWORD kRateSeparator = 0xffc9c9c9;
-constexpr int kRateComboWidth = 165;
-constexpr int kRateRowHeight = 25;
-constexpr UINT kRateFilterLabelStyle = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+constexpr DWORD kKnowRateGreen = 0xff19b200;
+constexpr DWORD kKnowRateText = 0xff333333;
+constexpr DWORD kKnowRateWhite = 0xffffffff;
+constexpr DWORD kKnowRateDisabledText = 0xffdadada;
+constexpr DWORD kKnowRateSeparator = 0xffc9c9c9;
+constexpr int kKnowRateComboWidth = 165;
+constexpr int kKnowRateRowHeight = 25;
+constexpr UINT kKnowRateFilterLabelStyle = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 
-std::string RateImage(const std::string& file, const char* geometry) {
+std::string KnowRateImage(const std::string& file, const char* geometry) {
   return "file='" + file + "' " + geometry;
 }
 
-ZComboUI* NewRateCombo(const char* name, const std::string& skin) {
+ZComboUI* NewKnowRateCombo(const char* name, const std::string& skin) {
   auto* combo = new ZComboUI;
   combo->SetName(name);
-  combo->SetFixedWidth(kRateComboWidth);
-  combo->SetFixedHeight(kRateRowHeight);
+  combo->SetFixedWidth(kKnowRateComboWidth);
+  combo->SetFixedHeight(kKnowRateRowHeight);
   combo->SetTextPadding({5, 0, 15, 0});
   combo->SetAttribute("itemendellipsis", "true");
   combo->SetItemTextPadding({5, 0, 6, 0});
-  combo->SetSelectedItemTextColor(kRateText);
+  combo->SetSelectedItemTextColor(kKnowRateText);
   combo->SetItemFont(3);
   combo->SetSelectedItemBkColor(0xffe8f7e5);
   combo->SetHotItemBkColor(0xffe5e5e5);
-  combo->SetDropBoxSize({kRateComboWidth, 300});
+  combo->SetDropBoxSize({kKnowRateComboWidth, 300});
   combo->SetDropBoxAttributeList("bkimage=\"file='" + skin +
                                  "homework/comboItemBgnd.png' corner='12,12,12,12'\" vscrollbar=\"true\" "
                                  "bordercolor=\"0xffc9c9c9\" bkcolor=\"0xffffffff\"");
   const std::string picture = skin + "report/rpCombo.png";
-  combo->SetNormalImage(RateImage(picture, "source='0,0,100,25' corner='20,2,20,2'"));
-  combo->SetHotImage(RateImage(picture, "source='0,25,100,50' corner='20,2,20,2'"));
-  combo->SetPushedImage(RateImage(picture, "source='0,25,100,50' corner='20,2,20,2'"));
+  combo->SetNormalImage(KnowRateImage(picture, "source='0,0,100,25' corner='20,2,20,2'"));
+  combo->SetHotImage(KnowRateImage(picture, "source='0,25,100,50' corner='20,2,20,2'"));
+  combo->SetPushedImage(KnowRateImage(picture, "source='0,25,100,50' corner='20,2,20,2'"));
   return combo;
 }
 
-CListLabelElementUI* NewComboItem(const std::string& text) {
+CListLabelElementUI* NewKnowRateComboItem(const std::string& text) {
   auto* item = new CListLabelElementUI;
-  item->SetFixedHeight(kRateRowHeight);
+  item->SetFixedHeight(kKnowRateRowHeight);
   item->SetText(text);
   item->SetToolTip(text);
   return item;
 }
 
 // The class list's top and bottom margins.
-CListLabelElementUI* NewComboSpacer(int height) {
+CListLabelElementUI* NewKnowRateClassSpacer(int height) {
   auto* spacer = new CListLabelElementUI;
   spacer->SetFixedHeight(height);
   spacer->SetMouseEnabled(false);
   return spacer;
 }
 
-CLabelUI* NewFilterLabel(const char* text, int width) {
-  CLabelUI* label = NewLabel(text, 3, kRateFilterLabelStyle, kRateText, width);
-  label->SetFixedHeight(kRateRowHeight);
+CLabelUI* NewKnowRateFilterLabel(const char* text, int width) {
+  CLabelUI* label = NewLabel(text, 3, kKnowRateFilterLabelStyle, kKnowRateText, width);
+  label->SetFixedHeight(kKnowRateRowHeight);
   return label;
 }
 
-CButtonUI* NewSpriteButton(const char* name, const char* text, const std::string& picture, int width) {
+CButtonUI* NewKnowRateSpriteButton(const char* name, const char* text, const std::string& picture, int width) {
   auto* button = new CButtonUI;
   button->SetName(name);
   button->SetText(text);
   button->SetFixedWidth(width);
-  button->SetFixedHeight(kRateRowHeight);
+  button->SetFixedHeight(kKnowRateRowHeight);
   button->SetFont(3);
-  button->SetDisabledTextColor(kRateDisabledText);
+  button->SetDisabledTextColor(kKnowRateDisabledText);
   const std::string w = std::to_string(width);
-  button->SetNormalImage(RateImage(picture, ("source='0,0," + w + ",25'").c_str()));
-  button->SetHotImage(RateImage(picture, ("source='0,25," + w + ",50'").c_str()));
-  button->SetPushedImage(RateImage(picture, ("source='0,50," + w + ",75'").c_str()));
-  button->SetDisabledImage(RateImage(picture, ("source='0,75," + w + ",100'").c_str()));
+  button->SetNormalImage(KnowRateImage(picture, ("source='0,0," + w + ",25'").c_str()));
+  button->SetHotImage(KnowRateImage(picture, ("source='0,25," + w + ",50'").c_str()));
+  button->SetPushedImage(KnowRateImage(picture, ("source='0,50," + w + ",75'").c_str()));
+  button->SetDisabledImage(KnowRateImage(picture, ("source='0,75," + w + ",100'").c_str()));
   return button;
 }
 
-COptionUI* NewRateOption(const char* name, const char* text, const std::string& skin) {
+COptionUI* NewKnowRateOption(const char* name, const char* text, const std::string& skin) {
   auto* option = new COptionUI;
   option->SetName(name);
   option->SetText(text);
   option->SetFixedWidth(150);
   option->SetFixedHeight(35);
   option->SetFont(3);
-  option->SetTextColor(kRateText);
-  option->SetSelectedTextColor(kRateGreen);
+  option->SetTextColor(kKnowRateText);
+  option->SetSelectedTextColor(kKnowRateGreen);
   option->SetGroup("knowrateOpt");
-  option->SetSelectedImage(RateImage(skin + "report/switch.png", "dest='5,32,145,35'"));
+  option->SetSelectedImage(KnowRateImage(skin + "report/switch.png", "dest='5,32,145,35'"));
   return option;
 }
 
-bool IsClassItem(const CControlUI* item) { return item && item->GetName() == ZKnowRatePanel::kClassItem; }
+bool IsKnowRateClassItem(const CControlUI* item) { return item && item->GetName() == ZKnowRatePanel::kClassItem; }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void ZKnowRatePanel::BuildUI() {
   auto* root = new ZVerticalBox;
   root->SetName(kRootName);
 
-  CLabelUI* title = NewLabel("掌握率统计报告", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kRateGreen);
+  CLabelUI* title = NewLabel("掌握率统计报告", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kKnowRateGreen);
   title->SetFixedHeight(60);
   root->Add(title);
   root->Add(BuildFilterBar());
@@ -152,50 +152,50 @@ void ZKnowRatePanel::BuildUI() {
 CControlUI* ZKnowRatePanel::BuildFilterBar() {
   auto* bar = new ZVerticalBox;
   bar->SetFixedHeight(78);
-  bar->SetBkImage(RateImage(m_sSkinPath + "report/handlebkimage.png", "corner='10,10,10,10'"));
+  bar->SetBkImage(KnowRateImage(m_sSkinPath + "report/handlebkimage.png", "corner='10,10,10,10'"));
   bar->SetInset({0, 10, 0, 0});
   bar->SetPadding({20, 0, 20, 0});
 
   auto* first = new ZHorizontalBox;
-  first->SetFixedHeight(kRateRowHeight);
-  first->Add(NewFilterLabel("   班级:", 80));
+  first->SetFixedHeight(kKnowRateRowHeight);
+  first->Add(NewKnowRateFilterLabel("   班级:", 80));
   AddFixedWidthSpace(first, 5);
-  m_pClassCombo = NewRateCombo(kClassCombo, m_sSkinPath);
+  m_pClassCombo = NewKnowRateCombo(kClassCombo, m_sSkinPath);
   first->Add(m_pClassCombo);
   AddFixedWidthSpace(first, 15);
-  first->Add(NewFilterLabel("类型:", 30));
+  first->Add(NewKnowRateFilterLabel("类型:", 30));
   AddFixedWidthSpace(first, 5);
-  m_pWorkTypeCombo = NewRateCombo(kWorkTypeCombo, m_sSkinPath);
+  m_pWorkTypeCombo = NewKnowRateCombo(kWorkTypeCombo, m_sSkinPath);
   first->Add(m_pWorkTypeCombo);
   bar->Add(first);
   AddFixedHeightSpace(bar, 10);
 
   auto* second = new ZHorizontalBox;
-  second->SetFixedHeight(kRateRowHeight);
+  second->SetFixedHeight(kKnowRateRowHeight);
   auto* workBox = new ZHorizontalBox;
   workBox->SetName(kWorkBox);
   workBox->SetFixedWidth(250);
-  workBox->Add(NewFilterLabel("作业列表:", 80));
+  workBox->Add(NewKnowRateFilterLabel("作业列表:", 80));
   AddFixedWidthSpace(workBox, 5);
-  m_pWorkCombo = NewRateCombo(kWorkCombo, m_sSkinPath);
+  m_pWorkCombo = NewKnowRateCombo(kWorkCombo, m_sSkinPath);
   workBox->Add(m_pWorkCombo);
   m_pWorkBox = workBox;
   second->Add(workBox);
   auto* resourceBox = new ZHorizontalBox;
   resourceBox->SetFixedWidth(250);
-  resourceBox->Add(NewFilterLabel("资源列表:", 80));
+  resourceBox->Add(NewKnowRateFilterLabel("资源列表:", 80));
   AddFixedWidthSpace(resourceBox, 5);
-  m_pResourceCombo = NewRateCombo(kResourceCombo, m_sSkinPath);
+  m_pResourceCombo = NewKnowRateCombo(kResourceCombo, m_sSkinPath);
   resourceBox->Add(m_pResourceCombo);
   second->Add(resourceBox);
   AddFixedWidthSpace(second, 30);
-  m_pQueryButton = NewSpriteButton(kQueryButton, "查看", m_sSkinPath + "report/qryBtn.png", 50);
-  m_pQueryButton->SetTextColor(kRateWhite);
+  m_pQueryButton = NewKnowRateSpriteButton(kQueryButton, "查看", m_sSkinPath + "report/qryBtn.png", 50);
+  m_pQueryButton->SetTextColor(kKnowRateWhite);
   second->Add(m_pQueryButton);
   AddFixedWidthSpace(second, 10);
-  m_pExportButton = NewSpriteButton(kExportButton, "导出", m_sSkinPath + "report/extBtn.png", 60);
-  m_pExportButton->SetTextColor(kRateText);
-  m_pExportButton->SetHotTextColor(kRateWhite);
+  m_pExportButton = NewKnowRateSpriteButton(kExportButton, "导出", m_sSkinPath + "report/extBtn.png", 60);
+  m_pExportButton->SetTextColor(kKnowRateText);
+  m_pExportButton->SetHotTextColor(kKnowRateWhite);
   m_pExportButton->SetTextPadding({20, 0, 0, 0});
   second->Add(m_pExportButton);
   AddFlexibleSpace(second);
@@ -213,14 +213,14 @@ CControlUI* ZKnowRatePanel::BuildOptionBar() {
   line->SetFixedXY({0, 42});
   line->SetFixedWidth(3000);
   line->SetFixedHeight(1);
-  line->SetBkColor(kRateSeparator);
+  line->SetBkColor(kKnowRateSeparator);
   bar->Add(line);
   AddFixedWidthSpace(bar, 20);
-  COptionUI* overview = NewRateOption(kOverviewOption, "小题平均掌握率", m_sSkinPath);
+  COptionUI* overview = NewKnowRateOption(kOverviewOption, "小题平均掌握率", m_sSkinPath);
   overview->Selected(true);
   bar->Add(overview);
   AddFixedWidthSpace(bar, 15);
-  m_pStudentOption = NewRateOption(kStudentOption, "学生对小题掌握率统计", m_sSkinPath);
+  m_pStudentOption = NewKnowRateOption(kStudentOption, "学生对小题掌握率统计", m_sSkinPath);
   bar->Add(m_pStudentOption);
   AddFlexibleSpace(bar);
   return bar;
@@ -232,7 +232,7 @@ void ZKnowRatePanel::BuildStudentView() {
 
   auto* header = new ZHorizontalBox;
   header->SetFixedHeight(60);
-  header->Add(NewLabel("学生对小题掌握率统计", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kRateGreen));
+  header->Add(NewLabel("学生对小题掌握率统计", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kKnowRateGreen));
   auto* back = new CButtonUI;
   back->SetName(kBackButton);
   back->SetText("返回");
@@ -241,14 +241,14 @@ void ZKnowRatePanel::BuildStudentView() {
   back->SetFixedWidth(80);
   back->SetFixedHeight(30);
   back->SetFont(3);
-  back->SetTextColor(kRateGreen);
-  back->SetHotTextColor(kRateWhite);
-  back->SetPushedTextColor(kRateWhite);
+  back->SetTextColor(kKnowRateGreen);
+  back->SetHotTextColor(kKnowRateWhite);
+  back->SetPushedTextColor(kKnowRateWhite);
   back->SetTextPadding({20, 0, 0, 0});
   const std::string picture = m_sSkinPath + "homework/back.png";
-  back->SetNormalImage(RateImage(picture, "source='0,0,80,30' corner='5,5,5,5'"));
-  back->SetHotImage(RateImage(picture, "source='0,30,80,60' corner='5,5,5,5'"));
-  back->SetPushedImage(RateImage(picture, "source='0,60,80,90' corner='5,5,5,5'"));
+  back->SetNormalImage(KnowRateImage(picture, "source='0,0,80,30' corner='5,5,5,5'"));
+  back->SetHotImage(KnowRateImage(picture, "source='0,30,80,60' corner='5,5,5,5'"));
+  back->SetPushedImage(KnowRateImage(picture, "source='0,60,80,90' corner='5,5,5,5'"));
   header->Add(back);
   view->Add(header);
   AddFixedHeightSpace(view, 20);
@@ -271,8 +271,8 @@ void ZKnowRatePanel::BuildStudentView() {
 
 void ZKnowRatePanel::FillWorkTypes() {
   m_pWorkTypeCombo->RemoveAll();
-  m_pWorkTypeCombo->Add(NewComboItem(kPublishedWork));
-  m_pWorkTypeCombo->Add(NewComboItem(kSelfStudy));
+  m_pWorkTypeCombo->Add(NewKnowRateComboItem(kPublishedWork));
+  m_pWorkTypeCombo->Add(NewKnowRateComboItem(kSelfStudy));
   m_pWorkTypeCombo->SelectItem(0);
 }
 
@@ -306,20 +306,20 @@ void ZKnowRatePanel::FillClassCombo() {
   std::vector<ClassRecord> classes;
   ZUserObj& user = GetUserObj();
   user.RefreshClassList(classes, false);
-  m_pClassCombo->Add(NewComboSpacer(4));
+  m_pClassCombo->Add(NewKnowRateClassSpacer(4));
   for (const ClassRecord& record : classes) {
     std::shared_ptr<ZClassObj> found = user.GetClassById(record.classId);
     if (!found || found->GetStudentCount() == 0) continue;
-    CListLabelElementUI* item = NewComboItem(record.className);
+    CListLabelElementUI* item = NewKnowRateComboItem(record.className);
     item->SetName(kClassItem);
     item->SetUserData(std::to_string(record.classId));
     item->SetTag(static_cast<UINT_PTR>(record.classId));
     m_pClassCombo->Add(item);
   }
-  m_pClassCombo->Add(NewComboSpacer(3));
+  m_pClassCombo->Add(NewKnowRateClassSpacer(3));
   // The first class, never a spacer: without classes nothing is asked.
   for (int i = 0; i < m_pClassCombo->GetCount(); ++i) {
-    if (!IsClassItem(m_pClassCombo->GetItemAt(i))) continue;
+    if (!IsKnowRateClassItem(m_pClassCombo->GetItemAt(i))) continue;
     m_pClassCombo->SelectItem(i);
     return;
   }
@@ -332,7 +332,7 @@ void ZKnowRatePanel::OnClassSelected() {
   const int selected = m_pClassCombo->GetCurSel();
   if (selected < 0) return;
   CControlUI* item = m_pClassCombo->GetItemAt(selected);
-  if (!IsClassItem(item)) {
+  if (!IsKnowRateClassItem(item)) {
     m_sClassId.clear();
     m_sClassName.clear();
     ClearWorks();
@@ -407,7 +407,7 @@ void ZKnowRatePanel::LoadPublishedWorks() {
   if (!CallService([&] { return ZWebApiObj::GetInstance()->GetVideoWorkPublishRecords(classId, works) == 1; }))
     return;
   for (const VideoWorkPublishRecord& work : works) {
-    CListLabelElementUI* item = NewComboItem(work.workName);
+    CListLabelElementUI* item = NewKnowRateComboItem(work.workName);
     item->SetUserData(work.workId);
     m_pWorkCombo->Add(item);
   }
@@ -423,7 +423,7 @@ void ZKnowRatePanel::LoadWorkResources() {
   if (!CallService([&] { return ZWebApiObj::GetInstance()->GetWorkContents(workId, resources) == 1; })) return;
   m_workResources = std::move(resources);
   for (std::size_t i = 0; i < m_workResources.size(); ++i) {
-    CListLabelElementUI* item = NewComboItem(m_workResources[i].resourceName);
+    CListLabelElementUI* item = NewKnowRateComboItem(m_workResources[i].resourceName);
     item->SetTag(i);
     m_pResourceCombo->Add(item);
   }
@@ -441,7 +441,7 @@ void ZKnowRatePanel::LoadSelfLearnResources() {
     return;
   m_selfLearnResources = std::move(resources);
   for (std::size_t i = 0; i < m_selfLearnResources.size(); ++i) {
-    CListLabelElementUI* item = NewComboItem(m_selfLearnResources[i].resourceName);
+    CListLabelElementUI* item = NewKnowRateComboItem(m_selfLearnResources[i].resourceName);
     item->SetTag(i);
     m_pResourceCombo->Add(item);
   }

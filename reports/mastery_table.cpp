@@ -34,13 +34,13 @@ class CMasteryCellUI : public CLabelUI {
   }
 };
 
-CMasteryCellUI* AddCell(CContainerUI* row, const std::string& text, int width) {
+CMasteryCellUI* AddMasteryCell(CContainerUI* row, const std::string& text, int width) {
   auto* cell = new CMasteryCellUI(text, width);
   row->Add(cell);
   return cell;
 }
 
-ZHorizontalBox* AddRow(CContainerUI* table, int width, DWORD bkColor) {
+ZHorizontalBox* AddMasteryRow(CContainerUI* table, int width, DWORD bkColor) {
   auto* row = new ZHorizontalBox;
   row->SetFixedWidth(width);
   row->SetFixedHeight(kMasteryRowHeight);
@@ -50,7 +50,7 @@ ZHorizontalBox* AddRow(CContainerUI* table, int width, DWORD bkColor) {
 }
 
 // "初始" over "掌握率": the header of a score column.
-void AddScoreCaption(CContainerUI* row, const char* first, int width) {
+void AddMasteryScoreCaption(CContainerUI* row, const char* first, int width) {
   auto* box = new ZVerticalBox;
   box->SetFixedWidth(width - 1);
   AddFlexibleSpace(box);
@@ -64,9 +64,9 @@ void AddScoreCaption(CContainerUI* row, const char* first, int width) {
   AddVLine(row, kMasteryLineColor);
 }
 
-void AddScoreCells(CContainerUI* row, float first, float tutored, const std::string& arrowPicture) {
-  AddCell(row, MasteryScoreText(first), kMasteryScoreColumnWidth);
-  CMasteryCellUI* cell = AddCell(row, MasteryScoreText(tutored), kMasterySecondScoreColumnWidth);
+void AddMasteryScoreCells(CContainerUI* row, float first, float tutored, const std::string& arrowPicture) {
+  AddMasteryCell(row, MasteryScoreText(first), kMasteryScoreColumnWidth);
+  CMasteryCellUI* cell = AddMasteryCell(row, MasteryScoreText(tutored), kMasterySecondScoreColumnWidth);
   cell->SetTextPadding({15, 0, 1, 0});
   const ScoreMark mark = ScoreMarkOf(first, tutored, arrowPicture);
   cell->SetTextColor(mark.textColor);
@@ -150,21 +150,21 @@ void FillMasteryTable(CContainerUI* table, const std::vector<KnowRateStudentReco
   const std::string hookPicture = skinPath + "report/rphook.png";
   const std::string arrowPicture = skinPath + "report/redarrow.png";
 
-  ZHorizontalBox* header = AddRow(table, width, kMasteryHeaderBkColor);
-  AddCell(header, {}, kMasteryFirstColumnWidth);
+  ZHorizontalBox* header = AddMasteryRow(table, width, kMasteryHeaderBkColor);
+  AddMasteryCell(header, {}, kMasteryFirstColumnWidth);
   for (const ExaminationOrderItem& entry : order)
-    AddCell(header, std::to_string(entry.orderNo), kMasteryQuestionColumnWidth);
-  AddScoreCaption(header, "初始", kMasteryScoreColumnWidth);
-  AddScoreCaption(header, "辅导后", kMasterySecondScoreColumnWidth);
+    AddMasteryCell(header, std::to_string(entry.orderNo), kMasteryQuestionColumnWidth);
+  AddMasteryScoreCaption(header, "初始", kMasteryScoreColumnWidth);
+  AddMasteryScoreCaption(header, "辅导后", kMasterySecondScoreColumnWidth);
 
   std::size_t rowIndex = 0;
   for (const KnowRateStudentRecord& student : students) {
-    ZHorizontalBox* row = AddRow(table, width, MasteryRowBkColor(rowIndex++));
-    AddCell(row, student.userName, kMasteryFirstColumnWidth);
+    ZHorizontalBox* row = AddMasteryRow(table, width, MasteryRowBkColor(rowIndex++));
+    AddMasteryCell(row, student.userName, kMasteryFirstColumnWidth);
     for (std::size_t i = 0; i < order.size(); ++i) {
       const KnowRateQuestionItem question = i < student.questions.size() ? student.questions[i] : KnowRateQuestionItem{};
       const MasteryCellLook look = MasteryCellOf(question.masteredStatus, question.learnCount, hookPicture);
-      CMasteryCellUI* cell = AddCell(row, look.text, kMasteryQuestionColumnWidth);
+      CMasteryCellUI* cell = AddMasteryCell(row, look.text, kMasteryQuestionColumnWidth);
       if (look.image.empty()) continue;
       cell->SetBkImage(look.image);
       cell->SetFont(0);
@@ -172,20 +172,20 @@ void FillMasteryTable(CContainerUI* table, const std::vector<KnowRateStudentReco
       cell->SetTextStyle(DT_LEFT | DT_TOP | DT_SINGLELINE);
       cell->SetTextPadding({33, 13, 0, 0});
     }
-    AddScoreCells(row, student.firstScore, student.tutoredScore, arrowPicture);
+    AddMasteryScoreCells(row, student.firstScore, student.tutoredScore, arrowPicture);
   }
 
-  ZHorizontalBox* classRow = AddRow(table, width, MasteryRowBkColor(rowIndex++));
-  AddCell(classRow, "班级掌握率%", kMasteryFirstColumnWidth);
+  ZHorizontalBox* classRow = AddMasteryRow(table, width, MasteryRowBkColor(rowIndex++));
+  AddMasteryCell(classRow, "班级掌握率%", kMasteryFirstColumnWidth);
   for (std::size_t i = 0; i < order.size(); ++i)
-    AddCell(classRow, i < classRows.rates.size() ? std::to_string(classRows.rates[i].rate) : "0",
+    AddMasteryCell(classRow, i < classRows.rates.size() ? std::to_string(classRows.rates[i].rate) : "0",
             kMasteryQuestionColumnWidth);
-  AddScoreCells(classRow, classRows.averageFirstScore, classRows.averageTutoredScore, arrowPicture);
+  AddMasteryScoreCells(classRow, classRows.averageFirstScore, classRows.averageTutoredScore, arrowPicture);
 
-  ZHorizontalBox* tutoringRow = AddRow(table, width, MasteryRowBkColor(rowIndex++));
-  AddCell(tutoringRow, "APP有效辅导次数", kMasteryFirstColumnWidth);
+  ZHorizontalBox* tutoringRow = AddMasteryRow(table, width, MasteryRowBkColor(rowIndex++));
+  AddMasteryCell(tutoringRow, "APP有效辅导次数", kMasteryFirstColumnWidth);
   for (std::size_t i = 0; i < order.size(); ++i)
-    AddCell(tutoringRow, i < classRows.tutoringCounts.size() ? std::to_string(classRows.tutoringCounts[i]) : "0",
+    AddMasteryCell(tutoringRow, i < classRows.tutoringCounts.size() ? std::to_string(classRows.tutoringCounts[i]) : "0",
             kMasteryQuestionColumnWidth);
   auto* total = new ZHorizontalBox;
   total->SetFixedWidth(kMasteryScoreColumnsWidth);
