@@ -355,6 +355,7 @@ TEST_F(KnowRatePanelTest, NoStudentsShowsTheNoDataPictureAndKeepsExportOff) {
   EXPECT_FALSE(Find(ZKnowRatePanel::kStudentOption)->IsEnabled());
   // Header, class row (rates 0), tutoring row, closing line.
   EXPECT_EQ(panel_->GetStudentTable()->GetCount(), 4);
+  SaveScreenshot("know_rate_no_data");
 }
 
 TEST_F(KnowRatePanelTest, AFailedQueryKeepsWhatIsShownAndSaysSo) {
