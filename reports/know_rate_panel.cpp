@@ -379,6 +379,7 @@ void ZKnowRatePanel::ClearWorks() {
 }
 
 void ZKnowRatePanel::ClearResources() {
+  ++m_nListLoad;
   m_pResourceCombo->RemoveAll();
   m_workResources.clear();
   m_selfLearnResources.clear();
@@ -404,7 +405,9 @@ void ZKnowRatePanel::LoadPublishedWorks() {
   if (m_sClassId.empty()) return;
   std::vector<VideoWorkPublishRecord> works;
   const std::string classId = m_sClassId;
-  if (!CallService([&] { return ZWebApiObj::GetInstance()->GetVideoWorkPublishRecords(classId, works) == 1; }))
+  const int load = m_nListLoad;
+  if (!CallService([&] { return ZWebApiObj::GetInstance()->GetVideoWorkPublishRecords(classId, works) == 1; }) ||
+      load != m_nListLoad)
     return;
   for (const VideoWorkPublishRecord& work : works) {
     CListLabelElementUI* item = NewKnowRateComboItem(work.workName);
@@ -420,7 +423,10 @@ void ZKnowRatePanel::LoadWorkResources() {
   if (m_sWorkId.empty()) return;
   std::vector<WorkContentRecord> resources;
   const std::string workId = m_sWorkId;
-  if (!CallService([&] { return ZWebApiObj::GetInstance()->GetWorkContents(workId, resources) == 1; })) return;
+  const int load = m_nListLoad;
+  if (!CallService([&] { return ZWebApiObj::GetInstance()->GetWorkContents(workId, resources) == 1; }) ||
+      load != m_nListLoad)
+    return;
   m_workResources = std::move(resources);
   for (std::size_t i = 0; i < m_workResources.size(); ++i) {
     CListLabelElementUI* item = NewKnowRateComboItem(m_workResources[i].resourceName);
@@ -436,8 +442,10 @@ void ZKnowRatePanel::LoadSelfLearnResources() {
   if (m_sClassId.empty()) return;
   std::vector<VideoSelfLearnRecord> resources;
   const std::string classId = m_sClassId;
+  const int load = m_nListLoad;
   if (!CallService(
-          [&] { return ZWebApiObj::GetInstance()->GetVideoWorkSelfLearnRecords(classId, resources) == 1; }))
+          [&] { return ZWebApiObj::GetInstance()->GetVideoWorkSelfLearnRecords(classId, resources) == 1; }) ||
+      load != m_nListLoad)
     return;
   m_selfLearnResources = std::move(resources);
   for (std::size_t i = 0; i < m_selfLearnResources.size(); ++i) {
@@ -459,6 +467,7 @@ void ZKnowRatePanel::ComputeMasteryRates() {
   const std::size_t index = selected >= 0 ? m_pResourceCombo->GetItemAt(selected)->GetTag() : 0;
   std::vector<UserFirstScoreRecord> scores;
   std::vector<UserVideoAnswersRecord> answers;
+  const int lists = m_nListLoad;
   bool asked = false;
   if (selected >= 0 && workType == 0 && index < m_workResources.size()) {
     const WorkContentRecord resource = m_workResources[index];
@@ -486,6 +495,8 @@ void ZKnowRatePanel::ComputeMasteryRates() {
       return;
     asked = true;
   }
+  // The lists changed under the call: its answer is for another choice.
+  if (lists != m_nListLoad) return;
   if (asked) {
     students = RowsOfFirstScores(scores, order);
     MergeVideoAnswers(students, answers, order);

@@ -116,6 +116,10 @@ class ZKnowRatePanel : public ZVerticalBox, public INotifyUI {
   ZMasteryTableBox* m_pStudentTable = nullptr;
   RateBarChart m_chart;
   bool m_bRegistered = false;
+  // Counts the emptyings of the lists: a call's answer is dropped when the
+  // lists changed while it ran (a class-list message is answered during a
+  // call).
+  int m_nListLoad = 0;
 
   std::string m_sClassName;
   std::string m_sWorkTypeName;

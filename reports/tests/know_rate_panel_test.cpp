@@ -436,6 +436,41 @@ TEST_F(KnowRatePanelTest, WhileTheServiceHoldsAnAnswerThePagePaintsAndTakesNoCli
   EXPECT_EQ(service_.RequestsTo(kAnswersPath).size(), 1u);
 }
 
+TEST_F(KnowRatePanelTest, AClassListChangeDuringACallLeavesTheNewerListAlone) {
+  OpenPanel();
+  FillWithCannedWork();
+  // The class list changes (the page's 3025) while the works of the same
+  // class are on their way: the slower, older answer is dropped.
+  ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, 200, kCannedWorks));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, 200, kCannedWorks));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kContentsPath, 200, kCannedContents));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kContentsPath, 200, kCannedContents));
+  ASSERT_TRUE(service_.DelayPath(kPublishPath, std::chrono::milliseconds(1000), 1));
+  const HWND window = driver_->Hwnd();
+  int tries = 0;
+  bool refilled = false;
+  win::ThreadHandover later;
+  later.SetTarget(window);
+  std::function<void()> refill = [&] {
+    if (ui::WindowInputHold::CountOf(window) == 0 && ++tries < 1000) {
+      later.Post(refill);
+      return;
+    }
+    panel_->FillClassCombo();
+    refilled = true;
+  };
+  ASSERT_TRUE(later.Post(refill));
+  panel_->FillClassCombo();
+  driver_->Pump();
+
+  EXPECT_TRUE(refilled);
+  EXPECT_EQ(service_.RequestsTo(kPublishPath).size(), 3u);
+  EXPECT_EQ(Combo(ZKnowRatePanel::kWorkCombo)->GetCount(), 1);
+  EXPECT_EQ(Combo(ZKnowRatePanel::kResourceCombo)->GetCount(), 1);
+  EXPECT_EQ(panel_->GetWorkId(), "w-canned");
+  EXPECT_TRUE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+}
+
 // ---- export ----------------------------------------------------------------------
 
 class KnowRateExportTest : public KnowRatePanelTest {
