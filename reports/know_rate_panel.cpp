@@ -265,7 +265,6 @@ void ZKnowRatePanel::BuildStudentView() {
   }
   SkinReportScrollBar(m_pStudentTable->GetHorizontalScrollBar());
   view->Add(m_pStudentTable);
-  m_pStudentView = view;
   m_pOwner->Add(view);
 }
 

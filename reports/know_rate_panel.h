@@ -112,7 +112,6 @@ class ZKnowRatePanel : public ZVerticalBox, public INotifyUI {
   CButtonUI* m_pQueryButton = nullptr;
   CButtonUI* m_pExportButton = nullptr;
   COptionUI* m_pStudentOption = nullptr;
-  CControlUI* m_pStudentView = nullptr;
   ZMasteryTableBox* m_pStudentTable = nullptr;
   RateBarChart m_chart;
   bool m_bRegistered = false;
