@@ -7,10 +7,10 @@
 namespace {
 
 // The tip clears the report page's left column: a box starting left of
-// kTipLeftLimit would cover it, so it starts at kTipLeftMost.
-constexpr int kTipLeftLimit = 284;
-constexpr int kTipLeftMost = 291;
-constexpr int kTipShift = 7;
+// kKnowledgeTipLeftLimit would cover it, so it starts at kKnowledgeTipLeftMost.
+constexpr int kKnowledgeTipLeftLimit = 284;
+constexpr int kKnowledgeTipLeftMost = 291;
+constexpr int kKnowledgeTipShift = 7;
 
 }  // namespace
 
@@ -52,10 +52,10 @@ std::string FormatErrorRate(float rate) {
 TipSpan PlaceKnowledgeTip(int barLeft, int textWidth, int windowWidth) {
   const int half = textWidth / 2;
   TipSpan span;
-  if (barLeft - half >= kTipLeftLimit)
-    span = {barLeft - half + kTipShift, barLeft + half + kTipShift};
+  if (barLeft - half >= kKnowledgeTipLeftLimit)
+    span = {barLeft - half + kKnowledgeTipShift, barLeft + half + kKnowledgeTipShift};
   else
-    span = {kTipLeftMost, kTipLeftMost + 2 * half};
+    span = {kKnowledgeTipLeftMost, kKnowledgeTipLeftMost + 2 * half};
   if (span.right > windowWidth) {
     const int over = span.right - windowWidth;
     span.left -= over;

@@ -1,5 +1,7 @@
 #include "reports/job_report_panel.h"
 
+#include <algorithm>
+
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 #include "ui/z_combo_ui.h"
@@ -7,11 +9,11 @@
 
 namespace {
 
-constexpr DWORD kPanelTextColor = 0xff333333;
-constexpr DWORD kPanelTitleColor = 0xff19b200;
-constexpr DWORD kTipTextColor = 0xffe36060;
-constexpr int kComboItemHeight = 25;
-constexpr int kTipFont = 1;
+constexpr DWORD kAnalysisTextColor = 0xff333333;
+constexpr DWORD kAnalysisTitleColor = 0xff19b200;
+constexpr DWORD kAnalysisTipColor = 0xffe36060;
+constexpr int kAnalysisItemHeight = 25;
+constexpr int kAnalysisTipFont = 1;
 
 // The tip sits where the panel puts it in window coordinates, over the
 // bars, whatever the panel's layout would make of a floating child.
@@ -29,7 +31,7 @@ class CKnowledgeTipUI : public ZVerticalBox {
   RECT m_place{};
 };
 
-CListLabelElementUI* NewComboItem(const std::string& name, const std::string& text, UINT_PTR tag, int height) {
+CListLabelElementUI* NewAnalysisComboItem(const std::string& name, const std::string& text, UINT_PTR tag, int height) {
   auto* item = new CListLabelElementUI;
   item->SetName(name);
   item->SetFixedHeight(height);
@@ -39,27 +41,27 @@ CListLabelElementUI* NewComboItem(const std::string& name, const std::string& te
   return item;
 }
 
-CListLabelElementUI* NewComboSpacer(int height) {
+CListLabelElementUI* NewAnalysisComboSpacer(int height) {
   auto* spacer = new CListLabelElementUI;
   spacer->SetFixedHeight(height);
   spacer->SetMouseEnabled(false);
   return spacer;
 }
 
-CControlUI* SelectedItem(CComboUI* combo) { return combo->GetItemAt(combo->GetCurSel()); }
+CControlUI* SelectedAnalysisItem(CComboUI* combo) { return combo->GetItemAt(combo->GetCurSel()); }
 
-void ShowSelectionAsToolTip(CComboUI* combo) {
-  CControlUI* item = SelectedItem(combo);
+void ShowAnalysisSelectionTip(CComboUI* combo) {
+  CControlUI* item = SelectedAnalysisItem(combo);
   combo->SetToolTip(item ? item->GetText() : std::string());
 }
 
-std::vector<ExamRecord> UnitTestsOf(std::int32_t classId) {
+std::vector<ExamRecord> AnalysisUnitTestsOf(std::int32_t classId) {
   std::vector<ExamRecord> exams;
   LoadExaminations(GetUserObj().GetAnswerItemDb(), classId, exams);
   return exams;
 }
 
-std::vector<ClassRecord> KnownClasses() {
+std::vector<ClassRecord> AnalysisClasses() {
   std::vector<ClassRecord> classes;
   GetUserObj().RefreshClassList(classes, false);
   return classes;
@@ -68,7 +70,7 @@ std::vector<ClassRecord> KnownClasses() {
 }  // namespace
 
 ZJobReportPanle::ZJobReportPanle() : m_sSkinPath(CPaintManagerUI::GetResourcePath()) {
-  CLabelUI* title = NewLabel("作业分析报告", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kPanelTitleColor);
+  CLabelUI* title = NewLabel("作业分析报告", 4, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kAnalysisTitleColor);
   title->SetFixedHeight(60);
   Add(title);
 
@@ -113,7 +115,7 @@ ZComboUI* ZJobReportPanle::NewCombo(const char* name, int width) {
   combo->SetItemFont(3);
   combo->SetSelectedItemBkColor(0xffe8f7e5);
   combo->SetHotItemBkColor(0xffe5e5e5);
-  combo->SetSelectedItemTextColor(kPanelTextColor);
+  combo->SetSelectedItemTextColor(kAnalysisTextColor);
   return combo;
 }
 
@@ -125,7 +127,7 @@ CControlUI* ZJobReportPanle::BuildFilterBar() {
 
   auto* classBox = new ZHorizontalBox;
   classBox->SetFixedWidth(200);
-  classBox->Add(NewLabel("班级：", 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kPanelTextColor, 45));
+  classBox->Add(NewLabel("班级：", 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kAnalysisTextColor, 45));
   AddFixedWidthSpace(classBox, 5);
   m_pClassCombo = NewCombo(kClassCombo, 150);
   classBox->Add(m_pClassCombo);
@@ -134,7 +136,7 @@ CControlUI* ZJobReportPanle::BuildFilterBar() {
 
   auto* paperBox = new ZHorizontalBox;
   paperBox->SetFixedWidth(295);
-  paperBox->Add(NewLabel("单元测试：", 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kPanelTextColor, 80));
+  paperBox->Add(NewLabel("单元测试：", 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kAnalysisTextColor, 80));
   AddFixedWidthSpace(paperBox, 5);
   m_pPaperCombo = NewCombo(kPaperCombo, 200);
   paperBox->Add(m_pPaperCombo);
@@ -157,7 +159,7 @@ CControlUI* ZJobReportPanle::BuildFilterBar() {
   exportButton->SetName(kExportButton);
   exportButton->SetText("导出");
   exportButton->SetFixedWidth(60);
-  exportButton->SetTextColor(kPanelTextColor);
+  exportButton->SetTextColor(kAnalysisTextColor);
   exportButton->SetHotTextColor(0xffffffff);
   exportButton->SetTextPadding({20, 0, 0, 0});
   const std::string exportImage = m_sSkinPath + "report/extBtn.png";
@@ -185,10 +187,10 @@ void ZJobReportPanle::Notify(TNotifyUI& msg) {
     if (IsMine(msg, kExportButton)) ExportAnalysisXls();
   } else if (msg.sType == UI_NOTIFY_ITEMSELECT) {
     if (msg.pSender == m_pClassCombo) {
-      ShowSelectionAsToolTip(m_pClassCombo);
+      ShowAnalysisSelectionTip(m_pClassCombo);
       FillPaperCombo();
     } else if (msg.pSender == m_pPaperCombo) {
-      ShowSelectionAsToolTip(m_pPaperCombo);
+      ShowAnalysisSelectionTip(m_pPaperCombo);
     }
   } else if (msg.pSender == this && msg.sType == kBarEnter) {
     ShowKnowledgeTip(reinterpret_cast<CControlUI*>(msg.wParam), msg.ptMouse);
@@ -208,11 +210,11 @@ void ZJobReportPanle::SelectClass(std::int32_t classId, std::int32_t unitTestId)
   m_pClassCombo->RemoveAll();
   m_pPaperCombo->RemoveAll();
   int position = 0;
-  for (const ClassRecord& record : KnownClasses()) {
-    if (UnitTestsOf(record.classId).empty()) continue;
+  for (const ClassRecord& record : AnalysisClasses()) {
+    if (AnalysisUnitTestsOf(record.classId).empty()) continue;
     if (record.classId == classId) position = m_pClassCombo->GetCount();
-    m_pClassCombo->Add(NewComboItem(kClassItem, record.className, static_cast<UINT_PTR>(record.classId),
-                                    kComboItemHeight));
+    m_pClassCombo->Add(NewAnalysisComboItem(kClassItem, record.className, static_cast<UINT_PTR>(record.classId),
+                                    kAnalysisItemHeight));
   }
   // No class has a unit test: the chart keeps what it shows.
   if (m_pClassCombo->GetCount() == 0) return;
@@ -225,32 +227,32 @@ void ZJobReportPanle::SelectClass(std::int32_t classId, std::int32_t unitTestId)
 
 void ZJobReportPanle::FillPaperCombo() {
   m_pPaperCombo->RemoveAll();
-  CControlUI* classItem = SelectedItem(m_pClassCombo);
+  CControlUI* classItem = SelectedAnalysisItem(m_pClassCombo);
   const auto classId = static_cast<std::int32_t>(classItem ? classItem->GetTag() : 0);
   int position = 0;
-  for (const ExamRecord& exam : UnitTestsOf(classId)) {
+  for (const ExamRecord& exam : AnalysisUnitTestsOf(classId)) {
     if (exam.CodeID == m_nUnitTestId) position = m_pPaperCombo->GetCount();
-    m_pPaperCombo->Add(NewComboItem("", exam.Name, static_cast<UINT_PTR>(exam.CodeID), kComboItemHeight));
+    m_pPaperCombo->Add(NewAnalysisComboItem("", exam.Name, static_cast<UINT_PTR>(exam.CodeID), kAnalysisItemHeight));
   }
   // Shown first: a hidden combo's rows cannot be selected.
   m_pPaperCombo->SetVisible(m_pPaperCombo->GetCount() > 0);
   if (m_pPaperCombo->GetCount() > 0) {
     m_pPaperCombo->SelectItem(position);
-    ShowSelectionAsToolTip(m_pPaperCombo);
+    ShowAnalysisSelectionTip(m_pPaperCombo);
   }
 }
 
 void ZJobReportPanle::ReloadClassList() {
   m_pClassCombo->RemoveAll();
-  m_pClassCombo->Add(NewComboSpacer(4));
-  const std::vector<ClassRecord> classes = KnownClasses();
+  m_pClassCombo->Add(NewAnalysisComboSpacer(4));
+  const std::vector<ClassRecord> classes = AnalysisClasses();
   for (const ClassRecord& record : classes)
-    m_pClassCombo->Add(NewComboItem(kClassItem, record.className, static_cast<UINT_PTR>(record.classId),
-                                    kComboItemHeight));
-  m_pClassCombo->Add(NewComboSpacer(3));
+    m_pClassCombo->Add(NewAnalysisComboItem(kClassItem, record.className, static_cast<UINT_PTR>(record.classId),
+                                    kAnalysisItemHeight));
+  m_pClassCombo->Add(NewAnalysisComboSpacer(3));
   if (!classes.empty()) m_pClassCombo->SelectItem(1);
   // With several classes the teacher chooses and presses "查看".
-  if (classes.size() == 1 && !UnitTestsOf(classes.front().classId).empty()) {
+  if (classes.size() == 1 && !AnalysisUnitTestsOf(classes.front().classId).empty()) {
     m_pPaperCombo->SelectItem(1);
     QueryAnalysis();
   }
@@ -258,8 +260,8 @@ void ZJobReportPanle::ReloadClassList() {
 }
 
 void ZJobReportPanle::QueryAnalysis() {
-  CControlUI* classItem = SelectedItem(m_pClassCombo);
-  CControlUI* paperItem = SelectedItem(m_pPaperCombo);
+  CControlUI* classItem = SelectedAnalysisItem(m_pClassCombo);
+  CControlUI* paperItem = SelectedAnalysisItem(m_pPaperCombo);
   if (classItem && paperItem) {
     m_nClassId = static_cast<std::int32_t>(classItem->GetTag());
     m_nUnitTestId = static_cast<std::int32_t>(paperItem->GetTag());
@@ -308,7 +310,7 @@ void ZJobReportPanle::CreateKnowledgeTip() {
   tip->SetFixedHeight(kTipHeight);
   auto* row = new ZHorizontalBox;
   row->SetFixedHeight(30);
-  m_pTipLabel = NewLabel("", kTipFont, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kTipTextColor, 100);
+  m_pTipLabel = NewLabel("", kAnalysisTipFont, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kAnalysisTipColor, 100);
   m_pTipLabel->SetName(kTipLabel);
   m_pTipLabel->SetFixedHeight(30);
   m_pTipLabel->SetBkImage("file='" + m_sSkinPath + "homework/titletextbk.png' corner='12,2,12,2'");
@@ -321,11 +323,17 @@ void ZJobReportPanle::CreateKnowledgeTip() {
 
 int ZJobReportPanle::MeasureTextWidth(const std::string& text) const {
   if (!m_pManager || text.empty()) return 0;
-  return CRenderEngine::GetTextSize(m_pManager, text, kTipFont, DT_SINGLELINE).cx;
+  return CRenderEngine::GetTextSize(m_pManager, text, kAnalysisTipFont, DT_SINGLELINE).cx;
+}
+
+bool ZJobReportPanle::IsShownBar(CControlUI* bar) const {
+  const std::vector<CRateBarUI*>& bars = m_chart.GetBars();
+  return bar && std::find(bars.begin(), bars.end(), bar) != bars.end();
 }
 
 void ZJobReportPanle::ShowKnowledgeTip(CControlUI* bar, POINT point) {
-  if (!bar || !m_pTip) return;
+  // The notification comes later than the event: the chart may be new.
+  if (!m_pTip || !IsShownBar(bar)) return;
   const RECT bounds = bar->GetPos();
   if (!PtInRect(bounds, point)) return;
   bar->SetFocus();
@@ -345,14 +353,18 @@ void ZJobReportPanle::ShowKnowledgeTip(CControlUI* bar, POINT point) {
 }
 
 void ZJobReportPanle::HideKnowledgeTip(CControlUI* bar, POINT point) {
-  if (!bar || !m_pTip) return;
+  if (!m_pTip) return;
+  if (!IsShownBar(bar)) {
+    m_pTip->SetVisible(false);
+    return;
+  }
   if (!PtInRect(bar->GetPos(), point)) m_pTip->SetVisible(false);
 }
 
 // ---- the export ------------------------------------------------------------------
 
 void ZJobReportPanle::ExportAnalysisXls() {
-  CControlUI* classItem = SelectedItem(m_pClassCombo);
+  CControlUI* classItem = SelectedAnalysisItem(m_pClassCombo);
   if (!classItem || classItem->GetName() != kClassItem) return;
   ExportXlsBlockTable(MainWindow(), AnalysisExportFileName(m_sUnitTestName, m_sClassName),
                       AnalysisExportTable(m_sUnitTestName, m_sClassName, m_results));

@@ -75,6 +75,7 @@ class ZJobReportPanle : public ZVerticalBox, public INotifyUI, public IMessageFi
   void CreateKnowledgeTip();
   void ShowKnowledgeTip(CControlUI* bar, POINT point);
   void HideKnowledgeTip(CControlUI* bar, POINT point);
+  bool IsShownBar(CControlUI* bar) const;
   int MeasureTextWidth(const std::string& text) const;
   HWND MainWindow() const;
   int MainWindowWidth() const;

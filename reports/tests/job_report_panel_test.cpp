@@ -273,6 +273,7 @@ TEST_F(JobReportPanelTest, HoveringABarShowsItsKnowledgePointOverIt) {
   driver->Render();
   EXPECT_EQ(tip->GetPos(), (RECT{291, barA.top - 45, 291 + width / 2 * 2, barA.top - 45 + 37}));
   EXPECT_TRUE(a->IsFocused());
+  EXPECT_TRUE(driver->SavePng(toolkit::testing::ArtifactPath("job_report_panel_tip.png")));
 
   // B, short text: centred over the bar, 7 to the right.
   CRateBarUI* b = BarOf("B");
@@ -287,6 +288,13 @@ TEST_F(JobReportPanelTest, HoveringABarShowsItsKnowledgePointOverIt) {
 
   // Off the bars the tip goes.
   driver->MoveTo({barB.right + 8, barB.top - 100});
+  driver->Pump();
+  EXPECT_FALSE(tip->IsVisible());
+
+  // An entry heard before the chart was drawn again names a bar that is
+  // gone: no tip.
+  driver->MoveTo({(barB.left + barB.right) / 2, barB.bottom - 2});
+  panel->QueryAnalysis();
   driver->Pump();
   EXPECT_FALSE(tip->IsVisible());
 }
