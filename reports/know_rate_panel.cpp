@@ -301,6 +301,9 @@ void ZKnowRatePanel::OnItemSelect(const std::string& comboName) {
 }
 
 void ZKnowRatePanel::FillClassCombo() {
+  // A combo's rows cannot be selected while the panel is hidden, as it was
+  // when it joined the window: the work type is chosen on the first showing.
+  if (m_pWorkTypeCombo->GetCurSel() < 0) m_pWorkTypeCombo->SelectItem(0);
   m_pClassCombo->RemoveAll();
   std::vector<ClassRecord> classes;
   ZUserObj& user = GetUserObj();
@@ -316,11 +319,12 @@ void ZKnowRatePanel::FillClassCombo() {
     m_pClassCombo->Add(item);
   }
   m_pClassCombo->Add(NewKnowRateClassSpacer(3));
-  // The first class, never a spacer: without classes nothing is asked.
+  // The first class, never a spacer: without classes nothing is asked, nor
+  // while the panel is hidden (its next showing fills it again).
   for (int i = 0; i < m_pClassCombo->GetCount(); ++i) {
     if (!IsKnowRateClassItem(m_pClassCombo->GetItemAt(i))) continue;
-    m_pClassCombo->SelectItem(i);
-    return;
+    if (m_pClassCombo->SelectItem(i)) return;
+    break;
   }
   m_sClassId.clear();
   m_sClassName.clear();

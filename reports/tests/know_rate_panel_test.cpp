@@ -81,10 +81,10 @@ class KnowRatePanelTest : public MainFrameTest {
     MainFrameTest::TearDown();
   }
 
-  void OpenPanel() {
-    OpenWithPage([this] {
-      // The report page's tab: the panel on page 0, its student view's
-      // owner on page 1.
+  // The report page's tab: the panel on page 0, its student view's owner
+  // on page 1, another view on page 2 (shown when the panel starts hidden).
+  void OpenPanel(bool shown = true) {
+    OpenWithPage([this, shown] {
       auto* tabs = new CTabLayoutUI;
       tabs->SetName(ZKnowRatePanel::kPageTabs);
       auto* overview = new ZVerticalBox;
@@ -93,7 +93,8 @@ class KnowRatePanelTest : public MainFrameTest {
       overview->Add(panel_);
       tabs->Add(overview);
       tabs->Add(owner);
-      tabs->SelectItem(0);
+      tabs->Add(new ZVerticalBox);
+      tabs->SelectItem(shown ? 0 : 2);
       return tabs;
     });
     driver_->Pump();
@@ -469,6 +470,34 @@ TEST_F(KnowRatePanelTest, AClassListChangeDuringACallLeavesTheNewerListAlone) {
   EXPECT_EQ(Combo(ZKnowRatePanel::kResourceCombo)->GetCount(), 1);
   EXPECT_EQ(panel_->GetWorkId(), "w-canned");
   EXPECT_TRUE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+}
+
+TEST_F(KnowRatePanelTest, APanelFirstFilledWhileHiddenAsksOnlyWhenShown) {
+  // As on the report page: the panel joins the window on a page not shown,
+  // and a class-list change (3025) may fill it there.
+  OpenPanel(false);
+  ASSERT_TRUE(service_.ForgetRequests());
+  panel_->FillClassCombo();
+  driver_->Pump();
+  EXPECT_EQ(panel_->GetClassId(), "");
+  EXPECT_EQ(Combo(ZKnowRatePanel::kWorkCombo)->GetCount(), 0);
+  EXPECT_FALSE(Find(ZKnowRatePanel::kQueryButton)->IsEnabled());
+  EXPECT_TRUE(service_.RequestsTo(kPublishPath).empty());
+  EXPECT_TRUE(service_.RequestsTo(kSelfLearnPath).empty());
+
+  // Shown, then filled (the page's option): the published works of the
+  // first class.
+  Find<CTabLayoutUI>(ZKnowRatePanel::kPageTabs)->SelectItem(0);
+  ASSERT_TRUE(service_.QueueCannedAnswer(kPublishPath, 200, kCannedWorks));
+  ASSERT_TRUE(service_.QueueCannedAnswer(kContentsPath, 200, kCannedContents));
+  panel_->FillClassCombo();
+  driver_->Pump();
+  EXPECT_EQ(SelectedOf(ZKnowRatePanel::kWorkTypeCombo), 0);
+  EXPECT_EQ(panel_->GetWorkTypeName(), "我布置的作业");
+  EXPECT_EQ(panel_->GetClassId(), ClassesWithStudents().front());
+  EXPECT_EQ(LastParam(kPublishPath, "classId"), panel_->GetClassId());
+  EXPECT_EQ(panel_->GetWorkId(), "w-canned");
+  EXPECT_TRUE(service_.RequestsTo(kSelfLearnPath).empty());
 }
 
 // ---- export ----------------------------------------------------------------------
