@@ -79,7 +79,11 @@ void BM_MasteryTableBuiltLaidOutPainted(benchmark::State& state) {
     host->Paint(true);
     win::PumpMessages();  // the previous table's rows, deleted late
   }
+  int cells = 0;
+  for (int i = 0; i < table->GetCount(); ++i)
+    if (auto* row = dynamic_cast<CContainerUI*>(table->GetItemAt(i))) cells += row->GetCount();
   state.counters["rows"] = table->GetCount();
+  state.counters["cells"] = cells;
   window.Close(0);
   win::PumpMessages();
 }
