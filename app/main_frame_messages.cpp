@@ -11,6 +11,7 @@
 #include "platform/win/message.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
+#include "reports/job_report_panel.h"
 #include "reports/report_page.h"
 #include "app/main_frame.h"
 #include "app/msg_mailer_page.h"
@@ -270,10 +271,14 @@ void ZMainFrame::ShowMailerPage() {
   unreadCount_ = 0;
 }
 
-void ZMainFrame::ShowJobReport(WPARAM, LPARAM) {
-  // The report page's analysis panel comes with the report pages; the
-  // frame switches to the page already.
+void ZMainFrame::ShowJobReport(WPARAM classId, LPARAM paperId) {
+  // The report page first (its option shows and loads it), then its
+  // analysis view, which then shows the unit test asked for.
   if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindControl(OptionName(2)))) option->Selected(true);
+  if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindControl(ZReportPage::kAnalysisOption)))
+    option->Selected(true);
+  if (auto* panel = dynamic_cast<ZJobReportPanle*>(m_PaintManager.FindControl(ZReportPage::kAnalysisPanel)))
+    panel->SelectClass(static_cast<std::int32_t>(classId), static_cast<std::int32_t>(paperId));
 }
 
 LRESULT ZMainFrame::CheckFirstClass() {

@@ -2,7 +2,6 @@
 
 #include "check/synchronous_prompt_wnd.h"
 #include "platform/toolkit/ui.h"
-#include "ui/auto_msg_box.h"
 #include "ui/comments_wnd.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -23,10 +22,6 @@ UINT RunComments(HWND parent, CommentsWnd& window) {
 
 CheckPageOpeners MakeDefaults() {
   CheckPageOpeners open;
-  open.toast = [](HWND parent, const std::string& text, UINT ms) {
-    CAutoMsgBox box;
-    box.ShowMessage(text, parent, ms);
-  };
   open.messageBox = [](HWND parent, const std::string& title, const std::string& text, UINT flags, UINT ms) {
     ZMessageBoxDlg box;
     return box.ShowMessage(parent, title, text, flags, ms != 0, ms);

@@ -1,7 +1,8 @@
-// The windows the checking pages open over the main window: toasts, message
-// boxes, menus, the comment window and the copy prompt. They go through one
-// table so that tests can answer them without running their modal loops;
-// the program uses the real windows. UI thread only.
+// The windows the checking pages open over the main window: message boxes,
+// menus, the comment window and the copy prompt. They go through one table
+// so that tests can answer them without running their modal loops; the
+// program uses the real windows. Toasts go through ShowAutoMessage
+// (ui/auto_msg_box.h). UI thread only.
 #pragma once
 
 #include <functional>
@@ -14,8 +15,6 @@ class CommentsWnd;
 class ZMenuUI;
 
 struct CheckPageOpeners {
-  // The self-closing notice (CAutoMsgBox).
-  std::function<void(HWND parent, const std::string& text, UINT ms)> toast;
   // ZMessageBoxDlg, closing itself after ms when ms is not 0; 1 for OK,
   // 2 otherwise.
   std::function<UINT(HWND parent, const std::string& title, const std::string& text, UINT flags, UINT ms)>

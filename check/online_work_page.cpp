@@ -15,6 +15,7 @@
 #include "shell/helpers_data_paths.h"
 #include "shell/helpers_text.h"
 #include "shell/project_module_controller.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
 #include "ui/blocking_call.h"
 #include "ui/loading_page.h"
@@ -387,7 +388,7 @@ void ZOnLineWorkPage::OnStopDeleteClick(CChildrenElement& row, const std::string
   if (GetUserObj().CancelDeleteLocalMyJob(workId) == 1)
     row.ShowActions();
   else
-    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kListStopDeleteToastMs);
+    ShowAutoMessage(MainWindow(), "取消失败！", kListStopDeleteToastMs);
 }
 
 void ZOnLineWorkPage::OnCancelCopyClick(const std::string& copyKey) {
@@ -445,10 +446,10 @@ void ZOnLineWorkPage::RecallWork() {
   if (GetCheckPageOpeners().messageBox(MainWindow(), "提示", question, kListBoxFlagsQuestion, 0) != 1) return;
   const int recalled = ui::RunBlocking(MainWindow(), [&workId] { return GetUserObj().DeleteMyFixUpJob(workId); });
   if (recalled == 0) {
-    GetCheckPageOpeners().toast(MainWindow(), "撤回失败", kListToastMs);
+    ShowAutoMessage(MainWindow(), "撤回失败", kListToastMs);
     return;
   }
-  GetCheckPageOpeners().toast(MainWindow(), "撤回成功", kListToastMs);
+  ShowAutoMessage(MainWindow(), "撤回成功", kListToastMs);
   ReloadFirstPage();
 }
 
@@ -543,7 +544,7 @@ void ZOnLineWorkPage::OnDeleteFinished(WPARAM taskId) {
   CChildrenElement* row = FindClassRow(task.nTag, task.strWorkId);
   if (!row) return;
   ShowDeleteFinished(*row);
-  GetCheckPageOpeners().toast(MainWindow(), "删除成功", kListToastMs);
+  ShowAutoMessage(MainWindow(), "删除成功", kListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
 }
 

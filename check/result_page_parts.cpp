@@ -6,6 +6,7 @@
 #include "check/check_page_openers.h"
 #include "platform/win/window.h"
 #include "shell/helpers_text.h"
+#include "ui/auto_msg_box.h"
 #include "ui/comments_wnd.h"
 #include "ui/menu.h"
 #include "ui/skin_image.h"
@@ -280,7 +281,7 @@ bool AskResultComment(const DoWorkRecord& record, HWND owner, std::string& comme
 bool AskBatchResultComment(const std::vector<std::string>& ids, const std::string& names, HWND owner,
                            std::string& comment) {
   if (ids.empty()) {
-    GetCheckPageOpeners().toast(owner, kNoCommentTicked, kPartsToastMs);
+    ShowAutoMessage(owner, kNoCommentTicked, kPartsToastMs);
     return false;
   }
   CommentsWnd window(1, ServiceCommentSender());
@@ -306,6 +307,6 @@ bool CancelResultUpload(const std::string& doWorkId) {
   return GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask(doWorkId) == 1;
 }
 
-void ToastNothingToUpload(HWND owner) { GetCheckPageOpeners().toast(owner, kNoUploadTicked, kPartsToastMs); }
+void ToastNothingToUpload(HWND owner) { ShowAutoMessage(owner, kNoUploadTicked, kPartsToastMs); }
 
-void ToastCancelFailed(HWND owner) { GetCheckPageOpeners().toast(owner, kCancelFailed, kPartsToastMs); }
+void ToastCancelFailed(HWND owner) { ShowAutoMessage(owner, kCancelFailed, kPartsToastMs); }

@@ -7,6 +7,7 @@
 #include "platform/win/window.h"
 #include "service/work_info_record.h"
 #include "shell/project_module_controller.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
 #include "ui/skin_image.h"
 #include "ui/z_layout_helpers.h"
@@ -237,7 +238,7 @@ void ZSynchronousDataPage::CopySelected() {
     row->ShowWaiting();
     GetWorkSynchronizMng().StartCopy(row->GetUserData());
   }
-  if (!any) GetCheckPageOpeners().toast(MainWindow(), kNothingTicked, kToastMs);
+  if (!any) ShowAutoMessage(MainWindow(), kNothingTicked, kToastMs);
 }
 
 void ZSynchronousDataPage::CopyOne(const std::string& folder) {
@@ -255,7 +256,7 @@ void ZSynchronousDataPage::CancelOne(const std::string& folder) {
   if (GetWorkSynchronizMng().CancelCopy(folder) == 1) {
     row->ShowCancelled();
   } else {
-    GetCheckPageOpeners().toast(MainWindow(), kCancelFailed, kCancelToastMs);
+    ShowAutoMessage(MainWindow(), kCancelFailed, kCancelToastMs);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/helpers_data_paths.h"
 #include "shell/project_module_controller.h"
 #include "store/work_records_db.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
@@ -312,7 +313,7 @@ void ZUnitTestPage::OnStopDeleteClick(CControlUI& button) {
   if (GetUserObj().CancelDeleteLocalUnitTest(item.classId, item.codeId) == 1)
     row->ShowActions();
   else
-    GetCheckPageOpeners().toast(MainWindow(), "取消失败！", kUnitListStopDeleteToastMs);
+    ShowAutoMessage(MainWindow(), "取消失败！", kUnitListStopDeleteToastMs);
 }
 
 void ZUnitTestPage::OnCancelCopyClick(const std::string& copyKey) {
@@ -446,7 +447,7 @@ void ZUnitTestPage::OnDeleteFinished(WPARAM taskId) {
   if (!row) return;
   ShowDeleteFinished(*row);
   row->SetCounts(0, UnitListClassSize(task.nClassID));
-  GetCheckPageOpeners().toast(MainWindow(), "删除成功", kUnitListToastMs);
+  ShowAutoMessage(MainWindow(), "删除成功", kUnitListToastMs);
   if (IsRunFromRemovableDisk()) ReloadFirstPage();
 }
 

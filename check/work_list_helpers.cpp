@@ -11,6 +11,7 @@
 #include "platform/win/window.h"
 #include "shell/helpers_text.h"
 #include "check/work_state_row.h"
+#include "ui/auto_msg_box.h"
 #include "ui/blank_page_display.h"
 #include "ui/loading_page.h"
 #include "ui/page_control.h"
@@ -48,10 +49,10 @@ std::string FolderFileAddress(const std::string& folder) {
 void OpenFolderOrTell(HWND parent, const std::string& folder) {
   const std::string address = FolderFileAddress(folder);
   if (address.empty()) {
-    GetCheckPageOpeners().toast(parent, "作业文件夹不存在", kHelperToastMs);
+    ShowAutoMessage(parent, "作业文件夹不存在", kHelperToastMs);
     return;
   }
-  if (!desktop::OpenAddress(address)) GetCheckPageOpeners().toast(parent, "无法打开文件夹", kHelperToastMs);
+  if (!desktop::OpenAddress(address)) ShowAutoMessage(parent, "无法打开文件夹", kHelperToastMs);
 }
 
 bool RefuseWhileUploading(HWND parent, const char* refusal) {
@@ -93,7 +94,7 @@ void ListCopyPrompt::ShowTaskState(CWorkStateRow* row, std::int32_t state, std::
 
 void CancelRowCopy(HWND main, CWorkStateRow& row, const std::string& copyKey) {
   if (GetWorkSynchronizMng().CancelCopy(copyKey) != 1) {
-    GetCheckPageOpeners().toast(main, "取消失败！", kHelperToastMs);
+    ShowAutoMessage(main, "取消失败！", kHelperToastMs);
     return;
   }
   row.SetCopyPercent(0);

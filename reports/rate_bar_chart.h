@@ -47,7 +47,7 @@ class CRateBarUI : public CButtonUI {
   int GetCurrentHeight() const { return static_cast<int>(GetTag()); }
 };
 
-class RateBarChart : public ITimer {
+class RateBarChart final : public ITimer {
  public:
   // The bar row and the three spacers: the grid's, the x caption's and the
   // y axis' (10 px each, shown while the bar row's scroll bar shows, so the

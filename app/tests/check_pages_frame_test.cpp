@@ -37,6 +37,7 @@
 #include "standins/service/demo_data.h"
 #include "store/work_records_db.h"
 #include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
 #include "userdata/new_work_query_agent.h"
@@ -71,7 +72,6 @@ class CheckPagesInFrame : public frame_testing::MainFrameTest {
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [](HWND, const std::string&, UINT) {};
     open.messageBox = [](HWND, const std::string&, const std::string&, UINT, UINT) { return 1u; };
     open.menu = [this](HWND result, ZMenuUI& menu, POINT) {
       if (menuChoice_ >= 0) win::PostMessage(result, WM_MENU_ITEM_CHOSEN, menu.GetMenuId(), menuChoice_);
@@ -134,6 +134,7 @@ class CheckPagesInFrame : public frame_testing::MainFrameTest {
   std::unique_ptr<toolkit::testing::WindowDriver> frameDriver_;
   LPARAM menuChoice_ = -1;
   UnitTestListItem item_;
+  ScopedAutoMessageHook quietToasts_{[](HWND, const std::string&, UINT) {}};
 };
 
 TEST_F(CheckPagesInFrame, TheMarkingPagesCloseBringsTheUnitTestResultsBackReloaded) {

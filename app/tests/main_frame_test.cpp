@@ -29,8 +29,12 @@
 #include "app/main_frame.h"
 #include "app/msg_mailer_page.h"
 #include "check/review_paper_page.h"
+#include "reports/job_report_panel.h"
+#include "reports/report_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
+#include "store/answer_item_db.h"
+#include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "userdata/new_work_query_agent.h"
 #include "userdata/server_state_query_agent.h"
@@ -194,13 +198,41 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
   EXPECT_EQ(frame->GetCurrentPage(), 1);
   EXPECT_EQ(MarkPosition().cy, 215);
 
-  // A unit-test report request goes to the report page through its option.
-  TNotifyUI report;
-  report.sType = "Notify_查看单元测试作业分析报告";
-  report.pSender = Find(ZMainFrame::OptionName(0));
-  frame->Notify(report);
-  EXPECT_EQ(frame->GetCurrentPage(), 2);
-  EXPECT_TRUE(IsOptionSelected(2));
+  // A unit-test report request opens the report page's analysis of that
+  // unit test, also when the analysis view is on show already. The panel
+  // lists the classes whose unit tests this computer holds.
+  ZLockedDbObj& answers = GetUserObj().GetAnswerItemDb();
+  ASSERT_EQ(OpenAnswerItemDbAt(answers, testenv::MakeTempDir("answers") + "/" + kAnswerItemDbFileName), 0);
+  for (auto [classId, name] : {std::pair{52011, "三年级(1)班"}, std::pair{52012, "三年级(2)班"}}) {
+    ClassRecord record;
+    record.classId = classId;
+    record.className = name;
+    ASSERT_EQ(GetUserObj().AppendClassObj(record), 1);
+  }
+  ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(answers, 52011, 7001, "第一单元测试")));
+  ASSERT_TRUE(ZDbObj::IsOk(CreateExaminationTable(answers, 52012, 7002, "第二单元测试")));
+  for (auto [classId, unitTestId] : {std::pair{52011, 7001}, std::pair{52012, 7002}}) {
+    TNotifyUI report;
+    report.sType = "Notify_查看单元测试作业分析报告";
+    report.pSender = Find(ZMainFrame::OptionName(0));
+    report.wParam = static_cast<WPARAM>(classId);
+    report.lParam = static_cast<LPARAM>(unitTestId);
+    frame->Notify(report);
+    EXPECT_EQ(frame->GetCurrentPage(), 2);
+    EXPECT_TRUE(IsOptionSelected(2));
+    auto* option = dynamic_cast<COptionUI*>(Find(ZReportPage::kAnalysisOption));
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->IsSelected());
+    auto* page = dynamic_cast<ZReportPage*>(Find(ZMainFrame::PageName(2)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetContentTab()->GetCurSel(), 1);
+    auto* panel = dynamic_cast<ZJobReportPanle*>(Find(ZReportPage::kAnalysisPanel));
+    ASSERT_EQ(panel, page->GetAnalysisPanel());
+    EXPECT_EQ(panel->GetShownClassId(), classId);
+    EXPECT_EQ(panel->GetShownUnitTestId(), unitTestId);
+  }
+  GetUserObj().DeleteClassObjects();
+  answers.db.Close();
 }
 
 // A copy listener that holds the copy worker inside its last call until

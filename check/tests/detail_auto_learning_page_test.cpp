@@ -39,6 +39,7 @@
 #include "standins/service/demo_data.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/comments_wnd.h"
 #include "ui/menu.h"
 #include "ui/midi.h"
@@ -65,7 +66,6 @@ class SelfStudyResults : public frame_testing::MainFrameTest {
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT) { toasts_.push_back(text); };
     open.menu = [](HWND, ZMenuUI&, POINT) {};
     open.comments = [this](HWND, CommentsWnd& window) {
       commentTargets_.push_back(window.m_sTargetName);
@@ -241,6 +241,7 @@ class SelfStudyResults : public frame_testing::MainFrameTest {
   Page* page_ = nullptr;
   std::vector<DoWorkRecord> works_;
   std::vector<std::string> toasts_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT) { toasts_.push_back(text); }};
   std::vector<std::string> commentTargets_;
   HWND gradewellWindow_ = nullptr;
   std::vector<std::pair<WPARAM, LPARAM>> replies_;

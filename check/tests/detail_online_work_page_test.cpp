@@ -42,6 +42,7 @@
 #include "shell/project_module_controller.h"
 #include "store/work_records_db.h"
 #include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 #include "ui/comments_wnd.h"
 #include "ui/menu.h"
 #include "ui/midi.h"
@@ -445,7 +446,6 @@ class ResultsPage : public frame_testing::MainFrameTest {
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT) { opened_.toasts.push_back(text); };
     open.menu = [this](HWND, ZMenuUI& menu, POINT) {
       opened_.menuIds.push_back(menu.GetMenuId());
       opened_.menuItems.push_back(ItemTexts(menu));
@@ -607,6 +607,7 @@ class ResultsPage : public frame_testing::MainFrameTest {
   static constexpr UINT kGradewellScore = 0x2B2D;
   ZDetailOnlineWorkPage* page_ = nullptr;
   Opened opened_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT) { opened_.toasts.push_back(text); }};
   std::function<UINT(CommentsWnd&)> commentAnswer_;
   std::vector<std::string> recordings_;
   HWND gradewellWindow_ = nullptr;

@@ -28,6 +28,7 @@
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 #include "ui/comments_wnd.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
@@ -172,7 +173,6 @@ class UnitTestResults : public frame_testing::MainFrameTest {
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT) { toasts_.push_back(text); };
     open.menu = [this](HWND, ZMenuUI& menu, POINT) { menuIds_.push_back(menu.GetMenuId()); };
     open.comments = [this](HWND, CommentsWnd& window) {
       commentTargets_.push_back(window.m_sTargetName);
@@ -272,6 +272,7 @@ class UnitTestResults : public frame_testing::MainFrameTest {
 
   ZDetailUnitTestWorkPage* page_ = nullptr;
   std::vector<std::string> toasts_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT) { toasts_.push_back(text); }};
   std::vector<UINT> menuIds_;
   std::vector<std::string> commentTargets_;
   std::vector<std::string> reviewOpened_;

@@ -38,6 +38,7 @@
 #include "store/work_records_db.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "ui/menu.h"
 #include "userdata/user_obj.h"
@@ -105,7 +106,6 @@ class ListenerHandover : public ::testing::Test {
     teacher.userId = kTeacher;
     GetUserObj().SetUserInfo(teacher);
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT) { toasts_.push_back(text); };
     open.prompt = [this](HWND, int mode) {
       toasts_.push_back("prompt " + std::to_string(mode));
       return 1u;
@@ -190,6 +190,7 @@ class ListenerHandover : public ::testing::Test {
   std::unique_ptr<WindowDriver> driver_;
   CContainerUI* host_ = nullptr;
   std::vector<std::string> toasts_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT) { toasts_.push_back(text); }};
   std::vector<std::string> copied_;
 };
 

@@ -1,8 +1,8 @@
 // What the online list's and the homework tab's tests share: the offscreen
 // main frame with the check-homework page in its tab 1, the demo teacher
 // signed in against the stand-in, the windows the page opens recorded
-// through its openers (a menu answers with the item a test chose), and the
-// wait for a page of the list.
+// through its openers and the toast hook (a menu answers with the item a
+// test chose), and the wait for a page of the list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "check/online_work_element.h"
 #include "check/online_work_page.h"
 #include "platform/win/message.h"
+#include "ui/auto_msg_box.h"
 #include "ui/loading_page.h"
 #include "ui/menu.h"
 #include "userdata/testing/main_frame_fixture.h"
@@ -42,7 +43,6 @@ class OnlineListTest : public frame_testing::MainFrameTest {
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT) { opened_.toasts.push_back(text); };
     open.messageBox = [this](HWND, const std::string&, const std::string& text, UINT flags, UINT ms) {
       opened_.boxes.push_back(text);
       opened_.boxFlags.push_back(flags);
@@ -121,6 +121,7 @@ class OnlineListTest : public frame_testing::MainFrameTest {
   }
 
   Opened opened_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT) { opened_.toasts.push_back(text); }};
   UINT boxAnswer_ = 1;
   LPARAM menuChoice_ = -1;
   ZJobFolderPage* jobs_ = nullptr;

@@ -21,11 +21,11 @@
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
+#include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "ui/shadow_window.h"
 #include "ui/tests/gtk_snapshot.h"
 #include "check/synchronous_data_element.h"
-#include "check/check_page_openers.h"
 #include "check/synchronous_data_page.h"
 #include "check/synchronous_prompt_wnd.h"
 #include "check/tests/synchronous_page_support.h"
@@ -55,8 +55,6 @@ class SynchronousPageOnScreen : public ::testing::Test {
     GetUserObj().SetUserInfo(teacher);
     userFolder_ = CProjectModuleController::GetInstance()->GetDataPath() + "/" + std::to_string(kTeacher);
     GetWorkSynchronizMng().SetUserId(kTeacher);
-    // Nothing modal opens by itself here.
-    GetCheckPageOpeners().toast = [](HWND, const std::string&, UINT) {};
   }
 
   void TearDown() override {
@@ -65,7 +63,6 @@ class SynchronousPageOnScreen : public ::testing::Test {
     for (const std::string& workId : workIds_) mng.RemovePulledWork(workId);
     mng.RemovePulledUnitTest(7, 12);
     mng.SetTargetDrive("");
-    ResetCheckPageOpeners();
     SetMainFrameWindow(nullptr);
     toolkit::SetWindowHostFactory(nullptr);
     Quartzlib::CShadowWindow::SetCompositorProbe(nullptr);
@@ -93,6 +90,8 @@ class SynchronousPageOnScreen : public ::testing::Test {
   std::string drive_;
   std::string userFolder_;
   std::vector<std::string> workIds_;
+  // Nothing modal opens by itself here.
+  ScopedAutoMessageHook quietToasts_{[](HWND, const std::string&, UINT) {}};
 };
 
 TEST_F(SynchronousPageOnScreen, ThePageMidCopyWithItsProgressPrompt) {

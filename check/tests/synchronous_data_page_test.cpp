@@ -26,6 +26,7 @@
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "ui/z_progress.h"
 #include "check/synchronous_data_element.h"
@@ -102,10 +103,6 @@ class SynchronousPage : public ::testing::Test {
     mng.SetTargetDrive("");
 
     CheckPageOpeners& open = GetCheckPageOpeners();
-    open.toast = [this](HWND, const std::string& text, UINT ms) {
-      opened_.toasts.push_back(text);
-      opened_.toastMs.push_back(ms);
-    };
     open.messageBox = [this](HWND, const std::string&, const std::string& text, UINT flags, UINT) {
       opened_.messages.push_back(text);
       opened_.messageFlags.push_back(flags);
@@ -225,6 +222,10 @@ class SynchronousPage : public ::testing::Test {
   std::vector<std::pair<std::int32_t, std::int32_t>> unitTests_;
   std::vector<std::string> deleteFolders_;
   Opened opened_;
+  ScopedAutoMessageHook toastHook_{[this](HWND, const std::string& text, UINT ms) {
+    opened_.toasts.push_back(text);
+    opened_.toastMs.push_back(ms);
+  }};
   std::unique_ptr<TestWindow> window_;
   std::unique_ptr<WindowDriver> driver_;
   ZSynchronousDataPage* page_ = nullptr;

@@ -354,8 +354,11 @@ TEST_F(JobReportPanelTest, BarTopsLieOnTheirAxisValuesInThePicture) {
     cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
     ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
     const RECT row = panel->GetChart().GetBarRow()->GetPos();
+    // Above the scroll bar, whatever its picture holds.
+    CScrollBarUI* scroll = panel->GetChart().GetBarRow()->GetHorizontalScrollBar();
+    const int plotBottom = scroll->IsVisible() ? scroll->GetPos().top : row.bottom;
     std::vector<int> ticks;
-    for (int y = row.top; y < row.bottom; ++y)
+    for (int y = row.top; y < plotBottom; ++y)
       if (PixelOf(picture, row.left, y) == 0xffaaaaaa) ticks.push_back(y);
     ASSERT_EQ(ticks.size(), 11u) << file;
     const int axis = ticks[10];
@@ -363,8 +366,9 @@ TEST_F(JobReportPanelTest, BarTopsLieOnTheirAxisValuesInThePicture) {
       CRateBarUI* bar = panel->GetChart().GetBars()[i];
       if (!bar->IsVisible()) continue;
       const int x = (bar->GetPos().left + bar->GetPos().right) / 2;
-      int top = axis;
-      while (top > row.top && PixelOf(picture, x, top - 1) != 0xffffffff) --top;
+      // Only white above a bar: the first painted row from the top is its top.
+      int top = row.top;
+      while (top < axis && PixelOf(picture, x, top) == 0xffffffff) ++top;
       const double value = 100.0 * ErrorRate(panel->GetResults()[i]);
       EXPECT_NEAR(top, axis - value * 38.0 / 10.0, 1.5) << file << " bar " << i << " at " << value;
     }

@@ -236,8 +236,11 @@ TEST_P(RateBarChartPictureTest, BarTopsLieOnTheirAxisValues) {
   const bool scrolls = chart->GetBarRow()->GetHorizontalScrollBar()->IsVisible();
   EXPECT_EQ(scrolls, columns > 10);
   // The grid's ticks, top to bottom: 100, 90, ..., 10, then the x axis.
+  // Above the scroll bar, whatever its picture holds.
+  CScrollBarUI* scroll = chart->GetBarRow()->GetHorizontalScrollBar();
+  const int plotBottom = scroll->IsVisible() ? scroll->GetPos().top : row.bottom;
   std::vector<int> ticks;
-  for (int y = row.top; y < row.bottom; ++y)
+  for (int y = row.top; y < plotBottom; ++y)
     if (Pixel(picture, row.left, y) == kAxisGrey) ticks.push_back(y);
   ASSERT_EQ(ticks.size(), 11u);
   for (size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], 38);
@@ -247,8 +250,9 @@ TEST_P(RateBarChartPictureTest, BarTopsLieOnTheirAxisValues) {
     CRateBarUI* bar = chart->GetBars()[i];
     const RECT pos = bar->GetPos();
     const int x = (pos.left + pos.right) / 2;
-    int top = ticks[10];
-    while (top > row.top && Pixel(picture, x, top - 1) != kWhite) --top;
+    // Only white above a bar: the first painted row from the top is its top.
+    int top = row.top;
+    while (top < ticks[10] && Pixel(picture, x, top) == kWhite) ++top;
     EXPECT_NEAR(top, tickOf(fractions[i % 4]), 1) << "bar " << i;
     // The bar stands on the x axis.
     EXPECT_NE(Pixel(picture, x, ticks[10] - 1), kWhite) << "bar " << i;

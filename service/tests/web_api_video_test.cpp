@@ -69,15 +69,14 @@ class VideoWorkTest : public StandinTest {
     }
   }
 
-  // Every student's latest score, and his items in paper order with the
-  // ways he learnt each (only ways used) adding up to the learn count.
+  // Every student's latest score, and the items he reached in paper order
+  // with the ways he learnt each (only ways used) adding up to the learn
+  // count; an item he never reached has no answer item.
   void ExpectAnswers(const std::vector<UserVideoAnswersRecord>& answers, const std::string& classId,
                      const std::string& workId, const std::string& versionId) {
     const Rows latest = StoredAttempts(classId, workId, versionId, false);
     ASSERT_EQ(answers.size(), latest.size());
     ASSERT_FALSE(answers.empty());
-    const Rows order = Standin("SELECT item_version_id FROM video_resource_items WHERE version_id = " +
-                               Quoted(versionId) + " ORDER BY order_no");
     for (std::size_t i = 0; i < answers.size(); ++i) {
       const UserVideoAnswersRecord& student = answers[i];
       SCOPED_TRACE(student.userId);
@@ -89,11 +88,9 @@ class VideoWorkTest : public StandinTest {
           " FROM video_item_states s JOIN video_resource_items i ON i.item_version_id = s.item_version_id"
           " WHERE i.version_id = " + Quoted(versionId) + " AND s.user_id = " + student.userId +
           " AND s.class_id = " + classId + " AND s.work_id = " + Quoted(workId) + " ORDER BY i.order_no");
-      ASSERT_EQ(student.userAnswers.size(), order.size());
-      ASSERT_EQ(states.size(), order.size());
+      ASSERT_EQ(student.userAnswers.size(), states.size());
       for (std::size_t k = 0; k < states.size(); ++k) {
         const VideoWorkAnswerItem& item = student.userAnswers[k];
-        EXPECT_EQ(item.versionId, order[k][0]);
         EXPECT_EQ(item.versionId, states[k][0]);
         EXPECT_EQ(Text(item.masteredStatus), states[k][1]);
         std::vector<LearnRecordEntry> ways;

@@ -317,9 +317,41 @@ bool SeedWorkRecords(StandinStore& store) {
       for (std::uint32_t count = random() % 5; count > 0; --count) {
         std::int64_t doneAt = kWorkRecordsFrom + random() % (kWorkRecordsUntil - kWorkRecordsFrom);
         std::int64_t workLong = 60 + random() % 1141;
-        if (!store.Execute("INSERT INTO class_work_records (class_id, user_id, module_id, done_at, work_long)"
+        if (!store.Execute("INSERT INTO work_records (class_id, user_id, module_id, done_at, work_long)"
                            " VALUES (?,?,?,?,?)",
                            {member.Int(0), member.Int(1), std::int64_t{moduleId}, doneAt, workLong})) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The last weeks before seeding, so that the report's default month is not
+// empty: see kRecentWorkDays. Counts and days follow from the student's place
+// in the class.
+bool SeedRecentWorkRecords(StandinStore& store, std::int64_t now) {
+  constexpr std::int64_t kDay = 24 * 3600;
+  std::int64_t classId = 0;
+  std::int64_t place = 0;
+  for (const SqlRow& member : store.Query("SELECT class_id, user_id FROM class_members WHERE user_role = 1"
+                                          " ORDER BY class_id, user_id")) {
+    if (member.Int(0) != classId) {
+      classId = member.Int(0);
+      place = 0;
+    }
+    const std::int64_t student = place++;
+    for (std::size_t m = 0; m < kWorkModuleIds.size(); ++m) {
+      const std::int64_t module = static_cast<std::int64_t>(m);
+      for (std::int64_t k = 0; k < RecentWorkCount(student, static_cast<int>(m)); ++k) {
+        // One to 27 days back, less up to eleven hours.
+        const std::int64_t daysBack = 1 + (student * 7 + module * 11 + k * 5) % (kRecentWorkDays - 1);
+        const std::int64_t doneAt = now - daysBack * kDay + 3600 * ((student + k * 3) % 12);
+        const std::int64_t workLong = 60 + (student * 37 + module * 13 + k * 29) % 1141;
+        if (!store.Execute("INSERT INTO work_records (class_id, user_id, module_id, done_at, work_long)"
+                           " VALUES (?,?,?,?,?)",
+                           {classId, member.Int(1), std::int64_t{kWorkModuleIds[m]}, doneAt, workLong})) {
           return false;
         }
       }
@@ -334,13 +366,13 @@ bool IsSeeded(StandinStore& store) {
 
 }  // namespace
 
-bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand) {
+bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand, std::int64_t now) {
   if (!CreateSchema(store)) return false;
   StandinStore::Transaction transaction(store);
   if (IsSeeded(store)) return true;
   bool seeded = SeedBrandAndSchools(store, brand) && SeedTeachers(store, brand) && SeedClasses(store, brand) &&
-                SeedServices(store, brand) && SeedWorkRecords(store) && SeedHomework(store, brand) && SeedWorkEvents(store) &&
-                SeedBooks(store) &&
+                SeedServices(store, brand) && SeedWorkRecords(store) && SeedRecentWorkRecords(store, now) &&
+                SeedHomework(store, brand) && SeedWorkEvents(store) && SeedBooks(store) &&
                 SeedUnitTestsAndSelfStudy(store) &&
                 SeedSiteMessagesAndVideoWork(store, brand) &&
                 store.Execute("INSERT INTO meta VALUES (?, '1')", {std::string(kSeededKey)});

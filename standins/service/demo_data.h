@@ -81,11 +81,24 @@ inline constexpr std::array<std::int32_t, 5> kBrandServiceIds{11, 12, 13, 14, 15
 inline constexpr std::array<std::int32_t, 2> kServiceIds{11, 12};
 inline constexpr std::int32_t kSubscribedServiceId = 11;
 
-// The students' finished works (class_work_records) lie between these
-// times, seconds since 1970: 2023-09-01 and 2023-12-31.
+// The students' finished works beside their hand-ins (work_records; the
+// class report counts both, class_work_records) lie between these times,
+// seconds since 1970: 2023-09-01 and 2023-12-31, and in the last
+// kRecentWorkDays before the moment of seeding.
 inline constexpr std::int64_t kWorkRecordsFrom = 1693526400;
 inline constexpr std::int64_t kWorkRecordsUntil = 1703980800;
 inline constexpr std::array<std::int32_t, 3> kWorkModuleIds{5, 10, 15};
+// The recent works lie between 27 days and half a day before seeding, so
+// the report page's default month up to the seeding day (never shorter than
+// 28 days) holds them all. Every ninth student of a class (places 8, 17, ...
+// counted from 0 in the order of user ids) has none; every other student has
+// six, RecentWorkCount(place, m) (one to three) of kWorkModuleIds[m]: in the
+// demo teacher's classes 192, 222 and 180, in 初一(5)班 240.
+inline constexpr std::int64_t kRecentWorkDays = 28;
+inline constexpr std::int64_t kStudentsPerRecentIdle = 9;
+constexpr std::int64_t RecentWorkCount(std::int64_t place, int module) {
+  return place % kStudentsPerRecentIdle == kStudentsPerRecentIdle - 1 ? 0 : 1 + (place + 2 * module) % 3;
+}
 
 // The homework the demo teacher published (demo_homework.cpp), the last
 // two without submissions yet; one more is the second teacher's.
@@ -133,8 +146,9 @@ bool SeedUnitTestsAndSelfStudy(StandinStore& store);
 inline constexpr char kDemoComment[] = "读得很流利 & 发音清楚，\n继续保持! #1";
 bool SeedWorkEvents(StandinStore& store);
 
-// Fills an empty store (tables created first); a store already seeded is
-// left alone. False with the store's error when SQLite refuses.
-bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand);
+// Fills an empty store (tables created first), the recent history dated
+// back from now (seconds since 1970); a store already seeded is left alone.
+// False with the store's error when SQLite refuses.
+bool SeedIfEmpty(StandinStore& store, const BrandInfo& brand, std::int64_t now);
 
 }  // namespace standin::demo

@@ -139,11 +139,16 @@ std::vector<std::int64_t> StudentsOf(StandinStore& store, std::int64_t classId) 
   return students;
 }
 
-// One student's attempts at a resource, from a first score of 50 to 100
-// rising with each try, and where the student stands with each item.
+// One student's attempts at a resource, from a first score of 50 to 100,
+// most rising with each try, one in five of those who try again falling
+// below the first; and where the student stands with each item: about one
+// item in ten was never reached (no row), of the others about two in three
+// mastered (a quarter of those without studying the explanation at all)
+// and the rest not (status 2), studied at least once.
 bool SeedStudentAttempts(StandinStore& store, std::mt19937& random, std::int64_t classId, const std::string& workId,
                          const DemoVideoResource& resource, std::int64_t userId, std::int64_t from) {
   std::int64_t attempts = 1 + random() % 3;
+  const bool falling = random() % 5 == 0;
   double score = 50.0 + (random() % 101) * 0.5;
   std::int64_t doneAt = from + 3600 * (1 + random() % 72);
   for (std::int64_t attempt = 0; attempt < attempts; ++attempt) {
@@ -152,16 +157,21 @@ bool SeedStudentAttempts(StandinStore& store, std::mt19937& random, std::int64_t
                        {userId, classId, workId, std::string(resource.versionId), score, doneAt})) {
       return false;
     }
-    score = std::min(100.0, score + (random() % 21) * 0.5);
+    const double step = 0.5 + (random() % 20) * 0.5;
+    score = falling ? std::max(0.0, score - step) : std::min(100.0, score + step - 0.5);
     doneAt += kVideoDay + random() % kVideoDay;
   }
   for (std::int32_t number = 1; number <= resource.itemCount; ++number) {
-    std::int64_t mastered = random() % 10 < 7 ? 1 : 0;
-    std::int64_t watched = 1 + random() % 4;
-    std::int64_t followed = random() % 4;  // often never followed
+    const std::uint32_t kind = random() % 20;
+    if (kind < 2) continue;
+    const std::int64_t mastered = kind < 14 ? kVideoItemMastered : kVideoItemNotMastered;
+    const bool unstudied = kind < 5;
+    std::int64_t watched = unstudied ? 0 : 1 + random() % 4;
+    std::int64_t followed = unstudied ? 0 : random() % 4;  // often never followed
+    std::int64_t answered = unstudied ? 0 : attempts;
     if (!store.Execute("INSERT INTO video_item_states VALUES (?,?,?,?,?,?,?,?)",
                        {userId, classId, workId, ItemVersionId(resource, number), mastered, watched, followed,
-                        attempts})) {
+                        answered})) {
       return false;
     }
   }

@@ -72,6 +72,13 @@ inline constexpr std::array<DemoSelfStudy, 4> kSelfStudies{{
     {52014, {7, 6}},
 }};
 
+// Where a student stands with an item he reached (video_item_states): 1
+// mastered, 2 not. An item never reached has no row and no answer item.
+// Some mastered items were never studied (learn count 0); some students'
+// later attempts score below their first.
+inline constexpr std::int32_t kVideoItemMastered = 1;
+inline constexpr std::int32_t kVideoItemNotMastered = 2;
+
 // Seeds the tables into a store whose classes and students are seeded.
 bool SeedSiteMessagesAndVideoWork(StandinStore& store, const BrandInfo& brand);
 

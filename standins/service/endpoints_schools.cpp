@@ -1,7 +1,7 @@
 // School search and class work report endpoints of the stand-in: the school
 // directory, searched by area code prefix and words in the name, one page
 // at a time; and per student of a class, how many works of each kind were
-// done in a time range and how long they took.
+// done in a time range and how long they took, hand-ins included.
 #include <algorithm>
 #include <map>
 
@@ -65,16 +65,23 @@ struct ReportRange {
   std::int64_t end;
 };
 
+// Count and seconds of each module's works, by student then module.
+using ModuleTotals = std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>>;
+
+std::map<std::int64_t, ModuleTotals> ClassTotals(StandinStore& store, std::int64_t classId, const ReportRange& range) {
+  std::map<std::int64_t, ModuleTotals> totals;
+  for (const SqlRow& row : store.Query(
+           "SELECT user_id, module_id, COUNT(*), SUM(work_long) FROM class_work_records"
+           " WHERE class_id = ? AND done_at BETWEEN ? AND ? GROUP BY user_id, module_id",
+           {classId, range.begin, range.end})) {
+    totals[row.Int(0)][row.Int(1)] = {row.Int(2), row.Int(3)};
+  }
+  return totals;
+}
+
 // The lines of one student, in the order the modules were asked for; a
 // module without work in the range has no line.
-Json::Value StudentLines(StandinStore& store, std::int64_t classId, std::int64_t userId, const ReportRange& range) {
-  std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> byModule;
-  for (const SqlRow& row : store.Query(
-           "SELECT module_id, COUNT(*), SUM(work_long) FROM class_work_records"
-           " WHERE class_id = ? AND user_id = ? AND done_at BETWEEN ? AND ? GROUP BY module_id",
-           {classId, userId, range.begin, range.end})) {
-    byModule[row.Int(0)] = {row.Int(1), row.Int(2)};
-  }
+Json::Value StudentLines(const ModuleTotals& byModule, const ReportRange& range) {
   Json::Value lines(Json::arrayValue);
   for (std::int64_t moduleId : range.moduleIds) {
     auto found = byModule.find(moduleId);
@@ -113,13 +120,16 @@ void ClassWorkReport(Call& call) {
   std::optional<ReportRange> range = RequireReportRange(call);
   if (!range || !RequireOwnBrand(call, "brandId") || !RequireClassAccess(call, *classId, ClassRole::kTeacher)) return;
   StandinStore& store = call.store();
+  const std::map<std::int64_t, ModuleTotals> totals = ClassTotals(store, *classId, *range);
+  const ModuleTotals none;
   Json::Value students(Json::arrayValue);
   for (const SqlRow& row : store.Query(
            "SELECT user_id FROM class_members WHERE class_id = ? AND user_role = ? ORDER BY user_id",
            {*classId, std::int64_t{kStudentRole}})) {
+    auto found = totals.find(row.Int(0));
     Json::Value student(Json::objectValue);
     student["userId"] = Json::Int64(row.Int(0));
-    student["workReport"] = StudentLines(store, *classId, row.Int(0), *range);
+    student["workReport"] = StudentLines(found == totals.end() ? none : found->second, *range);
     students.append(student);
   }
   call.AnswerSuccess(students);

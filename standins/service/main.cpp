@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<standin::StandinStore> store =
       standin::StandinStore::Open(options->dataFolder + "/standin.db", &error);
   if (!store) return Fail("cannot open the state: " + error);
-  if (!standin::demo::SeedIfEmpty(*store, *brand)) return Fail("cannot write the demo data: " + store->LastError());
+  if (!standin::demo::SeedIfEmpty(*store, *brand, static_cast<std::int64_t>(std::time(nullptr))))
+    return Fail("cannot write the demo data: " + store->LastError());
 
   standin::StandinServer server(*store, *brand, {options->testControl, options->logRequests});
   int port = server.Bind(options->bindAddress, options->port);

@@ -86,8 +86,9 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
   std::string error;
   std::unique_ptr<StandinStore> store = StandinStore::Open(folder + "/standin.db", &error);
   if (!store) return Fail("cannot open the state: " + error);
-  if (!demo::SeedIfEmpty(*store, *brand)) return Fail("cannot write the demo data: " + store->LastError());
-  int made = SimulateSubmissions(*store, static_cast<std::int64_t>(std::time(nullptr)), limit);
+  const auto now = static_cast<std::int64_t>(std::time(nullptr));
+  if (!demo::SeedIfEmpty(*store, *brand, now)) return Fail("cannot write the demo data: " + store->LastError());
+  int made = SimulateSubmissions(*store, now, limit);
   if (made < 0) return Fail("cannot store the submissions: " + store->LastError());
   std::printf("%d\n", made);
   return 0;

@@ -1,7 +1,7 @@
 // `standin-service simulate --data DIR [--count N]`: demo students hand in
 // work for published homework they have not finished yet, a few per run (N
-// when given), dated now, so that a teacher sees new submissions arrive and
-// the new-submission counts grow.
+// when given), dated now, so that a teacher sees new submissions arrive, the
+// new-submission counts grow and the class report counts them.
 #pragma once
 
 #include <cstdint>

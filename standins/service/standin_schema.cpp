@@ -60,12 +60,13 @@ CREATE TABLE IF NOT EXISTS advisers (
   qrcode TEXT NOT NULL, description TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS registration_keys (
   registration_key TEXT PRIMARY KEY, description TEXT NOT NULL);
--- One finished work of a student in a class: module 5 unit test, 10
--- follow-reading, 15 listening-speaking mock exam; work_long in seconds.
-CREATE TABLE IF NOT EXISTS class_work_records (
+-- A finished work of a student in a class that left no hand-in here:
+-- module 5 unit test, 10 follow-reading, 15 listening-speaking mock exam;
+-- work_long in seconds.
+CREATE TABLE IF NOT EXISTS work_records (
   record_id INTEGER PRIMARY KEY, class_id INTEGER NOT NULL, user_id INTEGER NOT NULL,
   module_id INTEGER NOT NULL, done_at INTEGER NOT NULL, work_long INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS class_work_records_by_student ON class_work_records(class_id, user_id, done_at);
+CREATE INDEX IF NOT EXISTS work_records_by_class ON work_records(class_id, done_at);
 -- SMS codes "sent" to phones: template 1 binding, 2 registration, 3 password
 -- reset; a code serves once, before expires_at.
 CREATE TABLE IF NOT EXISTS sms_codes (
@@ -155,8 +156,8 @@ CREATE TABLE IF NOT EXISTS video_attempts (
   work_id TEXT NOT NULL, version_id TEXT NOT NULL, actual_score REAL NOT NULL,
   done_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS video_attempts_by_resource ON video_attempts(class_id, work_id, version_id, user_id);
--- Where a student stands with one item: mastered or not, and how often it
--- was watched, followed and answered.
+-- Where a student stands with one item he reached: mastered_status 1
+-- mastered, 2 not; how often it was watched, followed and answered.
 CREATE TABLE IF NOT EXISTS video_item_states (
   user_id INTEGER NOT NULL, class_id INTEGER NOT NULL, work_id TEXT NOT NULL,
   item_version_id TEXT NOT NULL, mastered_status INTEGER NOT NULL, watch_count INTEGER NOT NULL,
@@ -202,6 +203,19 @@ CREATE TABLE IF NOT EXISTS correction_results (
 -- student whose number the card holds); their packages are made so.
 CREATE TABLE IF NOT EXISTS card_defects (
   do_work_id TEXT PRIMARY KEY, defect TEXT NOT NULL, student_id INTEGER NOT NULL);
+-- Every finished work of a student in a class, as the class report counts
+-- them: the records above and the hand-ins, homework by its content's module
+-- and unit tests as module 5, at their submit date. A view, so that a
+-- hand-in made, handed in again, given to another student or withdrawn
+-- counts as it stands.
+CREATE VIEW IF NOT EXISTS class_work_records (class_id, user_id, module_id, done_at, work_long) AS
+  SELECT class_id, user_id, module_id, done_at, work_long FROM work_records
+  UNION ALL
+  SELECT w.class_id, s.user_id, json_extract(b.contents, '$[' || s.content_index || '].moduleId'), s.submit_date,
+    s.work_long FROM homework_submissions s JOIN homework_works w ON w.work_id = s.work_id
+    JOIN homework_batches b ON b.batch_id = w.batch_id
+  UNION ALL
+  SELECT class_id, user_id, 5, submit_date, work_long FROM unit_test_submissions;
 )sql";
 
 }  // namespace

@@ -56,7 +56,17 @@ Json::Value Question(const std::string& paperVersionId, int sid, int qtype, doub
   return question;
 }
 
-bool AnswersRight(std::int64_t userId, int key) { return (userId + key) % 5 != 0; }
+// How many of twenty students get a question (or blank, by its key) wrong:
+// from none to sixteen, different from the question before, so a class's
+// error rates make a chart of different bars.
+int WrongOfTwenty(int key) { return (key * 7) % 17; }
+
+// Twenty students in a row (by user id) hold every remainder once, so
+// exactly WrongOfTwenty(key) of them answer wrong.
+bool AnswersRight(std::int64_t userId, int key) {
+  const std::int64_t place = (userId * 7 + key * 3) % 20;
+  return place >= WrongOfTwenty(key);
+}
 
 }  // namespace
 

@@ -7,7 +7,10 @@
 // two answer lines match the subjective questions.
 //
 // A student's answers follow from the user id, so a test can tell what the
-// reading of the cards must give (UnitTestCardTruth). Side A carries the
+// reading of the cards must give (UnitTestCardTruth). Of any twenty students
+// with consecutive user ids the same number answer a question (or a blank)
+// wrong, from none (question 17) to sixteen (question 12), so each question
+// of a class has an error rate of its own. Side A carries the
 // student number and the bubbles: a version "1" card (family B, questions by
 // number) for even user ids, a version "3" card (family C, by question type,
 // with the seven-of-five block) for odd ones. Side B is a version "2" card

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <set>
@@ -237,6 +238,44 @@ TEST(UnitTestCardTruth, AgreesWithThePaper) {
   }
   EXPECT_EQ(versions, (std::set<std::string>{"1", "3"}));
   EXPECT_GT(wrong, 0) << "some answers are wrong, so scores tell cards apart";
+}
+
+// The analysis chart of a class shows a bar of its own height per question:
+// over twenty students in a row each question has its fixed number wrong,
+// from none to most, and over a class of 45 every question its own rate.
+TEST(UnitTestCardTruth, EachQuestionOfAClassHasAnErrorRateOfItsOwn) {
+  const Json::Value paper = standin::UnitTestPaper("v1-card", "Unit 1");
+  std::map<int, std::vector<int>> reference;
+  for (const Json::Value& question : paper["questions"]) {
+    if (question["qtype"].asInt() >= 3) continue;
+    for (const Json::Value& answer : question["answer"])
+      reference[question["sid"].asInt()].push_back(answer.asString()[0] - 'A' + 1);
+  }
+  ASSERT_EQ(reference.size(), 20u);
+  auto wrongPerQuestion = [&](long long firstId, int students) {
+    std::vector<int> wrong(reference.size() + 1, 0);
+    for (long long userId = firstId; userId < firstId + students; ++userId) {
+      for (const auto& [question, options] : standin::CardTruthOf(userId).answers) {
+        if (options != reference[question]) ++wrong[static_cast<std::size_t>(question)];
+      }
+    }
+    wrong.erase(wrong.begin());
+    return wrong;
+  };
+  const std::vector<int> twenty = wrongPerQuestion(demo::kFirstStudentUserId, 20);
+  EXPECT_EQ(wrongPerQuestion(demo::kFirstStudentUserId + 133, 20), twenty);
+  EXPECT_EQ(*std::min_element(twenty.begin(), twenty.end()), 0);
+  EXPECT_GE(*std::max_element(twenty.begin(), twenty.end()), 14);
+  EXPECT_GE(std::set<int>(twenty.begin(), twenty.end()).size(), 15u);
+  for (std::size_t q = 1; q < twenty.size(); ++q) EXPECT_NE(twenty[q], twenty[q - 1]) << "question " << q + 1;
+
+  long long classFirst = demo::kFirstStudentUserId;
+  for (std::size_t c = 0; c + 1 < demo::kClasses.size(); ++c) classFirst += demo::kClasses[c].studentCount;
+  const std::vector<int> inClass = wrongPerQuestion(classFirst, demo::kClasses.back().studentCount);
+  EXPECT_EQ(std::set<int>(inClass.begin(), inClass.end()).size(), inClass.size());
+  EXPECT_EQ(*std::min_element(inClass.begin(), inClass.end()), 0);
+  EXPECT_GE(*std::max_element(inClass.begin(), inClass.end()) * 10, demo::kClasses.back().studentCount * 7)
+      << "the worst question goes wrong for 70 % or more";
 }
 
 }  // namespace
