@@ -399,11 +399,12 @@ TEST_F(KnowRatePanelTest, WhileTheServiceHoldsAnAnswerThePagePaintsAndTakesNoCli
   OpenPanel();
   FillWithCannedWork();
   const POINT typeCombo = driver_->CenterOf(ZKnowRatePanel::kWorkTypeCombo);
-  // The disabled export button: the query button is pressed meanwhile.
-  const RECT& exportButton = Find(ZKnowRatePanel::kExportButton)->GetPos();
-  const POINT sample{exportButton.left + 3, (exportButton.top + exportButton.bottom) / 2};
+  // The filter bar's background beside the class combo (the query button
+  // is pressed meanwhile).
+  const RECT& classCombo = Find(ZKnowRatePanel::kClassCombo)->GetPos();
+  const POINT sample{classCombo.left - 3, (classCombo.top + classCombo.bottom) / 2};
   const DWORD before = driver_->PixelAt(sample);
-  ASSERT_NE(before, 0xffffffffu) << "the button's picture";
+  ASSERT_NE(before, 0xffffffffu) << "the filter bar's picture";
 
   ASSERT_TRUE(service_.QueueCannedAnswer(kOrderPath, 200, kCannedOrder));
   ASSERT_TRUE(service_.QueueCannedAnswer(kFirstScorePath, 200, kCannedFirstScores));
