@@ -67,7 +67,9 @@ void AddMasteryScoreCaption(CContainerUI* row, const char* first, int width) {
 void AddMasteryScoreCells(CContainerUI* row, float first, float tutored, const std::string& arrowPicture) {
   AddMasteryCell(row, MasteryScoreText(first), kMasteryScoreColumnWidth);
   CMasteryCellUI* cell = AddMasteryCell(row, MasteryScoreText(tutored), kMasterySecondScoreColumnWidth);
-  cell->SetTextPadding({15, 0, 1, 0});
+  // Centred left of the arrow (14 px from x 54), which our font's wider
+  // text would run into.
+  cell->SetTextPadding({5, 0, 23, 0});
   const ScoreMark mark = ScoreMarkOf(first, tutored, arrowPicture);
   cell->SetTextColor(mark.textColor);
   if (!mark.image.empty()) cell->SetBkImage(mark.image);
