@@ -26,7 +26,13 @@ void* CControlUI::GetInterface(const std::string& name) { return name == "Contro
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   m_pManager = manager;
   m_pParent = parent;
-  if (init && manager) Init();
+  // A control that joined a container before the container joined the
+  // window (one a page adds to another while the window is initialised) is
+  // named here, as it is initialised.
+  if (init && manager) {
+    manager->RegisterName(this);
+    Init();
+  }
 }
 
 CControlUI* CControlUI::FindControl(const FindControlProc& proc, UINT flags, const POINT* pt) {

@@ -152,6 +152,15 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   return root && InitControls(root, nullptr);
 }
 
+void CPaintManagerUI::RegisterName(CControlUI* control) {
+  if (control->GetName().empty()) return;
+  const std::string key = toolkit::FoldCase(control->GetName());
+  auto range = m_mNameHash.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == control) return;
+  m_mNameHash.emplace(key, control);
+}
+
 void CPaintManagerUI::RegisterNames(CControlUI* control) {
   control->FindControl(
       [this](CControlUI* c) {

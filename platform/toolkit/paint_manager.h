@@ -87,6 +87,9 @@ class CPaintManagerUI {
 
   CControlUI* FindControl(POINT pt);  // the top-most control under pt (lays out first)
   CControlUI* FindControl(const std::string& name) const;  // case-insensitive
+  // Makes a control findable by its name (once; the first of a name wins).
+  // Controls joining the window are registered as they are initialised.
+  void RegisterName(CControlUI* control);
   CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt);
   CControlUI* FindSubControlByName(CControlUI* parent, const std::string& name) const;
   CControlUI* FindSubControlByClass(CControlUI* parent, const std::string& className, int index = 0) const;

@@ -144,6 +144,32 @@ TEST(ToolkitInitialisation, ChildrenBeforeParents) {
   EXPECT_EQ(manager.FindControl("late child")->GetParent(), late);
 }
 
+// A page that, as it initialises, adds to a container the window has not
+// initialised yet (a panel building its view into a later tab): what it
+// added is found by name too.
+TEST(ToolkitInitialisation, WhatAPageAddsToALaterContainerIsFoundByName) {
+  class Page : public CContainerUI {
+   public:
+    explicit Page(CContainerUI* later) : later_(later) {}
+    void DoInit() override { later_->Add(Named(new CButtonUI, "added while initialising")); }
+
+   private:
+    CContainerUI* later_;
+  };
+  CContainerUI* later = nullptr;
+  TestWindow window([&](CPaintManagerUI&) {
+    auto* root = new CVerticalLayoutUI;
+    later = new CVerticalLayoutUI;
+    root->Add(new Page(later));
+    root->Add(later);
+    return root;
+  });
+  ASSERT_TRUE(window.CreateSized(100, 100));
+  CControlUI* added = window.GetPaintManager().FindControl("added while initialising");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetParent(), later);
+}
+
 class Tracked : public CButtonUI {
  public:
   explicit Tracked(std::shared_ptr<int> deletions) : deletions_(std::move(deletions)) {}
