@@ -251,9 +251,10 @@ void ZJobReportPanle::ReloadClassList() {
                                     kAnalysisItemHeight));
   m_pClassCombo->Add(NewAnalysisComboSpacer(3));
   if (!classes.empty()) m_pClassCombo->SelectItem(1);
-  // With several classes the teacher chooses and presses "查看".
+  // With several classes the teacher chooses and presses "查看"; a lone
+  // class shows its first unit test (this combo has no spacer items).
   if (classes.size() == 1 && !AnalysisUnitTestsOf(classes.front().classId).empty()) {
-    m_pPaperCombo->SelectItem(1);
+    m_pPaperCombo->SelectItem(0);
     QueryAnalysis();
   }
   NeedParentUpdate();

@@ -194,6 +194,14 @@ TEST_F(JobReportPanelTest, SelectClassListsClassesWithUnitTestsAndDrawsTheChosen
   EXPECT_EQ(panel->GetShownClassId(), 103);
   EXPECT_EQ(panel->GetShownUnitTestId(), 7101);
   EXPECT_EQ(panel->GetShownUnitTestName(), "期中测试");
+  // A lone class of three unit tests shows its first, whatever was shown.
+  panel->SelectClass(101, 7003);
+  GetUserObj().DeleteClassObjects();
+  ASSERT_EQ(GetUserObj().AppendClassObj(Class(101, "初一(1)班")), 1);
+  panel->ReloadClassList();
+  EXPECT_EQ(panel->GetShownClassId(), 101);
+  EXPECT_EQ(panel->GetShownUnitTestId(), 7001);
+  EXPECT_EQ(panel->GetShownUnitTestName(), "第一单元测试");
 }
 
 TEST_F(JobReportPanelTest, NoClassWithUnitTestsKeepsTheChart) {
