@@ -19,49 +19,6 @@ namespace {
 
 using xls_test::ExpectedCell;
 
-// Rows of fields; quoted fields may hold separators, quotes and newlines.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field.push_back('"');
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field.push_back(c);
-      }
-      continue;
-    }
-    any = true;
-    if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      row.push_back(std::move(field));
-      field.clear();
-      rows.push_back(std::move(row));
-      row.clear();
-      any = false;
-    } else {
-      field.push_back(c);
-    }
-  }
-  if (any) {
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 // LibreOffice writes numbers with at most 15 significant digits; exact
 // values are xlrd's part of the read-back.
 bool SameNumber(const std::string& field, double expected) {
@@ -76,26 +33,22 @@ TEST(OfficeReadBack, LibreOfficeFindsTheCellsOfEveryFixture) {
   std::vector<xls_test::Fixture> fixtures = xls_test::ReadBackFixtures();
   const std::string in = testenv::MakeTempDir("xls");
   const std::string out = testenv::MakeTempDir("csv");
-  const std::string profile = testenv::MakeTempDir("profile");
-  std::vector<std::string> argv = {
-      "/usr/bin/soffice", "-env:UserInstallation=file://" + profile, "--headless", "--norestore",
-      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-      "--outdir", out};
+  std::vector<std::string> paths;
   for (xls_test::Fixture& fixture : fixtures) {
     ASSERT_TRUE(fixture.problems.empty()) << fixture.name << ": " << fixture.problems.front();
     std::string path;
     ASSERT_TRUE(xls_test::WriteFixture(fixture, in, &path)) << fixture.name;
-    argv.push_back(path);
+    paths.push_back(path);
   }
   std::string log;
-  ASSERT_EQ(xls_test::RunProgram(argv, &log), 0) << log;
+  ASSERT_EQ(xls_test::ConvertToCsvWithLibreOffice(paths, out, &log), 0) << log;
 
   for (const xls_test::Fixture& fixture : fixtures) {
     SCOPED_TRACE(fixture.name);
     for (const xls_test::ExpectedSheet& sheet : fixture.sheets) {
       const std::string csv = out + "/" + fixture.name + "-" + sheet.name + ".csv";
       ASSERT_TRUE(std::filesystem::exists(csv)) << csv << " missing; converted:\n" << log;
-      const auto rows = ParseCsv(testenv::ReadFile(csv));
+      const auto rows = xls_test::ParseCsv(testenv::ReadFile(csv));
       std::size_t found = 0;
       for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {

@@ -53,4 +53,12 @@ Json::Value ReadWithPython(const std::string& mode, const std::vector<std::strin
 // Bytes of a file; the little-endian fields of a compound file's header.
 std::string FileBytes(const std::string& path);
 
+// Each sheet of each file converted by one headless LibreOffice (a profile
+// of its own) to "<outFolder>/<file stem>-<sheet>.csv" in UTF-8; the exit
+// code as RunProgram gives it.
+int ConvertToCsvWithLibreOffice(const std::vector<std::string>& paths, const std::string& outFolder,
+                                std::string* log);
+// Rows of CSV fields; quoted fields may hold separators, quotes and newlines.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
 }  // namespace xls_test
