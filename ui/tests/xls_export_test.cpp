@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,48 @@ TEST_F(XlsExportTest, WithoutRowsOnlyTheTitleIsWritten) {
   const Json::Value sheet = Sheet(path);
   ASSERT_EQ(sheet["cells"].size(), 1u) << sheet.toStyledString();
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), Table(0).title);
+}
+
+TEST_F(XlsExportTest, ALongNameMakesAValidSheetWhileTheTitleKeepsItWhole) {
+  XlsBlockTable table = Table(1);
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "班";
+  table.sheetName = name;
+  table.title = name + "分析表";
+  const std::string path = folder_ + "/长.xls";
+  ASSERT_EQ(WriteXlsBlockTable(table, path), XlsExportResult::kSaved);
+  const Json::Value sheet = Sheet(path);
+  EXPECT_EQ(sheet["name"].asString(), name.substr(0, 31 * 3)) << "a sheet name holds 31 characters";
+  EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), table.title);
+}
+
+// As root every folder is writable: a child takes an unprivileged uid and
+// reports by exit code what went wrong.
+TEST_F(XlsExportTest, AnUnwritableFolderIsToldAndKeepsTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another uid";
+  const std::string locked = folder_ + "/locked";
+  std::filesystem::create_directory(locked);
+  const std::string old = locked + "/统计.xls";
+  testenv::WriteFile(old, "the old table");
+  for (const std::string& path : {locked, old}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+  chmod(folder_.c_str(), 0755);
+  chmod(testenv::Root().c_str(), 0755);
+  chmod(locked.c_str(), 0555);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    desktop::FileDialogScript script({desktop::FileDialogAnswer::Choose(old)});
+    ExportXlsBlockTable(kOwner, "统计.xls", Table(3));
+    _exit(toasts_ == std::vector<std::string>{"导出Excel失败"} ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "exit 11: not told of the failure";
+  EXPECT_EQ(testenv::ReadFile(old), "the old table");
+  EXPECT_EQ(testenv::FolderEntries(locked), std::vector<std::string>{"统计.xls"});
+  chmod(locked.c_str(), 0755);
 }
 
 TEST_F(XlsExportTest, TheDialogChoosesThePathAndTheToastTellsHowItWent) {
