@@ -6,6 +6,7 @@
 // the views the options choose, and the exports read back by xlrd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,21 @@ class ReportPageTest : public frame_testing::MainFrameTest {
     driver_->Pump();
   }
 
+  // The texts of a combo's items, found by the combo's name.
+  std::vector<std::string> ComboTexts(const std::string& name) const {
+    std::vector<std::string> texts;
+    auto* combo = dynamic_cast<CComboUI*>(page_->GetManager()->FindControl(name));
+    for (int i = 0; combo && i < combo->GetCount(); ++i) texts.push_back(combo->GetItemAt(i)->GetText());
+    return texts;
+  }
+  bool AllListsHold(const std::string& className) const {
+    for (const std::vector<std::string>& texts : {ComboTexts(ZJobReportPanle::kClassCombo),
+                                                  ComboTexts(ZKnowRatePanel::kClassCombo)})
+      if (std::find(texts.begin(), texts.end(), className) == texts.end()) return false;
+    const std::vector<std::string> listed = ListedClasses();
+    return std::find(listed.begin(), listed.end(), className) != listed.end();
+  }
+
   std::vector<std::string> ListedClasses() const {
     std::vector<std::string> names;
     ZComboUI* combo = page_->GetClassCombo();
@@ -198,14 +214,18 @@ TEST_F(ReportPageTest, TheClassChoiceListsClassesWithStudentsAndKeepsTheChosenOn
   EXPECT_EQ(combo->GetCurSel(), 2);
   EXPECT_EQ(page_->GetStoredClassId(), chosen);
 
-  // 3025 and 3027 read the list again; 3025's lParam is not the page's.
+  // 3025 and 3027 read the three lists again; 3025's lParam is not the
+  // page's.
   AddClass(kSmallClass + 1, "新班", {"新生"});
   win::SendMessage(window_->GetHWND(), ZReportPage::kMsgClassCreated, 0, static_cast<LPARAM>(0x5a5a5a5a));
   EXPECT_EQ(ListedClasses().back(), "新班");
+  EXPECT_TRUE(AllListsHold("新班"));
   EXPECT_EQ(page_->GetStoredClassId(), chosen);
   AddClass(kSmallClass + 2, "又一个班", {"学生"});
+  EXPECT_FALSE(AllListsHold("又一个班"));
   win::SendMessage(window_->GetHWND(), ZReportPage::kMsgClassListChanged, 0, 0);
   EXPECT_EQ(ListedClasses().back(), "又一个班");
+  EXPECT_TRUE(AllListsHold("又一个班"));
 
   // A class no longer listed gives way to the first.
   GetUserObj().DeleteClassObjects();
