@@ -419,8 +419,9 @@ TEST_F(BreloOnScreen, ReadsEachReportAndExportsTheAnalysisOfACollectedUnitTest) 
   script += "click " + frame + "BTN_RIGHTVIEW\n" + shot("brelo_report_follow_reading.png");
   // The bars grow for twenty ticks of their timer before they stand.
   script += "click " + frame + "COptionUI_ZReportPage_作业分析报告\nsleep 700\n" + shot("brelo_report_analysis.png");
+  // The toast that tells how the export went holds the window's input.
   script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\nsleep 1500\nfilechooser " + exported +
-            "\nsleep 1500\n";
+            "\nsleep 800\nwaitgone CAutoMsgBox 10000\n";
   script += "click " + frame + "COptionUI_ZReportPage_掌握率统计\nsleep 800\nclick " + frame +
             "CButtonUI_ZKnowRatePanel_查看\nsleep 700\n" + shot("brelo_report_mastery.png");
   script += "click " + frame + "COptionUI_ZKnowRatePanel_学生对小题掌握率统计\n" + shot("brelo_report_students.png");
