@@ -337,8 +337,12 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
 // on the marking page and closed again; then the first book's first unit
 // with new work collected, its listening-speaking resource opened and a
 // student's work marked in the correcting program (3.5 points, "correct",
-// 完成) and uploaded.
-TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
+// 完成) and uploaded. Then the reports, which the collected unit test feeds:
+// the first class's completion of the last month (all work,
+// follow-reading), the unit test's error rates exported through GTK's save
+// dialog, and the mastery rates of the first published video work with its
+// student table.
+TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRowsThenReadsTheReports) {
   const std::string folder = testenv::MakeTempDir("check-rows");
   const std::string gradewellLog = folder + "/gradewell.log";
   const std::string gradewellScript = folder + "/gradewell.txt";
@@ -381,12 +385,25 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n";
   // Only the marked student's row offers 上传, wherever the new score put it.
   script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\nsleep 2500\n" +
-            shot("brelo_self_study_uploaded.png") + "mark uploaded\npost ZMainFrameBrelo 2824 0 6\n";
+            shot("brelo_self_study_uploaded.png") + "mark uploaded\n";
+  const std::string exported = folder + "/作业分析.xls";
+  script += "click " + frame + "CMainOptUI_统计报告\n" + shot("brelo_report_completion.png");
+  script += "click " + frame + "BTN_RIGHTVIEW\n" + shot("brelo_report_follow_reading.png");
+  // The bars grow for twenty ticks of their timer before they stand.
+  script += "click " + frame + "COptionUI_ZReportPage_作业分析报告\nsleep 700\n" + shot("brelo_report_analysis.png");
+  // The toast that tells how the export went holds the window's input.
+  script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\nsleep 1500\nfilechooser " + exported +
+            "\nsleep 800\nwaitgone CAutoMsgBox 10000\n";
+  script += "click " + frame + "COptionUI_ZReportPage_掌握率统计\nsleep 800\nclick " + frame +
+            "CButtonUI_ZKnowRatePanel_查看\nsleep 700\n" + shot("brelo_report_mastery.png");
+  script += "click " + frame + "COptionUI_ZKnowRatePanel_学生对小题掌握率统计\n" + shot("brelo_report_students.png");
+  script += "click " + frame + "CButtonUI_ZKnowRatePanel_返回\nsleep 500\nmark read\npost ZMainFrameBrelo 2824 0 6\n";
 
   BreloRun run("check-rows", script,
                {{"BRELO_GRADEWELL_SCRIPT", gradewellScript}, {"BRELO_GRADEWELL_LOG", gradewellLog}});
   ASSERT_TRUE(run.WaitForMark("marking-closed", 300s)) << run.Output();
   ASSERT_TRUE(run.WaitForMark("uploaded", 180s)) << run.Output() << ReadFile(gradewellLog);
+  ASSERT_TRUE(run.WaitForMark("read", 180s)) << run.Output();
   EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
 
   // Gradewell marked as self-study (type 1): its 完成 notice named the
@@ -400,51 +417,23 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRows) {
   EXPECT_EQ(service_.RequestsTo("/v1/vestrawork/examination/correct_listenspeak").size(), 1u);
   for (const char* name : {"brelo_unit_test_collected.png", "brelo_unit_test_results.png", "brelo_unit_test_marking.png",
                            "brelo_self_study_collected.png", "brelo_self_study_results.png",
-                           "brelo_self_study_uploaded.png"})
+                           "brelo_self_study_uploaded.png", "brelo_report_completion.png",
+                           "brelo_report_follow_reading.png", "brelo_report_analysis.png", "brelo_report_mastery.png",
+                           "brelo_report_students.png"})
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
-}
 
-// The reports as a teacher reads them after collecting a unit test: the
-// first class's completion of the last month (all work, follow-reading),
-// the unit test's error rates exported through GTK's save dialog, and the
-// mastery rates of the first published video work with its student table.
-TEST_F(BreloOnScreen, ReadsEachReportAndExportsTheAnalysisOfACollectedUnitTest) {
-  const std::string exported = testenv::MakeTempDir("report-export") + "/作业分析.xls";
-  const std::string frame = "ZMainFrameBrelo ";
-  const auto shot = [&frame](const std::string& name) {
-    return "sleep 800\nshot " + frame + frame_test::ArtifactPath(name) + "\n";
-  };
-  std::string script = SignInSteps() + "collect 52011 7001 240000\n";
-  script += "click " + frame + "CMainOptUI_统计报告\n" + shot("brelo_report_completion.png");
-  script += "click " + frame + "BTN_RIGHTVIEW\n" + shot("brelo_report_follow_reading.png");
-  // The bars grow for twenty ticks of their timer before they stand.
-  script += "click " + frame + "COptionUI_ZReportPage_作业分析报告\nsleep 700\n" + shot("brelo_report_analysis.png");
-  // The toast that tells how the export went holds the window's input.
-  script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\nsleep 1500\nfilechooser " + exported +
-            "\nsleep 800\nwaitgone CAutoMsgBox 10000\n";
-  script += "click " + frame + "COptionUI_ZReportPage_掌握率统计\nsleep 800\nclick " + frame +
-            "CButtonUI_ZKnowRatePanel_查看\nsleep 700\n" + shot("brelo_report_mastery.png");
-  script += "click " + frame + "COptionUI_ZKnowRatePanel_学生对小题掌握率统计\n" + shot("brelo_report_students.png");
-  script += "click " + frame + "CButtonUI_ZKnowRatePanel_返回\nsleep 500\nmark read\npost ZMainFrameBrelo 2824 0 6\n";
-
-  BreloRun run("reports", script);
-  ASSERT_TRUE(run.WaitForMark("read", 300s)) << run.Output();
-  EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
-
-  // The mastery query asked for the first published work's first resource.
+  // The mastery query asked for the first published work's first resource;
+  // the analysis was exported with the highest error rate first.
   EXPECT_EQ(service_.RequestsTo("/v5/vestrawork/getUserVideoWorkAnswers").size(), 1u);
   const Json::Value files = xls_test::ReadWithPython("cells", {exported});
   ASSERT_TRUE(files.isObject() && files[exported].isMember("sheets")) << files.toStyledString();
-  const Json::Value& sheet = files[exported]["sheets"][0];
   std::map<std::pair<int, int>, std::string> texts;
-  for (const Json::Value& cell : sheet["cells"]) texts[{cell[0].asInt(), cell[1].asInt()}] = cell[3].asString();
+  for (const Json::Value& cell : files[exported]["sheets"][0]["cells"])
+    texts[{cell[0].asInt(), cell[1].asInt()}] = cell[3].asString();
   const auto text = [&texts](int row, int column) { return texts[std::make_pair(row, column)]; };
   EXPECT_NE(text(0, 0).find("三年级(1)班分析表"), std::string::npos) << text(0, 0);
   EXPECT_EQ(text(1, 2), "出错率");
-  EXPECT_NE(text(2, 2).find('%'), std::string::npos) << "the highest error rate first";
-  for (const char* name : {"brelo_report_completion.png", "brelo_report_follow_reading.png", "brelo_report_analysis.png",
-                           "brelo_report_mastery.png", "brelo_report_students.png"})
-    EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+  EXPECT_NE(text(2, 2).find('%'), std::string::npos);
 }
 
 TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain) {

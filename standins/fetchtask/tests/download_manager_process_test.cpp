@@ -129,7 +129,8 @@ TEST_F(DownloadManagerProcess, LogsWhatItIsSentAndRefusesWhatIsMalformed) {
       "refused 2047: a record must come as copy data",
   };
   std::vector<std::string> log = Log();
-  // The screenshot line comes when the window has shown the last rows.
+  // The screenshot line comes when the window has shown the last rows; a
+  // sanitized window on a machine busy with other builds takes its time.
   const bool screen = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   if (screen) {
     EXPECT_TRUE(win::PumpMessagesUntil(
@@ -137,7 +138,7 @@ TEST_F(DownloadManagerProcess, LogsWhatItIsSentAndRefusesWhatIsMalformed) {
           log = Log();
           return !log.empty() && (log.back().rfind("shot ", 0) == 0 || log.back().rfind("error", 0) == 0);
         },
-        15000));
+        60000));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "shot " + shotPath_);
     EXPECT_GT(testenv::ReadFile(shotPath_).size(), 1000u) << "no screenshot at " << shotPath_;
