@@ -38,6 +38,19 @@ CListLabelElementUI* NewComboSpacer(int height) {
   return spacer;
 }
 
+// A count or a time beside its bar; empty for a student without work.
+CLabelUI* NewBarText(const char* name, const std::string& text, RECT padding, int height) {
+  auto* label = NewLabel(text, 3, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ZReportPage::kDarkText);
+  label->SetName(name);
+  label->SetPadding(padding);
+  label->SetFixedHeight(height);
+  return label;
+}
+
+std::string CountText(const CompletionRow& row) {
+  return row.count > 0 ? std::to_string(row.count) + "次" : std::string();
+}
+
 }  // namespace
 
 ZReportPage::ZReportPage() : m_sSkinFolder(CPaintManagerUI::GetResourcePath()) {
@@ -480,42 +493,36 @@ CLabelUI* ZReportPage::NewNameLabel(const CompletionRow& row) const {
   return label;
 }
 
-CControlUI* ZReportPage::NewAllWorkRow(const CompletionRow& row) const {
+ZHorizontalBox* ZReportPage::NewRowFrame(const CompletionRow& row, int height, ZHorizontalBox*& bars) const {
   auto* line = new ZHorizontalBox;
   line->SetName(kRowName);
-  line->SetFixedHeight(kAllWorkRowHeight);
+  line->SetFixedHeight(height);
   line->Add(NewNameLabel(row));
   AddFixedWidthSpace(line, 20);
   AddVLine(line, kLineColor);
-  auto* bars = new ZHorizontalBox;
+  bars = new ZHorizontalBox;
   bars->SetFixedWidth(748);
   bars->SetInset({2, 5, 10, 5});
-  CLabelUI* bar = NewBar(kCountBar, "report/hState.png", CompletionBarWidth(row.count, m_allWork.maxima.count));
-  bar->SetPadding({0, 10, 0, 0});
-  bars->Add(bar);
-  AddFixedWidthSpace(bars, 10);
-  auto* text = NewLabel(row.count > 0 ? std::to_string(row.count) + "次" : std::string(), 3,
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE, kDarkText);
-  text->SetName(kCountText);
-  text->SetPadding({0, 5, 0, 0});
-  text->SetFixedHeight(19);
-  bars->Add(text);
   line->Add(bars);
   AddFlexibleSpace(line);
   return line;
 }
 
+CControlUI* ZReportPage::NewAllWorkRow(const CompletionRow& row) const {
+  ZHorizontalBox* bars = nullptr;
+  ZHorizontalBox* line = NewRowFrame(row, kAllWorkRowHeight, bars);
+  CLabelUI* bar = NewBar(kCountBar, "report/hState.png", CompletionBarWidth(row.count, m_allWork.maxima.count));
+  bar->SetPadding({0, 10, 0, 0});
+  bars->Add(bar);
+  AddFixedWidthSpace(bars, 10);
+  bars->Add(NewBarText(kCountText, CountText(row), {0, 5, 0, 0}, 19));
+  return line;
+}
+
 CControlUI* ZReportPage::NewFollowReadingRow(const CompletionRow& row) const {
   const CompletionMaxima& maxima = m_followReading.maxima;
-  auto* line = new ZHorizontalBox;
-  line->SetName(kRowName);
-  line->SetFixedHeight(kFollowReadingRowHeight);
-  line->Add(NewNameLabel(row));
-  AddFixedWidthSpace(line, 20);
-  AddVLine(line, kLineColor);
-  auto* bars = new ZHorizontalBox;
-  bars->SetFixedWidth(748);
-  bars->SetInset({2, 5, 10, 5});
+  ZHorizontalBox* bars = nullptr;
+  ZHorizontalBox* line = NewRowFrame(row, kFollowReadingRowHeight, bars);
   AddFixedWidthSpace(bars, 2);
   auto* stack = new ZVerticalBox;
 
@@ -524,29 +531,17 @@ CControlUI* ZReportPage::NewFollowReadingRow(const CompletionRow& row) const {
   CLabelUI* countBar = NewBar(kCountBar, "report/hState.png", CompletionBarWidth(row.count, maxima.count));
   countBar->SetPadding({0, 5, 0, 0});
   countRow->Add(countBar);
-  auto* countText = NewLabel(row.count > 0 ? std::to_string(row.count) + "次" : std::string(), 3,
-                             DT_LEFT | DT_VCENTER | DT_SINGLELINE, kDarkText);
-  countText->SetName(kCountText);
-  countText->SetPadding({4, 0, 4, 0});
-  countText->SetFixedHeight(18);
-  countRow->Add(countText);
+  countRow->Add(NewBarText(kCountText, CountText(row), {4, 0, 4, 0}, 18));
   stack->Add(countRow);
 
   auto* timeRow = new ZHorizontalBox;
   timeRow->SetFixedHeight(15);
   timeRow->Add(NewBar(kTimeBar, "report/rpTime.png", CompletionBarWidth(row.seconds, maxima.seconds)));
   // A time without a count says nothing: the text follows the count.
-  auto* timeText = NewLabel(row.count > 0 ? FormatHms(row.seconds) : std::string(), 3,
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE, kDarkText);
-  timeText->SetName(kTimeText);
-  timeText->SetPadding({4, 0, 4, 0});
-  timeText->SetFixedHeight(15);
-  timeRow->Add(timeText);
+  timeRow->Add(NewBarText(kTimeText, row.count > 0 ? FormatHms(row.seconds) : std::string(), {4, 0, 4, 0}, 15));
   stack->Add(timeRow);
 
   bars->Add(stack);
-  line->Add(bars);
-  AddFlexibleSpace(line);
   return line;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/toolkit/ui.h"
 #include "reports/completion_stats.h"
 #include "ui/calendar_dates.h"
+#include "ui/z_layout_helpers.h"
 
 class CCalendarUI;
 class ZComboUI;
@@ -124,6 +125,9 @@ class ZReportPage : public CContainerUI, public INotifyUI, public IMessageFilter
   CControlUI* NewAllWorkRow(const CompletionRow& row) const;
   CControlUI* NewFollowReadingRow(const CompletionRow& row) const;
   CLabelUI* NewNameLabel(const CompletionRow& row) const;
+  // A row's name, its line and the empty bar area (out in bars) the view
+  // fills.
+  ZHorizontalBox* NewRowFrame(const CompletionRow& row, int height, ZHorizontalBox*& bars) const;
   CLabelUI* NewBar(const char* name, const char* picture, int width) const;
   void Toast(const std::string& text) const;
   // Whether the combo lists a class (between its spacers).
