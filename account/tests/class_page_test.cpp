@@ -48,6 +48,8 @@ extern char** environ;
 
 namespace {
 
+using xls_test::CellAt;
+
 namespace demo = standin::demo;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
@@ -484,12 +486,6 @@ class ClassExportTest : public ClassPageTest {
     return all.isObject() ? all[path] : Json::Value();
   }
 
-  // Cell (row, column) of a sheet as [kind, value]; null when empty.
-  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
-    for (const Json::Value& cell : sheet["cells"])
-      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
-    return Json::Value();
-  }
 };
 
 TEST_F(ClassExportTest, FortyFiveStudentsFillThreeBlocksOfTwentySideBySide) {

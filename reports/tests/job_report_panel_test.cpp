@@ -33,6 +33,9 @@
 
 namespace {
 
+using xls_test::CellAt;
+using xls_test::FirstSheet;
+
 using toolkit::testing::ScopedManualClock;
 using toolkit::testing::TestWindow;
 using toolkit::testing::WindowDriver;
@@ -399,18 +402,6 @@ class JobReportExportTest : public JobReportPanelTest {
     return script.Requests();
   }
 
-  static Json::Value Sheet(const std::string& path) {
-    Json::Value all = xls_test::ReadWithPython("cells", {path});
-    return all.isObject() ? all[path]["sheets"][0] : Json::Value();
-  }
-
-  // [row, column, kind, value]; null when empty.
-  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
-    for (const Json::Value& cell : sheet["cells"])
-      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
-    return Json::Value();
-  }
-
   std::vector<std::string> toasts;
   ScopedAutoMessageHook hook{[this](HWND owner, const std::string& text, UINT ms) {
     EXPECT_EQ(owner, window->GetHWND());
@@ -429,7 +420,7 @@ TEST_F(JobReportExportTest, TheShownRatesInChartOrderUnderTheirHeaders) {
   EXPECT_EQ(requests[0].defaultName, "第一单元测试 初一(1)班分析表.xls");
   EXPECT_EQ(toasts, std::vector<std::string>{"导出Excel成功"});
 
-  const Json::Value sheet = Sheet(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
   EXPECT_EQ(sheet["name"].asString(), "第一单元测试");
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "第一单元测试 初一(1)班分析表");
@@ -465,7 +456,7 @@ TEST_F(JobReportExportTest, TwentyOneRatesPutTheLastInASecondBlock) {
   ASSERT_EQ(requests.size(), 1u);
   // "/" cannot be in a file name; the sheet and the title keep it.
   EXPECT_EQ(requests[0].defaultName, "第三单元测试 初一(1)班分析表.xls");
-  const Json::Value sheet = Sheet(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "第三单元/测试 初一(1)班分析表");
   // 1 wrong of 3 is the highest.

@@ -30,6 +30,8 @@
 
 namespace {
 
+using xls_test::CellAt;
+
 using frame_testing::MainFrameTest;
 
 constexpr char kPublishPath[] = "/v5/vestrawork/getVideoWorkPublishRecords";
@@ -517,13 +519,6 @@ class KnowRateExportTest : public KnowRatePanelTest {
     Json::Value all = xls_test::ReadWithPython("cells", {path});
     if (!all.isObject() || !all[path].isMember("sheets") || all[path]["sheets"].size() != 1) return Json::Value();
     return all[path]["sheets"][0];
-  }
-
-  // Cell (row, column) as [row, column, kind, value]; null when empty.
-  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
-    for (const Json::Value& cell : sheet["cells"])
-      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
-    return Json::Value();
   }
 
   static std::string TextAt(const Json::Value& sheet, int row, int column) {

@@ -41,6 +41,9 @@
 
 namespace {
 
+using xls_test::CellAt;
+using xls_test::FirstSheet;
+
 using frame_testing::Named;
 namespace demo = standin::demo;
 
@@ -519,18 +522,6 @@ class ReportExportTest : public ReportPageTest {
     return script.Requests();
   }
 
-  static Json::Value ReadBack(const std::string& path) {
-    Json::Value all = xls_test::ReadWithPython("cells", {path});
-    return all.isObject() ? all[path]["sheets"][0] : Json::Value();
-  }
-
-  // Cell (row, column) as [row, column, kind, value]; null when empty.
-  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
-    for (const Json::Value& cell : sheet["cells"])
-      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
-    return Json::Value();
-  }
-
   std::vector<ZStudentObj> students_;
 };
 
@@ -543,7 +534,7 @@ TEST_F(ReportExportTest, FortyFiveStudentsFillThreeBlocksSideBySideInTheListsOrd
             XlsExportFileName("2024年02月29日-2024年03月31日 初一(5)班全部作业完成情况统计表.xls"));
   EXPECT_EQ(toasts_, std::vector<std::string>{"导出Excel成功"});
 
-  const Json::Value sheet = ReadBack(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_TRUE(sheet.isObject()) << "nothing read back from " << path;
   EXPECT_EQ(sheet["name"].asString(), "2024年02月29日-2024年03月31日");
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一(5)班2024年02月29日-2024年03月31日全部作业完成情况统计表");
@@ -584,7 +575,7 @@ TEST_F(ReportExportTest, FollowReadingAddsTheTimesAndNamesTheLastLoadNotTheField
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].defaultName,
             XlsExportFileName("2024年02月29日-2024年03月31日 初一(5)班跟读作业完成情况统计表.xls"));
-  const Json::Value sheet = ReadBack(path + ".xls");
+  const Json::Value sheet = FirstSheet(path + ".xls");
   ASSERT_TRUE(sheet.isObject());
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一(5)班2024年02月29日-2024年03月31日跟读作业完成情况统计表");
   const char* headers[] = {"序号", "学生姓名", "跟读时间", "跟读次数"};
@@ -619,7 +610,7 @@ TEST_F(ReportExportTest, ASlashInTheClassNameLeavesTheFileNameButNotTheTitle) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].defaultName.find('/'), std::string::npos) << asked[0].defaultName;
   EXPECT_NE(asked[0].defaultName.find("初一5班全部作业完成情况统计表"), std::string::npos) << asked[0].defaultName;
-  const Json::Value sheet = ReadBack(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_TRUE(sheet.isObject());
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一/5班2024年02月29日-2024年03月31日全部作业完成情况统计表");
   EXPECT_EQ(CellAt(sheet, 4, 1)[3].asString(), "丙");

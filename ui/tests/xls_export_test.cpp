@@ -21,6 +21,9 @@
 
 namespace {
 
+using xls_test::CellAt;
+using xls_test::FirstSheet;
+
 const HWND kOwner = reinterpret_cast<HWND>(0x5150000000001);
 
 bool IsWholeUtf8(const std::string& text) {
@@ -68,18 +71,6 @@ class XlsExportTest : public ::testing::Test {
     return table;
   }
 
-  static Json::Value Sheet(const std::string& path) {
-    Json::Value all = xls_test::ReadWithPython("cells", {path});
-    return all.isObject() ? all[path]["sheets"][0] : Json::Value();
-  }
-
-  // [row, column, kind, value] of a cell; null when empty.
-  static Json::Value CellAt(const Json::Value& sheet, int row, int column) {
-    for (const Json::Value& cell : sheet["cells"])
-      if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
-    return Json::Value();
-  }
-
   std::vector<std::string> toasts_;
   ScopedAutoMessageHook hook_{[this](HWND owner, const std::string& text, UINT ms) {
     EXPECT_EQ(owner, kOwner);
@@ -92,7 +83,7 @@ class XlsExportTest : public ::testing::Test {
 TEST_F(XlsExportTest, FortyFiveRowsStandInThreeBlocksOfTwentySideBySide) {
   const std::string path = folder_ + "/统计.xls";
   ASSERT_EQ(WriteXlsBlockTable(Table(45), path), XlsExportResult::kSaved);
-  const Json::Value sheet = Sheet(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_TRUE(sheet.isObject()) << "xlrd could not read " << path;
   EXPECT_EQ(sheet["name"].asString(), "2024年03月01日-2024年03月31日");
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), "初一(5)班2024年03月01日-2024年03月31日全部作业完成情况统计表");
@@ -116,7 +107,7 @@ TEST_F(XlsExportTest, FortyFiveRowsStandInThreeBlocksOfTwentySideBySide) {
 TEST_F(XlsExportTest, WithoutRowsOnlyTheTitleIsWritten) {
   const std::string path = folder_ + "/空.xls";
   ASSERT_EQ(WriteXlsBlockTable(Table(0), path), XlsExportResult::kSaved);
-  const Json::Value sheet = Sheet(path);
+  const Json::Value sheet = FirstSheet(path);
   ASSERT_EQ(sheet["cells"].size(), 1u) << sheet.toStyledString();
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), Table(0).title);
 }
@@ -129,7 +120,7 @@ TEST_F(XlsExportTest, ALongNameMakesAValidSheetWhileTheTitleKeepsItWhole) {
   table.title = name + "分析表";
   const std::string path = folder_ + "/长.xls";
   ASSERT_EQ(WriteXlsBlockTable(table, path), XlsExportResult::kSaved);
-  const Json::Value sheet = Sheet(path);
+  const Json::Value sheet = FirstSheet(path);
   EXPECT_EQ(sheet["name"].asString(), name.substr(0, 31 * 3)) << "a sheet name holds 31 characters";
   EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), table.title);
 }
@@ -191,7 +182,7 @@ TEST_F(XlsExportTest, TheDialogChoosesThePathAndTheToastTellsHowItWent) {
     EXPECT_EQ(asked.filters, (std::vector<desktop::FileFilter>{{"Excel表格 (*.xls)", "*.xls"}}));
     EXPECT_EQ(toasts_, c.toasts);
     if (!c.written.empty()) {
-      EXPECT_TRUE(Sheet(c.written).isObject()) << c.written;
+      EXPECT_TRUE(FirstSheet(c.written).isObject()) << c.written;
     }
   }
 }

@@ -305,4 +305,15 @@ int ConvertToCsvWithLibreOffice(const std::vector<std::string>& paths, const std
   return RunProgram(argv, log);
 }
 
+Json::Value FirstSheet(const std::string& path) {
+  Json::Value all = ReadWithPython("cells", {path});
+  return all.isObject() ? all[path]["sheets"][0] : Json::Value();
+}
+
+Json::Value CellAt(const Json::Value& sheet, int row, int column) {
+  for (const Json::Value& cell : sheet["cells"])
+    if (cell[0].asInt() == row && cell[1].asInt() == column) return cell;
+  return Json::Value();
+}
+
 }  // namespace xls_test

@@ -49,6 +49,12 @@ int RunProgram(const std::vector<std::string>& argv, std::string* out);
 // xls_read.py in "cells" or "ole" mode over the files, parsed; an object
 // keyed by path. Null when the script failed as a whole.
 Json::Value ReadWithPython(const std::string& mode, const std::vector<std::string>& paths);
+// The first sheet of a file as xlrd reads it ("cells" mode); null when the
+// file cannot be read.
+Json::Value FirstSheet(const std::string& path);
+// Cell (row, column) of such a sheet as [row, column, kind, value]; null
+// when the cell is empty.
+Json::Value CellAt(const Json::Value& sheet, int row, int column);
 
 // Bytes of a file; the little-endian fields of a compound file's header.
 std::string FileBytes(const std::string& path);
