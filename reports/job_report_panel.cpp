@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reports/report_buttons.h"
 #include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 #include "ui/z_combo_ui.h"
@@ -144,28 +145,14 @@ CControlUI* ZJobReportPanle::BuildFilterBar() {
 
   auto* buttons = new ZHorizontalBox;
   buttons->SetFixedWidth(150);
-  auto* query = new CButtonUI;
-  query->SetName(kQueryButton);
-  query->SetText("查看");
-  query->SetFixedWidth(50);
+  CButtonUI* query = NewReportSpriteButton(kQueryButton, "查看", m_sSkinPath, "report/qryBtn.png", 50);
   query->SetTextColor(0xffffffff);
-  const std::string queryImage = m_sSkinPath + "report/qryBtn.png";
-  query->SetNormalImage("file='" + queryImage + "' source='0,0,50,25'");
-  query->SetHotImage("file='" + queryImage + "' source='0,25,50,50'");
-  query->SetPushedImage("file='" + queryImage + "' source='0,50,50,75'");
   buttons->Add(query);
   AddFixedWidthSpace(buttons, 10);
-  auto* exportButton = new CButtonUI;
-  exportButton->SetName(kExportButton);
-  exportButton->SetText("导出");
-  exportButton->SetFixedWidth(60);
+  CButtonUI* exportButton = NewReportSpriteButton(kExportButton, "导出", m_sSkinPath, "report/extBtn.png", 60);
   exportButton->SetTextColor(kAnalysisTextColor);
   exportButton->SetHotTextColor(0xffffffff);
   exportButton->SetTextPadding({20, 0, 0, 0});
-  const std::string exportImage = m_sSkinPath + "report/extBtn.png";
-  exportButton->SetNormalImage("file='" + exportImage + "' source='0,0,60,25'");
-  exportButton->SetHotImage("file='" + exportImage + "' source='0,25,60,50'");
-  exportButton->SetPushedImage("file='" + exportImage + "' source='0,50,60,75'");
   buttons->Add(exportButton);
   bar->Add(buttons);
   AddFixedWidthSpace(bar, 20);

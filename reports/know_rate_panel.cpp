@@ -4,6 +4,7 @@
 
 #include "reports/mastery_export.h"
 #include "reports/mastery_table.h"
+#include "reports/report_buttons.h"
 #include "reports/report_service_call.h"
 #include "service/web_api_obj.h"
 #include "ui/auto_msg_box.h"
@@ -73,19 +74,11 @@ CLabelUI* NewKnowRateFilterLabel(const char* text, int width) {
   return label;
 }
 
-CButtonUI* NewKnowRateSpriteButton(const char* name, const char* text, const std::string& picture, int width) {
-  auto* button = new CButtonUI;
-  button->SetName(name);
-  button->SetText(text);
-  button->SetFixedWidth(width);
-  button->SetFixedHeight(kKnowRateRowHeight);
+CButtonUI* NewKnowRateSpriteButton(const char* name, const char* text, const std::string& skin, const char* picture,
+                                   int width) {
+  CButtonUI* button = NewReportSpriteButton(name, text, skin, picture, width);
   button->SetFont(3);
   button->SetDisabledTextColor(kKnowRateDisabledText);
-  const std::string w = std::to_string(width);
-  button->SetNormalImage(KnowRateImage(picture, ("source='0,0," + w + ",25'").c_str()));
-  button->SetHotImage(KnowRateImage(picture, ("source='0,25," + w + ",50'").c_str()));
-  button->SetPushedImage(KnowRateImage(picture, ("source='0,50," + w + ",75'").c_str()));
-  button->SetDisabledImage(KnowRateImage(picture, ("source='0,75," + w + ",100'").c_str()));
   return button;
 }
 
@@ -189,11 +182,11 @@ CControlUI* ZKnowRatePanel::BuildFilterBar() {
   resourceBox->Add(m_pResourceCombo);
   second->Add(resourceBox);
   AddFixedWidthSpace(second, 30);
-  m_pQueryButton = NewKnowRateSpriteButton(kQueryButton, "查看", m_sSkinPath + "report/qryBtn.png", 50);
+  m_pQueryButton = NewKnowRateSpriteButton(kQueryButton, "查看", m_sSkinPath, "report/qryBtn.png", 50);
   m_pQueryButton->SetTextColor(kKnowRateWhite);
   second->Add(m_pQueryButton);
   AddFixedWidthSpace(second, 10);
-  m_pExportButton = NewKnowRateSpriteButton(kExportButton, "导出", m_sSkinPath + "report/extBtn.png", 60);
+  m_pExportButton = NewKnowRateSpriteButton(kExportButton, "导出", m_sSkinPath, "report/extBtn.png", 60);
   m_pExportButton->SetTextColor(kKnowRateText);
   m_pExportButton->SetHotTextColor(kKnowRateWhite);
   m_pExportButton->SetTextPadding({20, 0, 0, 0});

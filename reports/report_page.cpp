@@ -5,6 +5,7 @@
 #include "platform/toolkit/paint_manager.h"
 #include "reports/job_report_panel.h"
 #include "reports/know_rate_panel.h"
+#include "reports/report_buttons.h"
 #include "reports/report_service_call.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
@@ -237,34 +238,19 @@ CControlUI* ZReportPage::BuildFilterBlock() {
   dateRow->Add(toBox);
   AddFixedWidthSpace(dateRow, 10);
 
-  m_pQueryButton = new CButtonUI;
-  m_pQueryButton->SetName(kQueryButton);
-  m_pQueryButton->SetText("查看");
-  m_pQueryButton->SetFixedWidth(50);
-  m_pQueryButton->SetFixedHeight(25);
+  m_pQueryButton = NewReportSpriteButton(kQueryButton, "查看", m_sSkinFolder, "report/qryBtn.png", 50);
   m_pQueryButton->SetFont(3);
   m_pQueryButton->SetTextColor(0xffffffff);
-  m_pQueryButton->SetNormalImage(Image("report/qryBtn.png", "source='0,0,50,25'"));
-  m_pQueryButton->SetHotImage(Image("report/qryBtn.png", "source='0,25,50,50'"));
-  m_pQueryButton->SetPushedImage(Image("report/qryBtn.png", "source='0,50,50,75'"));
-  m_pQueryButton->SetDisabledImage(Image("report/qryBtn.png", "source='0,75,50,100'"));
   // Nothing to ask for until a class with students is listed.
   m_pQueryButton->SetEnabled(false);
   dateRow->Add(m_pQueryButton);
   AddFixedWidthSpace(dateRow, 10);
 
-  auto* exportButton = new CButtonUI;
-  exportButton->SetName(kExportButton);
-  exportButton->SetText("导出");
-  exportButton->SetFixedWidth(60);
-  exportButton->SetFixedHeight(25);
+  CButtonUI* exportButton = NewReportSpriteButton(kExportButton, "导出", m_sSkinFolder, "report/extBtn.png", 60);
   exportButton->SetFont(3);
   exportButton->SetTextColor(kDarkText);
   exportButton->SetHotTextColor(0xffffffff);
   exportButton->SetTextPadding({27, 0, 0, 0});
-  exportButton->SetNormalImage(Image("report/extBtn.png", "source='0,0,60,25'"));
-  exportButton->SetHotImage(Image("report/extBtn.png", "source='0,25,60,50'"));
-  exportButton->SetPushedImage(Image("report/extBtn.png", "source='0,50,60,75'"));
   dateRow->Add(exportButton);
   block->Add(dateRow);
   return block;
