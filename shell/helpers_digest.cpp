@@ -63,3 +63,26 @@ std::string GetFileMd5(const std::string& path) {
   close(fd);
   return size > 0 ? win::FileMd5Hex(path) : std::string();
 }
+
+namespace {
+
+char LowerAsciiDigit(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool IsMd5Text(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    char lower = LowerAsciiDigit(c);
+    if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool SameDigest(const std::string& a, const std::string& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAsciiDigit(a[i]) != LowerAsciiDigit(b[i])) return false;
+  }
+  return true;
+}

@@ -23,3 +23,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // MD5 of a file's content; empty when the file cannot be read or is empty.
 std::string GetFileMd5(const std::string& path);
+
+// Whether a text is an MD5 digest: 32 hexadecimal digits in either case.
+bool IsMd5Text(const std::string& text);
+// Two digests are the same file when they agree but for letter case
+// (published digests come in either case); an empty one matches nothing.
+bool SameDigest(const std::string& a, const std::string& b);

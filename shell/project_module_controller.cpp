@@ -93,16 +93,16 @@ CProjectModuleController::CProjectModuleController()
 
 CProjectModuleController::~CProjectModuleController() = default;
 
-bool CProjectModuleController::Load(const std::string& modulePath) {
-  if (LoadFromResource()) return true;
+bool CProjectModuleController::Load(const std::string& modulePath, unsigned resourceId) {
+  if (LoadFromResource(resourceId)) return true;
   if (modulePath.empty()) return false;
   return LoadFromFile(modulePath + kFileName);
 }
 
-bool CProjectModuleController::Load() { return Load(GetModulePath()); }
+bool CProjectModuleController::Load(unsigned resourceId) { return Load(GetModulePath(), resourceId); }
 
-bool CProjectModuleController::LoadFromResource() {
-  std::optional<std::string_view> resource = win::FindResource(kResourceType, kResourceId);
+bool CProjectModuleController::LoadFromResource(unsigned resourceId) {
+  std::optional<std::string_view> resource = win::FindResource(kResourceType, resourceId);
   if (!resource) return false;
   std::string record(*resource);  // std::string keeps the terminating zero
   ParseJson(record.c_str());

@@ -25,23 +25,26 @@
 class CProjectModuleController : public CSingleton<CProjectModuleController> {
  public:
   static constexpr char kResourceType[] = "JSON";
-  static constexpr unsigned kResourceId = 206;
+  static constexpr unsigned kResourceId = 206;           // the main program
+  static constexpr unsigned kUpdaterResourceId = 141;    // update
+  static constexpr unsigned kInstallerResourceId = 177;  // vestrainstall
   static constexpr char kFileName[] = "ProjectController.json";
 
   // The program uses GetInstance(); separate objects are for tests and tools.
   CProjectModuleController();
   ~CProjectModuleController() override;
 
-  // The embedded record; only when none is linked in, the file
-  // modulePath + "ProjectController.json" (modulePath ends with '/'; empty
-  // means there is no file to try). Returns the result of the step that ran.
-  bool Load(const std::string& modulePath);
+  // The record embedded as JSON/resourceId; only when none is linked in,
+  // the file modulePath + "ProjectController.json" (modulePath ends with
+  // '/'; empty means there is no file to try). Returns the result of the
+  // step that ran.
+  bool Load(const std::string& modulePath, unsigned resourceId = kResourceId);
   // The same for the running program's folder.
-  bool Load();
+  bool Load(unsigned resourceId = kResourceId);
 
   // False when no record is linked in; otherwise parses it and returns true,
   // whatever the parse gave.
-  bool LoadFromResource();
+  bool LoadFromResource(unsigned resourceId = kResourceId);
   // False when the file cannot be read (also when it is not a regular file
   // or is larger than 1 MiB); otherwise parses it and returns true.
   bool LoadFromFile(const std::string& path);

@@ -5,8 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/http/http_transfer.h"
-#include "platform/http/http_url.h"
+#include "platform/http/http_get_text.h"
 #include "platform/markup/markup.h"
 #include "platform/transferd/syn_down_obj.h"
 #include "shell/helpers_digest.h"
@@ -15,30 +14,6 @@
 #include "userdata/user_obj.h"
 
 namespace {
-
-constexpr std::size_t kMaxDescriptionBytes = 1u << 20;
-constexpr long kTimeoutMs = 10000;
-constexpr char kServiceHeaders[] = "_appid:1\r\n_userid:1\r\n_username:123";
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsMd5Text(const std::string& text) {
-  if (text.size() != 32) return false;
-  for (char c : text) {
-    char lower = LowerAscii(c);
-    if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) return false;
-  }
-  return true;
-}
-
-// Published digests may come in either case; the local one is lower case.
-bool SameDigest(const std::string& a, const std::string& b) {
-  if (a.empty() || a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -51,33 +26,12 @@ void LogUpdate(const std::string& text) { UserLog().WriteLog("答题卡数据库
 
 }  // namespace
 
-std::string HttpGetString(const std::string& url) {
-  std::optional<http::HttpUrl> parsed = http::SplitHttpUrl(url);
-  if (url.empty() || !parsed) return {};
-  http::HttpTransfer transfer(*parsed);
-  transfer.SetHeaderText(kServiceHeaders);
-  http::HttpTimeouts timeouts;
-  timeouts.connectMs = kTimeoutMs;
-  timeouts.lowSpeedSeconds = kTimeoutMs / 1000;
-  transfer.SetTimeouts(timeouts);
-  transfer.SetFollowRedirects(true);
-  std::string body;
-  http::HttpResult result = transfer.Perform([&](std::string_view bytes, long) {
-    if (body.size() + bytes.size() > kMaxDescriptionBytes) return false;
-    body.append(bytes);
-    return true;
-  });
-  bool accepted = result.status == 200 || (result.status >= 300 && result.status <= 309);
-  if (!result.complete || !accepted) return {};
-  return body;
-}
-
 bool ReplaceFile(const std::string& source, const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool ReadVoraDbUpdateInfo(const std::string& descriptionUrl, std::string& md5, std::string& downUrl) {
-  std::string text = HttpGetString(descriptionUrl);
+  std::string text = http::HttpGetText(descriptionUrl);
   CMarkup xml;
   if (text.empty() || !xml.SetDoc(text)) return false;
   if (!xml.FindElem("VezezeVoraDb")) return false;

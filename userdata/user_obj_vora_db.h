@@ -15,11 +15,6 @@
 inline constexpr char kVoraDbFileName[] = "mksd.db";
 inline constexpr char kVoraDbDownloadName[] = "mksddbtmp";
 
-// GET with the service's extra headers and 10-second time-outs; the body of
-// a 200 or 30x answer, else (no answer, another status, a body over 1 MiB)
-// an empty text.
-std::string HttpGetString(const std::string& url);
-
 // Renames source onto target in one step (no delete first, so the target is
 // never missing); false, with both files as they were, when it fails.
 bool ReplaceFile(const std::string& source, const std::string& target);

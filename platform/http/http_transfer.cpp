@@ -49,7 +49,39 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   return CURL_WRITEFUNC_ERROR;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A status line starts each answer (redirects, 1xx), so the list always
+// holds the headers of the answer now arriving.
+size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
+  auto* headers = static_cast<HttpHeaders*>(user);
+  std::string_view line(data, size * count);
+  try {
+    if (line.substr(0, 5) == "HTTP/") {
+      headers->clear();
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      headers->emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
+                            std::string(TrimBlanks(line.substr(colon + 1))));
+    }
+  } catch (...) {
+    return 0;  // out of memory ends the transfer
+  }
+  return size * count;
+}
+
 }  // namespace
+
+std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+    if (EqualsNoCase(it->first, name)) return it->second;
+  }
+  return std::nullopt;
+}
 
 bool IsValidMethod(std::string_view method) { return IsToken(method); }
 
@@ -159,10 +191,14 @@ HttpResult HttpTransfer::Perform(const BodySink& sink) {
   api->curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
   api->curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteToSink);
   api->curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
+  answerHeaders_.clear();
+  api->curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &CollectHeader);
+  api->curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &answerHeaders_);
 
   CURLcode code = api->curl_easy_perform(curl.get());
   api->curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   result.complete = code == CURLE_OK;
+  result.headers = answerHeaders_;
   if (!result.complete) {
     result.errorDetail = errorBuffer[0] ? errorBuffer : api->curl_easy_strerror(code);
   }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/http/curl_support.h"
@@ -23,11 +25,19 @@ struct HttpTimeouts {
   long lowSpeedSeconds = 30;        // ...for this long is abandoned (at least 1 s)
 };
 
+// The header lines of one answer as (name, value), in the order they came,
+// values without surrounding blanks.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 struct HttpResult {
   bool complete = false;    // the whole answer arrived
   long status = 0;          // status code of the last answer; 0 when none arrived
   std::string errorDetail;  // why it is not complete
+  HttpHeaders headers;      // of the last answer (after redirects and 1xx)
 };
+
+// The value of the last header of that name (any case), or nothing.
+std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name);
 
 // "GET", "POST" and other methods are HTTP tokens; anything else is refused.
 bool IsValidMethod(std::string_view method);
@@ -54,6 +64,10 @@ class HttpTransfer {
   // Not complete, with the reason, also when libcurl cannot be loaded.
   HttpResult Perform(const BodySink& sink);
 
+  // The headers of the answer being received; complete by the first call
+  // of the body sink, so the sink may read them.
+  const HttpHeaders& AnswerHeaders() const { return answerHeaders_; }
+
  private:
   bool ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
                     std::string* error);
@@ -70,6 +84,7 @@ class HttpTransfer {
   bool hasBody_ = false;
   HttpTimeouts timeouts_;
   bool followRedirects_ = false;
+  HttpHeaders answerHeaders_;
 };
 
 }  // namespace http

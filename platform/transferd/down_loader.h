@@ -32,6 +32,9 @@ struct DownFileInfo {
 class ZDownLoadNotify {
  public:
   virtual ~ZDownLoadNotify() = default;
+  // Bytes done of total so far (total 0xFFFFFFFF while the server gave no
+  // length); this library's own tasks never call it.
+  virtual void OnDownLoadProgress(std::int64_t /*id*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
   // The file of the task is in place.
   virtual void OnDownLoadFinish(std::int64_t id) = 0;
   virtual void OnDownLoadFail(std::int64_t id) = 0;

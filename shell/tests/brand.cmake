@@ -1,15 +1,20 @@
 # The brand configuration. jsoncpp reads the record; the mount table behind
 # the work root comes through gio-unix.
 #
-# brelo_embed_brand(<target>) links this build's record,
+# brelo_embed_brand(<target> [ID <id>]) links this build's record,
 # shell/brand/ProjectController.json, into a program or test as resource
-# JSON/206, where CProjectModuleController::Load finds it.
+# JSON/206 (or the id given: 141 in update), where
+# CProjectModuleController::Load finds it.
 pkg_check_modules(BRELO_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(BRELO_GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 target_link_libraries(brelo_shell PUBLIC PkgConfig::BRELO_JSONCPP PkgConfig::BRELO_GIO_UNIX)
 
 function(brelo_embed_brand target)
-  brelo_embed_resource(${target} TYPE JSON ID 206
+  cmake_parse_arguments(B "" "ID" "" ${ARGN})
+  if(NOT B_ID)
+    set(B_ID 206)
+  endif()
+  brelo_embed_resource(${target} TYPE JSON ID ${B_ID}
     FILE ${CMAKE_SOURCE_DIR}/shell/brand/ProjectController.json)
 endfunction()
 

@@ -25,6 +25,11 @@ TEST(ShippedBrand, IsLinkedInAndPreferredToAFileBesideTheProgram) {
   EXPECT_EQ(c.mainWindowClass, "ZMainFrameBrelo");
   EXPECT_EQ(c.instanceMark, "DEFAULTMARK_VESTRA_Brelo");
   EXPECT_TRUE(c.GetDataPath().ends_with("/Brelo/Data"));
+
+  // Another program's id finds no record here and falls back to the file.
+  CProjectModuleController updater;
+  ASSERT_TRUE(updater.Load(folder, CProjectModuleController::kUpdaterResourceId));
+  EXPECT_EQ(updater.projectname, "FromFile");
 }
 
 TEST(ShippedBrand, HoldsTheServiceIdentityOfThisBuild) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/http/tests/local_servers.h"
+#include "platform/http/http_get_text.h"
 #include "platform/transferd/syn_down_obj.h"
 #include "shell/helpers_digest.h"
 #include "shell/project_module_controller.h"
@@ -204,37 +204,10 @@ TEST_F(VoraDbUpdateTest, AnUnreachableServerEndsTheUpdateSilently) {
   std::string folder = testenv::MakeTempDir("program");
   testenv::WriteFile(folder + "/mksd.db", kOldDatabase);
   service.Stop();
-  EXPECT_EQ(HttpGetString(DescriptionUrl()), "");
+  EXPECT_EQ(http::HttpGetText(DescriptionUrl()), "");
   EXPECT_EQ(UpdateVoraDbIn(folder, DescriptionUrl()), VoraDbUpdate::kNoDescription);
   EXPECT_EQ(testenv::ReadFile(folder + "/mksd.db"), kOldDatabase);
   EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"mksd.db"});
-}
-
-// HttpGetString against a local server: the service's extra headers go out,
-// and only 200 and 30x answers give their body.
-TEST(HttpGetString, SendsTheServiceHeadersAndKeepsOnlyGoodAnswers) {
-  http::testing::LocalHttpServer server;
-  std::string appId;
-  std::string userId;
-  std::string userName;
-  server.server().Get(R"(/status/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
-    appId = request.get_header_value("_appid");
-    userId = request.get_header_value("_userid");
-    userName = request.get_header_value("_username");
-    response.status = std::stoi(request.matches[1]);
-    response.set_content("body of " + request.matches[1].str(), "text/plain");
-  });
-  server.Start();
-  const std::pair<int, std::string> cases[] = {
-      {200, "body of 200"}, {302, "body of 302"}, {304, ""}, {204, ""}, {404, ""}, {500, ""}};
-  for (const auto& [status, expected] : cases) {
-    EXPECT_EQ(HttpGetString(server.Url("/status/" + std::to_string(status))), expected) << status;
-  }
-  EXPECT_EQ(appId, "1");
-  EXPECT_EQ(userId, "1");
-  EXPECT_EQ(userName, "123");
-  EXPECT_EQ(HttpGetString(""), "");
-  EXPECT_EQ(HttpGetString("http://bad host/"), "");
 }
 
 TEST(ReplaceFile, RenamesOverTheTargetOrLeavesBothAsTheyWere) {

@@ -10,7 +10,7 @@ brelo_add_test(http_url_test
   LIBS brelo_http
   LABELS parsers)
 
-foreach(name http_connect_test http_download_test http_post_request_test
+foreach(name http_connect_test http_download_test http_get_text_test http_post_request_test
              http_service_address_test http_progress_window_test)
   brelo_add_test(${name}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
