@@ -1,0 +1,99 @@
+// ZDownLoadTask: one address downloaded into one local file on the calling
+// thread, asking the server for the size first and then for the bytes from
+// where the file stands, written in blocks of 1 MiB, with progress to an
+// optional ZDownLoadNotify. The update worker is its only user.
+//
+// A download is whole only when the bytes reach a known total: a body cut
+// short fails (7) even when the server closed the answer cleanly. A task
+// started with Start::kResume keeps a partial file and asks for the rest;
+// the caller checks the digest afterwards and, when it does not match,
+// starts once more from 0.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/transferd/down_loader.h"
+
+namespace update {
+
+class ZDownLoadTask {
+ public:
+  // Result codes of Download and Transfer.
+  static constexpr int kOk = 0;
+  static constexpr int kRequestFailed = 1;  // no name, bad address, no connection, status not 2xx
+  static constexpr int kFolderFailed = 2;
+  static constexpr int kFileFailed = 3;     // the file could not be opened, written or positioned
+  static constexpr int kBusy = 4;           // the task holds a download; Reset first
+  static constexpr int kDeclined = 5;       // the user kept an existing file
+  static constexpr int kCut = 7;            // the connection failed, or the body ended short
+
+  static constexpr std::int64_t kUnknownTotal = 0xFFFFFFFF;
+
+  enum State { kReceiving = 0, kIdle = 1, kComplete = 2 };
+  enum class Start {
+    kFresh,   // an existing file at the path is deleted first
+    kResume,  // a file at the path is kept and continued from its size
+  };
+
+  ZDownLoadTask();
+  ~ZDownLoadTask();
+  ZDownLoadTask(const ZDownLoadTask&) = delete;
+  ZDownLoadTask& operator=(const ZDownLoadTask&) = delete;
+
+  void SetNotify(ZDownLoadNotify* notify) { notify_ = notify; }
+  // Forgets the last download (name, path, address), closing the file.
+  void Reset();
+
+  // ask: an existing file is only replaced after the user agreed
+  // ("当前目录下存在同名文件:%s 是否覆盖?", Yes/No). Finished or failed is
+  // told to the notify receiver at the end.
+  int Download(const std::string& url, const std::string& path, bool ask, Start start = Start::kFresh);
+  // The HTTP exchange for the address and path the task holds.
+  int Transfer();
+
+  std::int64_t id() const { return id_; }
+  std::int64_t total() const { return total_; }
+  std::int64_t done() const { return done_; }
+  int state() const { return state_; }
+  int result() const { return result_; }
+  const std::string& path() const { return path_; }
+  const std::string& url() const { return url_; }
+  // Whether the last transfer kept bytes that an earlier one had written.
+  bool resumed() const { return resumed_; }
+
+ private:
+  struct File;
+
+  std::int64_t total_ = 0;
+  std::int64_t done_ = 0;
+  std::int64_t startTime_ = 0;
+  int state_ = kIdle;
+  std::string fileName_;
+  std::string path_;
+  std::string url_;
+  std::int64_t id_ = 0;
+  int result_ = 0;
+  int fd_ = -1;
+  bool resumed_ = false;
+  Start start_ = Start::kFresh;
+  ZDownLoadNotify* notify_ = nullptr;
+};
+
+// The length the server declares for a GET of the address (status 200), or
+// 0 when it gives none or cannot be asked.
+std::uint32_t GetRemoteFileSize(const std::string& url);
+
+// "bytes first-last/length" (length may be "*": -1).
+struct ContentRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  std::int64_t length = -1;
+};
+// Nothing for anything else: other units, last < first, numbers that do
+// not fit, blanks where none belong.
+std::optional<ContentRange> ParseContentRange(std::string_view value);
+
+}  // namespace update

@@ -1,0 +1,72 @@
+// ZUpdateObj: the update worker. The window posts request 100; the worker
+// thread checks again which update is due and runs one of four flows:
+//   forced, file list   download every changed file, check each against the
+//                       list's MD5, then swap them all into the install
+//                       folder (all or none) and start `brelo` again;
+//   forced, package     download the setup package, check its size, start it;
+//   optional, file list download the changed files into the work folder's
+//                       "DownFileList" and leave the marker "ZengLiang.cf";
+//   optional, package   download the package into "Down" and leave
+//                       "QuanLiang.cf".
+// Progress goes to the window as 1126 (file i of N, or bytes of the
+// package), the end as 1127 (wParam the check result, lParam 1 for success
+// and 0 for a failed flow or description).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/transferd/down_loader.h"
+#include "platform/win/types.h"
+#include "setup/update/update_check.h"
+#include "shell/req_pack_queue.h"
+
+namespace update {
+
+class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
+ public:
+  static constexpr UINT kMsgProgress = 1126;
+  static constexpr UINT kMsgFinished = 1127;
+  static constexpr std::int32_t kRequestRunUpdate = 100;
+
+  ZUpdateObj();
+  // Waits for a running flow to end.
+  ~ZUpdateObj() override;
+
+  // Keeps the first window given, starts the worker once and queues 100.
+  void Start(HWND window);
+
+  void OnPackFinish(CReqPack* pack) override;
+  void OnDownLoadProgress(std::int64_t id, std::int64_t done, std::int64_t total) override;
+  void OnDownLoadFinish(std::int64_t) override {}
+  void OnDownLoadFail(std::int64_t) override {}
+
+  // GetInstallFolder() of update_check.h, kept after its first non-empty
+  // answer.
+  std::string GetInstallFolder();
+
+  // The flows; 1 for success, 0 for failure.
+  int ForcedIncrementalUpdate(sUpdateInfo info);
+  int ForcedFullUpdate(sUpdateInfo info);
+  int PrepareIncrementalUpdate(sUpdateInfo info);
+  int PrepareFullUpdate(sUpdateInfo info);
+
+ private:
+  std::string installFolder_;
+  HWND window_ = nullptr;
+  CReqPackQueue queue_;
+};
+
+// The process's one update object.
+ZUpdateObj& GetUpdateObj();
+
+// Every file below the install folder (folders starting with '.' skipped),
+// named as the file list names them ("<folder name>\a\b") with its MD5.
+void ScanLocalFiles(const std::string& installFolder, std::vector<sUpdateFileItem>& items);
+// The server's items that have no local file of exactly that name, or
+// whose MD5 text differs exactly.
+void DiffFileLists(const std::vector<sUpdateFileItem>& local, const std::vector<sUpdateFileItem>& server,
+                   std::vector<sUpdateFileItem>& result);
+
+}  // namespace update
