@@ -106,6 +106,7 @@ TEST(UpdateDocumentNumbers, ReadBlanksSignAndDigitsUpToTheFirstOtherCharacter) {
       {"2147483647", INT32_MAX},
       {"2147483648", INT32_MAX},
       {"99999999999999999999999", INT32_MAX},
+      {"18446744073709551617", INT32_MAX},  // 2^64 + 1: must not wrap to 1
       {"-2147483648", INT32_MIN},
       {"-99999999999999999999999", INT32_MIN},
   };
@@ -198,6 +199,7 @@ TEST(ParseVersion, ReadsAsPercentDFourTimesWithUnreadPartsZeroAndHugePartsClampe
       {"2.1.0.5.9", {2, 1, 0, 5}},
       {"2.1.0.5abc", {2, 1, 0, 5}},
       {"99999999999999999999.1", {INT_MAX, 1, 0, 0}},
+      {"18446744073709551617.2", {INT_MAX, 2, 0, 0}},
       {"1.-99999999999999999999", {1, INT_MIN, 0, 0}},
   };
   for (const auto& [text, expected] : cases) {
