@@ -48,8 +48,14 @@ class ZDownLoadTask {
   void Reset();
 
   // ask: an existing file is only replaced after the user agreed
-  // ("当前目录下存在同名文件:%s 是否覆盖?", Yes/No). Finished or failed is
-  // told to the notify receiver at the end.
+  // ("当前目录下存在同名文件:%s 是否覆盖?", Yes/No); a resumed file is the
+  // task's own and nobody is asked. Finished (the bytes reached a known
+  // total) or failed is told to the notify receiver at the end.
+  //
+  // Resuming asks for "bytes=<size of the file>-": a 206 from exactly there
+  // is appended, a 206 from elsewhere fails (1) and changes nothing, a 200
+  // rewrites the file from 0, and a 416 leaves the file to the caller's
+  // check (0, total the length the server names, else the file's size).
   int Download(const std::string& url, const std::string& path, bool ask, Start start = Start::kFresh);
   // The HTTP exchange for the address and path the task holds.
   int Transfer();
@@ -58,6 +64,8 @@ class ZDownLoadTask {
   std::int64_t total() const { return total_; }
   std::int64_t done() const { return done_; }
   int state() const { return state_; }
+  // Seconds since 1970 when the task was set up.
+  std::int64_t startTime() const { return startTime_; }
   int result() const { return result_; }
   const std::string& path() const { return path_; }
   const std::string& url() const { return url_; }
@@ -65,7 +73,7 @@ class ZDownLoadTask {
   bool resumed() const { return resumed_; }
 
  private:
-  struct File;
+  void CloseFile();
 
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
@@ -78,7 +86,6 @@ class ZDownLoadTask {
   int result_ = 0;
   int fd_ = -1;
   bool resumed_ = false;
-  Start start_ = Start::kFresh;
   ZDownLoadNotify* notify_ = nullptr;
 };
 
@@ -86,7 +93,8 @@ class ZDownLoadTask {
 // 0 when it gives none or cannot be asked.
 std::uint32_t GetRemoteFileSize(const std::string& url);
 
-// "bytes first-last/length" (length may be "*": -1).
+// "bytes first-last/length" (length may be "*": -1), or a 416's
+// "bytes */length" (first and last -1).
 struct ContentRange {
   std::int64_t first = 0;
   std::int64_t last = 0;
