@@ -58,7 +58,7 @@ void AnswerDocument(Call& call, std::string (*write)(const Release&)) {
 }
 
 // The two ends of a request's connection.
-struct Connection {
+struct ConnectionEnds {
   std::string remoteAddress;
   int remotePort = -1;
   int localPort = -1;
@@ -66,7 +66,7 @@ struct Connection {
 
 // The socket of the connection among our descriptors, found by its two
 // ends; -1 when it is not there.
-int ConnectionSocket(const Connection& connection) {
+int ConnectionSocket(const ConnectionEnds& connection) {
   DIR* folder = opendir("/proc/self/fd");
   if (!folder) return -1;
   int found = -1;
@@ -102,7 +102,7 @@ int ConnectionSocket(const Connection& connection) {
 
 // Resets the connection: a disconnect sends RST to the peer at once, where
 // a close would first send FIN. The server closes the descriptor later.
-void ResetConnection(const Connection& connection) {
+void ResetConnection(const ConnectionEnds& connection) {
   const int fd = ConnectionSocket(connection);
   if (fd < 0) return;
   sockaddr unspecified{};
@@ -117,7 +117,7 @@ struct ByteRange {
   std::int64_t last = 0;  // inclusive
 };
 
-std::optional<std::int64_t> Number(std::string_view text) {
+std::optional<std::int64_t> RangeNumber(std::string_view text) {
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
@@ -133,12 +133,12 @@ std::optional<ByteRange> SatisfiableRange(std::string_view header, std::int64_t 
   const std::string_view firstText = header.substr(0, dash);
   const std::string_view lastText = header.substr(dash + 1);
   if (firstText.empty()) {
-    std::optional<std::int64_t> suffix = Number(lastText);
+    std::optional<std::int64_t> suffix = RangeNumber(lastText);
     if (!suffix || *suffix == 0 || total == 0) return std::nullopt;
     return ByteRange{std::max<std::int64_t>(0, total - *suffix), total - 1};
   }
-  std::optional<std::int64_t> first = Number(firstText);
-  std::optional<std::int64_t> last = lastText.empty() ? std::optional<std::int64_t>(total - 1) : Number(lastText);
+  std::optional<std::int64_t> first = RangeNumber(firstText);
+  std::optional<std::int64_t> last = lastText.empty() ? std::optional<std::int64_t>(total - 1) : RangeNumber(lastText);
   if (!first || !last || *first >= total || *last < *first) return std::nullopt;
   return ByteRange{*first, std::min(*last, total - 1)};
 }
@@ -149,7 +149,7 @@ struct Sending {
   std::int64_t start = 0;
   std::int64_t count = 0;  // bytes sent before the ending
   Ending ending = Ending::kKeep;
-  Connection connection;  // to reset
+  ConnectionEnds connection;  // to reset
 
   ~Sending() {
     if (fd >= 0) close(fd);
