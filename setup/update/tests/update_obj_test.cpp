@@ -80,11 +80,23 @@ TEST_F(ForcedIncrementalTest, ReplacesChangedAndNewFilesOnly) {
 }
 
 TEST_F(ForcedIncrementalTest, RefusedNamesMoveNothing) {
-  for (const char* bad : {"..\\x", "Other\\x", "Brelo\\..\\..\\x", "\\Brelo\\x", "Brelo\\\\x"}) {
-    SCOPED_TRACE(bad);
+  struct Case {
+    const char* name;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"..\\x", "文件名无效:..\\x"},
+      {"Other\\x", "文件名无效:Other\\x"},  // beside the install folder
+      {"Brelo\\..\\..\\x", "文件名无效:Brelo\\..\\..\\x"},
+      {"\\Brelo\\x", "文件名无效:\\Brelo\\x"},
+      {"Brelo\\\\x", "文件名无效:Brelo\\\\x"},
+      {"Brelo\\notes.txt", "文件名重复:Brelo\\notes.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ForgetRequests();
     auto release = release_;
-    release.push_back({bad, "planted"});
+    release.push_back({c.name, "planted"});
     Publish(release);
     ZUpdateObj worker;
     EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 0);
@@ -92,8 +104,16 @@ TEST_F(ForcedIncrementalTest, RefusedNamesMoveNothing) {
     EXPECT_FALSE(Exists(root_ + "/x"));
     EXPECT_FALSE(Exists(root_ + "/Other"));
     for (const Request& r : Requests()) EXPECT_EQ(r.path.rfind("/brelo/files/", 0), std::string::npos) << r.path;
-    EXPECT_NE(UpdateLog().find(std::string("文件名无效:") + bad), std::string::npos) << UpdateLog();
+    EXPECT_NE(UpdateLog().find(c.logged), std::string::npos) << UpdateLog();
   }
+}
+
+TEST_F(ForcedIncrementalTest, AMissingFileListFailsTheUpdate) {
+  Serve("/brelo/filelist.xml", "<NotAFileList/>");
+  ZUpdateObj worker;
+  EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 0);
+  ExpectOldInstall();
+  EXPECT_NE(UpdateLog().find(":文件列表获取失败\r\n"), std::string::npos) << UpdateLog();
 }
 
 TEST_F(ForcedIncrementalTest, ACorruptDownloadMovesNothingAndIsFetchedAgain) {
