@@ -25,3 +25,14 @@ foreach(test update_obj_test update_obj_process_test)
     STUB_NEW=$<TARGET_FILE:update_obj_stub_new>)
   add_dependencies(${test} update_obj_stub_old update_obj_stub_new)
 endforeach()
+
+brelo_add_test(update_obj_standin_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_obj_standin_test.cpp
+  LIBS brelo_update_core brelo_standin_service_testing
+  LABELS processes
+  TIMEOUT 90)
+brelo_embed_brand(update_obj_standin_test ID 141)
+brelo_tree_paths(update_obj_standin_test PRIVATE BUILD
+  STUB_OLD=$<TARGET_FILE:update_obj_stub_old>
+  STUB_NEW=$<TARGET_FILE:update_obj_stub_new>)
+add_dependencies(update_obj_standin_test update_obj_stub_old update_obj_stub_new standin-service)
