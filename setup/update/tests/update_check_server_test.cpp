@@ -46,7 +46,8 @@ class UpdateServerTest : public ::testing::Test {
       std::lock_guard lock(answers_.mutex);
       answers_.requests.push_back(request.get_header_value("Host") + " " + request.path);
       response.status = answers_.status;
-      response.set_content(request.path == "/brelo/filelist.xml" ? answers_.fileList : answers_.description, "text/xml");
+      const bool list = request.path == "/brelo/filelist.xml";
+      response.set_content(list ? answers_.fileList : answers_.description, "text/xml");
     };
     server_.server().Get("/brelo/updatedesc.xml", serve);
     server_.server().Get("/brelo/filelist.xml", serve);

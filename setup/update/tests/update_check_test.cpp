@@ -14,7 +14,8 @@ namespace {
 constexpr char kHeader[] = R"(<Header Version="2.1.0.5" LowestVersion="2.0.0.0" UpdateType="1"/>)";
 constexpr char kPack[] = R"(<SetupPackURL URL="http://h/p.bin" Size="1234"/>)";
 constexpr char kDescribe[] =
-    R"(<UpdateDescribeList><Describe Value="一"/><Note Value="not a line"/><Describe Value="two"/></UpdateDescribeList>)";
+    R"(<UpdateDescribeList><Describe Value="一"/><Note Value="not a line"/><Describe Value="two"/>)"
+    R"(</UpdateDescribeList>)";
 
 struct DescriptionCase {
   const char* what;
@@ -39,20 +40,22 @@ TEST(ParseUpdateDescription, ReadsTheChildrenByNameAndFailsWithoutARequiredOne) 
   const DescriptionCase cases[] = {
       {"all three, no EndHandle", Doc(all), 1, "2.1.0.5", "2.0.0.0", "1", "http://h/p.bin", 1234, lines, {}},
       {"any root name, children in any order",
-       Doc(std::string(kDescribe) + R"(<EndHandle><Operate Cmd="run" Param1="a"/><Skip/><Operate Cmd="del"/></EndHandle>)" +
-               kPack + kHeader,
+       Doc(std::string(kDescribe) +
+               R"(<EndHandle><Operate Cmd="run" Param1="a"/><Skip/><Operate Cmd="del"/></EndHandle>)" + kPack +
+               kHeader,
            "Whatever"),
        1, "2.1.0.5", "2.0.0.0", "1", "http://h/p.bin", 1234, lines, {"run", "del"}},
       {"only the first of a name counts",
        Doc(all + R"(<Header Version="9.9.9.9"/><UpdateDescribeList><Describe Value="late"/></UpdateDescribeList>)"),
        1, "2.1.0.5", "2.0.0.0", "1", "http://h/p.bin", 1234, lines, {}},
-      {"attributes missing read as empty", Doc("<Header/><SetupPackURL/><UpdateDescribeList><Describe/></UpdateDescribeList>"),
-       1, "", "", "", "", 0, {""}, {}},
+      {"attributes missing read as empty",
+       Doc("<Header/><SetupPackURL/><UpdateDescribeList><Describe/></UpdateDescribeList>"), 1, "", "", "", "", 0, {""},
+       {}},
       {"no Header", Doc(std::string(kPack) + kDescribe), 0, "", "", "", "", 0, {}, {}},
-      {"Header below another element", Doc("<Wrap>" + std::string(kHeader) + "</Wrap>" + kPack + kDescribe), 0, "", "", "",
+      {"Header below another element", Doc("<Wrap>" + std::string(kHeader) + "</Wrap>" + kPack + kDescribe), 0, "", "",
+       "", "", 0, {}, {}},
+      {"no SetupPackURL: the Header stays read", Doc(std::string(kHeader) + kDescribe), 0, "2.1.0.5", "2.0.0.0", "1",
        "", 0, {}, {}},
-      {"no SetupPackURL: the Header stays read", Doc(std::string(kHeader) + kDescribe), 0, "2.1.0.5", "2.0.0.0", "1", "", 0,
-       {}, {}},
       {"no UpdateDescribeList", Doc(std::string(kHeader) + kPack), 0, "2.1.0.5", "2.0.0.0", "1", "http://h/p.bin", 1234,
        {}, {}},
       {"not well-formed", "<UpdateInfo>" + all, 0, "", "", "", "", 0, {}, {}},
@@ -106,18 +109,20 @@ TEST(UpdateDocumentNumbers, ReadBlanksSignAndDigitsUpToTheFirstOtherCharacter) {
       {"2147483647", INT32_MAX},
       {"2147483648", INT32_MAX},
       {"99999999999999999999999", INT32_MAX},
+      {"18446744073709551617", INT32_MAX},  // 2^64 + 1: must not wrap to 1
       {"-2147483648", INT32_MIN},
       {"-99999999999999999999999", INT32_MIN},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     sUpdateInfo info;
-    ASSERT_EQ(ParseUpdateDescription(Doc(std::string(kHeader) + "<SetupPackURL Size=\"" + text + "\"/>" + kDescribe), info),
-              1);
+    const std::string pack = "<SetupPackURL Size=\"" + std::string(text) + "\"/>";
+    ASSERT_EQ(ParseUpdateDescription(Doc(kHeader + pack + kDescribe), info), 1);
     EXPECT_EQ(info.SetupPackSize, expected);
     std::vector<sUpdateFileItem> items;
     std::int64_t total = 0;
-    ASSERT_EQ(ParseFileList("<FileList><File MD5=\"m\" Size=\"" + std::string(text) + "\"/></FileList>", items, total), 1);
+    const std::string list = "<FileList><File MD5=\"m\" Size=\"" + std::string(text) + "\"/></FileList>";
+    ASSERT_EQ(ParseFileList(list, items, total), 1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].Size, expected);
     EXPECT_EQ(total, expected);
@@ -136,7 +141,8 @@ TEST(ParseFileList, ReadsFileChildrenInOrderAndDropsThoseWithoutAnMd5) {
   const FileListCase cases[] = {
       {"order kept, others skipped, no MD5 dropped",
        R"(<FileList><File FullPathName="Brelo\b.dll" MD5="bb" DownUrl="u2" Size="20"/><Dir Name="x"/>)"
-       R"(<File FullPathName="Brelo\nomd5" DownUrl="u" Size="1000"/><File FullPathName="Brelo\emptymd5" MD5="" Size="1000"/>)"
+       R"(<File FullPathName="Brelo\nomd5" DownUrl="u" Size="1000"/>)"
+       R"(<File FullPathName="Brelo\emptymd5" MD5="" Size="1000"/>)"
        R"(<File FullPathName="Brelo\a.exe" MD5="aa" Size="5"/></FileList>)",
        1,
        {"Brelo\\b.dll", "Brelo\\a.exe"},
@@ -165,10 +171,10 @@ TEST(ParseFileList, KeepsAnItemWithoutAddressOrNameAndAppendsToTheList) {
   std::vector<sUpdateFileItem> items(1);
   items[0].FullPathName = "earlier";
   std::int64_t total = 0;
-  ASSERT_EQ(ParseFileList(R"(<FileList><File MD5="0123456789abcdef0123456789ABCDEF" Size="7"/>)"
-                          R"(<File FullPathName="Brelo\配置\address.db" MD5="m" DownUrl="http://h/f?a=1&amp;b=2"/></FileList>)",
-                          items, total),
-            1);
+  const std::string list = R"(<FileList><File MD5="0123456789abcdef0123456789ABCDEF" Size="7"/>)"
+                           R"(<File FullPathName="Brelo\配置\address.db" MD5="m" DownUrl="http://h/f?a=1&amp;b=2"/>)"
+                           R"(</FileList>)";
+  ASSERT_EQ(ParseFileList(list, items, total), 1);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].FullPathName, "earlier");
   EXPECT_EQ(items[1].FullPathName, "");
@@ -198,6 +204,7 @@ TEST(ParseVersion, ReadsAsPercentDFourTimesWithUnreadPartsZeroAndHugePartsClampe
       {"2.1.0.5.9", {2, 1, 0, 5}},
       {"2.1.0.5abc", {2, 1, 0, 5}},
       {"99999999999999999999.1", {INT_MAX, 1, 0, 0}},
+      {"18446744073709551617.2", {INT_MAX, 2, 0, 0}},
       {"1.-99999999999999999999", {1, INT_MIN, 0, 0}},
   };
   for (const auto& [text, expected] : cases) {
