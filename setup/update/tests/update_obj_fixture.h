@@ -234,11 +234,13 @@ class UpdateObjFixture : public ::testing::Test {
     return lines;
   }
 
-  http::testing::LocalHttpServer server_;
-  http::testing::ScopedEnv address_{"BRELO_SERVICE_ADDRESS", "127.0.0.1:" + std::to_string(server_.port())};
+  // What the server's thread uses goes before the server, which joins that
+  // thread when it goes.
   std::mutex mutex_;
   std::map<std::string, std::string> content_;
   std::vector<Request> requests_;
+  http::testing::LocalHttpServer server_;
+  http::testing::ScopedEnv address_{"BRELO_SERVICE_ADDRESS", "127.0.0.1:" + std::to_string(server_.port())};
   std::string root_;
   std::string install_;
   std::string stubLog_;
