@@ -239,7 +239,7 @@ void AnswerReleaseFile(Call& call, UpdateFaults* faults, bool package) {
     return;
   }
   AnswerFileBytes(call, package ? release->PackagePath() : release->FilePath(*file), file->spoil,
-                  faults ? faults->Take(name) : UpdateFault::kNone);
+                  faults ? faults->Take(name, call.request().has_header("Range")) : UpdateFault::kNone);
 }
 
 }  // namespace

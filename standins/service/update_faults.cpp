@@ -20,12 +20,14 @@ void UpdateFaults::Set(const std::string& name, UpdateFault fault) {
     faults_[name] = fault;
 }
 
-UpdateFault UpdateFaults::Take(const std::string& name) {
+UpdateFault UpdateFaults::Take(const std::string& name, bool ranged) {
   std::lock_guard hold(lock_);
   auto found = faults_.find(name);
   if (found == faults_.end()) return UpdateFault::kNone;
   const UpdateFault fault = found->second;
-  if (fault == UpdateFault::kCutOnce) faults_.erase(found);
+  if (fault != UpdateFault::kCutOnce) return fault;
+  if (!ranged) return UpdateFault::kNone;
+  faults_.erase(found);
   return fault;
 }
 

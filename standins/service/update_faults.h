@@ -16,7 +16,7 @@ enum class UpdateFault {
   kNoLength,     // no Content-Length: the body ends when the connection closes
   kFullToRange,  // a Range is answered 200 with the whole file
   kReset,        // the connection is reset halfway through the body
-  kCutOnce,      // the next answer closes halfway through the body; later ones are whole
+  kCutOnce,      // the next download closes halfway through its body; later ones are whole
 };
 
 // "no-length", "full-to-range", "reset", "cut-once", or "none" (clears).
@@ -26,7 +26,10 @@ class UpdateFaults {
  public:
   void Set(const std::string& name, UpdateFault fault);
   // The fault for the next answer for the name; a one-time fault is used up.
-  UpdateFault Take(const std::string& name);
+  // The one-time cut waits for a ranged request: the updater asks a file's
+  // size with a plain GET it abandons first, and that must not take the cut
+  // meant for the download.
+  UpdateFault Take(const std::string& name, bool ranged);
 
  private:
   std::mutex lock_;

@@ -88,16 +88,14 @@ TEST_F(WorkerStandinTest, ASpoiledReleaseReplacesNothing) {
 
 TEST_F(WorkerStandinTest, ACutDownloadIsContinuedByTheNextRun) {
   ASSERT_EQ(Publish(), 0);
-  // Every answer for it broken off midway (a cut once would fall on the
-  // size query that comes first).
-  ASSERT_TRUE(service_.SetUpdateFault("notes.txt", "reset"));
+  // The download is broken off midway once; the size query before it is not.
+  ASSERT_TRUE(service_.SetUpdateFault("notes.txt", "cut-once"));
   EXPECT_EQ(RunForced(), 0);
   ExpectOld();
   const auto part = fs::file_size(install_ + "/notes.txttemp");
   ASSERT_GT(part, 0u);
   ASSERT_LT(part, 200000u);
 
-  ASSERT_TRUE(service_.SetUpdateFault("notes.txt", "none"));
   ASSERT_TRUE(service_.ForgetRequests());
   EXPECT_EQ(RunForced(), 1);
   EXPECT_EQ(testenv::ReadFile(install_ + "/notes.txt"), std::string(200000, 'n'));

@@ -480,7 +480,8 @@ TEST_F(UpdateHost, FaultsChangeHowAFileIsSent) {
       {"no-length", "bytes=100-", {{206, false, true, false}}},
       {"reset", "", {{200, true, false, true}, {200, true, false, true}}},
       {"reset", "bytes=100-", {{206, true, false, true}}},
-      {"cut-once", "", {{200, true, false, false}, {200, true, true, false}}},
+      // A plain GET (the size query) leaves the cut for the download after it.
+      {"cut-once", "", {{200, true, true, false}}},
       {"cut-once", "bytes=100-", {{206, true, false, false}, {206, true, true, false}}},
       {"full-to-range", "bytes=100-", {{200, true, true, false}}},
       {"none", "", {{200, true, true, false}}},
@@ -511,8 +512,8 @@ TEST_F(UpdateHost, FaultsChangeHowAFileIsSent) {
   EXPECT_EQ(other.body, source.files.at("config/address.db"));
   ASSERT_TRUE(service_.SetUpdateFault(source.package.filename().string(), "cut-once"));
   const std::string packageTarget = "/brelo/package/" + source.package.filename().string();
-  EXPECT_LT(RawGet(service_, packageTarget).body.size(), fs::file_size(source.package));
-  EXPECT_EQ(RawGet(service_, packageTarget).body, testenv::ReadFile(source.package.string()));
+  EXPECT_LT(RawGet(service_, packageTarget, "bytes=0-").body.size(), fs::file_size(source.package));
+  EXPECT_EQ(RawGet(service_, packageTarget, "bytes=0-").body, testenv::ReadFile(source.package.string()));
   // An unknown kind is refused.
   EXPECT_FALSE(service_.SetUpdateFault(name, "slow"));
 }
