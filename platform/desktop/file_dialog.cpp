@@ -161,6 +161,11 @@ std::size_t FileDialogScript::AnswersLeft() const {
 
 void SetDialogOwnerLookup(DialogOwnerLookup lookup) { g_ownerLookup.store(lookup); }
 
+GtkWindow* DialogOwnerWindow(HWND owner) {
+  DialogOwnerLookup lookup = g_ownerLookup.load();
+  return lookup && owner ? lookup(owner) : nullptr;
+}
+
 // ---- the GTK dialog ---------------------------------------------------------
 
 namespace {
@@ -221,8 +226,7 @@ FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   result.defaultExtension = request.defaultExtension;
   bool save = request.kind == FileDialogKind::kSave;
   std::string title = request.title.empty() ? (save ? "另存为" : "打开") : request.title;
-  GtkWindow* parent = nullptr;
-  if (DialogOwnerLookup lookup = g_ownerLookup.load(); lookup && request.owner) parent = lookup(request.owner);
+  GtkWindow* parent = DialogOwnerWindow(request.owner);
 
   GtkFileChooserNative* native =
       gtk_file_chooser_native_new(title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,

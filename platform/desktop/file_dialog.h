@@ -92,6 +92,9 @@ _GtkFileFilter* NewGtkFileFilter(const FileFilter& filter);
 // or when it answers null, the dialog has no parent.
 using DialogOwnerLookup = _GtkWindow* (*)(HWND);
 void SetDialogOwnerLookup(DialogOwnerLookup lookup);
+// The GTK window a dialog of owner is modal to (the message box asks too);
+// null without a lookup or an owner.
+_GtkWindow* DialogOwnerWindow(HWND owner);
 
 // ---- the test seam ----------------------------------------------------------
 

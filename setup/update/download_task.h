@@ -58,6 +58,8 @@ class ZDownLoadTask {
   std::int64_t total() const { return total_; }
   std::int64_t done() const { return done_; }
   int state() const { return state_; }
+  // Seconds since 1970 when the task was set up.
+  std::int64_t startTime() const { return startTime_; }
   int result() const { return result_; }
   const std::string& path() const { return path_; }
   const std::string& url() const { return url_; }
@@ -65,7 +67,7 @@ class ZDownLoadTask {
   bool resumed() const { return resumed_; }
 
  private:
-  struct File;
+  void CloseFile();
 
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
@@ -78,7 +80,6 @@ class ZDownLoadTask {
   int result_ = 0;
   int fd_ = -1;
   bool resumed_ = false;
-  Start start_ = Start::kFresh;
   ZDownLoadNotify* notify_ = nullptr;
 };
 
@@ -86,7 +87,8 @@ class ZDownLoadTask {
 // 0 when it gives none or cannot be asked.
 std::uint32_t GetRemoteFileSize(const std::string& url);
 
-// "bytes first-last/length" (length may be "*": -1).
+// "bytes first-last/length" (length may be "*": -1), or a 416's
+// "bytes */length" (first and last -1).
 struct ContentRange {
   std::int64_t first = 0;
   std::int64_t last = 0;

@@ -9,11 +9,18 @@
 //   optional, package   download the package into "Down" and leave
 //                       "QuanLiang.cf".
 // Progress goes to the window as 1126 (file i of N, or bytes of the
-// package), the end as 1127 (wParam the check result, lParam 1 for success
-// and 0 for a failed flow or description).
+// package), the end as 1127: wParam the check result; lParam the forced
+// flow's result (1 done, 0 failed), 0 when the description could not be
+// fetched, else 1.
+//
+// Downloads wait beside their targets as "<target>temp" and are continued
+// by a later run; a file is used only when its MD5 matches the list's, the
+// package only when its size matches the description's and the server's.
+// Names from the server are checked before anything is written.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +29,12 @@
 #include "setup/update/update_check.h"
 #include "shell/req_pack_queue.h"
 
+class CLogFile;
+
 namespace update {
+
+// The update log in the user's Documents folder; each forced flow empties it.
+inline constexpr char kUpdateLogName[] = "VestraUpdateLog.txt";
 
 class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
  public:
@@ -53,7 +65,18 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
   int PrepareFullUpdate(sUpdateInfo info);
 
  private:
+  // Request 100 on the worker thread.
+  void RunUpdate();
+  // The item's file into temporary (continued when a part is there), kept
+  // only when its MD5 matches.
+  bool DownloadChecked(const sUpdateFileItem& item, const std::string& temporary);
+  // The package into the Down folder under its own name; *target its path.
+  bool DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target);
+  void Post(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  std::mutex folderLock_;
   std::string installFolder_;
+  std::mutex windowLock_;
   HWND window_ = nullptr;
   CReqPackQueue queue_;
 };

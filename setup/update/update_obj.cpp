@@ -1,0 +1,315 @@
+#include "setup/update/update_obj.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/win/md5.h"
+#include "platform/win/message.h"
+#include "platform/win/process.h"
+#include "platform/win/shell_folders.h"
+#include "setup/update/download_task.h"
+#include "setup/update/file_swap.h"
+#include "setup/update/update_markers.h"
+#include "setup/update/update_names.h"
+#include "setup/update/update_paths.h"
+#include "shell/helpers_digest.h"
+#include "shell/helpers_path.h"
+#include "shell/log_file.h"
+
+namespace update {
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+void OpenUpdateLog(CLogFile& log) { log.Open(GetMyDocumentsPath() + "/" + kUpdateLogName); }
+
+std::string FailedDownloadLine(const std::string& url, const std::string& temporary, const char* gap) {
+  return "下载失败:" + url + gap + "TempName:" + temporary;
+}
+
+// A whole package is as long as the description and the server say.
+bool PackageIsWhole(const std::string& path, std::int32_t size, std::int64_t announced) {
+  return size > 0 && FileSize(path) == size && announced == size;
+}
+
+// Detached: the program outlives this one.
+bool StartProgram(const std::string& path, const std::string& folder) {
+  if (path.empty()) return false;
+  win::StartOptions options;
+  options.workingFolder = folder;
+  return win::Process::Start({path}, options).IsValid();
+}
+
+}  // namespace
+
+ZUpdateObj::ZUpdateObj() { queue_.SetOwner(this); }
+
+ZUpdateObj::~ZUpdateObj() { queue_.StopWorkThread(); }
+
+ZUpdateObj& GetUpdateObj() {
+  static ZUpdateObj object;
+  return object;
+}
+
+void ZUpdateObj::Start(HWND window) {
+  {
+    std::lock_guard<std::mutex> lock(windowLock_);
+    if (window_ == nullptr) window_ = window;
+  }
+  if (!queue_.StartWorkThread()) return;
+  queue_.PostReqPack(CReqPack(kRequestRunUpdate, 0, 0));
+}
+
+void ZUpdateObj::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND window = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(windowLock_);
+    window = window_;
+  }
+  if (window != nullptr) win::PostMessage(window, msg, wParam, lParam);
+}
+
+void ZUpdateObj::OnPackFinish(CReqPack* pack) {
+  if (pack != nullptr && pack->nType == kRequestRunUpdate) RunUpdate();
+}
+
+void ZUpdateObj::OnDownLoadProgress(std::int64_t, std::int64_t done, std::int64_t total) {
+  Post(kMsgProgress, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
+}
+
+std::string ZUpdateObj::GetInstallFolder() {
+  std::lock_guard<std::mutex> lock(folderLock_);
+  if (installFolder_.empty()) installFolder_ = update::GetInstallFolder();
+  return installFolder_;
+}
+
+void ZUpdateObj::RunUpdate() {
+  // CheckForUpdate's steps, so that a description that could not be
+  // fetched is told apart from one that offers nothing.
+  sUpdateInfo info;
+  int result = kNoUpdate;
+  int flowResult = 0;
+  if (FetchUpdateDescription(info)) {
+    result = CompareVersions(info, GetInstalledVersion(GetMainProgramPath()));
+    flowResult = 1;
+  }
+  const bool package = info.UpdateType == "0";
+  if (result == kForcedUpdate) {
+    if (package) {
+      flowResult = ForcedFullUpdate(info);
+    } else {
+      flowResult = ForcedIncrementalUpdate(info);
+      // The new `brelo`, or the old one when nothing moved.
+      const std::string folder = GetInstallFolder();
+      StartProgram(GetMainProgramPath(), folder);
+    }
+  } else if (result == kOptionalUpdate) {
+    // An optional update only prepares; the window closes either way.
+    if (package) {
+      PrepareFullUpdate(info);
+    } else {
+      PrepareIncrementalUpdate(info);
+    }
+  }
+  Post(kMsgFinished, static_cast<WPARAM>(result), flowResult);
+}
+
+bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string& temporary) {
+  ZDownLoadTask task;
+  const auto start = Exists(temporary) ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
+  int code = task.Download(item.DownUrl, temporary, false, start);
+  if (code != ZDownLoadTask::kOk) return false;  // a part stays for the next run
+  if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
+  unlink(temporary.c_str());
+  // The earlier part may have been the wrong bytes: once more from 0.
+  if (!task.resumed()) return false;
+  task.Reset();
+  code = task.Download(item.DownUrl, temporary, false, ZDownLoadTask::Start::kFresh);
+  if (code != ZDownLoadTask::kOk) return false;
+  if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target) {
+  const std::string name = LastSegment(info.SetupPackURL);
+  if (!IsPlainFileName(name)) {
+    if (log) log->WriteLog("安装包文件名无效:" + info.SetupPackURL);
+    return false;
+  }
+  const std::string down = GetDownFolder();
+  if (down.empty()) {
+    if (log) log->WriteLog("下载目录不可用");
+    return false;
+  }
+  *target = down + "/" + name;
+  const std::string temporary = *target + "temp";
+  // A part of another version is useless: the note beside it says which.
+  const std::string note = temporary + ".version";
+  const bool resume = !info.Version.empty() && Exists(temporary) && ReadWholeFile(note) == info.Version;
+  if (!win::WriteFileAtomically(note, info.Version)) {
+    if (log) log->WriteLog("下载目录不可用");
+    return false;
+  }
+
+  ZDownLoadTask task;
+  task.SetNotify(this);
+  int code = task.Download(info.SetupPackURL, temporary, false,
+                           resume ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh);
+  bool whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
+  if (!whole && code == ZDownLoadTask::kOk && task.resumed()) {
+    task.Reset();
+    code = task.Download(info.SetupPackURL, temporary, false, ZDownLoadTask::Start::kFresh);
+    whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
+  }
+  if (!whole) {
+    if (code == ZDownLoadTask::kOk) {
+      // Complete but of the wrong size: nothing to continue.
+      unlink(temporary.c_str());
+      unlink(note.c_str());
+    }
+    if (log) log->WriteLog(FailedDownloadLine(info.SetupPackURL, temporary, "    "));
+    return false;
+  }
+  if (rename(temporary.c_str(), target->c_str()) != 0) {
+    if (log) log->WriteLog("移动失败:" + temporary);
+    return false;
+  }
+  unlink(note.c_str());
+  return true;
+}
+
+int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
+  CLogFile log;
+  OpenUpdateLog(log);
+  log.WriteLog("强制增量升级: 版本号=" + info.Version + "  DownURL=" + info.SetupPackURL);
+  std::string folder = GetInstallFolder();
+  log.WriteLog("AppFolder:" + folder);
+  if (folder.empty()) return 0;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string base = ParentFolder(folder);
+  const std::string folderName = FolderName(folder);
+
+  std::vector<sUpdateFileItem> server;
+  std::int64_t total = 0;
+  if (!FetchFileList(server, total)) {
+    log.WriteLog("文件列表获取失败");
+    return 0;
+  }
+  std::vector<sUpdateFileItem> local;
+  std::vector<sUpdateFileItem> changed;
+  ScanLocalFiles(folder, local);
+  DiffFileLists(local, server, changed);
+
+  // Every name is checked before the first byte is written.
+  struct Planned {
+    const sUpdateFileItem* item;
+    std::string target;
+  };
+  std::vector<Planned> plan;
+  std::set<std::string> targets;
+  int result = 1;
+  for (const sUpdateFileItem& item : changed) {
+    const auto target = JoinBelow(base, item.FullPathName, folderName);
+    if (!target || !targets.insert(*target).second) {
+      log.WriteLog("文件名无效:" + item.FullPathName);
+      result = 0;
+      continue;
+    }
+    plan.push_back({&item, *target});
+  }
+  if (result == 0) return 0;
+
+  const std::size_t count = plan.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string temporary = plan[i].target + "temp";
+    if (!DownloadChecked(*plan[i].item, temporary)) {
+      log.WriteLog(FailedDownloadLine(plan[i].item->DownUrl, temporary, "     "));
+      result = 0;
+    }
+    Post(kMsgProgress, i, static_cast<LPARAM>(count));
+  }
+  if (result == 0) {
+    log.WriteLog("未替换任何文件");
+    return 0;
+  }
+
+  // `brelo` last: a run cut short leaves the old one, which asks again.
+  const std::string mainProgram = folder + "/" + kMainProgramName;
+  std::stable_partition(plan.begin(), plan.end(), [&](const Planned& p) { return p.target != mainProgram; });
+  std::vector<SwapItem> swaps;
+  for (const Planned& p : plan) swaps.push_back({p.target + "temp", p.target});
+  std::string error;
+  if (!SwapFilesIn(swaps, &error)) {
+    log.WriteLog("替换失败，已恢复原文件:" + error);
+    return 0;
+  }
+  // Backups left by a run that was cut short after its moves.
+  for (const sUpdateFileItem& item : server) {
+    if (const auto target = JoinBelow(base, item.FullPathName, folderName)) {
+      unlink((*target + kBackupSuffix).c_str());
+    }
+  }
+  return 1;
+}
+
+int ZUpdateObj::ForcedFullUpdate(sUpdateInfo info) {
+  CLogFile log;
+  OpenUpdateLog(log);
+  log.WriteLog("强制全量升级: 版本号=" + info.Version + "  DownURL=" + info.SetupPackURL);
+  std::string target;
+  if (!DownloadPackage(info, &log, &target)) return 0;
+  if (chmod(target.c_str(), 0700) != 0 || !StartProgram(target, ParentFolder(target))) {
+    log.WriteLog("启动失败:" + target);
+    return 0;
+  }
+  return 1;
+}
+
+int ZUpdateObj::PrepareIncrementalUpdate(sUpdateInfo) {
+  const std::string folder = GetDownFileListFolder();
+  if (folder.empty()) return 0;
+  std::vector<sUpdateFileItem> server;
+  std::int64_t total = 0;
+  if (!FetchFileList(server, total)) return 0;
+  std::vector<sUpdateFileItem> local;
+  std::vector<sUpdateFileItem> changed;
+  ScanLocalFiles(GetInstallFolder(), local);
+  DiffFileLists(local, server, changed);
+
+  std::vector<std::string> targets;
+  for (const sUpdateFileItem& item : changed) {
+    const auto target = JoinBelow(folder, item.FullPathName);
+    if (!target) return 0;
+    targets.push_back(*target);
+  }
+  const std::size_t count = changed.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string temporary = targets[i] + "temp";
+    if (!DownloadChecked(changed[i], temporary)) return 0;
+    if (rename(temporary.c_str(), targets[i].c_str()) != 0) return 0;
+    Post(kMsgProgress, i, static_cast<LPARAM>(count));
+  }
+  return WriteMarker(GetUpdateWorkFolder(), kIncrementalMarker, kIncrementalMarkerTag, folder) ? 1 : 0;
+}
+
+int ZUpdateObj::PrepareFullUpdate(sUpdateInfo info) {
+  std::string target;
+  if (!DownloadPackage(info, nullptr, &target)) return 0;
+  return WriteMarker(GetUpdateWorkFolder(), kFullMarker, kFullMarkerTag, target) ? 1 : 0;
+}
+
+}  // namespace update
