@@ -1,0 +1,391 @@
+// The download task against servers on 127.0.0.1: what each kind of answer
+// leaves in the file and which result and notices it gives, resuming a
+// partial file, the checks made before any request, the overwrite question
+// and the size query.
+#include "setup/update/download_task.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/desktop/message_box.h"
+#include "platform/http/tests/local_servers.h"
+#include "setup/update/tests/download_task_server.h"
+#include "testing/test_env.h"
+
+namespace update {
+namespace {
+
+using testing::Answer;
+using testing::AsksRange;
+using testing::RawReply;
+using testing::ScriptedServer;
+
+constexpr std::size_t kBodySize = 5000;
+const std::string kBody = http::testing::PatternBytes(kBodySize);
+
+std::string Range(long long first, long long last, long long length) {
+  return "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+         std::to_string(length);
+}
+
+// What a receiver was told, in order.
+class RecordingNotify : public ZDownLoadNotify {
+ public:
+  struct Progress {
+    std::int64_t id, done, total;
+    bool operator==(const Progress&) const = default;
+  };
+  void OnDownLoadProgress(std::int64_t id, std::int64_t done, std::int64_t total) override {
+    std::lock_guard lock(mutex_);
+    progress_.push_back({id, done, total});
+  }
+  void OnDownLoadFinish(std::int64_t id) override {
+    std::lock_guard lock(mutex_);
+    ends_.push_back("finished " + std::to_string(id));
+  }
+  void OnDownLoadFail(std::int64_t id) override {
+    std::lock_guard lock(mutex_);
+    ends_.push_back("failed " + std::to_string(id));
+  }
+  std::vector<Progress> progress() const {
+    std::lock_guard lock(mutex_);
+    return progress_;
+  }
+  std::vector<std::string> ends() const {
+    std::lock_guard lock(mutex_);
+    return ends_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Progress> progress_;
+  std::vector<std::string> ends_;
+};
+
+// The size query is answered with the whole file (and its length) unless
+// the case says otherwise; the transfer (the request with a Range) as the
+// case says.
+struct ServedCase {
+  const char* name;
+  std::string sizeAnswer;  // empty: 200 with the whole body
+  std::function<RawReply(long long first)> transfer;
+  int result;
+  std::string fileAfter;
+  std::int64_t total;
+  bool finished;
+};
+
+class DownloadTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = testenv::MakeTempDir("download"); }
+
+  ScriptedServer Serve(const std::string& sizeAnswer, std::function<RawReply(long long first)> transfer) {
+    return ScriptedServer([sizeAnswer, transfer](const std::string& head) {
+      long long first = 0;
+      if (AsksRange(head, &first)) return transfer(first);
+      return RawReply{sizeAnswer.empty() ? Answer(200, {}, kBody) : sizeAnswer};
+    });
+  }
+
+  std::string folder_;
+};
+
+TEST_F(DownloadTaskTest, EachAnswerToAFreshDownloadLeavesItsFileResultAndNotice) {
+  const std::string half = kBody.substr(0, kBodySize / 2);
+  const std::vector<ServedCase> cases = {
+      {"whole 206 to the range", "",
+       [&](long long) { return RawReply{Answer(206, {Range(0, kBodySize - 1, kBodySize)}, kBody)}; }, 0, kBody,
+       kBodySize, true},
+      {"200 to the range", "", [&](long long) { return RawReply{Answer(200, {}, kBody)}; }, 0, kBody, kBodySize, true},
+      // Neither answer gives a length: the bytes received are the file.
+      {"no length anywhere", Answer(200, {}, kBody, -1),
+       [&](long long) { return RawReply{Answer(200, {}, kBody, -1)}; }, 0, kBody, kBodySize, true},
+      {"not found", "", [&](long long) { return RawReply{Answer(404, {}, "no such file")}; }, 1, "", kBodySize, false},
+      {"server error", "", [&](long long) { return RawReply{Answer(500, {}, "broken")}; }, 1, "", kBodySize, false},
+      // The length is announced by both answers; the body stops halfway.
+      {"closed early", "", [&](long long) { return RawReply{Answer(200, {}, half, kBodySize)}; }, 7, half, kBodySize,
+       false},
+      {"reset", "", [&](long long) { return RawReply{Answer(200, {}, half, kBodySize), true}; }, 7, "", kBodySize,
+       false},
+      // Closed cleanly, no error from the connection, but short of the size
+      // the query announced.
+      {"shorter than announced", "", [&](long long) { return RawReply{Answer(200, {}, half, -1)}; }, 7, half,
+       kBodySize, false},
+      {"206 from another place", "",
+       [&](long long) { return RawReply{Answer(206, {Range(100, kBodySize - 1, kBodySize)}, kBody.substr(100))}; },
+       1, "", kBodySize, false},
+      {"206 without its range", "", [&](long long) { return RawReply{Answer(206, {}, kBody)}; }, 1, "", kBodySize,
+       false},
+  };
+  for (const ServedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server = Serve(c.sizeAnswer, c.transfer);
+    RecordingNotify notify;
+    ZDownLoadTask task;
+    task.SetNotify(&notify);
+    std::string path = folder_ + "/" + c.name + ".bin";
+    EXPECT_EQ(task.Download(server.Url("/file.bin"), path, false), c.result);
+    std::string got = testenv::ReadFile(path);
+    // A reset may throw away bytes still in flight: only a prefix is asked.
+    if (std::string(c.name) == "reset") {
+      EXPECT_EQ(got, kBody.substr(0, got.size()));
+      EXPECT_LT(got.size(), kBodySize);
+    } else {
+      EXPECT_EQ(got, c.fileAfter);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the file stays, empty or partial";
+    EXPECT_EQ(task.done(), static_cast<std::int64_t>(got.size()));
+    EXPECT_EQ(task.total(), c.total);
+    EXPECT_EQ(task.state(), c.finished ? ZDownLoadTask::kComplete : ZDownLoadTask::kIdle);
+    EXPECT_EQ(task.result(), c.result);
+    EXPECT_EQ(notify.ends(), std::vector<std::string>{(c.finished ? "finished " : "failed ") + std::to_string(task.id())});
+    std::vector<std::string> heads = server.Heads();
+    ASSERT_EQ(heads.size(), 2u) << "the size query, then the transfer";
+    EXPECT_FALSE(AsksRange(heads[0]));
+    EXPECT_NE(heads[1].find("\r\nRange: bytes=0-\r\n"), std::string::npos) << heads[1];
+  }
+}
+
+// A partial file of the first bytes lies at the path; Start::kResume.
+struct ResumeCase {
+  const char* name;
+  std::size_t partial;
+  std::string sizeAnswer;
+  std::function<RawReply(long long first)> transfer;
+  int result;
+  std::string fileAfter;
+  std::int64_t total;
+  bool resumed;
+  bool finished;
+};
+
+TEST_F(DownloadTaskTest, AResumedDownloadAppendsOnlyWhereTheFileStands) {
+  constexpr std::size_t kHave = 1200;
+  const std::string have = kBody.substr(0, kHave);
+  auto ranged = [](long long first) {
+    return RawReply{Answer(206, {Range(first, kBodySize - 1, kBodySize)}, kBody.substr(static_cast<std::size_t>(first)))};
+  };
+  const std::vector<ResumeCase> cases = {
+      {"206 from where it stands", kHave, "", ranged, 0, kBody, kBodySize, true, true},
+      // The size query fails; the range's own length is the total.
+      {"206 with the length only in its range", kHave, Answer(404, {}, ""), ranged, 0, kBody, kBodySize, true, true},
+      {"200 rewrites from the start", kHave, "", [](long long) { return RawReply{Answer(200, {}, kBody)}; }, 0, kBody,
+       kBodySize, false, true},
+      {"206 from another place", kHave, "",
+       [](long long) { return RawReply{Answer(206, {Range(0, kBodySize - 1, kBodySize)}, kBody)}; }, 1, have,
+       kBodySize, false, false},
+      {"not found", kHave, "", [](long long) { return RawReply{Answer(404, {}, "gone")}; }, 1, have, kBodySize, false,
+       false},
+      // Already whole: nothing more to send, the caller's check decides.
+      {"416 for a whole file", kBodySize, "",
+       [](long long) { return RawReply{Answer(416, {"Content-Range: bytes */" + std::to_string(kBodySize)}, "")}; }, 0,
+       kBody, kBodySize, true, true},
+      {"416 and no length known", kHave, Answer(404, {}, ""),
+       [](long long) { return RawReply{Answer(416, {}, "")}; }, 0, have, kHave, true, true},
+      {"416 saying the file is longer", kHave, Answer(404, {}, ""),
+       [](long long) { return RawReply{Answer(416, {"Content-Range: bytes */" + std::to_string(kBodySize)}, "")}; },
+       0, have, kBodySize, true, false},
+      {"cut again", kHave, "",
+       [](long long first) {
+         return RawReply{Answer(206, {Range(first, kBodySize - 1, kBodySize)}, kBody.substr(kHave, 1000),
+                                kBodySize - kHave)};
+       },
+       7, kBody.substr(0, kHave + 1000), kBodySize, true, false},
+  };
+  for (const ResumeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server = Serve(c.sizeAnswer, c.transfer);
+    std::string path = folder_ + "/" + c.name + ".part";
+    testenv::WriteFile(path, kBody.substr(0, c.partial));
+    RecordingNotify notify;
+    ZDownLoadTask task;
+    task.SetNotify(&notify);
+    EXPECT_EQ(task.Download(server.Url("/file.bin"), path, true, ZDownLoadTask::Start::kResume), c.result);
+    EXPECT_EQ(testenv::ReadFile(path), c.fileAfter);
+    EXPECT_EQ(task.done(), static_cast<std::int64_t>(c.fileAfter.size()));
+    EXPECT_EQ(task.total(), c.total);
+    EXPECT_EQ(task.resumed(), c.resumed);
+    EXPECT_EQ(notify.ends(), std::vector<std::string>{(c.finished ? "finished " : "failed ") + std::to_string(task.id())});
+    std::vector<std::string> heads = server.Heads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NE(heads[1].find("\r\nRange: bytes=" + std::to_string(c.partial) + "-\r\n"), std::string::npos) << heads[1];
+  }
+}
+
+TEST_F(DownloadTaskTest, AResumeAgainstAnHttpServerGetsTheRestByItsRange) {
+  http::testing::LocalHttpServer server;
+  std::mutex mutex;
+  std::vector<std::string> ranges;
+  server.server().Get("/file.bin", [&](const httplib::Request& request, httplib::Response& response) {
+    {
+      std::lock_guard lock(mutex);
+      ranges.push_back(request.get_header_value("Range"));
+    }
+    response.set_content(kBody, "application/octet-stream");
+  });
+  server.Start();
+  std::string path = folder_ + "/file.bin";
+  testenv::WriteFile(path, kBody.substr(0, 3000));
+  ZDownLoadTask task;
+  EXPECT_EQ(task.Download(server.Url("/file.bin"), path, false, ZDownLoadTask::Start::kResume), ZDownLoadTask::kOk);
+  EXPECT_EQ(testenv::ReadFile(path), kBody);
+  EXPECT_TRUE(task.resumed());
+  EXPECT_EQ(task.state(), ZDownLoadTask::kComplete);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=3000-"}));
+}
+
+TEST_F(DownloadTaskTest, ProgressIsToldPerBlockOfOneMebibyte) {
+  constexpr std::size_t kSize = (5u << 20) / 2;  // two whole blocks and a half
+  const std::string body = http::testing::PatternBytes(kSize);
+  for (bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "length announced" : "no length");
+    ScriptedServer server([&](const std::string&) { return RawReply{Answer(200, {}, body, announced ? -2 : -1)}; });
+    RecordingNotify notify;
+    ZDownLoadTask task;
+    task.SetNotify(&notify);
+    std::string path = folder_ + "/big" + (announced ? "1" : "0");
+    ASSERT_EQ(task.Download(server.Url("/big"), path, false), ZDownLoadTask::kOk);
+    std::int64_t total = announced ? static_cast<std::int64_t>(kSize) : ZDownLoadTask::kUnknownTotal;
+    using P = RecordingNotify::Progress;
+    EXPECT_EQ(notify.progress(), (std::vector<P>{{task.id(), 1 << 20, total},
+                                                 {task.id(), 2 << 20, total},
+                                                 {task.id(), static_cast<std::int64_t>(kSize), total}}));
+    EXPECT_EQ(notify.ends(), std::vector<std::string>{"finished " + std::to_string(task.id())});
+    EXPECT_EQ(task.total(), static_cast<std::int64_t>(kSize));
+    EXPECT_EQ(testenv::ReadFile(path), body);
+  }
+}
+
+TEST_F(DownloadTaskTest, MissingFoldersAreMadeAndAPathWithoutANameMakesNothing) {
+  ScriptedServer server = Serve("", [](long long) { return RawReply{Answer(200, {}, kBody)}; });
+  ZDownLoadTask made;
+  EXPECT_EQ(made.Download(server.Url("/f"), folder_ + "/a/b/c/file.bin", false), ZDownLoadTask::kOk);
+  EXPECT_EQ(testenv::ReadFile(folder_ + "/a/b/c/file.bin"), kBody);
+
+  ZDownLoadTask nameless;
+  EXPECT_EQ(nameless.Download(server.Url("/f"), folder_ + "/x/y/", false), ZDownLoadTask::kRequestFailed);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/x"));
+  EXPECT_EQ(nameless.url(), "") << "it holds no download";
+
+  // A file stands where a folder should be.
+  testenv::WriteFile(folder_ + "/plain", "");
+  ZDownLoadTask blocked;
+  EXPECT_EQ(blocked.Download(server.Url("/f"), folder_ + "/plain/sub/file.bin", false), ZDownLoadTask::kFolderFailed);
+  EXPECT_EQ(server.Heads().size(), 2u) << "only the first download asked the server";
+}
+
+TEST_F(DownloadTaskTest, ASecondDownloadWaitsForAReset) {
+  ScriptedServer server = Serve("", [](long long) { return RawReply{Answer(200, {}, kBody)}; });
+  ZDownLoadTask task;
+  ASSERT_EQ(task.Download(server.Url("/f"), folder_ + "/one", false), ZDownLoadTask::kOk);
+  EXPECT_EQ(task.Download(server.Url("/f"), folder_ + "/two", false), ZDownLoadTask::kBusy);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/two"));
+  EXPECT_EQ(server.Heads().size(), 2u);
+  task.Reset();
+  EXPECT_EQ(task.url(), "");
+  EXPECT_EQ(task.path(), "");
+  EXPECT_EQ(task.Download(server.Url("/f"), folder_ + "/two", false), ZDownLoadTask::kOk);
+  EXPECT_EQ(testenv::ReadFile(folder_ + "/two"), kBody);
+}
+
+TEST_F(DownloadTaskTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+  ScriptedServer server = Serve("", [](long long) { return RawReply{Answer(200, {}, kBody)}; });
+  struct Case {
+    const char* name;
+    bool ask;
+    std::vector<int> answers;
+    int result;
+    bool replaced;
+    std::size_t asked;
+  } cases[] = {
+      {"declined", true, {desktop::IDNO}, ZDownLoadTask::kDeclined, false, 1},
+      {"agreed", true, {desktop::IDYES}, ZDownLoadTask::kOk, true, 1},
+      // No answer left: the box says no.
+      {"unanswered", true, {}, ZDownLoadTask::kDeclined, false, 1},
+      {"not asked", false, {}, ZDownLoadTask::kOk, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder_ + "/" + c.name + ".bin";
+    testenv::WriteFile(path, "the old file");
+    desktop::MessageBoxScript script(c.answers);
+    ZDownLoadTask task;
+    EXPECT_EQ(task.Download(server.Url("/f"), path, c.ask), c.result);
+    EXPECT_EQ(testenv::ReadFile(path), c.replaced ? kBody : "the old file");
+    std::vector<desktop::MessageBoxRequest> asked = script.Requests();
+    ASSERT_EQ(asked.size(), c.asked);
+    if (c.asked) {
+      EXPECT_EQ(asked[0].text, "当前目录下存在同名文件:" + path + " 是否覆盖?");
+      EXPECT_EQ(asked[0].type, desktop::MB_YESNO);
+    }
+  }
+}
+
+TEST_F(DownloadTaskTest, NoServerAndBadAddressesGiveOne) {
+  for (const std::string& url : {http::testing::UnusedPortUrl("/f"), std::string("ftp://127.0.0.1/f"),
+                                 std::string("not an address")}) {
+    SCOPED_TRACE(url);
+    ZDownLoadTask task;
+    std::string path = folder_ + "/nothing";
+    EXPECT_EQ(task.Download(url, path, false), ZDownLoadTask::kRequestFailed);
+    EXPECT_EQ(testenv::ReadFile(path), "");
+    EXPECT_EQ(task.total(), ZDownLoadTask::kUnknownTotal);
+    EXPECT_NE(task.state(), ZDownLoadTask::kComplete);
+  }
+}
+
+TEST_F(DownloadTaskTest, EveryTaskHasItsOwnId) {
+  std::vector<std::int64_t> ids(64);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 16; ++i) ids[static_cast<std::size_t>(t * 16 + i)] = ZDownLoadTask().id();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_GT(ids.front(), 0);
+}
+
+TEST(RemoteFileSizeTest, TheDeclaredLengthOfATwoHundredOrZero) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::uint32_t size;
+  } cases[] = {
+      {"length", Answer(200, {}, kBody), kBodySize},
+      {"no length", Answer(200, {}, kBody, -1), 0},
+      {"206", Answer(206, {Range(0, kBodySize - 1, kBodySize)}, kBody), 0},
+      {"404", Answer(404, {}, "no"), 0},
+      {"beyond 32 bits", Answer(200, {}, "abc", 5000000000LL), 0},
+      {"not a number", "HTTP/1.1 200 OK\r\nContent-Length: 12ab\r\nConnection: close\r\n\r\nxx", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server([&](const std::string&) { return RawReply{c.answer}; });
+    EXPECT_EQ(GetRemoteFileSize(server.Url("/f")), c.size);
+  }
+  EXPECT_EQ(GetRemoteFileSize(http::testing::UnusedPortUrl("/f")), 0u);
+  EXPECT_EQ(GetRemoteFileSize("junk"), 0u);
+}
+
+// The query leaves the body unread: a server that announces much and sends
+// a little before it stalls still has its length read at once.
+TEST(RemoteFileSizeTest, TheBodyIsNotRead) {
+  http::testing::RawServer server([](int fd, http::testing::RawServer& self) {
+    http::testing::RawServer::WriteAll(fd, Answer(200, {}, std::string(1000, 'x'), 50000000));
+    self.WaitUntilStopped();
+  });
+  EXPECT_EQ(GetRemoteFileSize(server.Url("/f")), 50000000u);
+}
+
+}  // namespace
+}  // namespace update
