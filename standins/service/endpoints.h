@@ -6,6 +6,8 @@
 
 namespace standin {
 
+class UpdateFaults;
+
 void AddAccountEndpoints(EndpointTable& table);
 void AddClassEndpoints(EndpointTable& table);
 void AddServiceEndpoints(EndpointTable& table);
@@ -26,6 +28,9 @@ void AddMessageImageEndpoints(EndpointTable& table);
 void AddAvatarUploadEndpoints(EndpointTable& table);
 void AddToolsEndpoints(EndpointTable& table);
 void AddScoreImageEndpoints(EndpointTable& table);
+// The update host's program release; faults, when given, are the test
+// control's (nothing without --test-control).
+void AddUpdateEndpoints(EndpointTable& table, UpdateFaults* faults);
 
 inline void AddAllEndpoints(EndpointTable& table) {
   AddAccountEndpoints(table);

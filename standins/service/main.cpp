@@ -2,7 +2,9 @@
 // for every host of the brand (told apart by the Host header), its state in
 // SQLite under the data folder, filled with demo data on first start. The
 // first line on stdout is the port it listens on. `simulate --data DIR`
-// instead hands in a few demo students' work and prints how many.
+// instead hands in a few demo students' work and prints how many; `release
+// --data DIR --from FOLDER --version V ...` publishes a program release on
+// the update host (update_release.h).
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "standins/service/standin_options.h"
 #include "standins/service/standin_server.h"
 #include "standins/service/standin_store.h"
+#include "standins/service/update_release.h"
 
 namespace {
 
@@ -48,12 +51,16 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "simulate") {
     return standin::RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
+  if (argc > 1 && std::string(argv[1]) == "release") {
+    return standin::RunReleaseCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   std::string error;
   std::optional<standin::StandinOptions> options =
       standin::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) return Fail(error + "\nusage: standin-service --data DIR [--port N] [--bind ADDRESS] "
                                     "[--test-control] [--log-requests] [--exit-with-parent]\n"
-                                    "       standin-service simulate --data DIR");
+                                    "       standin-service simulate --data DIR\n"
+                                    "       standin-service release --data DIR --from FOLDER --version V ...");
   if (options->exitWithParent && !FollowParent()) return Fail("the starting process is gone");
 
   // Termination is taken by a thread of its own, which stops the server

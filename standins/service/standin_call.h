@@ -28,6 +28,8 @@ class Call {
   Call(const httplib::Request& request, httplib::Response& response, StandinStore& store, const BrandInfo& brand);
 
   const httplib::Request& request() const { return request_; }
+  // For answers the Answer* calls cannot give (streamed bodies, own headers).
+  httplib::Response& response() { return response_; }
   StandinStore& store() { return store_; }
   const BrandInfo& brand() const { return brand_; }
 

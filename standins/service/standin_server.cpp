@@ -15,6 +15,7 @@ namespace standin {
 StandinServer::StandinServer(StandinStore& store, BrandInfo brand, ServerOptions options)
     : store_(store), brand_(std::move(brand)), options_(options) {
   AddAllEndpoints(endpoints_);
+  AddUpdateEndpoints(endpoints_, options_.testControl ? &control_.updateFaults() : nullptr);
   auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
     Dispatch(request, response);
   };

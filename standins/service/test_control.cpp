@@ -48,6 +48,11 @@ Json::Value Describe(const httplib::Request& request) {
     if (!params.isMember(key)) params[key] = value;
   }
   entry["params"] = params;
+  Json::Value headers(Json::objectValue);
+  for (const auto& [name, value] : request.headers) {
+    if (!headers.isMember(name)) headers[name] = value;
+  }
+  entry["headers"] = headers;
   entry["body"] = request.body;
   entry["contentType"] = request.get_header_value("Content-Type");
   return entry;
@@ -284,6 +289,17 @@ void TestControl::ListRequests(const httplib::Request& request, httplib::Respons
   response.set_content(CompactJsonText(body), "application/json");
 }
 
+void TestControl::SetUpdateFault(const httplib::Request& request, httplib::Response& response) {
+  const std::string name = request.get_param_value("name");
+  std::optional<UpdateFault> fault = UpdateFaultByName(request.get_param_value("kind"));
+  if (name.empty() || !fault) {
+    AnswerControl(response, 400, "update-fault needs a name and a kind: no-length, full-to-range, reset, cut-once or none");
+    return;
+  }
+  updateFaults_.Set(name, *fault);
+  AnswerControl(response, 200, "set");
+}
+
 void TestControl::ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store) {
   std::vector<SqlRow> rows = store.Query(
       "SELECT code, template_id, used FROM sms_codes WHERE mobile = ? ORDER BY sms_id DESC",
@@ -373,6 +389,8 @@ void TestControl::Handle(const httplib::Request& request, httplib::Response& res
     ArmHold(request.get_param_value("path"), response);
   } else if (command == "delay") {
     SetDelay(request, response);
+  } else if (command == "update-fault") {
+    SetUpdateFault(request, response);
   } else if (command == "release") {
     ReleaseHeld(request.get_param_value("path"), response);
   } else if (command == "expire-tokens") {

@@ -8,7 +8,9 @@
 //       POST /__control/password?account=A  body = the password
 //   - reads what reached a path, oldest first, decoded as the endpoints see it:
 //       GET /__control/requests?path=P  -> {"requests":[{"method","host","path",
-//                                            "target","params":{...},"body","contentType"}]}
+//                                            "target","params":{...},"headers":{...},
+//                                            "body","contentType"}]}
+//     (params and headers: the first of repeated names)
 //   - forgets the requests recorded so far:
 //       POST /__control/forget-requests
 //   - reads the SMS codes "texted" to a phone, newest first:
@@ -67,6 +69,16 @@
 //                                         waiting now; delays not yet taken
 //                                         (-1: one lasts until cleared)
 //     A path's own delay stands in for a prefix's. N is at most kHoldLimit.
+//   - changes how the update host sends a file of its release (update_faults.h),
+//     named by its path below the install folder ('/'-joined) or the setup
+//     package's file name:
+//       POST /__control/update-fault?name=N&kind=K
+//     where K is
+//       no-length      no Content-Length; the connection closes after the body
+//       full-to-range  a Range is answered 200 with the whole file
+//       reset          every answer is reset (RST) halfway through the body
+//       cut-once       the next answer closes halfway through the body
+//       none           sent as published again
 #pragma once
 
 #include <httplib.h>
@@ -82,6 +94,7 @@
 #include <string>
 
 #include "standins/service/standin_store.h"
+#include "standins/service/update_faults.h"
 
 namespace standin {
 
@@ -117,6 +130,7 @@ class TestControl {
   // path's delays are cleared).
   void WaitOut(const Delay& delay);
   void Handle(const httplib::Request& request, httplib::Response& response, StandinStore& store);
+  UpdateFaults& updateFaults() { return updateFaults_; }
 
  private:
   struct Hold {
@@ -133,6 +147,7 @@ class TestControl {
   void SetPathDelay(const httplib::Request& request, httplib::Response& response);
   void CountDelayed(const std::string& path, httplib::Response& response);
   void ListRequests(const httplib::Request& request, httplib::Response& response);
+  void SetUpdateFault(const httplib::Request& request, httplib::Response& response);
   static void ListSmsCodes(const httplib::Request& request, httplib::Response& response, StandinStore& store);
   static void TellCardTruth(const httplib::Request& request, httplib::Response& response, StandinStore& store);
   static void MakeCardDefective(const httplib::Request& request, httplib::Response& response, StandinStore& store);
@@ -156,6 +171,7 @@ class TestControl {
     std::uint64_t generation = 0;  // moves on at each clear
   };
   std::map<std::string, PathDelays> pathDelays_;
+  UpdateFaults updateFaults_;
   std::condition_variable released_;
   bool shutDown_ = false;
 };
