@@ -12,3 +12,14 @@ brelo_tree_paths(update_program_test PRIVATE BUILD
   UPDATE_PROGRAM=$<TARGET_FILE:update>
   STUB_2009=$<TARGET_FILE:update_check_stub_2009>)
 add_dependencies(update_program_test update update_check_stub_2009)
+
+# The same program on an X display: its copy in the work folder, as the
+# system sees it running. Needs DISPLAY (Xvfb in CI).
+brelo_add_test(update_program_gtk_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_program_gtk_test.cpp
+  LIBS brelo_win brelo_http_test_servers
+  LABELS processes e2e
+  RESOURCE_LOCK x_display
+  TIMEOUT 120)
+brelo_tree_paths(update_program_gtk_test PRIVATE BUILD UPDATE_PROGRAM=$<TARGET_FILE:update>)
+add_dependencies(update_program_gtk_test update)
