@@ -14,12 +14,19 @@ brelo_tree_paths(update_program_test PRIVATE BUILD
 add_dependencies(update_program_test update update_check_stub_2009)
 
 # The same program on an X display: its copy in the work folder, as the
-# system sees it running. Needs DISPLAY (Xvfb in CI).
+# system sees it running, and an optional update from the click on
+# "立即更新" to the downloaded files, against the stand-in's release. Needs
+# DISPLAY (Xvfb in CI).
 brelo_add_test(update_program_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_program_gtk_test.cpp
-  LIBS brelo_win brelo_http_test_servers
+  LIBS brelo_update_core brelo_http_test_servers brelo_standin_service_testing brelo_toolkit_gtk_testing
+       brelo_toolkit_testing
   LABELS processes e2e
   RESOURCE_LOCK x_display
-  TIMEOUT 120)
-brelo_tree_paths(update_program_gtk_test PRIVATE BUILD UPDATE_PROGRAM=$<TARGET_FILE:update>)
-add_dependencies(update_program_gtk_test update)
+  TIMEOUT 180)
+brelo_embed_brand(update_program_gtk_test ID 141)
+brelo_tree_paths(update_program_gtk_test PRIVATE BUILD
+  UPDATE_PROGRAM=$<TARGET_FILE:update>
+  STUB_2009=$<TARGET_FILE:update_check_stub_2009>
+  STANDIN_SERVICE=$<TARGET_FILE:standin-service>)
+add_dependencies(update_program_gtk_test update update_check_stub_2009 standin-service)

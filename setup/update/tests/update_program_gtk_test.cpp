@@ -3,6 +3,8 @@
 // with the copied libraries; started there, it copies nothing again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +17,14 @@
 #include <vector>
 
 #include "platform/http/tests/local_servers.h"
+#include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/process.h"
+#include "platform/win/registry.h"
 #include "platform/win/shell_folders.h"
+#include "setup/update/update_check.h"
+#include "shell/project_module_controller.h"
+#include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 
@@ -47,6 +55,16 @@ struct FileId {
   std::int64_t modified = 0;
   bool operator==(const FileId&) const = default;
 };
+
+// Waits for the one process running the program file.
+pid_t WaitForOne(const std::string& program) {
+  for (int i = 0; i < 1000; ++i) {
+    std::vector<pid_t> found = Running(program);
+    if (found.size() == 1) return found[0];
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return -1;
+}
 
 std::vector<FileId> Ids(const std::string& folder) {
   std::vector<FileId> ids;
@@ -108,6 +126,91 @@ TEST_F(UpdateProgramGtkTest, TheCopyRunsFromTheWorkFolderWithItsLibrariesAndDoes
   EXPECT_EQ(Ids(work_), before);
   second.Terminate(0);
   second.Wait();
+}
+
+// An optional update from start to end: the copy opens on "update
+// available", "立即更新" is clicked through the X server, the worker
+// downloads what changed into the work folder and leaves its marker, and
+// the window closes by itself.
+TEST(UpdateProgramEndToEnd, AnOptionalUpdateGoesFromTheClickToTheDownloadedFiles) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+  ASSERT_EQ(xinput::OpenTestDisplay(), "");
+  CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  ASSERT_TRUE(brand.Load(CProjectModuleController::kUpdaterResourceId));
+
+  // Installed: 2.0.0.9 with an old config file; released: 2.0.1.0 with a
+  // new one and a file more.
+  const std::string install = testenv::MakeTempDir("inst") + "/Brelo";
+  const std::string release = testenv::MakeTempDir("rel") + "/Brelo";
+  for (const std::string& folder : {install, release}) std::filesystem::create_directories(folder + "/config");
+  std::filesystem::copy_file(testenv::BuildPath(STUB_2009), install + "/brelo");
+  std::filesystem::copy_file(testenv::BuildPath(STUB_2009), release + "/brelo");
+  testenv::WriteFile(install + "/config/a.txt", "old");
+  testenv::WriteFile(release + "/config/a.txt", "new");
+  testenv::WriteFile(release + "/b.txt", "added");
+  const std::string key = update::UninstallKeyPath(brand.projectname);
+  ASSERT_EQ(win::RegSetText(key, "DisplayName", brand.brandname), win::RegStatus::kOk);
+  ASSERT_EQ(win::RegSetText(key, "InstallPath", install), win::RegStatus::kOk);
+
+  const std::string data = testenv::MakeTempDir("svc");
+  win::Process publish = win::Process::Start({testenv::BuildPath(STANDIN_SERVICE), "release", "--data", data,
+                                              "--from", release, "--version", "2.0.1.0", "--lowest", "2.0.0.0"});
+  ASSERT_TRUE(publish.IsValid());
+  ASSERT_EQ(publish.Wait(60000), WAIT_OBJECT_0);
+  ASSERT_EQ(publish.ExitCode(), 0);
+  standin::testing::StandinServiceProcess::Options options;
+  options.dataFolder = data;
+  standin::testing::StandinServiceProcess service(options);
+  ASSERT_TRUE(service.IsRunning()) << service.error();
+
+  const std::string work = win::CacheHome() + "/" + brand.projectname;
+  // The copy outlives the program that started it: it becomes our child,
+  // so its end can be read.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  win::Process first = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_StartForceUpdata"});
+  ASSERT_TRUE(first.IsValid());
+  ASSERT_EQ(first.Wait(30000), WAIT_OBJECT_0);
+  const pid_t copy = WaitForOne(work + "/update");
+  ASSERT_GT(copy, 0);
+  for (int i = 0; i < 500 && service.RequestsTo("/brelo/updatedesc.xml").empty(); ++i)
+    std::this_thread::sleep_for(milliseconds(20));
+  ASSERT_EQ(service.RequestsTo("/brelo/updatedesc.xml").size(), 1u);
+
+  // Centred on the screen, as the program places it.
+  const SIZE screen = xinput::ScreenSize();
+  const RECT window{(screen.cx - 560) / 2, (screen.cy - 400) / 2, (screen.cx + 560) / 2, (screen.cy + 400) / 2};
+  GdkPixbuf* shot = nullptr;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+    if (shot) g_object_unref(shot);
+    shot = xinput::Screenshot(window);
+    // The blue of the header and of the button: the window is painted.
+    if (shot && (xinput::PixelOf(shot, 20, 20) & 0xFF) > 200 && (xinput::PixelOf(shot, 195, 315) & 0xFF) > 200)
+      break;
+  }
+  ASSERT_NE(shot, nullptr);
+  xinput::SavePng(shot, toolkit::testing::ArtifactPath("update_program_available.png"));
+  g_object_unref(shot);
+  xinput::Click({window.left + 195, window.top + 315});
+
+  int status = -1;
+  pid_t ended = 0;
+  for (int i = 0; i < 1500 && (ended = waitpid(copy, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(milliseconds(20));
+  ASSERT_EQ(ended, copy) << "the window did not close after the update";
+  // Ended by itself with 0: not killed at exit by a signal.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit code " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_EQ(testenv::ReadFile(work + "/DownFileList/Brelo/config/a.txt"), "new");
+  EXPECT_EQ(testenv::ReadFile(work + "/DownFileList/Brelo/b.txt"), "added");
+  EXPECT_FALSE(std::filesystem::exists(work + "/DownFileList/Brelo/brelo"));
+  EXPECT_NE(testenv::ReadFile(work + "/ZengLiang.cf").find("DownFileList"), std::string::npos);
+  // An optional update leaves the install alone.
+  EXPECT_EQ(testenv::ReadFile(install + "/config/a.txt"), "old");
+  EXPECT_FALSE(std::filesystem::exists(install + "/b.txt"));
+  // The window's check, the second one on the click, the worker's own.
+  EXPECT_EQ(service.RequestsTo("/brelo/updatedesc.xml").size(), 3u);
 }
 
 }  // namespace
