@@ -56,6 +56,16 @@ void PutBack(std::vector<Planned>& plan, std::string* error) {
   }
 }
 
+// The new bytes reach the disk before a rename makes them the program's, so
+// a power cut cannot leave an empty file under a program's name.
+bool SyncFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
 }  // namespace
 
 unsigned ModeForNewFile(const std::string& path) {
@@ -117,8 +127,8 @@ bool SwapFilesIn(const std::vector<SwapItem>& items, std::string* error) {
       mode = ModeForNewFile(item.temporary);
     }
     plan.push_back(std::move(p));
-    if (chmod(item.temporary.c_str(), mode) != 0) {
-      *error = Reason("cannot set the mode of", item.temporary);
+    if (chmod(item.temporary.c_str(), mode) != 0 || !SyncFile(item.temporary)) {
+      *error = Reason("cannot prepare", item.temporary);
       RemoveBackups(plan);
       return false;
     }

@@ -224,12 +224,16 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   int result = 1;
   for (const sUpdateFileItem& item : changed) {
     const auto target = JoinBelow(base, item.FullPathName, folderName);
-    if (!target || !targets.insert(*target).second) {
+    if (!target) {
       log.WriteLog("文件名无效:" + item.FullPathName);
       result = 0;
-      continue;
+    } else if (!targets.insert(*target).second) {
+      // Two downloads would share one temporary file.
+      log.WriteLog("文件名重复:" + item.FullPathName);
+      result = 0;
+    } else {
+      plan.push_back({&item, *target});
     }
-    plan.push_back({&item, *target});
   }
   if (result == 0) return 0;
 

@@ -57,9 +57,16 @@ void AnswerDocument(Call& call, std::string (*write)(const Release&)) {
   }
 }
 
-// The socket of the request's connection among our descriptors, found by
-// its two ends; -1 when it is not there.
-int ConnectionSocket(const httplib::Request& request) {
+// The two ends of a request's connection.
+struct ConnectionEnds {
+  std::string remoteAddress;
+  int remotePort = -1;
+  int localPort = -1;
+};
+
+// The socket of the connection among our descriptors, found by its two
+// ends; -1 when it is not there.
+int ConnectionSocket(const ConnectionEnds& connection) {
   DIR* folder = opendir("/proc/self/fd");
   if (!folder) return -1;
   int found = -1;
@@ -83,8 +90,8 @@ int ConnectionSocket(const httplib::Request& request) {
         getnameinfo(reinterpret_cast<sockaddr*>(&peer), peerSize, host, sizeof host, peerPort, sizeof peerPort,
                     NI_NUMERICHOST | NI_NUMERICSERV) != 0)
       continue;
-    if (request.remote_addr == host && std::to_string(request.remote_port) == peerPort &&
-        std::to_string(request.local_port) == localPort) {
+    if (connection.remoteAddress == host && std::to_string(connection.remotePort) == peerPort &&
+        std::to_string(connection.localPort) == localPort) {
       found = fd;
       break;
     }
@@ -95,8 +102,8 @@ int ConnectionSocket(const httplib::Request& request) {
 
 // Resets the connection: a disconnect sends RST to the peer at once, where
 // a close would first send FIN. The server closes the descriptor later.
-void ResetConnection(const httplib::Request& request) {
-  const int fd = ConnectionSocket(request);
+void ResetConnection(const ConnectionEnds& connection) {
+  const int fd = ConnectionSocket(connection);
   if (fd < 0) return;
   sockaddr unspecified{};
   unspecified.sa_family = AF_UNSPEC;
@@ -110,7 +117,7 @@ struct ByteRange {
   std::int64_t last = 0;  // inclusive
 };
 
-std::optional<std::int64_t> Number(std::string_view text) {
+std::optional<std::int64_t> RangeNumber(std::string_view text) {
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
@@ -126,12 +133,12 @@ std::optional<ByteRange> SatisfiableRange(std::string_view header, std::int64_t 
   const std::string_view firstText = header.substr(0, dash);
   const std::string_view lastText = header.substr(dash + 1);
   if (firstText.empty()) {
-    std::optional<std::int64_t> suffix = Number(lastText);
+    std::optional<std::int64_t> suffix = RangeNumber(lastText);
     if (!suffix || *suffix == 0 || total == 0) return std::nullopt;
     return ByteRange{std::max<std::int64_t>(0, total - *suffix), total - 1};
   }
-  std::optional<std::int64_t> first = Number(firstText);
-  std::optional<std::int64_t> last = lastText.empty() ? std::optional<std::int64_t>(total - 1) : Number(lastText);
+  std::optional<std::int64_t> first = RangeNumber(firstText);
+  std::optional<std::int64_t> last = lastText.empty() ? std::optional<std::int64_t>(total - 1) : RangeNumber(lastText);
   if (!first || !last || *first >= total || *last < *first) return std::nullopt;
   return ByteRange{*first, std::min(*last, total - 1)};
 }
@@ -142,17 +149,34 @@ struct Sending {
   std::int64_t start = 0;
   std::int64_t count = 0;  // bytes sent before the ending
   Ending ending = Ending::kKeep;
-  httplib::Request request;  // for finding the connection to reset
+  ConnectionEnds connection;  // to reset
 
   ~Sending() {
     if (fd >= 0) close(fd);
   }
 };
 
+// The next piece of the bytes after `offset` sent; false ends the answer
+// and closes the connection.
+bool SendPiece(const Sending& sending, std::size_t offset, httplib::DataSink& sink) {
+  const auto sent = static_cast<std::int64_t>(offset);
+  if (sent >= sending.count) {
+    if (sending.ending == Sending::Ending::kKeep) {
+      sink.done();
+      return true;
+    }
+    if (sending.ending == Sending::Ending::kReset) ResetConnection(sending.connection);
+    return false;
+  }
+  char buffer[1 << 16];
+  const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof buffer, sending.count - sent));
+  const ssize_t n = pread(sending.fd, buffer, want, sending.start + sent);
+  return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+}
+
 // Sends the file's bytes. The headers are set here, not by the server
 // library, so that every fault can announce what it likes.
-void AnswerFileBytes(Call& call, const std::string& path, ReleaseSpoil spoil,
-                     UpdateFault fault) {
+void AnswerFileBytes(Call& call, const std::string& path, ReleaseSpoil spoil, UpdateFault fault) {
   httplib::Response& response = call.response();
   auto sending = std::make_shared<Sending>();
   sending->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -191,25 +215,11 @@ void AnswerFileBytes(Call& call, const std::string& path, ReleaseSpoil spoil,
     sending->ending = fault == UpdateFault::kReset ? Sending::Ending::kReset : Sending::Ending::kClose;
   }
   response.set_header("Accept-Ranges", "bytes");
-  sending->request = request;
-  // The provider without a length keeps the library's own range handling
-  // out; returning false closes the connection.
+  sending->connection = {request.remote_addr, request.remote_port, request.local_port};
+  // A provider without a length keeps the library's own range handling out.
   response.set_content_provider("application/octet-stream",
-                                [sending](std::size_t offset, httplib::DataSink& sink) -> bool {
-                                  const auto sent = static_cast<std::int64_t>(offset);
-                                  if (sent >= sending->count) {
-                                    if (sending->ending == Sending::Ending::kKeep) {
-                                      sink.done();
-                                      return true;
-                                    }
-                                    if (sending->ending == Sending::Ending::kReset) ResetConnection(sending->request);
-                                    return false;
-                                  }
-                                  char buffer[1 << 16];
-                                  const auto want = static_cast<std::size_t>(
-                                      std::min<std::int64_t>(sizeof buffer, sending->count - sent));
-                                  const ssize_t n = pread(sending->fd, buffer, want, sending->start + sent);
-                                  return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+                                [sending](std::size_t offset, httplib::DataSink& sink) {
+                                  return SendPiece(*sending, offset, sink);
                                 });
 }
 

@@ -138,12 +138,13 @@ TEST_F(FileSwapTest, NothingMovesWhenAPreparationFails) {
        [](FileSwapTest& t) { chmod(t.P("sub").c_str(), 0555); },
        [](FileSwapTest& t) { chmod(t.P("sub").c_str(), 0755); }},
   };
+  int moves = 0;
+  SetAfterMoveHookForTesting([&](const std::string&) { ++moves; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (getuid() == 0 && std::string(c.what).find("writable") != std::string::npos) continue;
     c.spoil(*this);
-    int moves = 0;
-    SetAfterMoveHookForTesting([&](const std::string&) { ++moves; });
+    moves = 0;
     std::string error;
     EXPECT_FALSE(SwapFilesIn(items_, &error));
     EXPECT_FALSE(error.empty());

@@ -1,4 +1,4 @@
-// The worker's pieces that need no server: which names from a file list
+// What of the worker needs no server: which names from a file list
 // may become paths, the marker files' exact bytes, the local scan and the
 // comparison with the server's list.
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -59,10 +61,25 @@ RecordedRequest ToRecordedRequest(const Json::Value& entry) {
   request.contentType = entry["contentType"].asString();
   const Json::Value& params = entry["params"];
   for (const std::string& key : params.getMemberNames()) request.params[key] = params[key].asString();
+  const Json::Value& headers = entry["headers"];
+  for (const std::string& name : headers.getMemberNames()) request.headers[name] = headers[name].asString();
   return request;
 }
 
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+std::string RecordedRequest::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (SameNameAnyCase(key, name)) return value;
+  }
+  return {};
+}
 
 struct StandinServiceProcess::Child {
   win::Process process;
@@ -138,6 +155,34 @@ int StandinServiceProcess::SimulateHandIns(int count) const {
   win::Process process = win::Process::Start(command);
   if (!process.IsValid() || process.Wait(kStartLimitMs) != WAIT_OBJECT_0) return -1;
   return process.ExitCode().value_or(-1);
+}
+
+int StandinServiceProcess::PublishRelease(const std::vector<std::string>& args, std::string* output) const {
+  std::vector<std::string> command{testenv::BuildPath(BRELO_STANDIN_SERVICE_PROGRAM), "release", "--data",
+                                   dataFolder_};
+  command.insert(command.end(), args.begin(), args.end());
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  win::StartOptions start;
+  start.stdOutput = pipeFds[1];
+  win::Process process = win::Process::Start(command, start);
+  close(pipeFds[1]);
+  std::string printed;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    printed.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  if (output) *output = printed;
+  if (!process.IsValid() || process.Wait(kStartLimitMs) != WAIT_OBJECT_0) return -1;
+  return process.ExitCode().value_or(-1);
+}
+
+bool StandinServiceProcess::SetUpdateFault(std::string_view name, std::string_view kind) {
+  return Control("POST", "update-fault", {{"name", std::string(name)}, {"kind", std::string(kind)}}).has_value();
 }
 
 bool StandinServiceProcess::ReadPortLine(int fd) {

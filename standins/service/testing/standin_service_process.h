@@ -24,8 +24,12 @@ struct RecordedRequest {
   std::string path;
   std::string target;  // path and query as they arrived, still encoded
   std::map<std::string, std::string> params;  // decoded; the first of repeated keys
+  std::map<std::string, std::string> headers;  // as they arrived; the first of repeated names
   std::string body;
   std::string contentType;
+
+  // A header's value by its name in any case; empty when it was not sent.
+  std::string Header(std::string_view name) const;
 };
 
 class StandinServiceProcess {
@@ -110,6 +114,15 @@ class StandinServiceProcess {
   // hand in work (count of them, when above 0; else the command's few); the
   // command's exit code, or -1 when it did not run.
   int SimulateHandIns(int count = 0) const;
+
+  // Runs "standin-service release --data <this data folder>" with the
+  // arguments (--from, --version, ...; see update_release.h), which the
+  // running service serves from its next request. The command's exit code
+  // (-1 when it did not run); what it printed goes to *output when given.
+  int PublishRelease(const std::vector<std::string>& args, std::string* output = nullptr) const;
+  // Sets how the update host sends a file of the release (test_control.h's
+  // update-fault: "no-length", "full-to-range", "reset", "cut-once", "none").
+  bool SetUpdateFault(std::string_view name, std::string_view kind);
 
   // Ends the program now; the destructor does it otherwise.
   void Stop();
