@@ -48,8 +48,14 @@ class ZDownLoadTask {
   void Reset();
 
   // ask: an existing file is only replaced after the user agreed
-  // ("当前目录下存在同名文件:%s 是否覆盖?", Yes/No). Finished or failed is
-  // told to the notify receiver at the end.
+  // ("当前目录下存在同名文件:%s 是否覆盖?", Yes/No); a resumed file is the
+  // task's own and nobody is asked. Finished (the bytes reached a known
+  // total) or failed is told to the notify receiver at the end.
+  //
+  // Resuming asks for "bytes=<size of the file>-": a 206 from exactly there
+  // is appended, a 206 from elsewhere fails (1) and changes nothing, a 200
+  // rewrites the file from 0, and a 416 leaves the file to the caller's
+  // check (0, total the length the server names, else the file's size).
   int Download(const std::string& url, const std::string& path, bool ask, Start start = Start::kFresh);
   // The HTTP exchange for the address and path the task holds.
   int Transfer();
