@@ -13,6 +13,11 @@ brelo_tree_paths(update_program_test PRIVATE BUILD
   STUB_2009=$<TARGET_FILE:update_check_stub_2009>)
 add_dependencies(update_program_test update update_check_stub_2009)
 
+# A `brelo` of the next version for the forced update: it tells where it
+# was started ($RELAUNCH_REPORT).
+add_executable(update_program_new_brelo ${CMAKE_CURRENT_LIST_DIR}/relaunch_report_child.cpp)
+brelo_version_stamp(update_program_new_brelo VERSION "2.0.1.0")
+
 # The same program on an X display: its copy in the work folder, as the
 # system sees it running, and an optional update from the click on
 # "立即更新" to the downloaded files, against the stand-in's release. Needs
@@ -28,5 +33,6 @@ brelo_embed_brand(update_program_gtk_test ID 141)
 brelo_tree_paths(update_program_gtk_test PRIVATE BUILD
   UPDATE_PROGRAM=$<TARGET_FILE:update>
   STUB_2009=$<TARGET_FILE:update_check_stub_2009>
-  STANDIN_SERVICE=$<TARGET_FILE:standin-service>)
-add_dependencies(update_program_gtk_test update update_check_stub_2009 standin-service)
+  STANDIN_SERVICE=$<TARGET_FILE:standin-service>
+  NEW_BRELO=$<TARGET_FILE:update_program_new_brelo>)
+add_dependencies(update_program_gtk_test update update_check_stub_2009 standin-service update_program_new_brelo)

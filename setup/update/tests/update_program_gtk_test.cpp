@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
+#include "platform/win/version_stamp.h"
 #include "platform/win/shell_folders.h"
 #include "setup/update/update_check.h"
 #include "shell/project_module_controller.h"
@@ -128,89 +130,131 @@ TEST_F(UpdateProgramGtkTest, TheCopyRunsFromTheWorkFolderWithItsLibrariesAndDoes
   second.Wait();
 }
 
-// An optional update from start to end: the copy opens on "update
-// available", "立即更新" is clicked through the X server, the worker
-// downloads what changed into the work folder and leaves its marker, and
-// the window closes by itself.
-TEST(UpdateProgramEndToEnd, AnOptionalUpdateGoesFromTheClickToTheDownloadedFiles) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
-  ASSERT_EQ(xinput::OpenTestDisplay(), "");
-  CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-  ASSERT_TRUE(brand.Load(CProjectModuleController::kUpdaterResourceId));
-
-  // Installed: 2.0.0.9 with an old config file; released: 2.0.1.0 with a
-  // new one and a file more.
-  const std::string install = testenv::MakeTempDir("inst") + "/Brelo";
-  const std::string release = testenv::MakeTempDir("rel") + "/Brelo";
-  for (const std::string& folder : {install, release}) std::filesystem::create_directories(folder + "/config");
-  std::filesystem::copy_file(testenv::BuildPath(STUB_2009), install + "/brelo");
-  std::filesystem::copy_file(testenv::BuildPath(STUB_2009), release + "/brelo");
-  testenv::WriteFile(install + "/config/a.txt", "old");
-  testenv::WriteFile(release + "/config/a.txt", "new");
-  testenv::WriteFile(release + "/b.txt", "added");
-  const std::string key = update::UninstallKeyPath(brand.projectname);
-  ASSERT_EQ(win::RegSetText(key, "DisplayName", brand.brandname), win::RegStatus::kOk);
-  ASSERT_EQ(win::RegSetText(key, "InstallPath", install), win::RegStatus::kOk);
-
-  const std::string data = testenv::MakeTempDir("svc");
-  win::Process publish = win::Process::Start({testenv::BuildPath(STANDIN_SERVICE), "release", "--data", data,
-                                              "--from", release, "--version", "2.0.1.0", "--lowest", "2.0.0.0"});
-  ASSERT_TRUE(publish.IsValid());
-  ASSERT_EQ(publish.Wait(60000), WAIT_OBJECT_0);
-  ASSERT_EQ(publish.ExitCode(), 0);
-  standin::testing::StandinServiceProcess::Options options;
-  options.dataFolder = data;
-  standin::testing::StandinServiceProcess service(options);
-  ASSERT_TRUE(service.IsRunning()) << service.error();
-
-  const std::string work = win::CacheHome() + "/" + brand.projectname;
-  // The copy outlives the program that started it: it becomes our child,
-  // so its end can be read.
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  win::Process first = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_StartForceUpdata"});
-  ASSERT_TRUE(first.IsValid());
-  ASSERT_EQ(first.Wait(30000), WAIT_OBJECT_0);
-  const pid_t copy = WaitForOne(work + "/update");
-  ASSERT_GT(copy, 0);
-  for (int i = 0; i < 500 && service.RequestsTo("/brelo/updatedesc.xml").empty(); ++i)
-    std::this_thread::sleep_for(milliseconds(20));
-  ASSERT_EQ(service.RequestsTo("/brelo/updatedesc.xml").size(), 1u);
-
-  // Centred on the screen, as the program places it.
-  const SIZE screen = xinput::ScreenSize();
-  const RECT window{(screen.cx - 560) / 2, (screen.cy - 400) / 2, (screen.cx + 560) / 2, (screen.cy + 400) / 2};
-  GdkPixbuf* shot = nullptr;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(milliseconds(50));
-    if (shot) g_object_unref(shot);
-    shot = xinput::Screenshot(window);
-    // The blue of the header and of the button: the window is painted.
-    if (shot && (xinput::PixelOf(shot, 20, 20) & 0xFF) > 200 && (xinput::PixelOf(shot, 195, 315) & 0xFF) > 200)
-      break;
+// Updates from start to end against the stand-in's release: the copy
+// opens on "update available", "立即更新" is clicked through the X server,
+// the worker does its flow and the window closes by itself.
+class UpdateProgramEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    ASSERT_EQ(xinput::OpenTestDisplay(), "");
+    ASSERT_TRUE(Brand().Load(CProjectModuleController::kUpdaterResourceId));
+    // The copy outlives the program that started it: it becomes our
+    // child, so its end can be read.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Installed: 2.0.0.9 with an old config file.
+    std::filesystem::create_directories(install_ + "/config");
+    std::filesystem::copy_file(testenv::BuildPath(STUB_2009), install_ + "/brelo");
+    testenv::WriteFile(install_ + "/config/a.txt", "old");
+    const std::string key = update::UninstallKeyPath(Brand().projectname);
+    ASSERT_EQ(win::RegSetText(key, "DisplayName", Brand().brandname), win::RegStatus::kOk);
+    ASSERT_EQ(win::RegSetText(key, "InstallPath", install_), win::RegStatus::kOk);
   }
-  ASSERT_NE(shot, nullptr);
-  xinput::SavePng(shot, toolkit::testing::ArtifactPath("update_program_available.png"));
-  g_object_unref(shot);
-  xinput::Click({window.left + 195, window.top + 315});
 
-  int status = -1;
-  pid_t ended = 0;
-  for (int i = 0; i < 1500 && (ended = waitpid(copy, &status, WNOHANG)) == 0; ++i)
-    std::this_thread::sleep_for(milliseconds(20));
-  ASSERT_EQ(ended, copy) << "the window did not close after the update";
-  // Ended by itself with 0: not killed at exit by a signal.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "exit code " + std::to_string(WEXITSTATUS(status)));
-  EXPECT_EQ(testenv::ReadFile(work + "/DownFileList/Brelo/config/a.txt"), "new");
-  EXPECT_EQ(testenv::ReadFile(work + "/DownFileList/Brelo/b.txt"), "added");
-  EXPECT_FALSE(std::filesystem::exists(work + "/DownFileList/Brelo/brelo"));
-  EXPECT_NE(testenv::ReadFile(work + "/ZengLiang.cf").find("DownFileList"), std::string::npos);
+  static CProjectModuleController& Brand() { return *CProjectModuleController::GetInstance(); }
+
+  // Publishes the release folder and starts the stand-in with it.
+  void Publish(const std::string& lowest) {
+    const std::string data = testenv::MakeTempDir("svc");
+    win::Process publish = win::Process::Start({testenv::BuildPath(STANDIN_SERVICE), "release", "--data", data,
+                                                "--from", release_, "--version", "2.0.1.0", "--lowest", lowest});
+    ASSERT_TRUE(publish.IsValid());
+    ASSERT_EQ(publish.Wait(60000), WAIT_OBJECT_0);
+    ASSERT_EQ(publish.ExitCode(), 0);
+    standin::testing::StandinServiceProcess::Options options;
+    options.dataFolder = data;
+    service_ = std::make_unique<standin::testing::StandinServiceProcess>(options);
+    ASSERT_TRUE(service_->IsRunning()) << service_->error();
+  }
+
+  std::size_t Descriptions() { return service_->RequestsTo("/brelo/updatedesc.xml").size(); }
+
+  // Starts `update` as `brelo` does after a 44, keeps a screenshot of the
+  // copy's window, clicks "立即更新" and waits for the copy to end.
+  void RunAndClick(const std::string& artifact) {
+    win::Process first = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_StartForceUpdata"});
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_EQ(first.Wait(30000), WAIT_OBJECT_0);
+    const pid_t copy = WaitForOne(work_ + "/update");
+    ASSERT_GT(copy, 0);
+    for (int i = 0; i < 500 && Descriptions() == 0; ++i) std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_EQ(Descriptions(), 1u);
+
+    // Centred on the screen, as the program places it.
+    const SIZE screen = xinput::ScreenSize();
+    const RECT window{(screen.cx - 560) / 2, (screen.cy - 400) / 2, (screen.cx + 560) / 2, (screen.cy + 400) / 2};
+    GdkPixbuf* shot = nullptr;
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(milliseconds(50));
+      if (shot) g_object_unref(shot);
+      shot = xinput::Screenshot(window);
+      // The blue of the header and of the button: the window is painted.
+      if (shot && (xinput::PixelOf(shot, 20, 20) & 0xFF) > 200 && (xinput::PixelOf(shot, 235, 315) & 0xFF) > 200)
+        break;
+    }
+    ASSERT_NE(shot, nullptr);
+    xinput::SavePng(shot, toolkit::testing::ArtifactPath(artifact + ".png"));
+    g_object_unref(shot);
+    // Inside the button whether "下次再说" stands beside it or not.
+    xinput::Click({window.left + 235, window.top + 315});
+
+    int status = -1;
+    pid_t ended = 0;
+    for (int i = 0; i < 1500 && (ended = waitpid(copy, &status, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_EQ(ended, copy) << "the window did not close after the update";
+    // Ended by itself with 0: not killed at exit by a signal.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    // The window's check, the second one on the click, the worker's own.
+    EXPECT_EQ(Descriptions(), 3u);
+  }
+
+  const std::string install_ = testenv::MakeTempDir("inst") + "/Brelo";
+  const std::string release_ = testenv::MakeTempDir("rel") + "/Brelo";
+  const std::string work_ = win::CacheHome() + "/Brelo";
+  std::unique_ptr<standin::testing::StandinServiceProcess> service_;
+};
+
+TEST_F(UpdateProgramEndToEnd, AnOptionalUpdateDownloadsWhatChangedIntoTheWorkFolder) {
+  std::filesystem::create_directories(release_ + "/config");
+  std::filesystem::copy_file(testenv::BuildPath(STUB_2009), release_ + "/brelo");
+  testenv::WriteFile(release_ + "/config/a.txt", "new");
+  testenv::WriteFile(release_ + "/b.txt", "added");
+  Publish("2.0.0.0");
+  RunAndClick("update_program_available");
+
+  EXPECT_EQ(testenv::ReadFile(work_ + "/DownFileList/Brelo/config/a.txt"), "new");
+  EXPECT_EQ(testenv::ReadFile(work_ + "/DownFileList/Brelo/b.txt"), "added");
+  EXPECT_FALSE(std::filesystem::exists(work_ + "/DownFileList/Brelo/brelo"));
+  EXPECT_NE(testenv::ReadFile(work_ + "/ZengLiang.cf").find("DownFileList"), std::string::npos);
   // An optional update leaves the install alone.
-  EXPECT_EQ(testenv::ReadFile(install + "/config/a.txt"), "old");
-  EXPECT_FALSE(std::filesystem::exists(install + "/b.txt"));
-  // The window's check, the second one on the click, the worker's own.
-  EXPECT_EQ(service.RequestsTo("/brelo/updatedesc.xml").size(), 3u);
+  EXPECT_EQ(testenv::ReadFile(install_ + "/config/a.txt"), "old");
+  EXPECT_FALSE(std::filesystem::exists(install_ + "/b.txt"));
+}
+
+// The release's `brelo` carries a new version note: `brelo` is told 44,
+// the update replaces the install's files and starts the new `brelo` there.
+TEST_F(UpdateProgramEndToEnd, AForcedUpdateReplacesTheInstallAndStartsTheNewBrelo) {
+  std::filesystem::create_directories(release_ + "/config");
+  std::filesystem::copy_file(testenv::BuildPath(NEW_BRELO), release_ + "/brelo");
+  testenv::WriteFile(release_ + "/config/a.txt", "new");
+  Publish("2.0.1.0");
+  win::Process question = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_IsNeedForceUpdata"});
+  ASSERT_EQ(question.Wait(30000), WAIT_OBJECT_0);
+  EXPECT_EQ(question.ExitCode(), 44);
+  ASSERT_TRUE(service_->ForgetRequests());
+
+  const std::string report = testenv::MakeTempDir("report") + "/brelo.txt";
+  http::testing::ScopedEnv reportTo("RELAUNCH_REPORT", report);
+  RunAndClick("update_program_forced");
+
+  EXPECT_EQ(win::ReadVersionStamp(install_ + "/brelo"), "2.0.1.0");
+  EXPECT_EQ(testenv::ReadFile(install_ + "/config/a.txt"), "new");
+  // The new `brelo` ran from the install, in its folder.
+  for (int i = 0; i < 500 && testenv::ReadFile(report).empty(); ++i) std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(testenv::ReadFile(report), install_ + "/brelo\n" + install_ + "\n1\n");
 }
 
 }  // namespace
