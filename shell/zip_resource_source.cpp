@@ -51,6 +51,21 @@ std::shared_ptr<ZipResourceSource> ZipResourceSource::Open(const std::string& ar
   return source;
 }
 
+std::shared_ptr<ZipResourceSource> ZipResourceSource::OpenBytes(std::string_view bytes, std::string id) {
+  std::shared_ptr<ZipResourceSource> source(new ZipResourceSource(std::move(id)));
+  std::int32_t rc = bytes.empty() ? kZipNoFile : source->archive_.OpenMemory(bytes.data(), bytes.size());
+  if (rc != kZipOk) {
+    std::fprintf(stderr, "shell: the skin archive %s cannot be opened (%#x)\n", source->path_.c_str(),
+                 static_cast<unsigned>(rc));
+    return nullptr;
+  }
+  if (!source->Index()) {
+    std::fprintf(stderr, "shell: the skin archive %s has an unreadable directory\n", source->path_.c_str());
+    return nullptr;
+  }
+  return source;
+}
+
 void ZipResourceSource::Install() {
   toolkit::SetZipSourceFactory(
       [](const std::string& path) -> toolkit::ResourceSourcePtr { return ZipResourceSource::Open(path); });

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/toolkit/resource_source.h"
 #include "shell/zip_archive.h"
@@ -23,6 +24,11 @@ class ZipResourceSource : public toolkit::IResourceSource {
 
   // Null, with the reason on stderr, when the archive cannot be opened.
   static std::shared_ptr<ZipResourceSource> Open(const std::string& archivePath);
+  // An archive already in memory (a resource linked into the program). The
+  // bytes are read in place, so they must stay for the process's life; id
+  // names the archive in Id() and in messages. Null, with the reason on
+  // stderr, when they hold no readable archive.
+  static std::shared_ptr<ZipResourceSource> OpenBytes(std::string_view bytes, std::string id);
   // Makes Open the toolkit's way to open skin archives
   // (CPaintManagerUI::SetResourceZip). Programs call it at start-up.
   static void Install();

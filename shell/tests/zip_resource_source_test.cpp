@@ -231,4 +231,50 @@ TEST_F(ZipSkinTest, ReadsFromSeveralThreadsGetWholeEntries) {
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+// An archive linked into a program is read where it lies: the same entries
+// as from a file, refusals as with a file, and a window's pictures from it.
+TEST_F(ZipSkinTest, AnArchiveInMemoryReadsLikeTheSameArchiveOnDisk) {
+  MakeZip(Of(SampleEntries()), "skin.zip");
+  const std::string bytes = testenv::ReadFile(resources_ + "/skin.zip");
+  auto fromDisk = ZipResourceSource::Open(resources_ + "/skin.zip");
+  auto inMemory = ZipResourceSource::OpenBytes(bytes, "ZIPRES/178");
+  ASSERT_NE(fromDisk, nullptr);
+  ASSERT_NE(inMemory, nullptr);
+  EXPECT_EQ(inMemory->Id(), "zip:ZIPRES/178");
+  EXPECT_EQ(inMemory->IndexedCount(), fromDisk->IndexedCount());
+  for (const auto& f : toolkit::testing::SampleSkinFiles()) {
+    std::string read;
+    EXPECT_TRUE(inMemory->Read(f.name, &read)) << f.name;
+    EXPECT_EQ(read, f.bytes) << f.name;
+  }
+
+  // A window made while the source is the process's paints from it.
+  CPaintManagerUI::SetResourceSource(inMemory);
+  toolkit::testing::TestWindow window([](CPaintManagerUI&) {
+    auto* root = new CVerticalLayoutUI;
+    root->SetBkImage("img/close.png");
+    return root;
+  });
+  ASSERT_TRUE(window.CreateSized(40, 20));
+  EXPECT_EQ(window.GetPaintManager().GetWindowResourceSource(), inMemory);
+  WindowDriver driver(window);
+  EXPECT_EQ(driver.PixelAt({10, 10}), 0xFFE02020u);
+}
+
+TEST_F(ZipSkinTest, BytesThatHoldNoArchiveOpenNothing) {
+  const std::string archive = ziptest::MakeArchive(Of({File("a.png", "png")}));
+  const std::string whole = testenv::ReadFile(archive);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"text", "this is not an archive"},
+      {"cut before its directory", whole.substr(0, whole.size() / 2)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZipResourceSource::OpenBytes(c.bytes, c.what), nullptr) << c.what;
+  EXPECT_NE(ZipResourceSource::OpenBytes(whole, "whole"), nullptr);
+}
+
 }  // namespace

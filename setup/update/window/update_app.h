@@ -1,0 +1,30 @@
+// The updater's start-up after the command words: the running-program
+// prompts and the window flow.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace update {
+
+struct ProbeOptions {
+  // Whether a program holds the named mutex (IsInstanceRunning).
+  std::function<bool(const std::string&)> isRunning;
+  // How long the first probe waits for a `brelo` that is quitting after
+  // starting us, and how often it looks meanwhile.
+  std::chrono::milliseconds firstGrace{2000};
+  std::chrono::milliseconds pollEvery{100};
+};
+
+// "<project>@Instance" and then "Global\DorvikBrowserUniqueMutex": while
+// one is held, a Retry/Cancel box asks the user to close that program.
+// False when the user cancelled.
+bool WaitForRunningPrograms(ProbeOptions options = {});
+
+// The window centred, with its shadow, run modally. The process's skin
+// source must be set (InstallUpdateSkin). Answers the window's result.
+int RunUpdateWindow();
+
+
+}  // namespace update
