@@ -59,9 +59,14 @@ ZUpdateObj::ZUpdateObj() { queue_.SetOwner(this); }
 
 ZUpdateObj::~ZUpdateObj() { queue_.StopWorkThread(); }
 
+void ZUpdateObj::Stop() { queue_.StopWorkThread(); }
+
 ZUpdateObj& GetUpdateObj() {
-  static ZUpdateObj object;
-  return object;
+  // Never destroyed: a static's destructor would join the worker after the
+  // main thread's message queue, which the join needs, is gone. The program
+  // calls Stop while it still has it.
+  static ZUpdateObj* object = new ZUpdateObj;
+  return *object;
 }
 
 void ZUpdateObj::Start(HWND window) {

@@ -48,6 +48,9 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
 
   // Keeps the first window given, starts the worker once and queues 100.
   void Start(HWND window);
+  // Returns once the flow in progress has ended; requests still waiting are
+  // not run. The program calls it before it ends.
+  void Stop();
 
   void OnPackFinish(CReqPack* pack) override;
   void OnDownLoadProgress(std::int64_t id, std::int64_t done, std::int64_t total) override;
