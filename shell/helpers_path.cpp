@@ -160,17 +160,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool CopyContent(int from, int to) {
-  char buffer[64 * 1024];
-  for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<std::size_t>(n))) return false;
-  }
-}
-
 // For a move across file systems: the bytes go to a temporary file beside
 // the target, which is then renamed over it, so the target is never partial.
 bool CopyThenRename(const std::string& source, const std::string& target) {
@@ -189,7 +178,7 @@ bool CopyThenRename(const std::string& source, const std::string& target) {
     close(from);
     return false;
   }
-  bool ok = CopyContent(from, to) && fchmod(to, st.st_mode & 07777) == 0 && fsync(to) == 0;
+  bool ok = CopyFileContent(from, to) && fchmod(to, st.st_mode & 07777) == 0 && fsync(to) == 0;
   close(from);
   ok = close(to) == 0 && ok;
   ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
@@ -346,4 +335,15 @@ std::string GetFileVersion(const std::string& path, bool /*fileVersion*/) {
   std::replace(version.begin(), version.end(), ',', '.');
   std::replace(version.begin(), version.end(), ' ', '0');
   return version;
+}
+
+bool CopyFileContent(int from, int to) {
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(to, buffer, static_cast<std::size_t>(n))) return false;
+  }
 }

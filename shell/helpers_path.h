@@ -83,6 +83,10 @@ bool DeleteFolder(const std::string& folder, ZDirNotify* notify = nullptr);
 // nothing was moved.
 bool MoveFileOverwrite(const std::string& source, const std::string& target);
 
+// Every byte from the descriptor `from` (up to its end) written to `to`;
+// false at the first failed read or write.
+bool CopyFileContent(int from, int to);
+
 // Resolves the path in place, lexically (the current folder is read, never
 // changed; links are not looked at): '\' becomes '/', a relative path is
 // taken from the current folder, "." and ".." steps are resolved (".." at

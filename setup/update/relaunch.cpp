@@ -13,6 +13,7 @@
 
 #include "platform/win/process.h"
 #include "setup/update/update_paths.h"
+#include "shell/helpers_path.h"
 
 namespace update {
 
@@ -33,17 +34,6 @@ std::string RealPath(const std::string& path) {
   return result;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The source copied to a new temporary file in folder, mode 0700; its
 // path, or empty when anything failed (nothing left behind).
 std::string CopyToTemporary(const std::string& source, const std::string& folder) {
@@ -55,16 +45,7 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
     close(in);
     return {};
   }
-  bool ok = fchmod(out, 0700) == 0;
-  char buffer[1 << 16];
-  while (ok) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    ok = WriteAll(out, buffer, static_cast<std::size_t>(n));
-  }
-  if (ok) ok = fsync(out) == 0;
+  bool ok = fchmod(out, 0700) == 0 && CopyFileContent(in, out) && fsync(out) == 0;
   close(in);
   if (close(out) != 0) ok = false;
   if (!ok) {
