@@ -13,7 +13,7 @@ class ZLoadingPage;
 
 // Covers a view with its waiting animation once the delay has passed; the
 // cover goes when the object does. UI thread only.
-class ReportLoadingCover : public ITimer {
+class ReportLoadingCover final : public ITimer {
  public:
   static constexpr UINT kDelayMs = 300;
   static constexpr char kLoadingPageName[] = "ZLoadingPage_报告加载中";
