@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "platform/win/registry.h"
 #include "platform/win/version_stamp.h"
 #include "platform/win/shell_folders.h"
+#include "setup/update/tests/update_program_support.h"
 #include "setup/update/update_check.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -33,40 +33,14 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string ExeOf(pid_t pid) {
-  char target[PATH_MAX] = {};
-  ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
-  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
-// Our processes that run the given program file.
-std::vector<pid_t> Running(const std::string& program) {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t pid = std::atoi(name.c_str());
-    if (ExeOf(pid) == program) found.push_back(pid);
-  }
-  return found;
-}
+using update_test::ExeOf;
+using update_test::Running;
 
 struct FileId {
   ino_t inode = 0;
   std::int64_t modified = 0;
   bool operator==(const FileId&) const = default;
 };
-
-// Waits for the one process running the program file.
-pid_t WaitForOne(const std::string& program) {
-  for (int i = 0; i < 1000; ++i) {
-    std::vector<pid_t> found = Running(program);
-    if (found.size() == 1) return found[0];
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return -1;
-}
 
 std::vector<FileId> Ids(const std::string& folder) {
   std::vector<FileId> ids;
@@ -151,6 +125,17 @@ class UpdateProgramEndToEnd : public ::testing::Test {
     ASSERT_EQ(win::RegSetText(key, "InstallPath", install_), win::RegStatus::kOk);
   }
 
+  // A copy that a failure left with its window up, and the `brelo` it
+  // may have started: both started through this test.
+  void TearDown() override {
+    for (const std::string& program : {work_ + "/update", install_ + "/brelo"}) {
+      for (const pid_t pid : Running(program)) {
+        kill(pid, SIGKILL);
+        update_test::WaitForChild(pid, std::chrono::seconds(10));
+      }
+    }
+  }
+
   static CProjectModuleController& Brand() { return *CProjectModuleController::GetInstance(); }
 
   // Publishes the release folder and starts the stand-in with it.
@@ -170,43 +155,29 @@ class UpdateProgramEndToEnd : public ::testing::Test {
   std::size_t Descriptions() { return service_->RequestsTo("/brelo/updatedesc.xml").size(); }
 
   // Starts `update` as `brelo` does after a 44, keeps a screenshot of the
-  // copy's window, clicks "立即更新" and waits for the copy to end.
-  void RunAndClick(const std::string& artifact) {
+  // copy's window and checks its page (a forced update's has no "下次再说"),
+  // clicks "立即更新" and waits for the copy to end.
+  void RunAndClick(const std::string& artifact, bool forced) {
     win::Process first = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_StartForceUpdata"});
     ASSERT_TRUE(first.IsValid());
     ASSERT_EQ(first.Wait(30000), WAIT_OBJECT_0);
-    const pid_t copy = WaitForOne(work_ + "/update");
+    const pid_t copy = update_test::WaitForOne(work_ + "/update");
     ASSERT_GT(copy, 0);
-    for (int i = 0; i < 500 && Descriptions() == 0; ++i) std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(update_test::WaitUntil([&] { return Descriptions() > 0; }, std::chrono::seconds(10)));
     ASSERT_EQ(Descriptions(), 1u);
 
-    // Centred on the screen, as the program places it.
-    const SIZE screen = xinput::ScreenSize();
-    const RECT window{(screen.cx - 560) / 2, (screen.cy - 400) / 2, (screen.cx + 560) / 2, (screen.cy + 400) / 2};
-    GdkPixbuf* shot = nullptr;
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(milliseconds(50));
-      if (shot) g_object_unref(shot);
-      shot = xinput::Screenshot(window);
-      // The blue of the header and of the button: the window is painted.
-      if (shot && (xinput::PixelOf(shot, 20, 20) & 0xFF) > 200 && (xinput::PixelOf(shot, 235, 315) & 0xFF) > 200)
-        break;
-    }
-    ASSERT_NE(shot, nullptr);
-    xinput::SavePng(shot, toolkit::testing::ArtifactPath(artifact + ".png"));
+    const RECT window = update_test::UpdateWindowOnScreen();
+    GdkPixbuf* shot = update_test::ShootPaintedUpdateWindow(window, artifact);
+    ASSERT_NE(shot, nullptr) << "the window was not painted";
+    const std::string problem = update_test::UpdatePageProblem(shot, forced);
     g_object_unref(shot);
-    // Inside the button whether "下次再说" stands beside it or not.
-    xinput::Click({window.left + 235, window.top + 315});
+    ASSERT_EQ(problem, "");
+    update_test::ClickUpdateNow(window);
 
-    int status = -1;
-    pid_t ended = 0;
-    for (int i = 0; i < 1500 && (ended = waitpid(copy, &status, WNOHANG)) == 0; ++i)
-      std::this_thread::sleep_for(milliseconds(20));
-    ASSERT_EQ(ended, copy) << "the window did not close after the update";
+    const int status = update_test::WaitForChild(copy, std::chrono::seconds(30));
     // Ended by itself with 0: not killed at exit by a signal.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status)));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the window did not close after the update: " << update_test::DescribeStatus(status);
     // The window's check, the second one on the click, the worker's own.
     EXPECT_EQ(Descriptions(), 3u);
   }
@@ -223,7 +194,7 @@ TEST_F(UpdateProgramEndToEnd, AnOptionalUpdateDownloadsWhatChangedIntoTheWorkFol
   testenv::WriteFile(release_ + "/config/a.txt", "new");
   testenv::WriteFile(release_ + "/b.txt", "added");
   Publish("2.0.0.0");
-  RunAndClick("update_program_available");
+  RunAndClick("update_program_available", false);
 
   EXPECT_EQ(testenv::ReadFile(work_ + "/DownFileList/Brelo/config/a.txt"), "new");
   EXPECT_EQ(testenv::ReadFile(work_ + "/DownFileList/Brelo/b.txt"), "added");
@@ -248,7 +219,7 @@ TEST_F(UpdateProgramEndToEnd, AForcedUpdateReplacesTheInstallAndStartsTheNewBrel
 
   const std::string report = testenv::MakeTempDir("report") + "/brelo.txt";
   http::testing::ScopedEnv reportTo("RELAUNCH_REPORT", report);
-  RunAndClick("update_program_forced");
+  RunAndClick("update_program_forced", true);
 
   EXPECT_EQ(win::ReadVersionStamp(install_ + "/brelo"), "2.0.1.0");
   EXPECT_EQ(testenv::ReadFile(install_ + "/config/a.txt"), "new");
