@@ -16,7 +16,6 @@
 #include <limits>
 #include <memory>
 
-#include "platform/desktop/message_box.h"
 #include "platform/http/http_transfer.h"
 #include "platform/http/http_url.h"
 
@@ -31,6 +30,7 @@ constexpr long kSizeQueryConnectMs = 2000;
 constexpr char kOverwriteQuestion[] = "当前目录下存在同名文件:%s 是否覆盖?";
 
 std::atomic<std::int64_t> g_lastTaskId{0};
+std::atomic<ZDownLoadTask::OverwriteQuestion> g_overwriteQuestion{nullptr};
 
 // ---- names and folders ------------------------------------------------------
 
@@ -165,6 +165,8 @@ ZDownLoadTask::ZDownLoadTask() : startTime_(static_cast<std::int64_t>(std::time(
 
 ZDownLoadTask::~ZDownLoadTask() { CloseFile(); }
 
+void ZDownLoadTask::SetOverwriteQuestion(OverwriteQuestion question) { dltask::g_overwriteQuestion = question; }
+
 void ZDownLoadTask::CloseFile() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -188,10 +190,8 @@ int ZDownLoadTask::Download(const std::string& url, const std::string& path, boo
   bool resume = start == Start::kResume;
   if (!resume && dltask::Exists(path)) {
     if (ask) {
-      desktop::MessageBoxRequest question;
-      question.text = dltask::OverwriteQuestion(path);
-      question.type = desktop::MB_YESNO;
-      if (desktop::ShowStandardMessageBox(question) != desktop::IDYES) return kDeclined;
+      OverwriteQuestion question = dltask::g_overwriteQuestion.load();
+      if (!question || !question(dltask::OverwriteQuestion(path))) return kDeclined;
     }
     unlink(path.c_str());
   }

@@ -43,6 +43,12 @@ class ZDownLoadTask {
   ZDownLoadTask(const ZDownLoadTask&) = delete;
   ZDownLoadTask& operator=(const ZDownLoadTask&) = delete;
 
+  // How the user is asked whether an existing file may be replaced: shown
+  // the question, answers yes (true) or no. The window program installs its
+  // Yes/No box; until one is installed nobody can agree, so the file stays.
+  using OverwriteQuestion = bool (*)(const std::string& text);
+  static void SetOverwriteQuestion(OverwriteQuestion question);
+
   void SetNotify(ZDownLoadNotify* notify) { notify_ = notify; }
   // Forgets the last download (name, path, address), closing the file.
   void Reset();

@@ -4,13 +4,11 @@
 // window, from which the user starts the update.
 #include <csignal>
 #include <cstdio>
+#include <string>
 
-#include "platform/toolkit/gtk/gtk_host.h"
 #include "setup/update/command_words.h"
 #include "setup/update/relaunch.h"
-#include "setup/update/update_obj.h"
-#include "setup/update/window/update_app.h"
-#include "setup/update/window/update_window.h"
+#include "setup/update/window_module.h"
 #include "shell/project_module_controller.h"
 
 int main(int argc, char** argv) {
@@ -25,17 +23,14 @@ int main(int argc, char** argv) {
   if (word == update::CommandWord::kIsNeedForceUpdate || word == update::CommandWord::kIsHasNewVersion)
     return update::AnswerQuery(word);
 
-  if (update::RelaunchFromTemp() == update::Relaunch::kStarted) return 0;
-
-  // Before the prompts, which are GTK's boxes.
-  if (!toolkit_gtk::InstallGtkHost()) {
-    std::fprintf(stderr, "update: no display\n");
+  // Opened before the relaunch, so the copy takes the module and every
+  // library it loaded along.
+  std::string why;
+  update::WindowFlowEntry runWindowFlow = update::LoadWindowFlow(&why);
+  if (!runWindowFlow) {
+    std::fprintf(stderr, "update: the window cannot be loaded: %s\n", why.c_str());
     return 1;
   }
-  if (!update::WaitForRunningPrograms()) return 0;
-  if (!update::InstallUpdateSkin()) std::fprintf(stderr, "update: the program carries no skin\n");
-  update::RunUpdateWindow();
-  // A flow still running (the window may close first) ends before we do.
-  update::GetUpdateObj().Stop();
-  return 0;
+  if (update::RelaunchFromTemp() == update::Relaunch::kStarted) return 0;
+  return runWindowFlow();
 }

@@ -28,6 +28,7 @@
 #include "platform/win/window.h"
 #include "setup/update/tests/update_program_support.h"
 #include "setup/update/update_check.h"
+#include "setup/update/window_module.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -66,6 +67,7 @@ class BreloUpdateEndToEnd : public ::testing::Test {
     fs::create_directories(install_ + "/config");
     fs::copy_file(bin + "/brelo", install_ + "/brelo");
     fs::copy_file(bin + "/update", install_ + "/update");
+    fs::copy_file(bin + "/" + update::kWindowModule, install_ + "/" + update::kWindowModule);
     fs::copy_file(bin + "/config/address.db", install_ + "/config/address.db");
     fs::create_directory_symlink(testenv::BuildPath(SKIN_FOLDER), install_ + "/skin");
     const std::string key = update::UninstallKeyPath(Brand().projectname);
@@ -78,6 +80,7 @@ class BreloUpdateEndToEnd : public ::testing::Test {
     ASSERT_NE(next_, "") << "the build's version " << installed_;
     fs::create_directories(release_ + "/config");
     fs::copy_file(bin + "/update", release_ + "/update");
+    fs::copy_file(bin + "/" + update::kWindowModule, release_ + "/" + update::kWindowModule);
     fs::copy_file(bin + "/config/address.db", release_ + "/config/address.db");
     ASSERT_EQ(update_test::CopyWithVersionNote(bin + "/brelo", release_ + "/brelo", installed_, next_), "");
     std::string printed;

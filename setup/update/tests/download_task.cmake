@@ -7,7 +7,7 @@ target_link_libraries(brelo_update_download_test_server PUBLIC Threads::Threads)
 
 brelo_add_test(download_task_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_task_test.cpp
-  LIBS brelo_update_core brelo_update_download_test_server brelo_http_test_servers
+  LIBS brelo_update_window brelo_update_download_test_server brelo_http_test_servers
   LABELS parsers threads
   TIMEOUT 60)
 

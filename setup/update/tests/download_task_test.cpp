@@ -3,6 +3,7 @@
 // partial file, the checks made before any request, the overwrite question
 // and the size query.
 #include "setup/update/download_task.h"
+#include "setup/update/window/update_app.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -295,6 +296,16 @@ TEST_F(DownloadTaskTest, ASecondDownloadWaitsForAReset) {
   EXPECT_EQ(testenv::ReadFile(folder_ + "/two"), kBody);
 }
 
+TEST_F(DownloadTaskTest, WithoutAWayToAskAnExistingFileIsKept) {
+  ScriptedServer server = Serve("", [](long long) { return RawReply{Answer(200, {}, kBody)}; });
+  ZDownLoadTask::SetOverwriteQuestion(nullptr);
+  const std::string path = folder_ + "/kept.bin";
+  testenv::WriteFile(path, "the old file");
+  ZDownLoadTask task;
+  EXPECT_EQ(task.Download(server.Url("/f"), path, true), ZDownLoadTask::kDeclined);
+  EXPECT_EQ(testenv::ReadFile(path), "the old file");
+}
+
 TEST_F(DownloadTaskTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   ScriptedServer server = Serve("", [](long long) { return RawReply{Answer(200, {}, kBody)}; });
   struct Case {
@@ -311,6 +322,8 @@ TEST_F(DownloadTaskTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
       {"unanswered", true, {}, ZDownLoadTask::kDeclined, false, 1},
       {"not asked", false, {}, ZDownLoadTask::kOk, true, 0},
   };
+  // As the window program asks.
+  ZDownLoadTask::SetOverwriteQuestion(&AskWithMessageBox);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = folder_ + "/" + c.name + ".bin";

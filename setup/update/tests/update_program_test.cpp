@@ -204,7 +204,7 @@ TEST_F(UpdateProgramTest, OtherLinesTakeTheWindowFlowFromTheWorkFolder) {
     EXPECT_EQ(run.code, 0) << run.errors;
     std::vector<std::string> entries = testenv::FolderEntries(WorkFolder());
     EXPECT_EQ(entries, (std::vector<std::string>{"libbrelo_toolkit.so", "libbrelo_toolkit_gtk.so",
-                                                 "libbrelo_win.so", "update"}));
+                                                 "libbrelo_update_window.so", "libbrelo_win.so", "update"}));
     EXPECT_EQ(testenv::ReadFile(WorkFolder() + "/update"), testenv::ReadFile(testenv::BuildPath(UPDATE_PROGRAM)));
     struct stat st {};
     ASSERT_EQ(stat(WorkFolder().c_str(), &st), 0);

@@ -48,4 +48,11 @@ bool WaitForRunningPrograms(ProbeOptions options) {
   return AskWhileRunning(options, kBrowserMutex, "请关闭Pelio浏览器后再更新!", std::chrono::milliseconds(0));
 }
 
+bool AskWithMessageBox(const std::string& text) {
+  desktop::MessageBoxRequest question;
+  question.text = text;
+  question.type = desktop::MB_YESNO;
+  return desktop::ShowStandardMessageBox(question) == desktop::IDYES;
+}
+
 }  // namespace update

@@ -22,6 +22,10 @@ struct ProbeOptions {
 // False when the user cancelled.
 bool WaitForRunningPrograms(ProbeOptions options = {});
 
+// The Yes/No box the download task asks before it replaces a file
+// (ZDownLoadTask::SetOverwriteQuestion): true for Yes.
+bool AskWithMessageBox(const std::string& text);
+
 // The window centred, with its shadow, run modally. The process's skin
 // source must be set (InstallUpdateSkin). Answers the window's result.
 int RunUpdateWindow();
