@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "platform/http/http_transfer.h"
 #include "platform/http/tests/local_servers.h"
 
@@ -15,10 +17,13 @@ using testing::LocalHttpServer;
 
 TEST(HttpGetText, SendsTheServiceHeadersAndKeepsOnlyGoodAnswers) {
   LocalHttpServer server;
+  // Written on the server's threads, read here after each answer.
+  std::mutex seen;
   std::string appId;
   std::string userId;
   std::string userName;
   server.server().Get(R"(/status/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard hold(seen);
     appId = request.get_header_value("_appid");
     userId = request.get_header_value("_userid");
     userName = request.get_header_value("_username");
@@ -34,9 +39,12 @@ TEST(HttpGetText, SendsTheServiceHeadersAndKeepsOnlyGoodAnswers) {
   for (const auto& [status, expected] : cases) {
     EXPECT_EQ(HttpGetText(server.Url("/status/" + std::to_string(status))), expected) << status;
   }
-  EXPECT_EQ(appId, "1");
-  EXPECT_EQ(userId, "1");
-  EXPECT_EQ(userName, "123");
+  {
+    std::lock_guard hold(seen);
+    EXPECT_EQ(appId, "1");
+    EXPECT_EQ(userId, "1");
+    EXPECT_EQ(userName, "123");
+  }
   EXPECT_EQ(HttpGetText(server.Url("/zero")), "<a/>");
   EXPECT_EQ(HttpGetText(""), "");
   EXPECT_EQ(HttpGetText("http://bad host/"), "");

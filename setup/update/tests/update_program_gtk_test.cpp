@@ -32,6 +32,13 @@
 
 namespace {
 
+// The programs started here show GTK windows: under AddressSanitizer they
+// take the slow unwinder, so the leak suppressions of GTK's own allocations
+// match and a program that ends well ends with 0.
+void GiveChildrenTheSlowUnwinder() {
+  for (const auto& [name, value] : testenv::ChildSanitizerEnvironment()) setenv(name.c_str(), value.c_str(), 1);
+}
+
 using std::chrono::milliseconds;
 using update_test::ExeOf;
 using update_test::Running;
@@ -55,6 +62,7 @@ std::vector<FileId> Ids(const std::string& folder) {
 class UpdateProgramGtkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GiveChildrenTheSlowUnwinder();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
     // The window's check fails at once: the page without an update.
     server_.server().Get("/brelo/updatedesc.xml",
@@ -110,6 +118,7 @@ TEST_F(UpdateProgramGtkTest, TheCopyRunsFromTheWorkFolderWithItsLibrariesAndDoes
 class UpdateProgramEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
+    GiveChildrenTheSlowUnwinder();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
     ASSERT_EQ(xinput::OpenTestDisplay(), "");
     ASSERT_TRUE(Brand().Load(CProjectModuleController::kUpdaterResourceId));
