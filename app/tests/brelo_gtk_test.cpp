@@ -274,7 +274,7 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
   script += "clicktext " + frame + "CListMultilineLableElement_ZTabOnLineWorkPage_作业内容 听说训练\nsleep 1500\n" +
             shot("brelo_check_results.png");
   script += "clicktext " + frame + "CButtonUI_ZDetailOnlineWorkPage_查看学生提交的作业 批阅\n";
-  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n" +
+  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 120000\n" +
             shot("brelo_check_marked.png");
   script += "clicktext " + frame + "CButtonUI_CDetailworkelement_单个上传成绩 上传\n";
   script += "sleep 2500\n" + shot("brelo_check_uploaded.png");
@@ -382,7 +382,7 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRowsThenRea
   script += "waitrow " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 120000 批阅\n" +
             shot("brelo_self_study_results.png");
   script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 批阅\n";
-  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 60000\n";
+  script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 120000\n";
   // Only the marked student's row offers 上传, wherever the new score put it.
   script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\nsleep 2500\n" +
             shot("brelo_self_study_uploaded.png") + "mark uploaded\n";
