@@ -256,7 +256,8 @@ class CPaintManagerUI {
   std::multimap<std::string, CControlUI*> m_mNameHash;  // folded name -> control
   std::map<std::string, std::vector<COptionUI*>> m_mOptionGroups;
   std::vector<TimerInfo> m_aTimers;
-  UINT_PTR m_uNextTimerId = 1;
+  // Far above the ids that windows give their own timers on the same handle.
+  UINT_PTR m_uNextTimerId = 0x40000000;
   std::vector<INotifyUI*> m_aNotifiers;
   std::vector<IMessageFilterUI*> m_aPreMessageFilters;
   std::vector<IMessageFilterUI*> m_aMessageFilters;

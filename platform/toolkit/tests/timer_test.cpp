@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "platform/win/timer.h"
 
 namespace {
 
@@ -84,6 +86,22 @@ TEST_F(ToolkitTimerWindow, AControlThatGoesTakesItsTimersAlong) {
   driver->Pump();  // deleted now
   clock.Advance(100);
   EXPECT_EQ(ticks, std::vector<std::string>{"clock#1"});
+}
+
+// Windows number their own timers from 1 (the correcting program's script
+// timer is 71); the controls' timers, made and killed by the hundred over a
+// session, must never take or kill one of them.
+TEST_F(ToolkitTimerWindow, ControlTimersLeaveTheWindowsOwnTimerIdsAlone) {
+  const HWND hwnd = window->GetHWND();
+  std::vector<UINT_PTR> own(256);
+  std::iota(own.begin(), own.end(), 1);
+  own.insert(own.end(), {0x1000, 11129, 11130, 0xFFFF});
+  for (UINT_PTR id : own) ASSERT_NE(win::SetTimer(hwnd, id, 60000), 0u);
+  for (UINT n = 0; n < 20000; ++n) {
+    ASSERT_TRUE(Manager().SetTimer(toast, n, 100));
+    ASSERT_TRUE(Manager().KillTimer(toast, n));
+  }
+  for (UINT_PTR id : own) EXPECT_TRUE(win::KillTimer(hwnd, id)) << "window timer " << id;
 }
 
 TEST_F(ToolkitTimerWindow, RestingTheMouseShowsTheTooltipAfterADelay) {
