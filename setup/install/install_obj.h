@@ -1,0 +1,59 @@
+// The installation worker: one request, handled on the worker thread of its
+// own queue, unpacks the payload into the install folder, writes the list
+// of installed files and the uninstall entry, then the menu and desktop
+// entries and the log-in start the user chose, and tells the wizard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "shell/req_pack_queue.h"
+
+namespace install {
+
+// Posted to the wizard: after each file entry (wParam its index from 0,
+// lParam the number of entries, folders included), and once at the end
+// (wParam 0 installed, 1 failed: LastFailure() says what).
+inline constexpr UINT WM_INSTALL_PROGRESS = 2034;
+inline constexpr UINT WM_INSTALL_DONE = 2035;
+inline constexpr UINT WM_INSTALL_RESERVED = 2036;  // accepted, does nothing
+
+inline constexpr std::int32_t kInstallRequest = 100;
+
+class ZInstallObj : public CPackHandle {
+ public:
+  ZInstallObj();
+  ~ZInstallObj() override;  // finishes a request in progress
+
+  // Set by the wizard before Start; 0 or 1.
+  std::int32_t m_nDesktopShortcut = 1;
+  std::int32_t m_nQuickLaunch = 1;  // nothing to pin on Linux: logged only
+  std::int32_t m_nAutoRun = 1;
+
+  // Queues the one installation into folder (absolute, already checked);
+  // a second call queues nothing. False when nothing was queued.
+  bool Start(const std::string& folder, HWND wnd);
+
+  // After WM_INSTALL_DONE: what failed (empty after success), and the
+  // shortcuts that could not be made (the install itself stands).
+  std::string LastFailure() const;
+  std::vector<std::string> FailedShortcuts() const;
+
+  // The payload archive's bytes; by default the program's own "ZIP" 176.
+  void SetPayloadForTest(std::string_view bytes);
+
+  void OnPackFinish(CReqPack* pack) override;
+
+ private:
+  struct State;
+  State* state_;
+  CReqPackQueue queue_;
+};
+
+// The process-wide worker the wizard uses.
+ZInstallObj& GetInstallObj();
+
+}  // namespace install
