@@ -10,7 +10,7 @@ target_link_libraries(layout_static_probe PRIVATE brelo_toolkit brelo_shell)
 brelo_link_our_libraries_statically(layout_static_probe)
 
 brelo_add_test(install_layout_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp ${CMAKE_CURRENT_LIST_DIR}/layout_support.cpp
   LABELS processes
   TIMEOUT 300)
 brelo_tree_paths(install_layout_test PRIVATE
@@ -28,3 +28,12 @@ target_compile_definitions(install_layout_test PRIVATE
   BRELO_PRODUCT_HAS_UNINSTALL=$<TARGET_EXISTS:uninstall>
   BRELO_VESTRAINSTALL="${vestrainstall_path}")
 add_dependencies(install_layout_test layout_static_probe brelo_install_payload)
+
+# The installed brelo on the test display, started until it signs in.
+brelo_add_test(install_layout_start_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_start_test.cpp ${CMAKE_CURRENT_LIST_DIR}/layout_support.cpp
+  LABELS processes
+  RESOURCE_LOCK x_display
+  TIMEOUT 300)
+brelo_tree_paths(install_layout_start_test PRIVATE BUILD BRELO_INSTALL_STAGING=${BRELO_INSTALL_STAGING_DIR})
+add_dependencies(install_layout_start_test brelo_install_payload)

@@ -4,7 +4,6 @@
 // that start with the build folder hidden. Also the packer's own rules and
 // the statically linked probe that stands for the installer.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/install/tests/layout_support.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 
@@ -26,39 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-};
-
-// Runs a shell command line; stdout and stderr together.
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen(("env -u LD_LIBRARY_PATH -u LD_PRELOAD " + command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-const std::string& Staging() {
-  static const std::string path = testenv::BuildPath(BRELO_INSTALL_STAGING);
-  return path;
-}
+using layout_test::Outcome;
+using layout_test::Quote;
+using layout_test::Shell;
+using layout_test::Staging;
 
 bool IsElf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -336,24 +307,20 @@ TEST(StaticLink, OurLibrariesAreInsideTheProgram) {
 }
 
 // The installed programs with an empty file system over the build folder,
-// in a mount namespace of their own (skipped where the system refuses one).
-TEST(InstalledWithoutBuild, ProgramsStartWithTheBuildHidden) {
-  if (Shell("unshare -rm true").code != 0) GTEST_SKIP() << "no user and mount namespace here";
-  ASSERT_TRUE(fs::is_directory(Staging()));
-  std::string folder = testenv::MakeTempDir("installed") + "/Brelo";
-  Outcome copy = Shell("cp -a " + Quote(Staging()) + " " + Quote(folder));
-  ASSERT_EQ(copy.code, 0) << copy.out;
-  ASSERT_EQ(folder.rfind(testenv::BuildDir() + "/", 0), std::string::npos) << "the copy would be hidden too";
-
-  std::string script = "set -e\nmount -t tmpfs none " + Quote(testenv::BuildDir()) + "\n" +
-                       "test -z \"$(ls -A " + Quote(testenv::BuildDir()) + ")\"\n"
+// in a mount namespace of their own (skipped where the system refuses one):
+// the loader finds every library, and `update` answers brelo's start-up
+// question (33: no forced update, no service to offer one).
+TEST(InstalledWithoutBuild, LibrariesLoadAndUpdateAnswersWithTheBuildHidden) {
+  if (!layout_test::NamespacesWork()) GTEST_SKIP() << "no user and mount namespace here";
+  std::string folder = layout_test::CopyOfTheInstallation();
+  ASSERT_FALSE(folder.empty());
+  std::string script = layout_test::HideTheBuildLine() +
                        "cd /\n"
                        "for f in $(find " + Quote(folder) + " -type f); do\n"
-                       "  if head -c4 \"$f\" | grep -q ELF; then\n"
-                       "    if ldd \"$f\" | grep 'not found'; then echo \"unresolved: $f\"; exit 3; fi\n"
+                       "  if head -c4 \"$f\" | grep -q ELF && ldd \"$f\" | grep 'not found'; then\n"
+                       "    echo \"unresolved: $f\"; exit 3\n"
                        "  fi\n"
-                       "done\n"
-                       "set +e\n" +
+                       "done\n" +
                        Quote(folder + "/update") + " Cmd_IsNeedForceUpdata\n"
                        "echo \"update answered $?\"\n";
   Outcome run = Shell("unshare -rm /bin/sh -c " + Quote(script));
