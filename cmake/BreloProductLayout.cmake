@@ -16,6 +16,9 @@
 # payload is made again when one of them changes.
 
 set(BRELO_PRODUCT_COMPONENT product)
+# The payload is laid out at every change of the product: hundreds of lines
+# of "Installing:" would bury the build's own output.
+set(CMAKE_INSTALL_MESSAGE NEVER)
 # Built into bin/ for tests and the demo, never installed.
 set(BRELO_NOT_PRODUCT_PROGRAMS standin-service brelo-signin cardgen_command)
 
