@@ -8,8 +8,8 @@
 #   extension folders).
 # A program or library belongs to the product when it is built into bin/ (its
 # place below bin/ is its place in the installation) and is not one of the
-# build's own tools below; our shared libraries belong wherever they are
-# built. Run paths in the installation are relative ($ORIGIN, one "/.." per
+# build's own tools below; our shared libraries and the three programs of the
+# top belong wherever they are built. Run paths in the installation are relative ($ORIGIN, one "/.." per
 # folder level below the top); the build keeps its absolute ones.
 #
 # Data files that go in are named with brelo_product_files(<file>...), so the
@@ -19,6 +19,8 @@ set(BRELO_PRODUCT_COMPONENT product)
 # The payload is laid out at every change of the product: hundreds of lines
 # of "Installing:" would bury the build's own output.
 set(CMAKE_INSTALL_MESSAGE NEVER)
+# At the top of the installation wherever the build puts them.
+set(BRELO_PRODUCT_TOP_PROGRAMS brelo update uninstall)
 # Built into bin/ for tests and the demo, never installed.
 set(BRELO_NOT_PRODUCT_PROGRAMS standin-service brelo-signin cardgen_command)
 
@@ -44,7 +46,7 @@ function(_brelo_product_place target out)
   if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" OR target IN_LIST BRELO_NOT_PRODUCT_PROGRAMS)
     return()
   endif()
-  if(target IN_LIST BRELO_OUR_SHARED_LIBRARIES)
+  if(target IN_LIST BRELO_OUR_SHARED_LIBRARIES OR target IN_LIST BRELO_PRODUCT_TOP_PROGRAMS)
     set(${out} "." PARENT_SCOPE)
     return()
   endif()

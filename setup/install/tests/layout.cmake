@@ -8,6 +8,7 @@ endif()
 add_executable(layout_static_probe ${CMAKE_CURRENT_LIST_DIR}/layout_static_probe.cpp)
 target_link_libraries(layout_static_probe PRIVATE brelo_toolkit brelo_shell)
 brelo_link_our_libraries_statically(layout_static_probe)
+brelo_embed_install_payload(layout_static_probe)
 
 brelo_add_test(install_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp ${CMAKE_CURRENT_LIST_DIR}/layout_support.cpp

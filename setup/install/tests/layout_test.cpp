@@ -288,7 +288,7 @@ TEST(PayloadPacker, KeepsFoldersAndPermissionBitsAndRefusesLinks) {
   }
 }
 
-TEST(StaticLink, OurLibrariesAreInsideTheProgram) {
+TEST(StaticLink, OurLibrariesAndThePayloadAreInsideTheProgram) {
   std::vector<std::string> programs = {testenv::BuildPath(BRELO_STATIC_PROBE)};
   if (std::string(BRELO_VESTRAINSTALL) != "") programs.push_back(testenv::BuildPath(BRELO_VESTRAINSTALL));
   for (const std::string& program : programs) {
@@ -298,12 +298,17 @@ TEST(StaticLink, OurLibrariesAreInsideTheProgram) {
     EXPECT_EQ(ldd.out.find("libbrelo_"), std::string::npos) << ldd.out;
     EXPECT_EQ(ldd.out.find("not found"), std::string::npos) << ldd.out;
   }
-  // A copy in a folder of its own runs our libraries' code.
-  std::string copy = testenv::MakeTempDir("alone") + "/probe";
+  // A copy in a folder of its own runs our libraries' code and hands out
+  // the payload it carries, byte for byte.
+  std::string folder = testenv::MakeTempDir("alone");
+  std::string copy = folder + "/probe";
   fs::copy_file(programs[0], copy);
-  Outcome run = Shell(Quote(copy));
+  Outcome run = Shell(Quote(copy) + " " + Quote(folder + "/payload.zip"));
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_EQ(run.out, "buttonui " + copy + "\n");
+  EXPECT_TRUE(testenv::ReadFile(folder + "/payload.zip") ==
+              testenv::ReadFile(testenv::BuildPath(BRELO_INSTALL_PAYLOAD)))
+      << "the embedded payload differs from payload.zip";
 }
 
 // The installed programs with an empty file system over the build folder,
