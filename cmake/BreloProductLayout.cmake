@@ -21,8 +21,9 @@ set(BRELO_PRODUCT_COMPONENT product)
 set(CMAKE_INSTALL_MESSAGE NEVER)
 # At the top of the installation wherever the build puts them.
 set(BRELO_PRODUCT_TOP_PROGRAMS brelo update uninstall)
-# Built into bin/ for tests and the demo, never installed.
-set(BRELO_NOT_PRODUCT_PROGRAMS standin-service brelo-signin cardgen_command)
+# Built into bin/ for tests and the demo, never installed; nor the installer,
+# which carries the product.
+set(BRELO_NOT_PRODUCT_PROGRAMS standin-service brelo-signin cardgen_command vestrainstall)
 
 function(brelo_product_files)
   set_property(GLOBAL APPEND PROPERTY BRELO_PRODUCT_FILES ${ARGN})

@@ -137,7 +137,7 @@ TEST_F(ProductLayout, HoldsTheProductAndNoToolOfTheBuild) {
   EXPECT_EQ(testenv::ReadFile(Staging() + "/mksd.db").substr(0, 16), std::string("SQLite format 3\0", 16));
 
   const std::set<std::string> buildOnly = {"standin-service", "brelo-signin", "cardgen", "CMakeFiles",
-                                           "brelo_card_database_file", "layout_static_probe"};
+                                           "brelo_card_database_file", "layout_static_probe", "vestrainstall"};
   for (const std::string& name : TreeOf(Staging())) {
     SCOPED_TRACE(name);
     std::string leaf = fs::path(name.back() == '/' ? name.substr(0, name.size() - 1) : name).filename();
