@@ -56,6 +56,11 @@ struct ZInstallObj::State {
 ZInstallObj::ZInstallObj() : state_(new State) { queue_.SetOwner(this); }
 
 ZInstallObj::~ZInstallObj() {
+  Finish();
+  delete state_;
+}
+
+void ZInstallObj::Finish() {
   // An installation once queued is finished before the process ends: the
   // queue itself drops what still waits when it stops.
   {
@@ -63,7 +68,6 @@ ZInstallObj::~ZInstallObj() {
     state_->finished.wait(lock, [this] { return !state_->pending; });
   }
   queue_.StopWorkThread();
-  delete state_;
 }
 
 bool ZInstallObj::Start(const std::string& folder, HWND wnd) {
@@ -170,8 +174,11 @@ std::string ZInstallObj::Install(const std::string& folder, HWND wnd, std::vecto
 }
 
 ZInstallObj& GetInstallObj() {
-  static ZInstallObj object;
-  return object;
+  // Never destroyed: a static's destructor would join the worker after the
+  // main thread's message queue, which the join needs, is gone. The program
+  // calls Finish while it still has it.
+  static ZInstallObj* object = new ZInstallObj;
+  return *object;
 }
 
 }  // namespace install

@@ -34,6 +34,11 @@ class ZInstallObj : public CPackHandle {
   std::int32_t m_nQuickLaunch = 1;  // nothing to pin on Linux: logged only
   std::int32_t m_nAutoRun = 1;
 
+  // Waits for a queued installation to end, then stops the worker; the
+  // program calls it before it returns from main (GetInstallObj's object is
+  // never destroyed), so closing the wizard never cuts an install short.
+  void Finish();
+
   // Queues the one installation into folder (absolute, already checked);
   // a second call queues nothing. False when nothing was queued.
   bool Start(const std::string& folder, HWND wnd);
@@ -66,7 +71,7 @@ class ZInstallObj : public CPackHandle {
   CReqPackQueue queue_;
 };
 
-// The process-wide worker the wizard uses.
+// The process-wide worker the wizard uses; never destroyed (see Finish).
 ZInstallObj& GetInstallObj();
 
 }  // namespace install
