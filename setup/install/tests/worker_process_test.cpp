@@ -92,6 +92,10 @@ TEST_F(InstallWorkerProcess, AFolderTheUserMayNotWriteFailsTheInstall) {
   char pattern[] = "/tmp/brelo-unwritable-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string parent = pattern;
+  struct Remover {
+    std::string path;
+    ~Remover() { fs::remove_all(path); }
+  } remover{parent};
   ASSERT_EQ(chmod(parent.c_str(), 0755), 0);
   const std::string folder = parent + "/Brelo";
   ChildRun run = InstallInChild(Payload(ziptest::Of({File("brelo", "x", S_IFREG | 0755)})), folder,
@@ -100,7 +104,6 @@ TEST_F(InstallWorkerProcess, AFolderTheUserMayNotWriteFailsTheInstall) {
   EXPECT_NE(run.printed.find("创建文件夹:" + folder + " 失败"), std::string::npos) << run.printed;
   EXPECT_TRUE(testenv::FolderEntries(parent).empty());
   ExpectNothingRegistered(folder);
-  fs::remove_all(parent);
 }
 
 std::string ExeTarget(pid_t pid) {
