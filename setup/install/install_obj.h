@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ class ZInstallObj : public CPackHandle {
   std::int32_t m_nQuickLaunch = 1;  // nothing to pin on Linux: logged only
   std::int32_t m_nAutoRun = 1;
 
+  // Waits for a queued installation to end, then stops the worker; the
+  // program calls it before it returns from main (GetInstallObj's object is
+  // never destroyed), so closing the wizard never cuts an install short.
+  void Finish();
+
   // Queues the one installation into folder (absolute, already checked);
   // a second call queues nothing. False when nothing was queued.
   bool Start(const std::string& folder, HWND wnd);
@@ -45,15 +51,27 @@ class ZInstallObj : public CPackHandle {
   // The payload archive's bytes; by default the program's own "ZIP" 176.
   void SetPayloadForTest(std::string_view bytes);
 
+  // Sums of the payload's entries, compressed and uncompressed, in 32 bits
+  // (the uninstall entry's EstimatedSize); false when it cannot be read.
+  bool GetPayloadSize(std::uint32_t& compressed, std::uint32_t& uncompressed);
+  // The room the unpacked payload takes, for CheckInstallFolder; 0 when
+  // it cannot be read.
+  std::uint64_t GetPayloadBytesNeeded();
+
   void OnPackFinish(CReqPack* pack) override;
 
  private:
   struct State;
+
+  std::optional<std::string_view> Payload() const;
+  // Unpacks and registers; what failed, or empty.
+  std::string Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts);
+
   State* state_;
   CReqPackQueue queue_;
 };
 
-// The process-wide worker the wizard uses.
+// The process-wide worker the wizard uses; never destroyed (see Finish).
 ZInstallObj& GetInstallObj();
 
 }  // namespace install

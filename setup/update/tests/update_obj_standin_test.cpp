@@ -12,6 +12,7 @@
 #include "setup/update/update_check.h"
 #include "setup/update/update_obj.h"
 #include "shell/helpers_path.h"
+#include "shell/install_manifest.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
@@ -33,6 +34,7 @@ class WorkerStandinTest : public ::testing::Test {
     fs::create_directories(install_ + "/config");
     fs::copy_file(testenv::BuildPath(STUB_OLD), install_ + "/brelo");
     testenv::WriteFile(install_ + "/config/address.db", "old address");
+    ASSERT_TRUE(MergeInstalledFiles(install_, {"brelo", "config/address.db"}));
     const std::string key = UninstallKeyPath(brand.projectname);
     ASSERT_EQ(win::RegSetText(key, "DisplayName", brand.brandname), win::RegStatus::kOk);
     ASSERT_EQ(win::RegSetText(key, "InstallPath", install_), win::RegStatus::kOk);
@@ -59,6 +61,13 @@ class WorkerStandinTest : public ::testing::Test {
     EXPECT_EQ(win::ReadVersionStamp(install_ + "/brelo").value_or(""), "2.0.0.9");
     EXPECT_EQ(testenv::ReadFile(install_ + "/config/address.db"), "old address");
     EXPECT_FALSE(fs::exists(install_ + "/notes.txt"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"brelo", "config/address.db"}));
+  }
+  // The installed-files list that `uninstall` goes by.
+  std::vector<std::string> Listed() {
+    InstalledFiles list;
+    EXPECT_TRUE(ReadInstalledFiles(install_, list));
+    return list.files;
   }
   static std::string UpdateLog() { return testenv::ReadFile(GetMyDocumentsPath() + "/" + kUpdateLogName); }
 
@@ -84,6 +93,8 @@ TEST_F(WorkerStandinTest, ASpoiledReleaseReplacesNothing) {
   EXPECT_EQ(RunForced(), 1);
   EXPECT_EQ(win::ReadVersionStamp(install_ + "/brelo").value_or(""), "2.0.1.0");
   EXPECT_EQ(testenv::ReadFile(install_ + "/notes.txt"), std::string(200000, 'n'));
+  // The file the update brought joins the list, once.
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"brelo", "config/address.db", "notes.txt"}));
 }
 
 TEST_F(WorkerStandinTest, ACutDownloadIsContinuedByTheNextRun) {
