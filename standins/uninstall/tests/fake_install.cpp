@@ -86,7 +86,9 @@ FakeInstall FakeInstall::Make(const std::string& program) {
     install.files.push_back("uninstall");
   }
   fs::create_directories(f + "/Down");
-  install.WriteList(install.files);
+  install.lines = install.files;
+  install.lines.push_back("Down");
+  install.WriteList(install.lines);
 
   // Beside the folder: a neighbour whose name starts like it, and one a
   // "../x" line would reach.

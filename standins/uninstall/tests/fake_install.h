@@ -19,6 +19,8 @@ struct FakeInstall {
   std::string outside;  // a folder elsewhere, reached by a link in the folder
   // The installed files, as the list names them.
   std::vector<std::string> files;
+  // The list's lines: the files and the empty folder "Down".
+  std::vector<std::string> lines;
   // What must stay, absolute: foreign entries, the teacher's data, the
   // neighbours and what lies outside.
   std::vector<std::string> foreign;

@@ -37,9 +37,6 @@ void ExpectTracesGone(const FakeInstall& install) {
 
 TEST(RemoveInstall, TakesAwayExactlyWhatWasInstalled) {
   const FakeInstall install = FakeInstall::Make();
-  std::vector<std::string> lines = install.files;
-  lines.push_back("Down");
-  install.WriteList(lines);
   RemovalReport report;
   ASSERT_TRUE(RemoveInstall(install.folder, kNames, report)) << uninstall::DescribeProblems(report);
 
@@ -58,9 +55,6 @@ TEST(RemoveInstall, TakesAwayExactlyWhatWasInstalled) {
 
 TEST(RemoveInstall, WhatTheTeacherPutInTheFolderStaysWithItsFolders) {
   const FakeInstall install = FakeInstall::Make();
-  std::vector<std::string> lines = install.files;
-  lines.push_back("Down");
-  install.WriteList(lines);
   testenv::WriteFile(install.folder + "/笔记.txt", "mine");
   testenv::WriteFile(install.folder + "/skin/Images1/mine.png", "mine too");
   testenv::WriteFile(install.folder + "/Down/课件.zip", "downloaded");
@@ -84,7 +78,7 @@ TEST(RemoveInstall, LinesAndLinksLeadingOutsideTouchNothingThere) {
   const FakeInstall install = FakeInstall::Make();
   fs::create_directory_symlink(install.outside, install.folder + "/linked");
   fs::create_symlink(install.outside + "/target.so", install.folder + "/libtarget.so");
-  std::vector<std::string> lines = install.files;
+  std::vector<std::string> lines = install.lines;
   lines.insert(lines.end(), {"../x", "skin/../../x", install.outside + "/victim.txt", "linked/victim.txt", "libtarget.so"});
   install.WriteList(lines);
   RemovalReport report;
@@ -119,7 +113,7 @@ TEST(RemoveInstall, WithoutItsListTouchesNothing) {
   EXPECT_NE(uninstall::DescribeProblems(report).find(kInstalledFilesName), std::string::npos);
 
   // Nor when it is not given the folder itself.
-  install.WriteList(install.files);
+  install.WriteList(install.lines);
   const std::string listed = Snapshot(install);
   for (const std::string& folder : {install.apps + "/BreloLink", std::string("relative/Brelo"), std::string()}) {
     EXPECT_FALSE(RemoveInstall(folder, kNames, report)) << folder;

@@ -8,3 +8,13 @@ brelo_add_test(uninstall_test
           ${CMAKE_CURRENT_LIST_DIR}/uninstall_flow_test.cpp
   LIBS brelo_uninstall_fake_install
   LABELS threads)
+
+# The program itself, copied into such an install and run there on the X
+# display (Xvfb in CI), its boxes answered by its UI script.
+brelo_add_test(uninstall_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstall_program_test.cpp
+  LIBS brelo_uninstall_fake_install
+  LABELS processes
+  RESOURCE_LOCK x_display)
+brelo_tree_paths(uninstall_program_test PRIVATE BUILD UNINSTALL_PROGRAM=$<TARGET_FILE:uninstall>)
+add_dependencies(uninstall_program_test uninstall)

@@ -73,7 +73,7 @@ TEST(UninstallFlow, GoesOnOnceTheProgramHasClosed) {
 // refused line), Cancel ends with the failure's code.
 TEST(UninstallFlow, AFailureIsNamedAndMayBeTriedAgain) {
   const FakeInstall install = FakeInstall::Make();
-  std::vector<std::string> lines = install.files;
+  std::vector<std::string> lines = install.lines;
   lines.push_back("../x");
   install.WriteList(lines);
   desktop::MessageBoxScript script({IDYES, IDRETRY, IDCANCEL});
