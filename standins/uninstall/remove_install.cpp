@@ -144,7 +144,19 @@ struct Traces {
   std::string menuFolder;
   std::vector<std::string> runValues;
   bool uninstallKey = false;
+  std::vector<std::string> unreadable;  // registry values that could not be read: "<where>（<why>）"
 };
+
+// The text value, when there is one; a registry that cannot be read is
+// noted, as what it holds may be ours.
+std::optional<std::string> ReadValue(const std::string& key, const std::string& name, Traces& traces) {
+  std::string value;
+  const win::RegStatus status = win::RegGetText(key, name, value);
+  if (status == win::RegStatus::kOk) return value;
+  if (status != win::RegStatus::kNotFound && status != win::RegStatus::kWrongType)
+    traces.unreadable.push_back(key + "\\" + name + "（" + win::RegStatusText(status) + "）");
+  return std::nullopt;
+}
 
 Traces FindTraces(const Identity& folder, const InstallNames& names) {
   Traces traces;
@@ -171,20 +183,19 @@ Traces FindTraces(const Identity& folder, const InstallNames& names) {
   for (const std::string& start : starts) {
     const std::optional<std::string> entry = win::AutostartEntryPath(start);
     if (entry && EntryStartsFromFolder(*entry, folder)) traces.entryFiles.push_back(*entry);
-    std::string value;
-    if (win::RegGetText(kRunKeyPath, start, value) == win::RegStatus::kOk && LiesIn(ProgramOfRunValue(value), folder))
-      traces.runValues.push_back(start);
+    const std::optional<std::string> value = ReadValue(kRunKeyPath, start, traces);
+    if (value && LiesIn(ProgramOfRunValue(*value), folder)) traces.runValues.push_back(start);
   }
   if (UsableAsFileName(names.projectName)) {
-    std::string installPath;
-    traces.uninstallKey =
-        win::RegGetText(kUninstallKeyRoot + names.projectName, "InstallPath", installPath) == win::RegStatus::kOk &&
-        IdentityOf(installPath) == folder;
+    const std::optional<std::string> installPath =
+        ReadValue(kUninstallKeyRoot + names.projectName, "InstallPath", traces);
+    traces.uninstallKey = installPath && IdentityOf(*installPath) == folder;
   }
   return traces;
 }
 
 void RemoveTraces(const Traces& traces, const InstallNames& names, bool keepKey, RemovalReport& report) {
+  report.left.insert(report.left.end(), traces.unreadable.begin(), traces.unreadable.end());
   for (const std::string& path : traces.entryFiles) {
     if (unlink(path.c_str()) == 0 || errno == ENOENT)
       report.entries.push_back(path);

@@ -144,7 +144,10 @@ StepResult ChooseInFileDialog(const std::string& path, bool foldersOnly) {
     // selected: the step opens the folder itself.
     const bool set = asked == chooser || (folders ? gtk_file_chooser_set_current_folder(chooser, path.c_str())
                                                   : gtk_file_chooser_set_filename(chooser, path.c_str()));
-    if (!set) return StepResult::kFailed;
+    if (!set) {
+      std::fprintf(stderr, "brelo-ui: the dialog cannot show %s\n", path.c_str());
+      return StepResult::kFailed;
+    }
     asked = chooser;
     return StepResult::kWait;
   }

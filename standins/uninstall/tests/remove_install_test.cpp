@@ -136,6 +136,23 @@ TEST(RemoveInstall, AnotherInstallsEntryAndValuesStay) {
   ExpectForeignStay(install);
 }
 
+// A registry that cannot be read may hold values of ours: each one looked
+// for is named, and the broken file is left for the teacher to recover.
+TEST(RemoveInstall, AnUnreadableRegistryIsNamedAndLeftAsItIs) {
+  const FakeInstall install = FakeInstall::Make();
+  const std::string broken = "BRELO-REGISTRY 1\n[HKEY_LOCAL_MACHINE\\Software]\ncut short";
+  testenv::WriteFile(win::RegistryFilePath(), broken);
+  RemovalReport report;
+  EXPECT_FALSE(RemoveInstall(install.folder, kNames, report));
+  for (const std::string& file : install.files) EXPECT_FALSE(Exists(install.folder + "/" + file)) << file;
+  for (const std::string& path : install.entries) EXPECT_FALSE(Exists(path)) << path;
+  ASSERT_EQ(report.left.size(), 3u) << uninstall::DescribeProblems(report);
+  EXPECT_EQ(report.left[0].rfind(std::string(uninstall::kRunKeyPath) + "\\Brelo（", 0), 0u) << report.left[0];
+  EXPECT_EQ(report.left[1].rfind(std::string(uninstall::kRunKeyPath) + "\\PelioUI（", 0), 0u) << report.left[1];
+  EXPECT_EQ(report.left[2].rfind(kKey + "\\InstallPath（", 0), 0u) << report.left[2];
+  EXPECT_EQ(testenv::ReadFile(win::RegistryFilePath()), broken);
+}
+
 TEST(RemoveInstall, AFileThatCannotGoStaysListedWithTheEntry) {
   if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
   const FakeInstall install = FakeInstall::Make();
