@@ -29,8 +29,8 @@ std::optional<PayloadContents> ReadPayloadContents(std::string_view archive) {
     contents.compressedSize += static_cast<std::uint32_t>(entry.nCompSize);
     contents.uncompressedSize += static_cast<std::uint32_t>(entry.nUncompSize);
     contents.uncompressedTotal += static_cast<std::uint32_t>(entry.nUncompSize);
-    bool isFolder = (entry.nAttr & kZipAttrDirectory) || entry.strName.ends_with('/');
-    if (isFolder) continue;
+    // Folders are listed too, so uninstall can take an empty one ("Down")
+    // away; it leaves any folder that still holds something.
     std::optional<std::string> path = SafeRelativePath(entry.strName);
     if (entry.bNameLossy || !path || path->empty()) return std::nullopt;
     contents.files.push_back(std::move(*path));

@@ -23,7 +23,7 @@ struct PayloadContents {
   std::uint32_t uncompressedSize = 0;
   std::int32_t entryCount = 0;  // folders included
   std::uint64_t uncompressedTotal = 0;  // the same, not wrapped: room needed on disk
-  // The files' safe relative paths, in archive order (folders left out).
+  // The entries' safe relative paths, folders too, in archive order.
   std::vector<std::string> files;
 };
 

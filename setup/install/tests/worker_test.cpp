@@ -98,9 +98,10 @@ TEST_F(InstallWorker, UnpacksEveryFileWithItsModeAndListsIt) {
   // One message after each file: its index among all 8 entries.
   EXPECT_EQ(outcome.progress,
             (std::vector<std::pair<WPARAM, LPARAM>>{{1, 8}, {2, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}}));
+  // Folders are listed with the files, in the archive's order.
   EXPECT_EQ(InstalledList(folder),
-            "brelo\nconfig/address.db\nempty.txt\nuninstall\nskin/Images1/brandRelatedImage/app_icon@2x.png\n"
-            "vuRaduviv/tasklane\n");
+            "config\nbrelo\nconfig/address.db\nDown\nempty.txt\nuninstall\n"
+            "skin/Images1/brandRelatedImage/app_icon@2x.png\nvuRaduviv/tasklane\n");
 }
 
 TEST_F(InstallWorker, WritesTheUninstallEntryTheUpdaterReads) {
