@@ -19,6 +19,7 @@ struct PlannedEntry {
   std::string name;  // as the archive has it, for messages
   std::string path;  // relative to the target folder
   bool isFolder = false;
+  std::uint32_t unixMode = 0;
 };
 
 bool IsLinkOrSpecial(std::uint32_t unixMode) {
@@ -37,8 +38,9 @@ struct HandleCloser {
 
 class Unpacker {
  public:
-  Unpacker(ZipHandle* archive, const std::string& folder, const UnzipProgress& progress)
-      : archive_(archive), folder_(folder), writer_(folder), progress_(progress) {}
+  Unpacker(ZipHandle* archive, const std::string& folder, const UnzipProgress& progress,
+           const UnzipOptions& options)
+      : archive_(archive), folder_(folder), writer_(folder), progress_(progress), options_(options) {}
 
   UnzipResult Run() {
     ZipEntry info;
@@ -65,7 +67,7 @@ class Unpacker {
       if (entry.bNameLossy || !path || (!isFolder && path->empty())) {
         return Fail(UnzipError::kUnsafeName, index, entry.strName, "压缩包中的文件名不安全:" + entry.strName);
       }
-      plan_.push_back({index, entry.strName, std::move(*path), isFolder});
+      plan_.push_back({index, entry.strName, std::move(*path), isFolder, entry.nUnixMode});
     }
     return true;
   }
@@ -93,11 +95,18 @@ class Unpacker {
     } else if (!CopyEntry(entry)) {
       writer_.Abort();
       return false;
-    } else if (!writer_.Commit()) {
+    } else if (!SetMode(entry) || !writer_.Commit()) {
+      writer_.Abort();
       result_.vecSkipped.push_back(entry.path);
     }
     if (progress_) progress_(entry.index, count_);
     return true;
+  }
+
+  bool SetMode(const PlannedEntry& entry) {
+    // A mode of 0 comes from an archive made elsewhere: nothing to apply.
+    if (!options_.applyUnixModes || entry.unixMode == 0) return true;
+    return writer_.SetMode(entry.unixMode & 0777);
   }
 
   bool CopyEntry(const PlannedEntry& entry) {
@@ -134,6 +143,7 @@ class Unpacker {
   const std::string& folder_;
   ZipFolderWriter writer_;
   const UnzipProgress& progress_;
+  const UnzipOptions& options_;
   std::int32_t count_ = 0;
   std::vector<PlannedEntry> plan_;
   std::vector<std::uint8_t> buffer_;
@@ -151,7 +161,19 @@ UnzipResult UnzipFileToFolder(const std::string& zipPath, const std::string& fol
     result.nZipResult = ZipLastResult();
     return result;
   }
-  return Unpacker(archive.get(), folder, progress).Run();
+  return Unpacker(archive.get(), folder, progress, UnzipOptions()).Run();
+}
+
+UnzipResult UnzipFileToFolder(ZipBytes bytes, const std::string& folder, const UnzipProgress& progress,
+                              const UnzipOptions& options) {
+  std::unique_ptr<ZipHandle, HandleCloser> archive(ZipOpenMemory(bytes.bytes.data(), bytes.bytes.size()));
+  if (!archive) {
+    UnzipResult result;
+    result.error = UnzipError::kOpenFailed;
+    result.nZipResult = ZipLastResult();
+    return result;
+  }
+  return Unpacker(archive.get(), folder, progress, options).Run();
 }
 
 std::string GetZipRootFolder(const std::string& zipPath) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -43,6 +44,20 @@ struct UnzipResult {
 
 using UnzipProgress = std::function<void(std::int32_t index, std::int32_t count)>;
 
+// An archive held in memory (a program's own resource, say): read in place,
+// never copied as a whole. The bytes must outlive the call.
+struct ZipBytes {
+  std::string_view bytes;
+};
+
+struct UnzipOptions {
+  // Each file takes its entry's permission bits (rwx of owner, group and
+  // others; setuid, setgid and sticky never), so programs stay runnable.
+  // Without it, or for an entry that carries no Unix mode, a file gets
+  // 0666 less the umask.
+  bool applyUnixModes = false;
+};
+
 // Unpacks every entry under folder (created when missing). Before anything
 // is written, every entry is checked: a name that would leave the folder, a
 // link or a damaged directory stops the unpacking with nothing written. An
@@ -55,6 +70,10 @@ UnzipResult UnzipFileToFolder(const std::string& zipPath, const std::string& fol
 inline UnzipResult UnzipFileToFolder(const std::string& zipPath, const std::string& folder, std::nullptr_t) {
   return UnzipFileToFolder(zipPath, folder, UnzipProgress());
 }
+// The same from memory. A file already in place is replaced by a rename, so
+// a program running from it runs on with its old file.
+UnzipResult UnzipFileToFolder(ZipBytes archive, const std::string& folder, const UnzipProgress& progress = {},
+                              const UnzipOptions& options = {});
 
 // The first entry's name up to its first '/' (the whole name when it has
 // none); empty when the archive cannot be opened or has no entries.

@@ -107,6 +107,8 @@ bool ZipFolderWriter::Write(const void* data, std::size_t size) {
   return true;
 }
 
+bool ZipFolderWriter::SetMode(unsigned mode) { return fileFd_ >= 0 && fchmod(fileFd_, mode) == 0; }
+
 bool ZipFolderWriter::Commit() {
   if (fileFd_ < 0) return false;
   bool ok = close(fileFd_) == 0;

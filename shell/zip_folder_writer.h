@@ -27,6 +27,8 @@ class ZipFolderWriter {
   // is written at a time, with no MakeFolder until Commit or Abort.
   bool BeginFile(std::string_view relative);
   bool Write(const void* data, std::size_t size);
+  // The file's permission bits (set exactly, the umask aside).
+  bool SetMode(unsigned mode);
   // Puts the file in place, replacing a file (or link) of that name.
   bool Commit();
   void Abort();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,22 @@ class ZInstallObj : public CPackHandle {
   // The payload archive's bytes; by default the program's own "ZIP" 176.
   void SetPayloadForTest(std::string_view bytes);
 
+  // Sums of the payload's entries, compressed and uncompressed, in 32 bits
+  // (the uninstall entry's EstimatedSize); false when it cannot be read.
+  bool GetPayloadSize(std::uint32_t& compressed, std::uint32_t& uncompressed);
+  // The room the unpacked payload takes, for CheckInstallFolder; 0 when
+  // it cannot be read.
+  std::uint64_t GetPayloadBytesNeeded();
+
   void OnPackFinish(CReqPack* pack) override;
 
  private:
   struct State;
+
+  std::optional<std::string_view> Payload() const;
+  // Unpacks and registers; what failed, or empty.
+  std::string Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts);
+
   State* state_;
   CReqPackQueue queue_;
 };

@@ -17,6 +17,7 @@
 #include "setup/update/update_paths.h"
 #include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
+#include "shell/install_manifest.h"
 #include "shell/log_file.h"
 
 namespace update {
@@ -272,6 +273,14 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
       unlink((*target + kBackupSuffix).c_str());
     }
   }
+  // `uninstall` removes what the list names, so the files brought here join
+  // it. The update itself stands when the list cannot be written.
+  std::vector<std::string> added;
+  const std::string prefix = folder + "/";
+  for (const Planned& p : plan) {
+    if (p.target.starts_with(prefix)) added.push_back(p.target.substr(prefix.size()));
+  }
+  if (!MergeInstalledFiles(folder, added)) log.WriteLog("安装文件列表未能更新:" + folder);
   return 1;
 }
 
