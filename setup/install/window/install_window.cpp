@@ -5,6 +5,7 @@
 
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/text_util.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "setup/install/install_path.h"
 #include "setup/install/window/image_view.h"

@@ -38,7 +38,7 @@ void SkinScrollBar(CScrollBarUI* bar) {
   bar->SetBkPushedImage(ScrollImage("file='%s' source='0,10,15,20' corner='2,2,2,2'", "scroll_bk.png"));
 }
 
-bool TakesPress(const CControlUI& control) {
+bool LicenceTakesPress(const CControlUI& control) {
   const std::string cls = control.GetClass();
   for (const char* name : {"ButtonUI", "OptionUI", "TextUI"})
     if (toolkit::EqualsNoCase(cls, name)) return true;
@@ -129,7 +129,7 @@ LRESULT CLicenseAgreementWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= client.top + caption.top &&
       pt.y < client.top + caption.bottom) {
     CControlUI* control = m_PaintManager.FindControl(pt);
-    if (control && !TakesPress(*control)) return HTCAPTION;
+    if (control && !LicenceTakesPress(*control)) return HTCAPTION;
   }
   return HTCLIENT;
 }
@@ -152,6 +152,12 @@ void CLicenseAgreementWnd::AttachWindowShadow() {
   });
 }
 
+namespace {
+CLicenseAgreementWnd* g_shown = nullptr;  // UI thread only
+}  // namespace
+
+CLicenseAgreementWnd* CLicenseAgreementWnd::Shown() { return g_shown; }
+
 UINT CLicenseAgreementWnd::Run(HWND parent) {
   auto* wnd = new CLicenseAgreementWnd;
   if (!wnd->Create(parent, "", kDialogStyle, 0)) {
@@ -160,7 +166,10 @@ UINT CLicenseAgreementWnd::Run(HWND parent) {
   }
   wnd->CenterWindow();
   wnd->AttachWindowShadow();
-  return wnd->ShowModal();
+  g_shown = wnd;
+  UINT result = wnd->ShowModal();
+  g_shown = nullptr;
+  return result;
 }
 
 }  // namespace install

@@ -39,6 +39,8 @@ class CLicenseAgreementWnd : public update::ZBaseDialog {
   // Made over parent, centred, with its shadow, run modally; the object
   // deletes itself when the window is gone. The window's result.
   static UINT Run(HWND parent);
+  // The window Run shows, while it is up (for tests); else null.
+  static CLicenseAgreementWnd* Shown();
 
  private:
   CRichEditUI* m_pContent = nullptr;
