@@ -279,6 +279,10 @@ ZPage2::ZPage2(ZMainFrame& frame, const std::string& defaultRoot) : m_frame(fram
   Add(page);
 }
 
+ZPage2::~ZPage2() {
+  if (m_pManager) m_pManager->RemoveNotifier(this);
+}
+
 void ZPage2::DoInit() {
   if (m_pManager) m_pManager->AddNotifier(this);
 }

@@ -62,6 +62,7 @@ class ZPage1 : public CContainerUI {
 class ZPage2 : public CContainerUI, public INotifyUI {
  public:
   ZPage2(ZMainFrame& frame, const std::string& defaultRoot);
+  ~ZPage2() override;
   void DoInit() override;
   void Notify(TNotifyUI& msg) override;
 
