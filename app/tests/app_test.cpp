@@ -68,45 +68,29 @@ TEST(SecondStart, WithoutAMarkedWindowBringsNothingForward) {
   EXPECT_FALSE(CVestraUIApp::ActivateRunningInstance());
 }
 
-TEST(UiScript, ReadsStepsAndRefusesMalformedLines) {
-  std::vector<UiScriptStep> steps;
+TEST(UiScript, ReadsBrelosOwnStepsBesideTheCommonOnes) {
+  std::vector<uiscript::Step> steps;
   std::string error;
-  ASSERT_TRUE(ParseUiScript("# comment\n\nwait ZLoginDlg\ntype ZLoginDlg CEditUI_用户账号 王 老师\n"
-                            "post ZMainFrameBrelo 2824 0 6\nmemory\nshot ZLoginDlg /tmp/a b.png\n"
-                            "filechooser /tmp/三年级 学生名单.xls\ncollect 52011 7001 240000\nreview 52011 7001\n"
-                            "clicktext ZMainFrameBrelo moduleinfoopt Unit 1 单词跟读\nwaitother pelioVestraBrowser 60000\n"
-                            "waitgone pelioVestraBrowser\ninked ZMainFrameBrelo box reference-shown 5000\n"
-                            "clickrow ZMainFrameBrelo 收作业 Unit 1 Hello!\nwaitrow ZMainFrameBrelo 查看 60000 成功收取 24 份\n",
-                            steps, error))
+  const uiscript::Verbs verbs = BreloScriptVerbs();
+  ASSERT_TRUE(verbs.Parse("wait ZMainFrameBrelo\ncollect 52011 7001 240000\ncollect 52011 7001\nreview 52011 7001\n"
+                          "msgbox yes 确定\n",
+                          steps, error))
       << error;
-  ASSERT_EQ(steps.size(), 14u);
-  EXPECT_EQ(steps[0].verb, "wait");
-  EXPECT_EQ(steps[0].words, std::vector<std::string>{"ZLoginDlg"});
-  EXPECT_EQ(steps[1].words, (std::vector<std::string>{"ZLoginDlg", "CEditUI_用户账号", "王 老师"}));
-  EXPECT_EQ(steps[2].words, (std::vector<std::string>{"ZMainFrameBrelo", "2824", "0", "6"}));
-  EXPECT_TRUE(steps[3].words.empty());
-  EXPECT_EQ(steps[4].words, (std::vector<std::string>{"ZLoginDlg", "/tmp/a b.png"}));
-  EXPECT_EQ(steps[5].words, std::vector<std::string>{"/tmp/三年级 学生名单.xls"});
-  EXPECT_EQ(steps[6].words, (std::vector<std::string>{"52011", "7001", "240000"}));
-  EXPECT_EQ(steps[7].words, (std::vector<std::string>{"52011", "7001"}));
-  EXPECT_EQ(steps[8].words, (std::vector<std::string>{"ZMainFrameBrelo", "moduleinfoopt", "Unit 1 单词跟读"}));
-  EXPECT_EQ(steps[9].words, (std::vector<std::string>{"pelioVestraBrowser", "60000"}));
-  EXPECT_EQ(steps[10].verb, "waitgone");
-  EXPECT_EQ(steps[10].words, std::vector<std::string>{"pelioVestraBrowser"});
-  EXPECT_EQ(steps[11].words, (std::vector<std::string>{"ZMainFrameBrelo", "box", "reference-shown", "5000"}));
-  EXPECT_EQ(steps[12].words, (std::vector<std::string>{"ZMainFrameBrelo", "收作业", "Unit 1 Hello!"}));
-  EXPECT_EQ(steps[13].words, (std::vector<std::string>{"ZMainFrameBrelo", "查看", "60000", "成功收取 24 份"}));
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[1].words, (std::vector<std::string>{"52011", "7001", "240000"}));
+  EXPECT_EQ(steps[2].words, (std::vector<std::string>{"52011", "7001"}));
+  EXPECT_EQ(steps[3].verb, "review");
+  EXPECT_EQ(steps[3].words, (std::vector<std::string>{"52011", "7001"}));
 
-  for (const char* bad : {"jump ZLoginDlg", "click ZLoginDlg", "post A 1 2", "sleep", "wait", "painted ZLoginDlg", "filechooser",
-                          "collect 52011", "review 52011 7001 1", "clicktext ZMainFrameBrelo moduleinfoopt",
-                          "waitgone", "waitother pelioVestraBrowser 1 2", "inked ZMainFrameBrelo box",
-                          "inked ZMainFrameBrelo box shown 1 2", "clickrow ZMainFrameBrelo 收作业",
-                          "waitrow ZMainFrameBrelo 查看 60000"}) {
-    std::vector<UiScriptStep> none;
+  for (const char* bad : {"collect 52011", "collect 52011 7001 1 2", "review 52011", "review 52011 7001 1"}) {
+    std::vector<uiscript::Step> none;
     error.clear();
-    EXPECT_FALSE(ParseUiScript(bad, none, error)) << bad;
+    EXPECT_FALSE(verbs.Parse(bad, none, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+  // Only brelo has them.
+  std::vector<uiscript::Step> none;
+  EXPECT_FALSE(uiscript::Verbs().Parse("review 52011 7001", none, error));
 }
 
 class NoticeCountingFrame : public ZMainFrame {

@@ -1,0 +1,147 @@
+// The UI script run by a program on the X display (Xvfb in CI): it answers
+// GTK's message boxes and chooses in its folder and file dialogs, each box
+// once, pictures a dialog, runs a program's own step, and fails the program
+// with exit code 3 on a step it cannot do. Needs DISPLAY.
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/testing/artifacts.h"
+#include "platform/win/process.h"
+#include "testing/test_env.h"
+#include "testing/tree_paths.h"
+
+namespace {
+
+struct ProbeRun {
+  int code = -1;
+  std::string output;  // standard output and error
+};
+
+class UiScriptOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    folder_ = testenv::MakeTempDir("script");
+  }
+
+  ProbeRun RunProbe(const std::vector<std::string>& arguments, const std::string& script) {
+    const std::string scriptPath = folder_ + "/script.txt";
+    const std::string outputPath = folder_ + "/output.txt";
+    std::ofstream(scriptPath) << script;
+    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    win::StartOptions options;
+    options.environment = testenv::ChildSanitizerEnvironment();
+    options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath);
+    options.stdOutput = out;
+    options.stdError = out;
+    std::vector<std::string> argv{testenv::BuildPath(UI_SCRIPT_PROBE)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    win::Process probe = win::Process::Start(argv, options);
+    close(out);
+    ProbeRun run;
+    if (probe.Wait(60'000) != WAIT_OBJECT_0) {
+      probe.Terminate(9);
+      probe.Wait();
+    }
+    run.code = probe.ExitCode().value_or(-1);
+    run.output = testenv::ReadFile(outputPath);
+    return run;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(UiScriptOnScreen, AnswersTheStandardBoxByNameOrLabelWhenItShowsTheText) {
+  struct Case {
+    const char* script;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"msgbox no\n", "answer 7"}, Case{"msgbox 是\n", "answer 6"},
+                        Case{"msgbox yes 卸载贝乐英语\n", "answer 6"}}) {
+    const ProbeRun run = RunProbe({"yesno", "确定要卸载贝乐英语吗？"}, c.script);
+    EXPECT_EQ(run.code, 0) << c.script << run.output;
+    EXPECT_NE(run.output.find(c.answer), std::string::npos) << c.script << run.output;
+  }
+}
+
+// A box stays on the screen while its loop unwinds: the next step must
+// wait for the next box rather than answer that one again.
+TEST_F(UiScriptOnScreen, EachBoxTakesOneAnswer) {
+  for (const char* script : {"msgbox retry\nmsgbox 重试\nmsgbox cancel\n",
+                             "msgbox retry 第1次\nmsgbox 重试 第2次\nmsgbox cancel 第3次\n"}) {
+    const ProbeRun run = RunProbe({"retryloop"}, script);
+    EXPECT_EQ(run.code, 0) << script << run.output;
+    EXPECT_NE(run.output.find("boxes 3 answer 2"), std::string::npos) << script << run.output;
+  }
+}
+
+TEST_F(UiScriptOnScreen, AStepItCannotDoEndsTheProgramWithCodeThree) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string script;
+  };
+  const std::string files = testenv::MakeTempDir("files");
+  for (const Case& c : {Case{{"yesno", "确定吗？"}, "msgbox retry\n"}, Case{{"yesno", "确定吗？"}, "msgbox 好的\n"},
+                        Case{{"open", files}, "folderchooser " + files + "\n"}}) {
+    const ProbeRun run = RunProbe(c.arguments, c.script);
+    EXPECT_EQ(run.code, 3) << c.script << run.output;
+    EXPECT_NE(run.output.find("brelo-ui: failed: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("answer"), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(UiScriptOnScreen, ChoosesAFolderInTheFolderDialog) {
+  const std::string start = testenv::MakeTempDir("start");
+  const std::string target = testenv::MakeTempDir("安装 目录");
+  for (const char* verb : {"folderchooser", "filechooser"}) {
+    const ProbeRun run = RunProbe({"folder", start}, std::string(verb) + " " + target + "\n");
+    EXPECT_EQ(run.code, 0) << verb << run.output;
+    EXPECT_NE(run.output.find("chosen " + target + "\n"), std::string::npos) << verb << run.output;
+  }
+}
+
+TEST_F(UiScriptOnScreen, RunsTheProgramsOwnStepAndReadsTheScriptOnce) {
+  const ProbeRun run = RunProbe({"yesno", "好吗？"}, "note 第一步\nmsgbox no\n");
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("brelo-ui: note 第一步\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("variable unset"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("brelo-ui: clock-origin "), std::string::npos) << run.output;
+}
+
+// The picture is of the box as drawn: as large as the box, its light
+// ground and dark text both there.
+TEST_F(UiScriptOnScreen, PicturesTheDialogOnceDrawn) {
+  const std::string picture = toolkit::testing::ArtifactPath("ui_script_msgbox.png");
+  std::remove(picture.c_str());
+  const ProbeRun run = RunProbe({"yesno", "确定要卸载贝乐英语吗？"}, "shotdialog " + picture + "\nmsgbox no\n");
+  ASSERT_EQ(run.code, 0) << run.output;
+  GError* error = nullptr;
+  GdkPixbuf* shot = gdk_pixbuf_new_from_file(picture.c_str(), &error);
+  ASSERT_NE(shot, nullptr) << (error ? error->message : "");
+  const int width = gdk_pixbuf_get_width(shot);
+  const int height = gdk_pixbuf_get_height(shot);
+  EXPECT_GT(width, 100);
+  EXPECT_GT(height, 60);
+  std::set<int> shades;
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(shot) + x * channels;
+      shades.insert((p[0] + p[1] + p[2]) / 3 / 64);
+    }
+  }
+  g_object_unref(shot);
+  EXPECT_TRUE(shades.count(3) && shades.count(0)) << "light ground and dark text expected";
+}
+
+}  // namespace
