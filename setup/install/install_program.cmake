@@ -3,8 +3,8 @@
 # and, once the layout's rules are there, the payload (ZIP/176) with our
 # libraries linked in, so the one file installs from any folder.
 #
-# The skin: our SVGs under skin/ rendered at 1x and 2x, with the pictures
-# the program's message box names (from the main skin), packed into one
+# The skin: our SVGs under skin/ rendered at 1x and 2x, with the warning
+# and error marks of the main skin for the wizard's box, packed into one
 # archive that is linked into the program.
 include(BreloSkinArchive)
 find_package(PkgConfig REQUIRED)
@@ -13,7 +13,7 @@ pkg_check_modules(BRELO_INSTALL_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 set(BRELO_INSTALL_SKIN_ZIP ${CMAKE_CURRENT_BINARY_DIR}/install_skin.zip)
 brelo_render_svgs(install_skin_files SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/skin
                   OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/install_skin)
-foreach(picture App/SysButton/main_close App/SysButton/btn_bkg_3 msgbox/icon_error msgbox/icon_waring)
+foreach(picture msgbox/icon_error msgbox/icon_waring)
   list(APPEND install_skin_files
        "${CMAKE_BINARY_DIR}/skin/Images1/${picture}.png|${picture}.png"
        "${CMAKE_BINARY_DIR}/skin/Images1/${picture}@2x.png|${picture}@2x.png")
@@ -41,7 +41,7 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/window/install_app.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(vestrainstall ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-target_link_libraries(vestrainstall PRIVATE brelo_install_window brelo_install_core brelo_toolkit_gtk)
+target_link_libraries(vestrainstall PRIVATE brelo_install_window brelo_install_core brelo_toolkit_gtk brelo_ui_script)
 set_target_properties(vestrainstall PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 brelo_embed_brand(vestrainstall ID 177)
 brelo_embed_install_licence(vestrainstall)

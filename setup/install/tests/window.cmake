@@ -26,3 +26,21 @@ if(TARGET brelo_toolkit_gtk AND TARGET relaunch_mutex_holder)
   brelo_tree_paths(install_window_gtk_test PRIVATE BUILD MUTEX_HOLDER=$<TARGET_FILE:relaunch_mutex_holder>)
   add_dependencies(install_window_gtk_test relaunch_mutex_holder)
 endif()
+
+# The real program worked by its UI script on the X display; needs DISPLAY.
+# Until the payload is linked in, its install fails and says so.
+if(TARGET vestrainstall AND TARGET relaunch_mutex_holder)
+  brelo_add_test(install_window_program_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_program_test.cpp
+    LIBS brelo_win
+    LABELS processes
+    TIMEOUT 300
+    RESOURCE_LOCK x_display)
+  brelo_tree_paths(install_window_program_test PRIVATE BUILD
+    VESTRAINSTALL=$<TARGET_FILE:vestrainstall>
+    MUTEX_HOLDER=$<TARGET_FILE:relaunch_mutex_holder>)
+  if(COMMAND brelo_embed_install_payload)
+    target_compile_definitions(install_window_program_test PRIVATE VESTRAINSTALL_HAS_PAYLOAD)
+  endif()
+  add_dependencies(install_window_program_test vestrainstall relaunch_mutex_holder)
+endif()

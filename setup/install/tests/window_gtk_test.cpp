@@ -21,7 +21,6 @@
 #include "testing/peer_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
-#include "ui/message_box.h"
 #include "ui/tests/gtk_snapshot.h"
 
 namespace install {
@@ -152,7 +151,7 @@ TEST_F(InstallWindowGtkTest, TheBoxesOnTheScreen) {
   std::vector<std::string> failures;
   int stage = 0;
   UINT result = Run(frame, [&] {
-    ZMessageBoxDlg* box = frame.NoticeBox();
+    ZNoticeBox* box = frame.NoticeBox();
     if (stage == 0) {
       xinput::Settle();
       frame.GetPaintManager().FindControl("CEditUI_安装路径")->SetText("teacher/Brelo");
@@ -173,10 +172,10 @@ TEST_F(InstallWindowGtkTest, TheBoxesOnTheScreen) {
       return false;
     }
     if (!box || !xinput::Viewable(*box)) return false;
-    texts.push_back(box->GetTextControl()->GetText());
+    texts.push_back(box->Text());
     failures.push_back(uitest::SnapshotShownWindow(*box, stage == 1 ? "install_box_bad_folder" : "install_box_failed",
                                                    [](GdkPixbuf* shot) {
-                                                     return xinput::InkIn(shot, RECT{40, 90, 260, 140}) < 20
+                                                     return xinput::InkIn(shot, RECT{30, 72, 290, 132}) < 20
                                                                 ? std::string("no text")
                                                                 : std::string();
                                                    }));

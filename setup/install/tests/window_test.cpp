@@ -25,7 +25,6 @@
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
-#include "ui/message_box.h"
 
 namespace install {
 namespace {
@@ -76,8 +75,8 @@ class InstallWindowTest : public ::testing::Test {
     win::PostTask(frame.GetHWND(), [&] {
       driver.PostClick("CButtonUI_立即安装");
       win::PostTask(frame.GetHWND(), [&] {
-        if (ZMessageBoxDlg* box = frame.NoticeBox()) {
-          text = box->GetTextControl()->GetText();
+        if (ZNoticeBox* box = frame.NoticeBox()) {
+          text = box->Text();
           box->Close(1);
         }
         // After what the click itself posted (a closing window's own end).
@@ -340,8 +339,8 @@ TEST_F(InstallWindowTest, TheWorkersEndOpensTheFinishPageOrNamesTheFailure) {
     win::PostTask(frame.GetHWND(), [&] {
       frame.PostMessage(ZMainFrame::kMsgDone, c.outcome, 0);
       win::PostTask(frame.GetHWND(), [&] {
-        if (ZMessageBoxDlg* shown = frame.NoticeBox()) {
-          box = shown->GetTextControl()->GetText();
+        if (ZNoticeBox* shown = frame.NoticeBox()) {
+          box = shown->Text();
           shown->Close(1);
           return;
         }

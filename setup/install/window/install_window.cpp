@@ -11,7 +11,6 @@
 #include "setup/install/window/image_view.h"
 #include "setup/install/window/license_window.h"
 #include "shell/project_module_controller.h"
-#include "ui/message_box.h"
 
 namespace install {
 
@@ -421,6 +420,83 @@ void ZPage4::SetFailedShortcuts(const std::vector<std::string>& names) {
   note->SetVisible(!text.empty());
 }
 
+// ---- ZNoticeBox ----
+
+void ZNoticeBox::OnFinalMessage(HWND hWnd) { WindowImplBase::OnFinalMessage(hWnd); }
+
+void ZNoticeBox::InitPaintManager() {
+  m_PaintManager.SetInitSize(kWidth, kHeight);
+  m_PaintManager.SetMinInfo(kWidth, kHeight);
+  m_PaintManager.SetMaxInfo(kWidth, kHeight);
+  m_PaintManager.SetRoundCorner(6, 6);
+}
+
+CControlUI* ZNoticeBox::BuildUI() {
+  auto* root = new ZVerticalBox;
+  root->SetBkColor(kWhite);
+  root->SetBorderColor(0xFFC9CED4);
+  root->SetBorderSize(1);
+  AddFixedHeightSpace(root, 24);
+  auto* markRow = Row(36);
+  AddFlexibleSpace(markRow);
+  m_pMark = new CLabelUI;
+  m_pMark->SetFixedWidth(36);
+  m_pMark->SetFixedHeight(36);
+  markRow->Add(m_pMark);
+  AddFlexibleSpace(markRow);
+  root->Add(markRow);
+  AddFixedHeightSpace(root, 10);
+  auto* textRow = Row(64);
+  textRow->SetInset({24, 0, 24, 0});
+  m_pText = new CRichEditUI;
+  m_pText->SetWinStyle(ES_MULTILINE | ES_READONLY | ES_CENTER);
+  m_pText->SetFont(kFont14);
+  m_pText->SetTextColor(0xFF333333);
+  textRow->Add(m_pText);
+  root->Add(textRow);
+  AddFlexibleSpace(root);
+  auto* ok = new CButtonUI;
+  ok->SetName("CButtonUI_确定");
+  ok->SetText("确定");
+  ok->SetFont(kFont14);
+  ok->SetFixedWidth(100);
+  ok->SetFixedHeight(32);
+  ok->SetTextColor(kWhite);
+  ok->SetNormalImage("file='btn_bkg_3.png' source='0,0,50,25' corner='10,10,10,10'");
+  ok->SetHotImage("file='btn_bkg_3.png' source='0,25,50,50' corner='10,10,10,10'");
+  ok->SetPushedImage("file='btn_bkg_3.png' source='0,50,50,75' corner='10,10,10,10'");
+  auto* okRow = Row(32);
+  AddFlexibleSpace(okRow);
+  okRow->Add(ok);
+  AddFlexibleSpace(okRow);
+  root->Add(okRow);
+  AddFixedHeightSpace(root, 18);
+  return root;
+}
+
+void ZNoticeBox::InitWindow() {
+  m_PaintManager.AddFont("微软雅黑", 12, false, false, false);
+  m_PaintManager.AddFont("微软雅黑", 14, false, false, false);
+  m_PaintManager.SetCaptionRect({0, 0, 0, 24});
+  SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+}
+
+void ZNoticeBox::Notify(TNotifyUI& msg) {
+  if (msg.sType == UI_NOTIFY_CLICK && msg.pSender && toolkit::EqualsNoCase(msg.pSender->GetName(), "CButtonUI_确定")) {
+    Close(1);
+    return;
+  }
+  WindowImplBase::Notify(msg);
+}
+
+UINT ZNoticeBox::Show(HWND owner, const std::string& text, bool error) {
+  if (!Create(owner, ZMainFrame::Title(), kDialogStyle, WS_EX_TOOLWINDOW)) return 0;
+  if (m_pText) m_pText->SetText(text);
+  if (m_pMark) m_pMark->SetBkImage(error ? "msgbox/icon_error.png" : "msgbox/icon_waring.png");
+  CenterWindow();
+  return ShowModal();
+}
+
 // ---- ZMainFrame ----
 
 ZMainFrame::Hooks ZMainFrame::PathHooks(std::uint64_t payloadBytes) {
@@ -560,10 +636,10 @@ void ZMainFrame::Notify(TNotifyUI& msg) {
   WindowImplBase::Notify(msg);
 }
 
-void ZMainFrame::ShowNotice(const std::string& text, UINT flags) {
-  ZMessageBoxDlg box;
+void ZMainFrame::ShowNotice(const std::string& text, bool error) {
+  ZNoticeBox box;
   m_pNoticeBox = &box;
-  box.ShowMessage(GetHWND(), Title(), text, flags);
+  box.Show(GetHWND(), text, error);
   m_pNoticeBox = nullptr;
 }
 
@@ -576,11 +652,11 @@ void ZMainFrame::OnInstallNow() {
   std::optional<std::string> folder =
       m_hooks.folderFromEdit ? m_hooks.folderFromEdit(page->GetInstallPath()) : std::nullopt;
   if (!folder) {
-    ShowNotice("请选择有效的安装路径", MB_FLAG_WARNING);
+    ShowNotice("请选择有效的安装路径", false);
     return;
   }
   if (std::string why = m_hooks.checkFolder ? m_hooks.checkFolder(*folder) : std::string(); !why.empty()) {
-    ShowNotice(why, MB_FLAG_WARNING);
+    ShowNotice(why, false);
     return;
   }
 
@@ -598,7 +674,7 @@ void ZMainFrame::OnInstallNow() {
   m_bStarted = true;
   if (!m_hooks.start || !m_hooks.start(choice, GetHWND())) {
     std::string why = m_hooks.lastFailure ? m_hooks.lastFailure() : std::string();
-    ShowNotice(why.empty() ? "安装未能开始，请重新运行安装程序。" : why, MB_FLAG_ERROR);
+    ShowNotice(why.empty() ? "安装未能开始，请重新运行安装程序。" : why, true);
     Close(1);
     return;
   }
@@ -618,7 +694,7 @@ void ZMainFrame::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   m_bDone = true;
   if (wParam != 0) {
     std::string why = m_hooks.lastFailure ? m_hooks.lastFailure() : std::string();
-    ShowNotice("安装失败：" + (why.empty() ? std::string("原因不明") : why), MB_FLAG_ERROR);
+    ShowNotice("安装失败：" + (why.empty() ? std::string("原因不明") : why), true);
     Close(1);
     return;
   }

@@ -23,8 +23,6 @@
 #include "setup/update/window/update_window.h"
 #include "ui/z_layout_helpers.h"
 
-class ZMessageBoxDlg;
-
 namespace install {
 
 class ZImageView;
@@ -101,6 +99,31 @@ class ZPage4 : public CContainerUI {
   void SetFailedShortcuts(const std::vector<std::string>& names);
 };
 
+// The wizard's own box for what went wrong: the text in the middle and a
+// green "确定" that ends it with 1; modal to the wizard, its pictures from
+// the wizard's skin.
+class ZNoticeBox : public update::ZBaseDialog {
+ public:
+  static constexpr int kWidth = 320;
+  static constexpr int kHeight = 200;
+
+  std::string GetWindowClassName() const override { return "ZInstallNoticeBox"; }
+  // The owner destroys the object.
+  void OnFinalMessage(HWND hWnd) override;
+  void InitPaintManager() override;
+  CControlUI* BuildUI() override;
+  void InitWindow() override;
+  void Notify(TNotifyUI& msg) override;
+
+  // Shows text (with the warning or the error mark) over owner until "确定".
+  UINT Show(HWND owner, const std::string& text, bool error);
+  std::string Text() const { return m_pText ? m_pText->GetText() : std::string(); }
+
+ private:
+  CRichEditUI* m_pText = nullptr;
+  CControlUI* m_pMark = nullptr;
+};
+
 // What the window sets for the worker.
 struct InstallChoice {
   std::string folder;
@@ -166,16 +189,16 @@ class ZMainFrame : public update::ZBaseDialog {
   Quartzlib::CShadowWindow& Shadow() { return m_Shadow; }
   const std::string& ShadowImage() const { return m_sShadowImage; }
   // The box up now (a bad folder, a failed install), else null.
-  ZMessageBoxDlg* NoticeBox() const { return m_pNoticeBox; }
+  ZNoticeBox* NoticeBox() const { return m_pNoticeBox; }
   const Hooks& GetHooks() const { return m_hooks; }
 
  private:
-  void ShowNotice(const std::string& text, UINT flags);
+  void ShowNotice(const std::string& text, bool error);
 
   Hooks m_hooks;
   Quartzlib::CShadowWindow m_Shadow;
   std::string m_sShadowImage;
-  ZMessageBoxDlg* m_pNoticeBox = nullptr;
+  ZNoticeBox* m_pNoticeBox = nullptr;
   bool m_bStarted = false;
   bool m_bDone = false;
 };
