@@ -33,6 +33,7 @@ foreach(pair "app_icon_small.png:16" "app_icon_small@2x.png:32" "app_icon.png:64
   list(APPEND tasklane_icons ${tasklane_icon_dir}/${file})
 endforeach()
 add_custom_target(tasklane_icon ALL DEPENDS ${tasklane_icons})
+brelo_product_files(${tasklane_icons})
 
 add_executable(tasklane ${CMAKE_CURRENT_LIST_DIR}/tasklane_main.cpp)
 target_link_libraries(tasklane PRIVATE brelo_tasklane_startup brelo_tasklane_browser brelo_tasklane_core brelo_dorvik brelo_shell brelo_ui brelo_toolkit_gtk brelo_web

@@ -17,6 +17,7 @@ endforeach()
 brelo_render_svgs(tasklane_skin_files SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/skin/res
                   OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/skin/res PREFIX res/)
 brelo_skin_archive(brelo_tasklane_skin ARCHIVE ${BRELO_TASKLANE_SKIN_ZIP} FILES ${tasklane_skin_files})
+brelo_product_files(${BRELO_TASKLANE_SKIN_ZIP})
 # Whoever builds on the host's windows needs the archive in place.
 add_dependencies(brelo_tasklane_core brelo_tasklane_skin)
 

@@ -13,5 +13,6 @@ add_custom_command(
   COMMENT "Making config/address.db from the region rows"
   VERBATIM)
 add_custom_target(brelo_address_db ALL DEPENDS ${BRELO_ADDRESS_DB})
+brelo_product_files(${BRELO_ADDRESS_DB})
 add_dependencies(brelo_ui brelo_address_db)
 target_link_libraries(brelo_ui PUBLIC brelo_sqlbox)
