@@ -179,7 +179,7 @@ TEST_F(InstallWindowGtkTest, TheBoxesOnTheScreen) {
                                                                 ? std::string("no text")
                                                                 : std::string();
                                                    }));
-    box->Close(1);
+    ClickControl(*box, box->GetPaintManager(), "CButtonUI_确定");
     if (stage == 1) {
       stage = 2;
       return false;
