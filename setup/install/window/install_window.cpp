@@ -5,6 +5,7 @@
 
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/text_util.h"
+#include "platform/toolkit/window_host.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "setup/install/install_path.h"
@@ -570,6 +571,13 @@ void ZMainFrame::InitWindow() {
   m_PaintManager.AddFont("微软雅黑", 20, false, false, false);
   // The whole window drags, apart from what takes a press.
   m_PaintManager.SetCaptionRect({0, 0, 0, kWidth});
+  // The product's mark as the window's icon, from the skin.
+  if (IWindowHost* host = GetHost()) {
+    std::vector<std::string> icons;
+    for (const char* name : {"logo.png", "logo@2x.png"})
+      if (std::string path = update::SkinEntryPath(name); !path.empty()) icons.push_back(path);
+    if (!icons.empty()) host->SetIconFiles(icons);
+  }
   if (auto* tab = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl(kTabName))) tab->SelectItem(1);
 }
 
