@@ -1,6 +1,6 @@
-// Open and save dialogs on GtkFileChooserNative, run in a nested loop of the
-// calling thread; the filter text of the class library, case-blind
-// patterns, and the script that answers in tests.
+// Open and save dialogs and the folder picker on GtkFileChooserNative, run
+// in a nested loop of the calling thread; the filter text of the class
+// library, case-blind patterns, and the scripts that answer in tests.
 #include "platform/desktop/file_dialog.h"
 
 #include <gtk/gtk.h>
@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <deque>
-#include <mutex>
+#include <optional>
 
 #include "platform/win/message.h"
 
@@ -111,53 +110,13 @@ GtkFileFilter* NewGtkFileFilter(const FileFilter& filter) {
   return native;
 }
 
-// ---- the script -------------------------------------------------------------
-
-struct FileDialogScriptState {
-  mutable std::mutex mutex;
-  std::deque<FileDialogAnswer> answers;
-  std::vector<FileDialogRequest> requests;
-};
+// ---- the owner -------------------------------------------------------------
 
 namespace {
-
-std::mutex g_scriptMutex;
-std::shared_ptr<FileDialogScriptState> g_script;  // guarded by g_scriptMutex
-
-std::shared_ptr<FileDialogScriptState> CurrentScript() {
-  std::lock_guard lock(g_scriptMutex);
-  return g_script;
-}
 
 std::atomic<DialogOwnerLookup> g_ownerLookup{nullptr};
 
 }  // namespace
-
-FileDialogScript::FileDialogScript(std::vector<FileDialogAnswer> answers) : state_(std::make_shared<FileDialogScriptState>()) {
-  state_->answers.assign(answers.begin(), answers.end());
-  std::lock_guard lock(g_scriptMutex);
-  g_script = state_;
-}
-
-FileDialogScript::~FileDialogScript() {
-  std::lock_guard lock(g_scriptMutex);
-  if (g_script == state_) g_script.reset();
-}
-
-void FileDialogScript::Add(FileDialogAnswer answer) {
-  std::lock_guard lock(state_->mutex);
-  state_->answers.push_back(std::move(answer));
-}
-
-std::vector<FileDialogRequest> FileDialogScript::Requests() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->requests;
-}
-
-std::size_t FileDialogScript::AnswersLeft() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->answers.size();
-}
 
 void SetDialogOwnerLookup(DialogOwnerLookup lookup) { g_ownerLookup.store(lookup); }
 
@@ -221,6 +180,33 @@ void OnResponse(GtkNativeDialog*, gint response, gpointer data) {
   waiting->loop.End(response);
 }
 
+// Shows the chooser, waits for its answer and destroys it: the accepted
+// path, or nothing (cancelled, or a name that is not UTF-8 and so cannot be
+// passed on unchanged).
+std::optional<std::string> RunChooser(GtkFileChooserNative* native) {
+  Waiting waiting;
+  gulong handler = g_signal_connect(native, "response", G_CALLBACK(OnResponse), &waiting);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+  // Ends with the answer, or with a WM_QUIT that the outer loops must see.
+  if (!waiting.answered) waiting.loop.Run();
+  g_signal_handler_disconnect(native, handler);
+  if (!waiting.answered) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+
+  std::optional<std::string> path;
+  if (waiting.answered && waiting.response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+      if (gchar* utf8 = g_filename_to_utf8(chosen, -1, nullptr, nullptr, nullptr)) {
+        path = utf8;
+        g_free(utf8);
+      }
+      g_free(chosen);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
+  g_object_unref(native);
+  return path;
+}
+
 FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   FileDialogResult result;
   result.defaultExtension = request.defaultExtension;
@@ -243,48 +229,54 @@ FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   }
   PlaceStart(chooser, request);
 
-  Waiting waiting;
-  gulong handler = g_signal_connect(native, "response", G_CALLBACK(OnResponse), &waiting);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
-  // Ends with the answer, or with a WM_QUIT that the outer loops must see.
-  if (!waiting.answered) waiting.loop.Run();
-  g_signal_handler_disconnect(native, handler);
-  if (!waiting.answered) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
-
-  if (waiting.answered && waiting.response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
-      // A name that is not UTF-8 cannot be passed on unchanged: no answer.
-      if (gchar* utf8 = g_filename_to_utf8(chosen, -1, nullptr, nullptr, nullptr)) {
-        result.ok = true;
-        result.path = utf8;
-        g_free(utf8);
-      }
-      g_free(chosen);
-    }
+  if (std::optional<std::string> chosen = RunChooser(native)) {
+    result.ok = true;
+    result.path = *chosen;
   }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
-  g_object_unref(native);
+  return result;
+}
+
+FileDialogResult RunGtkFolderDialog(const FolderDialogRequest& request) {
+  std::string title = request.title.empty() ? "选择文件夹" : request.title;
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      title.c_str(), DialogOwnerWindow(request.owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "选择(_S)", "取消(_C)");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  if (!request.initialFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
+  FileDialogResult result;
+  if (std::optional<std::string> chosen = RunChooser(native)) {
+    result.ok = true;
+    result.path = *chosen;
+  }
   return result;
 }
 
 }  // namespace
 
+namespace {
+
+// GTK lives on the main thread, opened there by the GTK host.
+bool CanShowGtkDialog() { return gettid() == getpid() && gdk_display_get_default(); }
+
+FileDialogResult FromScript(const FileDialogAnswer& answer, const std::string& defaultExtension) {
+  return {answer.ok, answer.ok ? answer.path : std::string(), defaultExtension};
+}
+
+}  // namespace
+
 FileDialogResult ShowFileDialog(const FileDialogRequest& request) {
-  if (auto script = CurrentScript()) {
-    std::lock_guard lock(script->mutex);
-    script->requests.push_back(request);
-    FileDialogResult result;
-    result.defaultExtension = request.defaultExtension;
-    if (!script->answers.empty()) {
-      result.ok = script->answers.front().ok;
-      result.path = result.ok ? script->answers.front().path : std::string();
-      script->answers.pop_front();
-    }
-    return result;
-  }
-  // GTK lives on the main thread, opened there by the GTK host.
-  if (gettid() != getpid() || !gdk_display_get_default()) return {false, {}, request.defaultExtension};
+  if (FileDialogAnswer answer; FileDialogScript::Take(request, &answer))
+    return FromScript(answer, request.defaultExtension);
+  if (!CanShowGtkDialog()) return {false, {}, request.defaultExtension};
   return RunGtkDialog(request);
+}
+
+FileDialogResult ShowFolderDialog(const FolderDialogRequest& request) {
+  if (FileDialogAnswer answer; FolderDialogScript::Take(request, &answer)) return FromScript(answer, {});
+  if (!CanShowGtkDialog()) return {};
+  return RunGtkFolderDialog(request);
 }
 
 }  // namespace desktop

@@ -1,5 +1,5 @@
-// Open and save dialogs for choosing one file, answered synchronously: the
-// dialog is GTK's native file chooser, shown modal to the caller's window
+// Open and save dialogs for choosing one file, and the folder picker,
+// answered synchronously: the dialog is GTK's native file chooser, shown modal to the caller's window
 // while the calling (UI) thread runs a nested loop, so painting, timers and
 // messages go on and the caller gets the path when the dialog closes.
 //
@@ -10,16 +10,17 @@
 // program was written for ("A.XLS" shows beside "a.xls").
 //
 // No real dialog is shown when GTK is not open (the offscreen host), off
-// the thread GTK runs on, or while a FileDialogScript is installed: the
-// script answers instead and keeps what each dialog was asked, so callers'
-// tests check the title, the filters and the default name they passed.
-// Not here: folder pickers and multiple selection.
+// the thread GTK runs on, or while a FileDialogScript (FolderDialogScript)
+// is installed: the script answers instead and keeps what each dialog was
+// asked, so callers' tests check the title, the filters and the default
+// name they passed. Not here: multiple selection.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/answer_script.h"
 #include "platform/win/types.h"
 
 struct _GtkFileFilter;
@@ -106,26 +107,22 @@ struct FileDialogAnswer {
   static FileDialogAnswer Cancel() { return {false, {}}; }
 };
 
-struct FileDialogScriptState;  // file_dialog.cpp
+// While one lives, file dialogs answer from it (answer_script.h).
+using FileDialogScript = AnswerScript<FileDialogRequest, FileDialogAnswer>;
 
-// While one lives, every dialog of the process takes the next answer instead
-// of showing itself (any thread), and its request is recorded. When the
-// answers run out, dialogs are cancelled (and still recorded), so a test
-// sees a dialog it did not expect. One script at a time.
-class FileDialogScript {
- public:
-  explicit FileDialogScript(std::vector<FileDialogAnswer> answers = {});
-  ~FileDialogScript();
-  FileDialogScript(const FileDialogScript&) = delete;
-  FileDialogScript& operator=(const FileDialogScript&) = delete;
+// ---- the folder picker ------------------------------------------------------
 
-  void Add(FileDialogAnswer answer);
-  // What each dialog was asked, in order.
-  std::vector<FileDialogRequest> Requests() const;
-  std::size_t AnswersLeft() const;
-
- private:
-  std::shared_ptr<FileDialogScriptState> state_;
+struct FolderDialogRequest {
+  std::string title;           // empty: "选择文件夹"
+  HWND owner = nullptr;        // none: the dialog belongs to no window
+  std::string initialFolder;   // empty: GTK's choice
 };
+
+// Shows a chooser of local folders and waits for it, as ShowFileDialog
+// does; ok with the chosen folder's absolute path (UTF-8), else cancelled.
+FileDialogResult ShowFolderDialog(const FolderDialogRequest& request);
+
+// While one lives, folder pickers answer from it (a chosen path or cancel).
+using FolderDialogScript = AnswerScript<FolderDialogRequest, FileDialogAnswer>;
 
 }  // namespace desktop

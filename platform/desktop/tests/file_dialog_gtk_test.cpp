@@ -5,6 +5,7 @@
 // is kept under $BRELO_TEST_ARTIFACTS.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -85,6 +86,13 @@ class FileDialogGtkTest : public ::testing::Test {
 
   FileDialogResult ShowAndAct(const FileDialogRequest& request, const std::function<void(GtkWidget*)>& act,
                               const std::function<bool(GtkWidget*)>& ready = nullptr) {
+    return ShowAndAct([&] { return ShowFileDialog(request); }, act, ready);
+  }
+
+  // The same for any dialog that show() opens.
+  FileDialogResult ShowAndAct(const std::function<FileDialogResult()>& show,
+                              const std::function<void(GtkWidget*)>& act,
+                              const std::function<bool(GtkWidget*)>& ready = nullptr) {
     bool pressed = false;
     int draws = 0;
     GtkWidget* hooked = nullptr;
@@ -114,7 +122,7 @@ class FileDialogGtkTest : public ::testing::Test {
       win::PostQuitMessage(0);
       return G_SOURCE_REMOVE;
     }, &gaveUp);
-    FileDialogResult result = ShowFileDialog(request);
+    FileDialogResult result = show();
     if (!gaveUp) g_source_remove(guard);
     if (!pressed) g_source_remove(script);
     if (gaveUp) win::RunMessageLoop();  // takes the pending quit
@@ -206,6 +214,45 @@ TEST_F(FileDialogGtkTest, AQuitWhileTheDialogIsOpenCancelsItAndStaysForTheOuterL
   EXPECT_EQ(ShownChooser(), nullptr) << "the dialog is gone";
   EXPECT_FALSE(win::PumpMessages()) << "the quit is still pending";
   EXPECT_EQ(win::RunMessageLoop(), 7);
+}
+
+// The installer's folder picker: a chooser of folders without an owner,
+// opened in the initial folder; Return takes the folder shown.
+TEST_F(FileDialogGtkTest, TheFolderPickerAnswersTheFolderAccepted) {
+  std::string folder = testenv::MakeTempDir() + "/安装位置";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  FolderDialogRequest request;
+  request.title = "选择安装路径";
+  request.initialFolder = folder;
+
+  std::string failure;
+  auto pressReturn = [] {
+    xinput::Key(GDK_KEY_Return, true);
+    xinput::Key(GDK_KEY_Return, false);
+  };
+  FileDialogResult result = ShowAndAct(
+      [&] { return ShowFolderDialog(request); },
+      [&](GtkWidget* chooser) {
+        if (std::string(gtk_window_get_title(GTK_WINDOW(chooser))) != "选择安装路径") failure += "title; ";
+        if (gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)) != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER)
+          failure += "not a folder picker; ";
+        if (gtk_window_get_transient_for(GTK_WINDOW(chooser)) != nullptr) failure += "has an owner; ";
+        if (GdkPixbuf* shot = xinput::Screenshot(xinput::WindowRect(gtk_widget_get_window(chooser)))) {
+          xinput::SavePng(shot, toolkit::testing::ArtifactPath("desktop_folder_dialog.png"));
+          g_object_unref(shot);
+        }
+        pressReturn();
+      },
+      [&](GtkWidget* chooser) {
+        gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+        const bool there = shown && std::string(shown) == folder;
+        g_free(shown);
+        return there;
+      });
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.path, folder);
+  EXPECT_EQ(ShownChooser(), nullptr) << "the dialog is gone";
 }
 
 }  // namespace

@@ -199,4 +199,43 @@ TEST(FileDialogScript, AnswersDialogsOfOtherThreadsAndStopsWhenItEnds) {
   EXPECT_EQ(again.Requests().size(), 1u);
 }
 
+// The folder picker has a script of its own: a file script does not answer
+// it, nor it a file dialog.
+TEST(FolderDialogScript, AnswersFolderPickersOnlyAndRecordsWhatEachWasAsked) {
+  FileDialogScript files({FileDialogAnswer::Choose("/data/a.xls")});
+  FolderDialogScript folders({FileDialogAnswer::Choose("/opt/软件"), FileDialogAnswer::Cancel()});
+  FolderDialogRequest request;
+  request.title = "选择安装路径";
+  request.initialFolder = "/home";
+
+  FileDialogResult picked = ShowFolderDialog(request);
+  EXPECT_TRUE(picked.ok);
+  EXPECT_EQ(picked.path, "/opt/软件");
+  EXPECT_FALSE(ShowFolderDialog(request).ok);
+  // Answers ran out: cancelled, still recorded.
+  FileDialogResult none = ShowFolderDialog(FolderDialogRequest{});
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.path, "");
+
+  ASSERT_EQ(folders.Requests().size(), 3u);
+  EXPECT_EQ(folders.Requests()[0].title, "选择安装路径");
+  EXPECT_EQ(folders.Requests()[0].initialFolder, "/home");
+  EXPECT_EQ(folders.Requests()[0].owner, nullptr);
+  EXPECT_EQ(folders.Requests()[2].title, "");
+  EXPECT_EQ(files.AnswersLeft(), 1u);
+  EXPECT_TRUE(files.Requests().empty());
+
+  EXPECT_TRUE(ShowFileDialog(AvatarChoice()).ok);
+  EXPECT_EQ(folders.Requests().size(), 3u);
+}
+
+TEST(FolderDialogScript, WithoutAScriptOrGtkThePickerIsCancelled) {
+  ASSERT_EQ(gdk_display_get_default(), nullptr);
+  FolderDialogRequest request;
+  request.title = "选择安装路径";
+  FileDialogResult result = ShowFolderDialog(request);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.path, "");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "platform/desktop/message_box.h"
 #include "setup/update/instance_probe.h"
@@ -24,13 +25,13 @@ bool StillRunningAfter(const ProbeOptions& options, const std::string& name, std
   return false;
 }
 
-bool AskWhileRunning(const ProbeOptions& options, const std::string& name, const std::string& text,
-                     std::chrono::milliseconds grace) {
+bool AskWhileRunning(const ProbeOptions& options, const std::string& name, const std::string& title,
+                     const std::string& text, std::chrono::milliseconds grace) {
   if (!StillRunningAfter(options, name, grace)) return true;
   do {
     desktop::MessageBoxRequest request;
     request.text = text;
-    request.title = ZMainFrame::Title();
+    request.title = title;
     request.type = desktop::MB_RETRYCANCEL;
     if (desktop::ShowStandardMessageBox(request) != desktop::IDRETRY) return false;
   } while (options.isRunning(name));
@@ -39,13 +40,17 @@ bool AskWhileRunning(const ProbeOptions& options, const std::string& name, const
 
 }  // namespace
 
-bool WaitForRunningPrograms(ProbeOptions options) {
+bool WaitForRunningPrograms(const RunningProgramPrompt& prompt, ProbeOptions options) {
   if (!options.isRunning) options.isRunning = [](const std::string& name) { return IsInstanceRunning(name); };
-  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  const std::string own = CProjectModuleController::GetInstance()->projectname + "@Instance";
+  if (!AskWhileRunning(options, own, prompt.title, prompt.programText, options.firstGrace)) return false;
+  return AskWhileRunning(options, kBrowserMutex, prompt.title, prompt.browserText, std::chrono::milliseconds(0));
+}
+
+bool WaitForRunningPrograms(ProbeOptions options) {
   char text[512];
-  std::snprintf(text, sizeof text, "请关闭%s程序后再更新!", brand.brandname.c_str());
-  if (!AskWhileRunning(options, brand.projectname + "@Instance", text, options.firstGrace)) return false;
-  return AskWhileRunning(options, kBrowserMutex, "请关闭Pelio浏览器后再更新!", std::chrono::milliseconds(0));
+  std::snprintf(text, sizeof text, "请关闭%s程序后再更新!", CProjectModuleController::GetInstance()->brandname.c_str());
+  return WaitForRunningPrograms({ZMainFrame::Title(), text, "请关闭Pelio浏览器后再更新!"}, std::move(options));
 }
 
 bool AskWithMessageBox(const std::string& text) {

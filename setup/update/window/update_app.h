@@ -17,9 +17,20 @@ struct ProbeOptions {
   std::chrono::milliseconds pollEvery{100};
 };
 
+// The boxes of the wait: their title and the two texts ("close brelo",
+// "close the browser").
+struct RunningProgramPrompt {
+  std::string title;
+  std::string programText;
+  std::string browserText;
+};
+
 // "<project>@Instance" and then "Global\DorvikBrowserUniqueMutex": while
-// one is held, a Retry/Cancel box asks the user to close that program.
-// False when the user cancelled.
+// one is held, a Retry/Cancel box asks the user to close that program;
+// Retry looks at that one again only. False when the user cancelled. The
+// installer waits with its own texts.
+bool WaitForRunningPrograms(const RunningProgramPrompt& prompt, ProbeOptions options);
+// The updater's texts ("请关闭%s程序后再更新!").
 bool WaitForRunningPrograms(ProbeOptions options = {});
 
 // The Yes/No box the download task asks before it replaces a file
