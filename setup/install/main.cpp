@@ -9,6 +9,7 @@
 
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "setup/install/install_obj.h"
 #include "setup/install/window/install_app.h"
 #include "setup/update/window/update_window.h"
 #include "shell/project_module_controller.h"
@@ -29,5 +30,9 @@ int main() {
   uiscript::StartFromEnvironment(uiscript::Verbs());
   if (!install::WaitForRunningPrograms()) return 0;
   if (!update::InstallUpdateSkin()) std::fprintf(stderr, "vestrainstall: the program carries no skin\n");
-  return install::RunInstallWindow();
+  const int code = install::RunInstallWindow();
+  // A wizard closed midway leaves the installation to finish before the exit.
+  install::ZInstallObj& worker = install::GetInstallObj();
+  worker.Finish();
+  return code != 0 || !worker.LastFailure().empty() ? 1 : 0;
 }

@@ -150,41 +150,66 @@ TEST_F(InstallWindowGtkTest, TheBoxesOnTheScreen) {
   std::vector<std::string> texts;
   std::vector<std::string> failures;
   int stage = 0;
+  // A click that lands while the screen is busy elsewhere may be lost: one
+  // that changed nothing within three seconds is made again.
+  std::function<void()> lastClick;
+  auto clickedAt = std::chrono::steady_clock::now();
+  auto click = [&](CWindowWnd& window, CPaintManagerUI& manager, const char* name) {
+    lastClick = [&window, &manager, name] { ClickControl(window, manager, name); };
+    lastClick();
+    clickedAt = std::chrono::steady_clock::now();
+  };
+  auto waiting = [&] {
+    if (lastClick && std::chrono::steady_clock::now() - clickedAt > std::chrono::seconds(3)) {
+      lastClick();
+      clickedAt = std::chrono::steady_clock::now();
+    }
+    return false;
+  };
+  auto install = [&](const std::string& folder) {
+    xinput::Settle();
+    frame.GetPaintManager().FindControl("CEditUI_安装路径")->SetText(folder);
+    click(frame, frame.GetPaintManager(), "CButtonUI_立即安装");
+  };
+  auto answerBox = [&](ZNoticeBox& box, const char* picture) {
+    texts.push_back(box.Text());
+    failures.push_back(uitest::SnapshotShownWindow(box, picture, [](GdkPixbuf* shot) {
+      return xinput::InkIn(shot, RECT{30, 72, 290, 132}) < 20 ? std::string("no text") : std::string();
+    }));
+    click(box, box.GetPaintManager(), "CButtonUI_确定");
+  };
   UINT result = Run(frame, [&] {
     ZNoticeBox* box = frame.NoticeBox();
-    if (stage == 0) {
-      xinput::Settle();
-      frame.GetPaintManager().FindControl("CEditUI_安装路径")->SetText("teacher/Brelo");
-      ClickControl(frame, frame.GetPaintManager(), "CButtonUI_立即安装");
-      stage = 1;
-      return false;
+    const bool boxShown = box && xinput::Viewable(*box);
+    switch (stage) {
+      case 0:  // a relative folder
+        install("teacher/Brelo");
+        stage = 1;
+        return false;
+      case 1:
+        if (!boxShown) return waiting();
+        answerBox(*box, "install_box_bad_folder");
+        stage = 2;
+        return false;
+      case 2:
+        if (box) return waiting();
+        install(testenv::MakeTempDir());
+        stage = 3;
+        return false;
+      case 3:
+        if (frame.GetWindowRect().Height() != ZMainFrame::kInstallingHeight) return waiting();
+        lastClick = nullptr;
+        frame.PostMessage(ZMainFrame::kMsgDone, 1, 0);
+        stage = 4;
+        return false;
+      case 4:
+        if (!boxShown) return false;
+        answerBox(*box, "install_box_failed");
+        stage = 5;
+        return false;
+      default:  // the failure's OK ends the wizard
+        return box ? waiting() : false;
     }
-    if (stage == 2 && !box) {
-      xinput::Settle();
-      frame.GetPaintManager().FindControl("CEditUI_安装路径")->SetText(testenv::MakeTempDir());
-      ClickControl(frame, frame.GetPaintManager(), "CButtonUI_立即安装");
-      stage = 3;
-      return false;
-    }
-    if (stage == 3 && frame.GetWindowRect().Height() == ZMainFrame::kInstallingHeight) {
-      frame.PostMessage(ZMainFrame::kMsgDone, 1, 0);
-      stage = 4;
-      return false;
-    }
-    if (!box || !xinput::Viewable(*box)) return false;
-    texts.push_back(box->Text());
-    failures.push_back(uitest::SnapshotShownWindow(*box, stage == 1 ? "install_box_bad_folder" : "install_box_failed",
-                                                   [](GdkPixbuf* shot) {
-                                                     return xinput::InkIn(shot, RECT{30, 72, 290, 132}) < 20
-                                                                ? std::string("no text")
-                                                                : std::string();
-                                                   }));
-    ClickControl(*box, box->GetPaintManager(), "CButtonUI_确定");
-    if (stage == 1) {
-      stage = 2;
-      return false;
-    }
-    return true;
   });
   EXPECT_EQ(result, 1u) << "stage " << stage;
   EXPECT_EQ(texts, (std::vector<std::string>{"请选择有效的安装路径", "安装失败：无法写入文件: vuRaduviv/tasklane"}));
