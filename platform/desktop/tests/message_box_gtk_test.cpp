@@ -29,30 +29,9 @@ CControlUI* BuildOwner(CPaintManagerUI&) {
   return root;
 }
 
-GtkWidget* ShownBox() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next) {
-    auto* widget = static_cast<GtkWidget*>(it->data);
-    if (GTK_IS_MESSAGE_DIALOG(widget) && xinput::Viewable(widget)) found = widget;
-  }
-  g_list_free(windows);
-  return found;
-}
-
 std::string ButtonLabel(GtkWidget* box, int response) {
   GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
   return button && GTK_IS_BUTTON(button) ? gtk_button_get_label(GTK_BUTTON(button)) : "";
-}
-
-// The middle of the button on the screen.
-POINT ButtonCentre(GtkWidget* box, int response) {
-  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(button, box, 0, 0, &x, &y);
-  RECT window = xinput::WindowRect(gtk_widget_get_window(box));
-  return {window.left + x + gtk_widget_get_allocated_width(button) / 2,
-          window.top + y + gtk_widget_get_allocated_height(button) / 2};
 }
 
 class MessageBoxGtkTest : public ::testing::Test {
@@ -78,7 +57,7 @@ class MessageBoxGtkTest : public ::testing::Test {
     int draws = 0;
     GtkWidget* hooked = nullptr;
     guint script = xinput::RunEvery(50, [&] {
-      GtkWidget* box = ShownBox();
+      GtkWidget* box = xinput::ShownMessageBox();
       if (!box) return false;
       if (box != hooked) {
         hooked = box;
@@ -170,7 +149,7 @@ TEST_F(MessageBoxGtkTest, TheRetryCancelBoxIsModalToItsOwnerAndReturnAnswersRetr
   });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(answer, desktop::IDRETRY);
-  EXPECT_EQ(ShownBox(), nullptr) << "the box is gone";
+  EXPECT_EQ(xinput::ShownMessageBox(), nullptr) << "the box is gone";
 }
 
 TEST_F(MessageBoxGtkTest, EachButtonGivesItsAnswerAndEscapeTheRefusal) {
@@ -193,21 +172,21 @@ TEST_F(MessageBoxGtkTest, EachButtonGivesItsAnswerAndEscapeTheRefusal) {
       labels = c.type == desktop::MB_YESNO ? ButtonLabel(box, desktop::IDYES) + ButtonLabel(box, desktop::IDNO)
                                   : ButtonLabel(box, desktop::IDRETRY) + ButtonLabel(box, desktop::IDCANCEL);
       if (c.click) {
-        xinput::Click(ButtonCentre(box, c.click));
+        xinput::Click(xinput::DialogButtonCentre(box, c.click));
       } else {
         PressWhileShown(box, GDK_KEY_Escape);
       }
     });
     EXPECT_EQ(labels, c.type == desktop::MB_YESNO ? "是否" : "重试取消");
     EXPECT_EQ(answer, c.answer);
-    EXPECT_TRUE(xinput::PumpUntil([] { return ShownBox() == nullptr; })) << "the box is gone";
+    EXPECT_TRUE(xinput::PumpUntil([] { return xinput::ShownMessageBox() == nullptr; })) << "the box is gone";
   }
 }
 
 TEST_F(MessageBoxGtkTest, AQuitWhileTheBoxIsOpenRefusesAndStaysForTheOuterLoops) {
   int answer = ShowAndAct(Request(desktop::MB_YESNO), [](GtkWidget*) { win::PostQuitMessage(5); });
   EXPECT_EQ(answer, desktop::IDNO);
-  EXPECT_EQ(ShownBox(), nullptr) << "the box is gone";
+  EXPECT_EQ(xinput::ShownMessageBox(), nullptr) << "the box is gone";
   EXPECT_FALSE(win::PumpMessages()) << "the quit is still pending";
   EXPECT_EQ(win::RunMessageLoop(), 5);
 }

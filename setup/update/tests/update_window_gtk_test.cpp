@@ -136,27 +136,6 @@ TEST_F(UpdateWindowGtkTest, TheUpdatingPageAndTheFailureBoxOnTheScreen) {
   EXPECT_EQ(boxFailure, "");
 }
 
-// The shown GTK message box of this process, if any.
-GtkWidget* ShownBox() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item; item = item->next) {
-    auto* widget = static_cast<GtkWidget*>(item->data);
-    if (GTK_IS_MESSAGE_DIALOG(widget) && xinput::Viewable(widget)) found = widget;
-  }
-  g_list_free(windows);
-  return found;
-}
-
-POINT ButtonCentre(GtkWidget* box, int response) {
-  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(button, box, 0, 0, &x, &y);
-  RECT window = xinput::WindowRect(gtk_widget_get_window(box));
-  return {window.left + x + gtk_widget_get_allocated_width(button) / 2,
-          window.top + y + gtk_widget_get_allocated_height(button) / 2};
-}
-
 // While a peer holds brelo's instance mutex the real box asks again after
 // Retry, and Cancel ends the wait: the program then opens no window.
 TEST_F(UpdateWindowGtkTest, ThePromptStaysWhileBreloRunsUntilCancel) {
@@ -169,7 +148,7 @@ TEST_F(UpdateWindowGtkTest, ThePromptStaysWhileBreloRunsUntilCancel) {
   std::vector<std::string> texts;
   GtkWidget* answered = nullptr;
   guint script = xinput::RunEvery(100, [&] {
-    GtkWidget* box = ShownBox();
+    GtkWidget* box = xinput::ShownMessageBox();
     if (!box || box == answered) return false;
     xinput::Settle();
     gchar* text = nullptr;
@@ -184,7 +163,7 @@ TEST_F(UpdateWindowGtkTest, ThePromptStaysWhileBreloRunsUntilCancel) {
       }
     }
     answered = box;
-    xinput::Click(ButtonCentre(box, texts.size() == 1 ? desktop::IDRETRY : desktop::IDCANCEL));
+    xinput::Click(xinput::DialogButtonCentre(box, texts.size() == 1 ? desktop::IDRETRY : desktop::IDCANCEL));
     return texts.size() == 2;
   });
   ProbeOptions options;

@@ -66,6 +66,26 @@ bool Viewable(CWindowWnd& window) {
   return Viewable(host ? host->Widget() : nullptr);
 }
 
+GtkWidget* ShownMessageBox() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    auto* widget = static_cast<GtkWidget*>(item->data);
+    if (GTK_IS_MESSAGE_DIALOG(widget) && Viewable(widget)) found = widget;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+POINT DialogButtonCentre(GtkWidget* dialog, int response) {
+  GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(button, dialog, 0, 0, &x, &y);
+  RECT window = WindowRect(gtk_widget_get_window(dialog));
+  return {window.left + x + gtk_widget_get_allocated_width(button) / 2,
+          window.top + y + gtk_widget_get_allocated_height(button) / 2};
+}
+
 GdkPixbuf* Screenshot(const RECT& rc) {
   return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
 }

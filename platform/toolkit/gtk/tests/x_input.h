@@ -47,6 +47,11 @@ guint CloseAfter(CWindowWnd& window, guint timeoutMs);
 bool Viewable(GtkWidget* widget);
 bool Viewable(CWindowWnd& window);
 
+// The shown GTK message box of this process, if any (the last one listed).
+GtkWidget* ShownMessageBox();
+// The middle of a dialog's button for a response, in root coordinates.
+POINT DialogButtonCentre(GtkWidget* dialog, int response);
+
 // Lets everything sent to the X server come back and be handled: rounds of a
 // server round trip and 20 ms of the main loop, until three in a row found
 // nothing to do (a loaded machine just takes more rounds), at most 5 s.
