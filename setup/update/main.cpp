@@ -1,7 +1,8 @@
 // update: asked by `brelo` with a command word, it answers by exit code
 // alone (44 yes, 33 no). Otherwise it restarts from its private work
 // folder, waits until `brelo` and the browser are closed, and shows its
-// window, from which the user starts the update.
+// window, from which the user starts the update. The window runs the UI
+// script named by BRELO_UPDATE_UI_SCRIPT (tests, the demo).
 #include <csignal>
 #include <cstdio>
 #include <string>

@@ -32,7 +32,8 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/window/window_flow.cpp
 # The window flow, opened by `update` only when it shows its window, so the
 # start-up question loads no GTK. Only its entry is seen from outside.
 add_library(brelo_update_window_module MODULE ${CMAKE_CURRENT_SOURCE_DIR}/module/window_module_entry.cpp)
-target_link_libraries(brelo_update_window_module PRIVATE brelo_update_window brelo_update_core brelo_toolkit_gtk)
+target_link_libraries(brelo_update_window_module PRIVATE brelo_update_window brelo_update_core brelo_toolkit_gtk
+                      brelo_ui_script)
 target_link_options(brelo_update_window_module PRIVATE -Wl,--exclude-libs,ALL)
 set_target_properties(brelo_update_window_module PROPERTIES PREFIX lib OUTPUT_NAME brelo_update_window
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON

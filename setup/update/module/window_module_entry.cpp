@@ -9,6 +9,7 @@
 #include "setup/update/window/update_app.h"
 #include "setup/update/window/update_window.h"
 #include "shell/project_module_controller.h"
+#include "ui/script/ui_script.h"
 
 extern "C" __attribute__((visibility("default"))) int BreloRunUpdateWindowFlow() {
   CProjectModuleController::GetInstance()->Load(CProjectModuleController::kUpdaterResourceId);
@@ -18,6 +19,10 @@ extern "C" __attribute__((visibility("default"))) int BreloRunUpdateWindowFlow()
     std::fprintf(stderr, "update: no display\n");
     return 1;
   }
+  // A variable of its own: `brelo`, which starts this program, hands its
+  // environment on, and brelo's script is not meant for these windows.
+  // Before the prompts, so a script answers them too.
+  uiscript::StartFromEnvironment(uiscript::Verbs(), "BRELO_UPDATE_UI_SCRIPT");
   if (!update::WaitForRunningPrograms()) return 0;
   if (!update::InstallUpdateSkin()) std::fprintf(stderr, "update: the program carries no skin\n");
   update::RunUpdateWindow();
