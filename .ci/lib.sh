@@ -13,7 +13,9 @@ BRELO_SANITIZER_LABELS='parsers|threads|processes'
 brelo_end_started() {
   local pid
   for pid in "${BRELO_STARTED_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    # A killed child waits with a failure; under set -e that must not end
+    # the caller from its exit trap with another code.
+    kill "$pid" 2>/dev/null && { wait "$pid" 2>/dev/null || true; }
   done
   BRELO_STARTED_PIDS=()
   return 0
