@@ -152,6 +152,20 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   return HTCLIENT;
 }
 
+LRESULT WindowImplBase::CaptionHitAt(POINT pt, std::initializer_list<const char*> pressClasses) {
+  RECT client = GetClientRect();
+  RECT caption = m_PaintManager.GetCaptionRect();
+  if (pt.x < client.left + caption.left || pt.x >= client.right - caption.right || pt.y < client.top + caption.top ||
+      pt.y >= client.top + caption.bottom)
+    return HTCLIENT;
+  CControlUI* control = m_PaintManager.FindControl(pt);
+  if (!control) return HTCLIENT;
+  const std::string cls = control->GetClass();
+  for (const char* name : pressClasses)
+    if (toolkit::EqualsNoCase(cls, name)) return HTCLIENT;
+  return HTCAPTION;
+}
+
 LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool& bHandled) {
   bHandled = false;
   auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -16,6 +16,8 @@
 // in OnCreate or its own WM_CREATE handling.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/toolkit/notify_pump.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/window.h"
@@ -99,6 +101,10 @@ class WindowImplBase : public CWindowWnd,
   // `farEdgeInset` pixels on their inner side: the browser host's windows
   // keep the narrower borders their users know.
   LRESULT SizingBorderAt(POINT pt, int farEdgeInset = 0);
+  // HTCAPTION for a point in client coordinates over a control of the
+  // caption rectangle whose class none of pressClasses names (those take
+  // the mouse themselves); HTCLIENT otherwise.
+  LRESULT CaptionHitAt(POINT pt, std::initializer_list<const char*> pressClasses);
 
   CPaintManagerUI m_PaintManager;
   bool m_bTabKeyProcess = false;

@@ -145,13 +145,6 @@ ZHorizontalBox* Row(int height) {
 }
 
 // Presses reach buttons, options, texts and edits; the rest drags.
-bool TakesPress(const CControlUI& control) {
-  const std::string cls = control.GetClass();
-  for (const char* name : {"ButtonUI", "OptionUI", "TextUI", "EditUI"})
-    if (toolkit::EqualsNoCase(cls, name)) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- ZInstallProgressUI ----
@@ -604,14 +597,7 @@ void ZMainFrame::SetHeight(int height, const std::string& shadowImage) {
 LRESULT ZMainFrame::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
-  RECT client = GetClientRect();
-  RECT caption = m_PaintManager.GetCaptionRect();
-  if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= client.top + caption.top &&
-      pt.y < client.top + caption.bottom) {
-    CControlUI* control = m_PaintManager.FindControl(pt);
-    if (control && !TakesPress(*control)) return HTCAPTION;
-  }
-  return HTCLIENT;
+  return CaptionHitAt(pt, {"ButtonUI", "OptionUI", "TextUI", "EditUI"});
 }
 
 LRESULT ZMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -38,13 +38,6 @@ void SkinScrollBar(CScrollBarUI* bar) {
   bar->SetBkPushedImage(ScrollImage("file='%s' source='0,10,15,20' corner='2,2,2,2'", "scroll_bk.png"));
 }
 
-bool LicenceTakesPress(const CControlUI& control) {
-  const std::string cls = control.GetClass();
-  for (const char* name : {"ButtonUI", "OptionUI", "TextUI"})
-    if (toolkit::EqualsNoCase(cls, name)) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string LoadAgreementText() {
@@ -124,14 +117,7 @@ void CLicenseAgreementWnd::InitWindow() {
 LRESULT CLicenseAgreementWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
-  RECT client = GetClientRect();
-  RECT caption = m_PaintManager.GetCaptionRect();
-  if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= client.top + caption.top &&
-      pt.y < client.top + caption.bottom) {
-    CControlUI* control = m_PaintManager.FindControl(pt);
-    if (control && !LicenceTakesPress(*control)) return HTCAPTION;
-  }
-  return HTCLIENT;
+  return CaptionHitAt(pt, {"ButtonUI", "OptionUI", "TextUI"});
 }
 
 void CLicenseAgreementWnd::Notify(TNotifyUI& msg) {

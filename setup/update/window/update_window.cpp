@@ -70,13 +70,6 @@ CControlUI* PictureArea(int height, const char* image) {
 }
 
 // Buttons, options and texts take a press even inside the drag area.
-bool TakesPress(const CControlUI& control) {
-  const std::string cls = control.GetClass();
-  for (const char* name : {"ButtonUI", "OptionUI", "TextUI"})
-    if (toolkit::EqualsNoCase(cls, name)) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- the skin archive ----
@@ -160,14 +153,7 @@ LRESULT ZBaseDialog::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(&pt);
   if (LRESULT border = SizingBorderAt(pt); border != HTCLIENT) return border;
-  RECT client = GetClientRect();
-  RECT caption = m_PaintManager.GetCaptionRect();
-  if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= client.top + caption.top &&
-      pt.y < client.top + caption.bottom) {
-    CControlUI* control = m_PaintManager.FindControl(pt);
-    if (control && !TakesPress(*control)) return HTCAPTION;
-  }
-  return HTCLIENT;
+  return CaptionHitAt(pt, {"ButtonUI", "OptionUI", "TextUI"});
 }
 
 void ZBaseDialog::Notify(TNotifyUI& msg) {
