@@ -10,7 +10,7 @@ add_executable(ui_script_probe EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/ui_scr
 target_link_libraries(ui_script_probe PRIVATE brelo_ui_script brelo_desktop)
 brelo_add_test(ui_script_gtk_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_script_gtk_test.cpp
-  LIBS brelo_win brelo_toolkit_gtk
+  LIBS brelo_win brelo_toolkit_gtk brelo_ui_scripted_run
   LABELS processes
   RESOURCE_LOCK x_display)
 brelo_tree_paths(ui_script_gtk_test PRIVATE BUILD UI_SCRIPT_PROBE=$<TARGET_FILE:ui_script_probe>)

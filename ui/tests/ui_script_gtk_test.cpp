@@ -18,46 +18,23 @@
 #include "platform/win/process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/tests/scripted_run.h"
 
 namespace {
 
-struct ProbeRun {
-  int code = -1;
-  std::string output;  // standard output and error
-};
+using ProbeRun = uitest::ScriptedRun;
 
 class UiScriptOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
-    folder_ = testenv::MakeTempDir("script");
   }
 
   ProbeRun RunProbe(const std::vector<std::string>& arguments, const std::string& script) {
-    const std::string scriptPath = folder_ + "/script.txt";
-    const std::string outputPath = folder_ + "/output.txt";
-    std::ofstream(scriptPath) << script;
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    win::StartOptions options;
-    options.environment = testenv::ChildSanitizerEnvironment();
-    options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath);
-    options.stdOutput = out;
-    options.stdError = out;
     std::vector<std::string> argv{testenv::BuildPath(UI_SCRIPT_PROBE)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    win::Process probe = win::Process::Start(argv, options);
-    close(out);
-    ProbeRun run;
-    if (probe.Wait(60'000) != WAIT_OBJECT_0) {
-      probe.Terminate(9);
-      probe.Wait();
-    }
-    run.code = probe.ExitCode().value_or(-1);
-    run.output = testenv::ReadFile(outputPath);
-    return run;
+    return uitest::RunScripted(argv, script, 60'000);
   }
-
-  std::string folder_;
 };
 
 TEST_F(UiScriptOnScreen, AnswersTheStandardBoxByNameOrLabelWhenItShowsTheText) {

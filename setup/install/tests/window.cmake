@@ -32,7 +32,7 @@ endif()
 if(TARGET vestrainstall AND TARGET relaunch_mutex_holder)
   brelo_add_test(install_window_program_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_program_test.cpp
-    LIBS brelo_win
+    LIBS brelo_win brelo_ui_scripted_run
     LABELS processes
     TIMEOUT 300
     RESOURCE_LOCK x_display)

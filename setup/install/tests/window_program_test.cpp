@@ -20,15 +20,13 @@
 #include "testing/peer_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/tests/scripted_run.h"
 
 namespace {
 
 using toolkit::testing::ArtifactPath;
 
-struct Ended {
-  int code = -1;
-  std::string output;
-};
+using Ended = uitest::ScriptedRun;
 
 class InstallProgramTest : public ::testing::Test {
  protected:
@@ -37,23 +35,7 @@ class InstallProgramTest : public ::testing::Test {
   }
 
   static Ended Run(const std::string& script) {
-    const std::string folder = testenv::MakeTempDir("run");
-    const std::string scriptPath = folder + "/script.txt";
-    const std::string outputPath = folder + "/output.txt";
-    std::ofstream(scriptPath) << script;
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    win::StartOptions options;
-    options.environment = testenv::ChildSanitizerEnvironment();
-    options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath);
-    options.stdOutput = out;
-    options.stdError = out;
-    win::Process program = win::Process::Start({testenv::BuildPath(VESTRAINSTALL)}, options);
-    close(out);
-    if (program.Wait(240'000) != WAIT_OBJECT_0) {
-      program.Terminate(9);
-      program.Wait();
-    }
-    return {program.ExitCode().value_or(-1), testenv::ReadFile(outputPath)};
+    return uitest::RunScripted({testenv::BuildPath(VESTRAINSTALL)}, script, 240'000);
   }
 
   static bool IsFile(const std::string& path) {

@@ -13,7 +13,7 @@ brelo_add_test(uninstall_test
 # display (Xvfb in CI), its boxes answered by its UI script.
 brelo_add_test(uninstall_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstall_program_test.cpp
-  LIBS brelo_uninstall_fake_install
+  LIBS brelo_uninstall_fake_install brelo_ui_scripted_run
   LABELS processes
   RESOURCE_LOCK x_display)
 brelo_tree_paths(uninstall_program_test PRIVATE BUILD UNINSTALL_PROGRAM=$<TARGET_FILE:uninstall>)

@@ -17,16 +17,14 @@
 #include "standins/uninstall/tests/fake_install.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/tests/scripted_run.h"
 
 namespace uninstall_test {
 namespace {
 
 using toolkit::testing::ArtifactPath;
 
-struct Ended {
-  int code = -1;
-  std::string output;
-};
+using Ended = uitest::ScriptedRun;
 
 class UninstallProgram : public ::testing::Test {
  protected:
@@ -37,23 +35,7 @@ class UninstallProgram : public ::testing::Test {
 
   // Runs the copy in the install folder, as the menu entry starts it.
   Ended Run(const std::string& script) {
-    const std::string folder = testenv::MakeTempDir("run");
-    const std::string scriptPath = folder + "/script.txt";
-    const std::string outputPath = folder + "/output.txt";
-    std::ofstream(scriptPath) << script;
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    win::StartOptions options;
-    options.environment = testenv::ChildSanitizerEnvironment();
-    options.environment.emplace_back("BRELO_UI_SCRIPT", scriptPath);
-    options.stdOutput = out;
-    options.stdError = out;
-    win::Process program = win::Process::Start({install_.folder + "/uninstall"}, options);
-    close(out);
-    if (program.Wait(60'000) != WAIT_OBJECT_0) {
-      program.Terminate(9);
-      program.Wait();
-    }
-    return {program.ExitCode().value_or(-1), testenv::ReadFile(outputPath)};
+    return uitest::RunScripted({install_.folder + "/uninstall"}, script, 60'000);
   }
 
   FakeInstall install_;
