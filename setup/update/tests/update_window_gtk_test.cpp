@@ -145,32 +145,13 @@ TEST_F(UpdateWindowGtkTest, ThePromptStaysWhileBreloRunsUntilCancel) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(win::NamedMutex::Exists(name));
 
-  std::vector<std::string> texts;
-  GtkWidget* answered = nullptr;
-  guint script = xinput::RunEvery(100, [&] {
-    GtkWidget* box = xinput::ShownMessageBox();
-    if (!box || box == answered) return false;
-    xinput::Settle();
-    gchar* text = nullptr;
-    g_object_get(box, "text", &text, nullptr);
-    texts.push_back(text ? text : "");
-    g_free(text);
-    if (texts.size() == 1) {
-      GdkPixbuf* shot = xinput::Screenshot(xinput::WindowRect(gtk_widget_get_window(box)));
-      if (shot) {
-        xinput::SavePng(shot, toolkit::testing::ArtifactPath("update_prompt_brelo_running.png"));
-        g_object_unref(shot);
-      }
-    }
-    answered = box;
-    xinput::Click(xinput::DialogButtonCentre(box, texts.size() == 1 ? desktop::IDRETRY : desktop::IDCANCEL));
-    return texts.size() == 2;
-  });
+  auto answers = xinput::AnswerMessageBoxes({desktop::IDRETRY, desktop::IDCANCEL},
+                                            toolkit::testing::ArtifactPath("update_prompt_brelo_running.png"));
   ProbeOptions options;
   options.firstGrace = std::chrono::milliseconds(200);
   EXPECT_FALSE(WaitForRunningPrograms(options));
-  if (texts.size() < 2) g_source_remove(script);
-  EXPECT_EQ(texts, std::vector<std::string>(2, "请关闭贝乐英语程序后再更新!"));
+  if (answers->texts.size() < 2) g_source_remove(answers->source);
+  EXPECT_EQ(answers->texts, std::vector<std::string>(2, "请关闭贝乐英语程序后再更新!"));
   brelo.KillNow();
 }
 

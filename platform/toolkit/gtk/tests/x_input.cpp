@@ -86,6 +86,30 @@ POINT DialogButtonCentre(GtkWidget* dialog, int response) {
           window.top + y + gtk_widget_get_allocated_height(button) / 2};
 }
 
+std::shared_ptr<MessageBoxAnswers> AnswerMessageBoxes(std::vector<int> responses, std::string firstPicture) {
+  auto answers = std::make_shared<MessageBoxAnswers>();
+  GtkWidget* answered = nullptr;
+  answers->source = RunEvery(100, [answers, responses, firstPicture, answered]() mutable {
+    GtkWidget* box = ShownMessageBox();
+    if (!box || box == answered) return false;
+    Settle();
+    gchar* text = nullptr;
+    g_object_get(box, "text", &text, nullptr);
+    answers->texts.push_back(text ? text : "");
+    g_free(text);
+    if (answers->texts.size() == 1 && !firstPicture.empty()) {
+      if (GdkPixbuf* shot = Screenshot(WindowRect(gtk_widget_get_window(box)))) {
+        SavePng(shot, firstPicture);
+        g_object_unref(shot);
+      }
+    }
+    answered = box;
+    Click(DialogButtonCentre(box, responses[answers->texts.size() - 1]));
+    return answers->texts.size() == responses.size();
+  });
+  return answers;
+}
+
 GdkPixbuf* Screenshot(const RECT& rc) {
   return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
 }

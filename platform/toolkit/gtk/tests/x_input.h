@@ -8,7 +8,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/ui_defs.h"
 
@@ -51,6 +53,16 @@ bool Viewable(CWindowWnd& window);
 GtkWidget* ShownMessageBox();
 // The middle of a dialog's button for a response, in root coordinates.
 POINT DialogButtonCentre(GtkWidget* dialog, int response);
+
+// Answers the message boxes this process shows, one after another, each
+// once, with the responses in order, keeping each box's text; the first box
+// is pictured into firstPicture unless it is empty. The source ends itself
+// after the last answer; a test that ends sooner removes it.
+struct MessageBoxAnswers {
+  guint source = 0;
+  std::vector<std::string> texts;
+};
+std::shared_ptr<MessageBoxAnswers> AnswerMessageBoxes(std::vector<int> responses, std::string firstPicture);
 
 // Lets everything sent to the X server come back and be handled: rounds of a
 // server round trip and 20 ms of the main loop, until three in a row found
