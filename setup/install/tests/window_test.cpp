@@ -16,6 +16,7 @@
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/toolkit/testing/image_compare.h"
+#include "platform/toolkit/testing/skin_window.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -493,26 +494,7 @@ class PictureSource : public toolkit::IResourceSource {
   bool Exists(const std::string& name) const override { return files.count(name) != 0; }
 };
 
-// A width x height PNG of one colour (0xAARRGGBB, straight alpha).
-std::string Png(int width, int height, std::uint32_t argb) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                        (argb >> 24) / 255.0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string bytes;
-  cairo_surface_write_to_png_stream(
-      surface,
-      [](void* out, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &bytes);
-  cairo_surface_destroy(surface);
-  return bytes;
-}
+using toolkit::testing::SolidPng;
 
 TEST(PremultiplyAlpha, MultipliesTheColoursOfThirtyTwoBitPicturesAndRoundsDown) {
   struct Case {
@@ -545,9 +527,9 @@ TEST(PremultiplyAlpha, MultipliesTheColoursOfThirtyTwoBitPicturesAndRoundsDown) 
 
 TEST(LoadImageFromMemory, DecodesStraightPixelsAndCountsUndecodableBytes) {
   ZImage image;
-  EXPECT_EQ(LoadImageFromMemory(nullptr, Png(1, 1, 0xFF000000)), 0);
+  EXPECT_EQ(LoadImageFromMemory(nullptr, SolidPng(1, 1, 0xFF000000)), 0);
   EXPECT_EQ(LoadImageFromMemory(&image, ""), 0);
-  ASSERT_EQ(LoadImageFromMemory(&image, Png(3, 2, 0x80C86432)), 1);
+  ASSERT_EQ(LoadImageFromMemory(&image, SolidPng(3, 2, 0x80C86432)), 1);
   EXPECT_EQ(image.GetWidth(), 3);
   EXPECT_EQ(image.GetHeight(), 2);
   EXPECT_EQ(image.GetBPP(), 32);
@@ -561,9 +543,9 @@ TEST(LoadImageFromMemory, DecodesStraightPixelsAndCountsUndecodableBytes) {
 class ImageViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pictures_->files["animate_pic1.png"] = Png(4, 4, 0xFFFF0000);
-    pictures_->files["animate_pic2.png"] = Png(4, 4, 0xFF00FF00);
-    pictures_->files["animate_pic3.png"] = Png(4, 4, 0xFF0000FF);
+    pictures_->files["animate_pic1.png"] = SolidPng(4, 4, 0xFFFF0000);
+    pictures_->files["animate_pic2.png"] = SolidPng(4, 4, 0xFF00FF00);
+    pictures_->files["animate_pic3.png"] = SolidPng(4, 4, 0xFF0000FF);
     CPaintManagerUI::SetResourceSource(pictures_);
   }
   void TearDown() override { CPaintManagerUI::SetResourceSource(nullptr); }
