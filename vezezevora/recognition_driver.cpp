@@ -26,6 +26,7 @@
 namespace {
 
 std::atomic<uint32_t> cropCounter{1};
+thread_local StraightenedCardObserver straightenedCardObserver;
 
 bool AllFinite(const std::vector<cv::Point2f>& points) {
   for (const cv::Point2f& point : points) {
@@ -114,6 +115,7 @@ void ReadTurns(RecognitionContext& context, const std::vector<cv::Point2f>& orde
     ReadVersionMark(context, card, version, flip, rowY, rowHeight);
     if (!IsKnownCardVersion(version)) continue;
     if (flip) cv::flip(straight, straight, -1);
+    if (straightenedCardObserver) straightenedCardObserver(straight);
     record.version = LeadingNumber(version);
     record.is7s5float = 0;
     if (version == "1" || version == "3") {
@@ -205,6 +207,10 @@ cv::Mat ResizeToLayout(const SheetLayout& layout, const cv::Mat& image) {
   cv::Mat resized(layout.height, layout.width, CV_8UC1, cv::Scalar(0));
   if (!image.empty() && !resized.empty()) cv::resize(image, resized, resized.size(), 0, 0, cv::INTER_AREA);
   return resized;
+}
+
+void ObserveStraightenedCards(StraightenedCardObserver observer) {
+  straightenedCardObserver = std::move(observer);
 }
 
 std::string MakeCropStamp() {

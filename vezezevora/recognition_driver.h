@@ -3,6 +3,7 @@
 // record, or, for written-answer cards, two answer crops in the work folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,9 @@ std::string MakeCropStamp();
 // jobIdText + "_" (when not empty) + stamp + "_" + version + "_" + part + ".jpg"
 std::string CropFileName(const std::string& jobIdText, const std::string& stamp, const std::string& version,
                          int part);
+
+// For tests that compare whole readings: sees, on the calling thread only,
+// the straightened card (upright) of each turn whose version mark is known,
+// before it is read. nullptr removes the observer.
+using StraightenedCardObserver = std::function<void(const cv::Mat& straight)>;
+void ObserveStraightenedCards(StraightenedCardObserver observer);

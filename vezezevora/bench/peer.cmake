@@ -7,4 +7,4 @@ endif()
 
 brelo_add_bench(peer_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/peer/peer_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/peer/amc_driver.cpp
-  LIBS marksight_core cardgen Threads::Threads)
+  LIBS marksight_core cardgen reading_corpus Threads::Threads)

@@ -13,6 +13,7 @@ add_library(cardgen STATIC
   ${CARDGEN_DIR}/command.cpp
   ${CARDGEN_DIR}/json_value.cpp
   ${CARDGEN_DIR}/page_truth.cpp
+  ${CARDGEN_DIR}/peer_conditions.cpp
   ${CARDGEN_DIR}/printed_faults.cpp
   ${CARDGEN_DIR}/scan_effects.cpp
   ${CARDGEN_DIR}/seeded_random.cpp

@@ -8,8 +8,10 @@
 // Per condition, resolution and side it prints: exact-match rate per card
 // (code and every box), cards accepted but wrong, rejections by stage
 // (corners, version, code, boxes, other), share of boxes right, median and
-// 95th percentile of the time per card, and the JPEG decode time (the floor
-// both sides pay). A card is accepted when the read succeeds and its code
+// 95th percentile of the time per card and of the time beyond decoding
+// (each card's time less its JPEG decode), and the decode time itself (the
+// floor both sides pay). With --golden, every card the reading corpus's
+// golden file holds is read again, untimed, and compared with it. A card is accepted when the read succeeds and its code
 // gives a student: outer "-" dropped, no "-" left inside, a non-zero number.
 // The detector's code: one ticked box in a column gives its digit, none a
 // "-", more no student; a box is ticked when 0.15 <= black/total <= 1.
@@ -23,11 +25,13 @@
 // Cards accepted but wrong are kept as PNG in OUT/wrong with the truth and
 // both readings drawn.
 //
-//   peer_bench [--peer=PATH] [--cards=N] [--conditions=a,b,...] [--dpi=150,300] [--out=DIR] [--list]
+//   peer_bench [--peer=PATH] [--cards=N] [--conditions=a,b,...] [--dpi=150,300] [--out=DIR]
+//              [--golden=FILE] [--list]
 //     --peer        AMC-detect (from fetch_peer.sh); without it only this library is measured
 //     --cards       cards per condition and resolution (default 100)
 //     --conditions  the conditions to run (default all; --list names them)
 //     --out         where the cards, crops and wrong readings go (default /tmp/peer_bench)
+//     --golden      the reading corpus's golden file (vezezevora/tests/golden/card_readings.txt)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,6 +42,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +58,8 @@
 #include "vezezevora/tests/cardgen/card_generator.h"
 #include "vezezevora/tests/cardgen/card_layout.h"
 #include "vezezevora/tests/cardgen/card_sets.h"
+#include "vezezevora/tests/cardgen/peer_conditions.h"
+#include "vezezevora/tests/reading_corpus.h"
 #include "vezezevora/vezezevora_h.h"
 
 namespace {
@@ -65,49 +72,10 @@ using marksight_bench::PeerReading;
 constexpr double kDiscDiameterMm = 4.5;  // the generator's disc as printed at scale 1
 constexpr double kTickedFrom = 0.15;
 
-struct Condition {
-  const char* name;
-  void (*apply)(cardgen::CardRequest&);
-};
-
-// Geometry stays within what keeps the discs on the image (skew 0.3 degrees,
-// perspective 0.006, print scale down to 0.8).
-const Condition kConditions[] = {
-    {"clean", [](cardgen::CardRequest&) {}},
-    {"turn90", [](cardgen::CardRequest& r) { r.degrade.rotate = 90; }},
-    {"turn180", [](cardgen::CardRequest& r) { r.degrade.rotate = 180; }},
-    {"skew-mild", [](cardgen::CardRequest& r) { r.degrade.skewDegrees = 0.15; }},
-    {"skew-strong", [](cardgen::CardRequest& r) { r.degrade.skewDegrees = -0.3; }},
-    {"persp-mild", [](cardgen::CardRequest& r) { r.degrade.perspective = 0.003; }},
-    {"persp-strong", [](cardgen::CardRequest& r) { r.degrade.perspective = 0.006; }},
-    {"scale-mild", [](cardgen::CardRequest& r) { r.degrade.scale = 0.92; }},
-    {"scale-strong", [](cardgen::CardRequest& r) { r.degrade.scale = 0.8; }},
-    {"blur-mild", [](cardgen::CardRequest& r) { r.degrade.blurSigma = 1; }},
-    {"blur-strong", [](cardgen::CardRequest& r) { r.degrade.blurSigma = 2; }},
-    {"noise-mild", [](cardgen::CardRequest& r) { r.degrade.noiseSigma = 6; }},
-    {"noise-strong", [](cardgen::CardRequest& r) { r.degrade.noiseSigma = 12; }},
-    {"light-mild", [](cardgen::CardRequest& r) { r.degrade.lighting = 0.2; }},
-    {"light-strong", [](cardgen::CardRequest& r) { r.degrade.lighting = 0.5; }},
-    {"streaks-mild", [](cardgen::CardRequest& r) { r.degrade.streaks = 3; }},
-    {"streaks-strong", [](cardgen::CardRequest& r) { r.degrade.streaks = 8; }},
-    {"dither", [](cardgen::CardRequest& r) { r.degrade.dither = true; }},
-    {"pencil-mild", [](cardgen::CardRequest& r) { r.degrade.lightPencil = 0.2; }},
-    {"pencil-strong", [](cardgen::CardRequest& r) { r.degrade.lightPencil = 0.6; }},
-    {"ticks-mild", [](cardgen::CardRequest& r) { r.degrade.ticks = 0.15; }},
-    {"ticks-strong", [](cardgen::CardRequest& r) { r.degrade.ticks = 0.3; }},
-    {"erasures-mild", [](cardgen::CardRequest& r) { r.degrade.erasures = 2; }},
-    {"erasures-strong", [](cardgen::CardRequest& r) { r.degrade.erasures = 6; }},
-    {"partial-mild", [](cardgen::CardRequest& r) { r.degrade.partialFills = 0.15; }},
-    {"partial-strong", [](cardgen::CardRequest& r) { r.degrade.partialFills = 0.5; }},
-    {"double-marks", [](cardgen::CardRequest& r) {
-       r.answers = cardgen::DoubleMarkedAnswers(r.seed, cardgen::MakeCardLayout(r.version, r.family)->QuestionCount());
-     }},
-};
-
-const std::pair<const char*, const char*> kCardKinds[] = {{"1", "A"}, {"1", "B"}, {"1", "C"}, {"3", "A"},
-                                                           {"3", "B"}, {"3", "C"}, {"5", "B"}};
+using cardgen::PeerCondition;
 
 struct Card {
+  std::string name;
   std::string file;
   cardgen::CardTruth truth;
   int rotate = 0;
@@ -122,31 +90,22 @@ void MakeFolders(const std::string& folder) {
 
 // The cards of a condition, written as JPEG files (quality 90), generated on
 // up to four threads; nothing is timed here.
-std::vector<Card> MakeCards(const Condition& condition, int dpi, int count, const std::string& folder) {
+std::vector<Card> MakeCards(const PeerCondition& condition, int dpi, int count, const std::string& folder) {
   MakeFolders(folder);
   std::vector<Card> cards(static_cast<size_t>(count));
   std::atomic<int> next{0};
   auto work = [&] {
     for (int k = next++; k < count; k = next++) {
-      cardgen::CardRequest request;
-      request.version = kCardKinds[k % 7].first;
-      request.family = kCardKinds[k % 7].second;
-      request.dpi = dpi;
-      request.seed = 7000 + static_cast<uint64_t>(k);
-      request.format = cardgen::ImageFormat::kJpeg;
-      request.jpegQuality = 90;
-      request.peerDiscs = true;
-      condition.apply(request);
+      const cardgen::CardRequest request = cardgen::PeerCardRequest(condition, dpi, k);
       std::string error;
       auto generated = cardgen::GenerateCard(request, &error);
       if (!generated) {
         std::fprintf(stderr, "%s card %d: %s\n", condition.name, k, error.c_str());
         std::exit(1);
       }
-      char name[32];
-      std::snprintf(name, sizeof name, "/%03d-v%s%s.jpg", k, request.version.c_str(), request.family.c_str());
       Card& card = cards[static_cast<size_t>(k)];
-      card.file = folder + name;
+      card.name = cardgen::PeerCardName(request, k);
+      card.file = folder + "/" + card.name + ".jpg";
       card.truth = generated->truth;
       card.rotate = request.degrade.rotate;
       std::ofstream(card.file, std::ios::binary)
@@ -284,8 +243,8 @@ struct Tally {
   int cards = 0, exact = 0, acceptedWrong = 0;
   std::map<std::string, int> rejected;
   long boxesRight = 0, boxes = 0;
-  std::vector<double> ms, msWithStart;
-  void Add(const Card& card, const Reading& reading, bool checkVersion, double startMs) {
+  std::vector<double> ms, msWithStart, beyondDecoding;
+  void Add(const Card& card, const Reading& reading, bool checkVersion, double startMs, double decodeMs) {
     ++cards;
     const bool exactRead = Exact(card, reading, checkVersion);
     exact += exactRead;
@@ -295,6 +254,7 @@ struct Tally {
     boxes += static_cast<long>(card.truth.page.boxes.size());
     ms.push_back(reading.ms);
     msWithStart.push_back(reading.ms + startMs);
+    beyondDecoding.push_back(reading.ms - decodeMs);
   }
 };
 
@@ -316,11 +276,12 @@ void PrintRow(const std::string& condition, int dpi, const std::string& side, co
     auto found = t.rejected.find(stage);
     return found == t.rejected.end() ? 0 : found->second;
   };
-  const marksight_bench::Figures time = Percentiles(t.ms), started = Percentiles(t.msWithStart);
-  std::printf("%-16s %4d %-9s %4d %6.1f%% %4d   %3d %3d %3d %3d %3d  %8.3f%%  %8.2f %8.2f", condition.c_str(), dpi,
-              side.c_str(), t.cards, 100.0 * t.exact / std::max(1, t.cards), t.acceptedWrong, rej("corners"),
+  const marksight_bench::Figures time = Percentiles(t.ms), started = Percentiles(t.msWithStart),
+                                 beyond = Percentiles(t.beyondDecoding);
+  std::printf("%-16s %4d %-9s %4d %6.1f%% %4d   %3d %3d %3d %3d %3d  %8.3f%%  %8.2f %8.2f  %8.2f %8.2f", condition.c_str(),
+              dpi, side.c_str(), t.cards, 100.0 * t.exact / std::max(1, t.cards), t.acceptedWrong, rej("corners"),
               rej("version"), rej("code"), rej("boxes"), rej("other"), 100.0 * static_cast<double>(t.boxesRight) / std::max(1L, t.boxes),
-              time.median, time.p95);
+              time.median, time.p95, beyond.median, beyond.p95);
   if (withStart) std::printf("   +start %8.2f", started.median);
   std::printf("\n");
 }
@@ -329,6 +290,7 @@ struct Options {
   std::string peer;
   int cards = 100;
   std::vector<std::string> conditions;
+  std::string golden;
   std::vector<int> dpis = {150, 300};
   std::string out = "/tmp/peer_bench";
 };
@@ -344,9 +306,27 @@ std::vector<std::string> SplitList(const std::string& text) {
 struct Totals {
   Tally ours, peer;
   std::vector<double> floor;
+  int goldenCompared = 0, goldenDiffering = 0;
 };
 
-void RunCondition(const Condition& condition, int dpi, const Options& options, Totals& totals) {
+// Reads again, untimed, every card the golden file of the reading corpus
+// holds and prints each whose reading differs from it.
+void CompareWithGolden(const std::map<std::string, std::string>& golden, const PeerCondition& condition, int dpi,
+                       const std::vector<Card>& cards, const std::string& folder, Totals& totals) {
+  for (const Card& card : cards) {
+    const std::string id = std::string("peer/") + condition.name + "/" + std::to_string(dpi) + "/" + card.name;
+    const auto expected = golden.find(id);
+    if (expected == golden.end()) continue;
+    const std::string now = reading_corpus::ReadImageFile(card.file, folder);
+    ++totals.goldenCompared;
+    if (now == expected->second) continue;
+    ++totals.goldenDiffering;
+    std::printf("  golden differs: %s: %s\n", id.c_str(), reading_corpus::DescribeDifference(expected->second, now).c_str());
+  }
+}
+
+void RunCondition(const PeerCondition& condition, int dpi, const Options& options,
+                  const std::map<std::string, std::string>* golden, Totals& totals) {
   const std::string folder = options.out + "/" + condition.name + "/" + std::to_string(dpi);
   const std::vector<Card> cards = MakeCards(condition, dpi, options.cards, folder);
   const std::vector<double> floor = DecodeTimes(cards);
@@ -355,11 +335,12 @@ void RunCondition(const Condition& condition, int dpi, const Options& options, T
   reader.SetWorkDir((options.out + "/crops").c_str(), 0);
   Tally ours, peer, peerTurned;
   std::vector<Reading> ourReadings;
-  for (const Card& card : cards) {
-    ourReadings.push_back(ReadOurs(reader, card));
-    ours.Add(card, ourReadings.back(), true, 0);
-    totals.ours.Add(card, ourReadings.back(), true, 0);
+  for (size_t k = 0; k < cards.size(); ++k) {
+    ourReadings.push_back(ReadOurs(reader, cards[k]));
+    ours.Add(cards[k], ourReadings.back(), true, 0, floor[k]);
+    totals.ours.Add(cards[k], ourReadings.back(), true, 0, floor[k]);
   }
+  if (golden) CompareWithGolden(*golden, condition, dpi, cards, options.out + "/crops", totals);
   const marksight_bench::Figures decode = Percentiles(floor);
   std::printf("%-16s %4d %-9s %4zu %8s %4s   %3s %3s %3s %3s %3s  %9s  %8.2f %8.2f\n", condition.name, dpi, "decode",
               cards.size(), "", "", "", "", "", "", "", "", decode.median, decode.p95);
@@ -379,11 +360,11 @@ void RunCondition(const Condition& condition, int dpi, const Options& options, T
     const Card& card = cards[k];
     AmcDetect& amc = detectorFor(card, false);
     const Reading reading = ReadPeer(amc, card, 0);
-    peer.Add(card, reading, false, amc.StartMilliseconds());
-    totals.peer.Add(card, reading, false, amc.StartMilliseconds());
+    peer.Add(card, reading, false, amc.StartMilliseconds(), floor[k]);
+    totals.peer.Add(card, reading, false, amc.StartMilliseconds(), floor[k]);
     if (card.rotate != 0) {
       AmcDetect& turned = detectorFor(card, true);
-      peerTurned.Add(card, ReadPeer(turned, card, card.rotate), false, turned.StartMilliseconds());
+      peerTurned.Add(card, ReadPeer(turned, card, card.rotate), false, turned.StartMilliseconds(), floor[k]);
     }
     const Reading& our = ourReadings[k];
     const bool oursWrong = our.stage.empty() && !Exact(card, our, true);
@@ -410,11 +391,12 @@ int main(int argc, char** argv) {
     else if (arg.rfind("--cards=", 0) == 0) options.cards = std::max(1, std::atoi(arg.c_str() + 8));
     else if (arg.rfind("--conditions=", 0) == 0) options.conditions = SplitList(arg.substr(13));
     else if (arg.rfind("--out=", 0) == 0) options.out = arg.substr(6);
+    else if (arg.rfind("--golden=", 0) == 0) options.golden = arg.substr(9);
     else if (arg.rfind("--dpi=", 0) == 0) {
       options.dpis.clear();
       for (const std::string& dpi : SplitList(arg.substr(6))) options.dpis.push_back(std::atoi(dpi.c_str()));
     } else if (arg == "--list") {
-      for (const Condition& condition : kConditions) std::printf("%s\n", condition.name);
+      for (const PeerCondition& condition : cardgen::PeerConditions()) std::printf("%s\n", condition.name);
       return 0;
     } else {
       std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -422,20 +404,29 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string& name : options.conditions)
-    if (std::none_of(std::begin(kConditions), std::end(kConditions), [&](const Condition& c) { return name == c.name; })) {
+    if (!cardgen::FindPeerCondition(name)) {
       std::fprintf(stderr, "unknown condition %s (--list names them)\n", name.c_str());
       return 2;
     }
+  std::optional<std::map<std::string, std::string>> golden;
+  if (!options.golden.empty()) {
+    std::string error;
+    golden = reading_corpus::LoadGolden(options.golden, &error);
+    if (!golden) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
   cv::setNumThreads(1);
-  std::printf("%-16s %4s %-9s %4s %7s %4s   %3s %3s %3s %3s %3s  %9s  %8s %8s\n", "condition", "dpi", "side", "n",
-              "exact", "accW", "cor", "ver", "cod", "box", "oth", "boxes", "med ms", "p95 ms");
+  std::printf("%-16s %4s %-9s %4s %7s %4s   %3s %3s %3s %3s %3s  %9s  %8s %8s  %8s %8s\n", "condition", "dpi", "side",
+              "n", "exact", "accW", "cor", "ver", "cod", "box", "oth", "boxes", "med ms", "p95 ms", "-dec med", "-dec p95");
   Totals totals;
-  for (const Condition& condition : kConditions) {
+  for (const PeerCondition& condition : cardgen::PeerConditions()) {
     if (!options.conditions.empty() &&
         std::find(options.conditions.begin(), options.conditions.end(), condition.name) == options.conditions.end())
       continue;
     for (int dpi : options.dpis) {
-      RunCondition(condition, dpi, options, totals);
+      RunCondition(condition, dpi, options, golden ? &*golden : nullptr, totals);
       std::fflush(stdout);
     }
   }
@@ -443,11 +434,14 @@ int main(int argc, char** argv) {
   PrintRow("all", 0, "ours", totals.ours, false);
   if (!options.peer.empty()) PrintRow("all", 0, "amc", totals.peer, true);
   const double floor = Percentiles(totals.floor).median;
-  const double oursBeyond = Percentiles(totals.ours.ms).median - floor;
+  const double oursBeyond = Percentiles(totals.ours.beyondDecoding).median;
   std::printf("decode floor median %.2f ms; ours beyond decoding %.2f ms", floor, oursBeyond);
-  if (!options.peer.empty())
-    std::printf("; amc beyond decoding %.2f ms; ratio %.1fx (goal >= 10x)", Percentiles(totals.peer.ms).median - floor,
-                (Percentiles(totals.peer.ms).median - floor) / std::max(1e-6, oursBeyond));
+  if (!options.peer.empty()) {
+    const double peerBeyond = Percentiles(totals.peer.beyondDecoding).median;
+    std::printf("; amc beyond decoding %.2f ms; ratio %.1fx (goal >= 10x)", peerBeyond, peerBeyond / std::max(1e-6, oursBeyond));
+  }
+  if (golden)
+    std::printf("\ngolden readings: %d cards compared, %d differ", totals.goldenCompared, totals.goldenDiffering);
   std::printf("\ngoals: boxes right %.3f%% (>= 99.9%%), accepted but wrong %d (0)\n",
               100.0 * static_cast<double>(totals.ours.boxesRight) / std::max(1L, totals.ours.boxes), totals.ours.acceptedWrong);
   return 0;
