@@ -642,12 +642,19 @@ void GradewellWindow::RunScript(std::vector<ScriptCommand> commands) {
 }
 
 void GradewellWindow::StepScript() {
+  if (stepping_) return;
+  stepping_ = true;
+  RunScriptStep();
+  stepping_ = false;
+}
+
+void GradewellWindow::RunScriptStep() {
   using Kind = ScriptCommand::Kind;
   if (scriptAt_ >= script_.size()) {
     win::KillTimer(GetHWND(), kScriptTimer);
     return;
   }
-  const ScriptCommand& command = script_[scriptAt_];
+  const ScriptCommand command = script_[scriptAt_];
   const std::uint64_t now = win::GetTickCount();
   if (waitSince_ == 0) waitSince_ = now;
   const bool patient = now - waitSince_ < kStepPatienceMs;

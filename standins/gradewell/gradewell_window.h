@@ -86,6 +86,7 @@ class GradewellWindow : public WindowImplBase {
   void OnScoreReply(WPARAM wParam, LPARAM lParam);
   void PollPlayer();
   void StepScript();
+  void RunScriptStep();
 
   MarkingSession session_;
   std::string loadError_;
@@ -100,6 +101,9 @@ class GradewellWindow : public WindowImplBase {
   std::vector<ScriptCommand> script_;
   std::size_t scriptAt_ = 0;
   std::uint64_t waitSince_ = 0;
+  // A step that runs the main loop (a screenshot waits for the screen) lets
+  // the script's timer in again; the inner tick must not run a step.
+  bool stepping_ = false;
 };
 
 }  // namespace gradewell

@@ -17,3 +17,9 @@ add_dependencies(gradewell_process_test gradewell)
 brelo_add_fuzzer(gradewell_files_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gradewell_files_fuzzer.cpp
   LIBS gradewell_files)
+
+# The window's script on no screen, in the test process.
+brelo_add_test(gradewell_script_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gradewell_script_test.cpp
+  LIBS gradewell_window
+  LABELS processes)
