@@ -16,11 +16,14 @@ int ReadAnswerBubblesWith(const std::array<OptionBoxReader, 3>& readers, const c
 }
 
 int ReadAnswerBubbles(const cv::Mat& image, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float) {
+  // The readers are handed the card's common start, made once, in place
+  // of the image it was made from.
+  const OptionBoxStart common(image);
   const std::array<OptionBoxReader, 3> readers = {
-      [](const cv::Mat& card, AnswerMap& a, AnswerMap& a7s5, int*) { return ReadOptionBoxesA(card, a7s5, a); },
-      [](const cv::Mat& card, AnswerMap& a, AnswerMap&, int*) { return ReadOptionBoxesB(card, a); },
-      [](const cv::Mat& card, AnswerMap& a, AnswerMap& a7s5, int* floating) {
-        return ReadOptionBoxesC(card, a, a7s5, floating);
+      [&common](const cv::Mat&, AnswerMap& a, AnswerMap& a7s5, int*) { return ReadOptionBoxesA(common, a7s5, a); },
+      [&common](const cv::Mat&, AnswerMap& a, AnswerMap&, int*) { return ReadOptionBoxesB(common, a); },
+      [&common](const cv::Mat&, AnswerMap& a, AnswerMap& a7s5, int* floating) {
+        return ReadOptionBoxesC(common, a, a7s5, floating);
       },
   };
   return ReadAnswerBubblesWith(readers, image, answers, answers7s5, is7s5float);

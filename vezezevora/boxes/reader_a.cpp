@@ -36,9 +36,9 @@ int LocateQuestionStrips(const ReaderStart& start, const GridConstants& c, Expan
 // from one box into the first candidate frame that holds one, then repeated
 // one option pitch at a time. False (block left empty) when no frame or no
 // key column is found: the card then simply has no such block.
-bool FindSevenOfFiveBlock(const ReaderStart& start, BoxGrid& block) {
+bool FindSevenOfFiveBlock(const OptionBoxStart& common, const ReaderStart& start, BoxGrid& block) {
   std::vector<cv::Rect> frames;
-  if (FindBlockFrames(start.area, frames) != 0) return false;
+  if (common.BlockFrames(frames) != 0) return false;
   for (const cv::Rect& f : frames) {
     BoxStrip keyColumn;
     const cv::Point first(f.x + start.boxWidth, f.y + start.boxHeight);
@@ -65,15 +65,19 @@ int GetGridConstantsA(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
 }
 
 int ReadOptionBoxesA(const cv::Mat& image, AnswerMap& answers7s5, AnswerMap& answers) {
+  return ReadOptionBoxesA(OptionBoxStart(image), answers7s5, answers);
+}
+
+int ReadOptionBoxesA(const OptionBoxStart& common, AnswerMap& answers7s5, AnswerMap& answers) {
   const GridConstants c = ReadGridConstants(GetGridConstantsA);
   ReaderStart start;
-  if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
+  if (common.Take(c.boxHeight, start) != 0) return -1;
 
   ExpandedGrid strips;
   if (LocateQuestionStrips(start, c, strips) != 0) return -1;
 
   BoxGrid sevenOfFive;
-  const bool hasSevenOfFive = FindSevenOfFiveBlock(start, sevenOfFive);
+  const bool hasSevenOfFive = FindSevenOfFiveBlock(common, start, sevenOfFive);
 
   WordList sure;
   if (JudgeStripMarks(sure, start.area, strips, start.boxWidth, c.boxHeight, start.pitchX, c.rowPitch,

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "vezezevora/boxes/reader_common.h"
+
 // The first family's layout, in pixels of the answer area: key-box centres
 // of the first block row at y 19, first option box 18 below its key box,
 // option boxes 21 apart and 12 high, five boxes a strip, 23 from a block
@@ -25,3 +27,5 @@ int GetGridConstantsA(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
 // not fit (both maps untouched).
 int ReadOptionBoxesA(const cv::Mat& image, std::map<int, std::map<int, int>>& answers7s5,
                      std::map<int, std::map<int, int>>& answers);
+// The same from a card's common start, as the readers share it.
+int ReadOptionBoxesA(const OptionBoxStart& common, AnswerMap& answers7s5, AnswerMap& answers);

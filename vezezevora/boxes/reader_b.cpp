@@ -30,10 +30,12 @@ int GetGridConstantsB(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
   return 0;
 }
 
-int ReadOptionBoxesB(const cv::Mat& image, AnswerMap& answers) {
+int ReadOptionBoxesB(const cv::Mat& image, AnswerMap& answers) { return ReadOptionBoxesB(OptionBoxStart(image), answers); }
+
+int ReadOptionBoxesB(const OptionBoxStart& common, AnswerMap& answers) {
   const GridConstants c = ReadGridConstants(GetGridConstantsB);
   ReaderStart start;
-  if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
+  if (common.Take(c.boxHeight, start) != 0) return -1;
 
   ExpandedGrid strips;
   if (LocateQuestionStripsB(start, c, strips) != 0) return -1;

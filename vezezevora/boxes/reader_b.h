@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "vezezevora/boxes/reader_common.h"
+
 // The second family's layout, in pixels of the answer area: key-box centres
 // of the first block row at y 29, first option box 16 below its key box,
 // option boxes 21 apart and 15 high, five boxes a strip, 30 from a block
@@ -23,3 +25,5 @@ int GetGridConstantsB(int& firstRowGap, int& rowPitch, int& firstRowY, int& boxH
 // 0 when read and stored; -1 when this layout does not fit (answers
 // untouched).
 int ReadOptionBoxesB(const cv::Mat& image, std::map<int, std::map<int, int>>& answers);
+// The same from a card's common start, as the readers share it.
+int ReadOptionBoxesB(const OptionBoxStart& common, AnswerMap& answers);

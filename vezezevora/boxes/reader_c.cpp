@@ -19,9 +19,11 @@ constexpr int kBlockPitchY = 109;
 
 }  // namespace
 
-int FindSevenOfFiveC(const cv::Mat& area, int boxWidth, int pitchX, TrackedSevenOfFive& block) {
-  std::vector<cv::Rect> frames;
-  if (FindBlockFrames(area, frames) != 0) return -1;
+namespace {
+
+// The key column tracked in the first candidate frame that holds one.
+int TrackSevenOfFive(const cv::Mat& area, const std::vector<cv::Rect>& frames, int boxWidth, int pitchX,
+                     TrackedSevenOfFive& block) {
   const cv::Size box(boxWidth, kBoxHeight);
   for (const cv::Rect& f : frames) {
     BoxStrip column;
@@ -41,6 +43,14 @@ int FindSevenOfFiveC(const cv::Mat& area, int boxWidth, int pitchX, TrackedSeven
   return -1;
 }
 
+}  // namespace
+
+int FindSevenOfFiveC(const cv::Mat& area, int boxWidth, int pitchX, TrackedSevenOfFive& block) {
+  std::vector<cv::Rect> frames;
+  if (FindBlockFrames(area, frames) != 0) return -1;
+  return TrackSevenOfFive(area, frames, boxWidth, pitchX, block);
+}
+
 void MarkFloatingSevenOfFive(const BlockGrid& grid, const BoxGrid& sevenOfFive, int& is7s5float) {
   // A walk that kept no block (no block column fits the area) leaves no last
   // key box to compare with: the block's place is then unknown.
@@ -52,14 +62,20 @@ void MarkFloatingSevenOfFive(const BlockGrid& grid, const BoxGrid& sevenOfFive, 
 }
 
 int ReadOptionBoxesC(const cv::Mat& image, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float) {
+  return ReadOptionBoxesC(OptionBoxStart(image), answers, answers7s5, is7s5float);
+}
+
+int ReadOptionBoxesC(const OptionBoxStart& common, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float) {
   const GridConstants c = ReadGridConstants(GetGridConstantsB);
   ReaderStart start;
-  if (StartOptionBoxReading(image, c.boxHeight, start) != 0) return -1;
+  if (common.Take(c.boxHeight, start) != 0) return -1;
 
   // The block is found first: the grid walk must not take its boxes for a
   // question block.
   TrackedSevenOfFive block;
-  const bool hasBlock = FindSevenOfFiveC(start.area, start.boxWidth, start.pitchX, block) == 0;
+  std::vector<cv::Rect> frames;
+  const bool hasBlock = common.BlockFrames(frames) == 0 &&
+                        TrackSevenOfFive(start.area, frames, start.boxWidth, start.pitchX, block) == 0;
   const std::vector<cv::Rect> mask = hasBlock ? std::vector<cv::Rect>{block.frame} : std::vector<cv::Rect>{};
 
   BlockGrid grid;

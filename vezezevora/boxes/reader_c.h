@@ -42,3 +42,5 @@ void MarkFloatingSevenOfFive(const BlockGrid& grid, const BoxGrid& sevenOfFive, 
 // read and stored; -1 when the card is not read by this reader (all three
 // untouched).
 int ReadOptionBoxesC(const cv::Mat& image, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float);
+// The same from a card's common start, as the readers share it.
+int ReadOptionBoxesC(const OptionBoxStart& common, AnswerMap& answers, AnswerMap& answers7s5, int* is7s5float);

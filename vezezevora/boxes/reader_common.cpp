@@ -38,12 +38,34 @@ size_t LowestBit(StripWord word) {
   return k;
 }
 
-cv::Mat Binarize(const cv::Mat& gray, int blockSize, int constant) {
-  cv::Mat binary;
-  cv::adaptiveThreshold(gray.clone(), binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize,
-                        constant);
-  return binary;
-}
+// An image's local means, made once for its binarisations at several
+// levels: each level is then one pass over the pixels, exactly as OpenCV's
+// mean adaptive threshold (inverted) gives it.
+class LocalMeans {
+ public:
+  LocalMeans(const cv::Mat& gray, int blockSize) : gray_(gray) {
+    cv::boxFilter(gray, mean_, gray.type(), cv::Size(blockSize, blockSize), cv::Point(-1, -1), true,
+                  cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+  }
+
+  // 255 where the pixel is at least `constant` below its local mean.
+  cv::Mat Binarize(int constant) const {
+    uchar table[768];
+    for (int i = 0; i < 768; ++i) table[i] = static_cast<uchar>(i - 255 <= -constant ? 255 : 0);
+    cv::Mat binary(gray_.size(), CV_8UC1);
+    for (int y = 0; y < gray_.rows; ++y) {
+      const uchar* pixel = gray_.ptr<uchar>(y);
+      const uchar* mean = mean_.ptr<uchar>(y);
+      uchar* out = binary.ptr<uchar>(y);
+      for (int x = 0; x < gray_.cols; ++x) out[x] = table[pixel[x] - mean[x] + 255];
+    }
+    return binary;
+  }
+
+ private:
+  cv::Mat gray_;
+  cv::Mat mean_;
+};
 
 // The cleaned grey image: a median of about a third of a box lifts thin
 // dark print (box outlines) to the paper, a finer median of the result
@@ -101,10 +123,10 @@ bool UsableJudgement(const cv::Mat& area, int boxWidth, int boxHeight, int pitch
 
 // One level's words: the question strips, then the block's key column word
 // 0 and its seven option columns.
-WordList JudgeAtLevel(const cv::Mat& cleaned, const cv::Mat& painted, const ExpandedGrid& strips,
-                      const BoxGrid& sevenOfFive, int blockSize, int level) {
-  const cv::Mat keys = Binarize(cleaned, blockSize, level);
-  const cv::Mat options = Binarize(painted, blockSize, level);
+WordList JudgeAtLevel(const LocalMeans& cleaned, const LocalMeans& painted, const ExpandedGrid& strips,
+                      const BoxGrid& sevenOfFive, int level) {
+  const cv::Mat keys = cleaned.Binarize(level);
+  const cv::Mat options = painted.Binarize(level);
   WordList words;
   ReadMarkedOptions(words, keys, options, strips);
   if (!sevenOfFive.empty()) {
@@ -166,12 +188,37 @@ int StartOptionBoxReading(const cv::Mat& image, int boxHeight, ReaderStart& star
   return 0;
 }
 
+OptionBoxStart::OptionBoxStart(const cv::Mat& image) {
+  ReaderStart found;
+  if (PrepareAnswerArea(image, found) == 0 && MeasureAnswerArea(found, 0) == 0) {
+    measured_ = found;
+    result_ = 0;
+  }
+}
+
+int OptionBoxStart::Take(int boxHeight, ReaderStart& start) const {
+  if (result_ != 0) return -1;
+  start = measured_;
+  start.boxHeight = boxHeight;
+  return 0;
+}
+
+int OptionBoxStart::BlockFrames(std::vector<cv::Rect>& frames) const {
+  if (!framesSearched_) {
+    framesSearched_ = true;
+    framesResult_ = FindBlockFrames(measured_.area, frames_);
+  }
+  if (framesResult_ == 0) frames = frames_;
+  return framesResult_;
+}
+
 int JudgeStripMarks(WordList& sure, const cv::Mat& area, const ExpandedGrid& strips, int boxWidth,
                     int boxHeight, int pitchX, int rowPitch, const BoxGrid& sevenOfFive) {
   if (!UsableJudgement(area, boxWidth, boxHeight, pitchX, rowPitch, sevenOfFive)) return -1;
   const cv::Mat cleaned = CleanArea(area, boxWidth, boxHeight);
   const int blockSize = ((pitchX + rowPitch) / 4) * 2 + 1;
-  const cv::Mat mark = Binarize(cleaned, blockSize, 5);
+  const LocalMeans cleanedMeans(cleaned, blockSize);
+  const cv::Mat mark = cleanedMeans.Binarize(5);
 
   std::vector<BlockMeasures> contrasts;
   MeasureBoxContrasts(contrasts, cleaned, mark, strips, boxWidth, boxHeight, pitchX, rowPitch);
@@ -179,15 +226,15 @@ int JudgeStripMarks(WordList& sure, const cv::Mat& area, const ExpandedGrid& str
   if (!sevenOfFive.empty()) {
     MeasureBlockBoxes(blockColumns, mark, cleaned, sevenOfFive, cv::Size(boxWidth, boxHeight), cv::Point(pitchX, 18));
   }
-  const cv::Mat painted = PaintKeyBoxes(cleaned, strips, contrasts, sevenOfFive, blockColumns);
+  const LocalMeans paintedMeans(PaintKeyBoxes(cleaned, strips, contrasts, sevenOfFive, blockColumns), blockSize);
 
   WordList first;
-  ReadMarkedOptions(first, Binarize(cleaned, blockSize, 15), Binarize(painted, blockSize, 15), strips);
+  ReadMarkedOptions(first, cleanedMeans.Binarize(15), paintedMeans.Binarize(15), strips);
   const std::array<int, 3> levels = stripmarks::SensitivityLevels(stripmarks::MarkedContrastMean(first, contrasts));
 
   std::array<WordList, 3> judged;
   for (size_t i = 0; i < levels.size(); ++i) {
-    judged[i] = JudgeAtLevel(cleaned, painted, strips, sevenOfFive, blockSize, levels[i]);
+    judged[i] = JudgeAtLevel(cleanedMeans, paintedMeans, strips, sevenOfFive, levels[i]);
   }
   if (judged[0].empty()) return -1;
   if (!sevenOfFive.empty()) contrasts.push_back(blockColumns);

@@ -64,6 +64,29 @@ int MeasureAnswerArea(ReaderStart& start, int boxHeight);
 // PrepareAnswerArea then MeasureAnswerArea: the whole common start.
 int StartOptionBoxReading(const cv::Mat& image, int boxHeight, ReaderStart& start);
 
+// The common start of one card, made once and handed to each reader that
+// tries the card: none of its measurements depends on the reader, whose own
+// box height is put in when it takes the start. The candidate frames of a
+// seven-of-five block, which readers A and C both look for, are kept too.
+class OptionBoxStart {
+ public:
+  // The image (8-bit, one channel) is not changed and must outlive this.
+  explicit OptionBoxStart(const cv::Mat& image);
+
+  // StartOptionBoxReading(image, boxHeight, start), from the kept result.
+  int Take(int boxHeight, ReaderStart& start) const;
+
+  // FindBlockFrames on the answer area, searched on first use.
+  int BlockFrames(std::vector<cv::Rect>& frames) const;
+
+ private:
+  int result_ = -1;
+  ReaderStart measured_;
+  mutable bool framesSearched_ = false;
+  mutable int framesResult_ = -1;
+  mutable std::vector<cv::Rect> frames_;
+};
+
 // groupPitch - (groupSize - 1) * pitchX, or 0 when groupPitch is 0.
 int GroupGap(int groupPitch, int groupSize, int pitchX);
 

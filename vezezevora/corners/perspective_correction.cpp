@@ -53,8 +53,9 @@ cv::Mat StraightenCard(const cv::Mat& source, cv::Point2f p0, cv::Point2f p1, cv
                        int angle) {
   if (source.empty()) return cv::Mat();
   std::vector<cv::Point2f> points = {p0, p1, p2, p3};
-  cv::Mat result(std::max(source.cols, source.rows), std::min(source.cols, source.rows), source.type(),
-                 cv::Scalar::all(0));
-  WarpCardImage(angle, points, source, result);
+  // The warp writes every pixel (black outside the card), so nothing is
+  // cleared first; what it refuses to warp stays black.
+  cv::Mat result(std::max(source.cols, source.rows), std::min(source.cols, source.rows), source.type());
+  if (WarpCardImage(angle, points, source, result) != 0) result = cv::Scalar::all(0);
   return result;
 }
