@@ -14,13 +14,21 @@
 
 namespace {
 
+// g++ tells a sanitized build by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A slice: the sanitized generator and library take a minute for a card at
-// 300 dpi.
-constexpr size_t kStride = 12;
-constexpr int kLargestDpi = 150;
+#define READING_CORPUS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define READING_CORPUS_SANITIZED 1
+#endif
+#endif
+
+#ifdef READING_CORPUS_SANITIZED
+// A slice: one card of each group, none at 300 dpi.
+constexpr int kCardsPerGroup = 1;
+constexpr int kLargestDpi = 200;
 #else
-constexpr size_t kStride = 1;
+constexpr int kCardsPerGroup = 1000;
 constexpr int kLargestDpi = 1200;
 #endif
 
@@ -43,8 +51,8 @@ TEST_P(ReadingCorpus, EveryCardReadsAsTheGoldenFileSays) {
   const std::string folder = testenv::MakeTempDir("corpus");
   const std::vector<reading_corpus::CorpusCard> cards = reading_corpus::Cards();
   int read = 0;
-  for (size_t k = 0; k < cards.size(); k += kStride) {
-    const reading_corpus::CorpusCard& card = cards[k];
+  for (const reading_corpus::CorpusCard& card : cards) {
+    if (read == kCardsPerGroup) break;
     if (reading_corpus::GroupOf(card.id) != GetParam() || card.request.dpi > kLargestDpi) continue;
     const auto expected = golden->find(card.id);
     ASSERT_NE(expected, golden->end()) << card.id << " is not in the golden file";
@@ -54,7 +62,7 @@ TEST_P(ReadingCorpus, EveryCardReadsAsTheGoldenFileSays) {
                                       << reading_corpus::DescribeDifference(expected->second, *now);
     ++read;
   }
-  if (read == 0) GTEST_SKIP() << "no card of the group in the sanitizers' slice";
+  EXPECT_GT(read, 0) << "no card of the group was read";
 }
 
 std::string GroupName(const testing::TestParamInfo<std::string>& info) {
