@@ -1,8 +1,8 @@
 // Per-card time and exact-read rate of the card readers that work on a
 // straightened card: the answer code's second pass (versions "1" and "5"),
-// its lattice branch on the first pass's band (version "1") and the
+// its lattice branch on the first pass's band (version "1"), the
 // fixed-layout answer reading (680 x 800 for version "1", 640 x 945 for
-// version "5"). The cards are the generator's single degradations, each on
+// version "5") and the option-box readers A, B and C (version "1"). The cards are the generator's single degradations, each on
 // several seeds, at 150 and 300 dpi; locating, straightening and turning a
 // card upright happen once, before anything is timed. Goal: each reader
 // under 5 ms per card on one core.
@@ -24,6 +24,7 @@
 #include <opencv2/core.hpp>
 
 #include "vezezevora/bench/bench_timing.h"
+#include "vezezevora/boxes/answer_bubbles.h"
 #include "vezezevora/code/lattice_code.h"
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/corners/corner_location.h"
@@ -169,9 +170,19 @@ bool Fixed945(const Card& card) {
   return SameAnswers(record, card.answers);
 }
 
+// Readers A, B and C in turn on the answer area under the version row, as
+// the card readings cut it.
+bool OptionBoxes(const Card& card) {
+  const int top = std::min(card.rowY + 10, card.upright.rows);
+  const cv::Mat area = card.upright.rowRange(top, std::max(top, card.upright.rows - 30)).clone();
+  CardResultRecord record;
+  ReadAnswerBubbles(area, record.answers, record.answers_7s5, &record.is7s5float);
+  return SameAnswers(record, card.answers);
+}
+
 const Reader kReaders[] = {
     {"second pass v1", "1", SecondPass}, {"second pass v5", "5", SecondPass}, {"lattice v1", "1", Lattice},
-    {"fixed 680x800", "1", Fixed680},    {"fixed 640x945", "5", Fixed945},
+    {"fixed 680x800", "1", Fixed680},    {"fixed 640x945", "5", Fixed945},    {"option boxes v1", "1", OptionBoxes},
 };
 
 struct Options {
