@@ -31,8 +31,9 @@ struct FuzzFolder {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzFolder folder;
   static const bool limited = [] {
-    // Small enough that one input stays well inside the time budget.
-    SetCardImagePixelLimit(4'000'000);
+    // Above every seed card (the largest is 496 x 702) and small enough
+    // that the fuzzer makes tens of runs a second under ASan.
+    SetCardImagePixelLimit(1'000'000);
     return true;
   }();
   (void)limited;
