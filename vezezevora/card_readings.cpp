@@ -54,10 +54,16 @@ int ReadCardBoxesWith(CardResultRecord& record, const BoxReader& optionBoxReader
   return fixedLayoutReader(record);
 }
 
+cv::Mat CodeAreaOf(const cv::Mat& card, int rowY) { return CopyRows(card, 20, int64_t{rowY} - 30); }
+
+cv::Mat AnswerAreaOf(const cv::Mat& card, int rowY) {
+  return CopyRows(card, int64_t{rowY} + 10, int64_t{card.rows} - rowY - 30);
+}
+
 int ReadCodeAndBoxes(RecognitionContext& context, const cv::Mat& card, int rowY, CardResultRecord& record,
                      std::string& answerCode) {
-  const cv::Mat codeArea = CopyRows(card, 20, int64_t{rowY} - 30);
-  const cv::Mat answerArea = CopyRows(card, int64_t{rowY} + 10, int64_t{card.rows} - rowY - 30);
+  const cv::Mat codeArea = CodeAreaOf(card, rowY);
+  const cv::Mat answerArea = AnswerAreaOf(card, rowY);
   // The code's own outcome decides nothing: a card whose code neither pass
   // read still counts as read when its boxes were.
   ReadCardCodeWith(

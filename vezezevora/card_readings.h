@@ -20,6 +20,12 @@
 // boxes' alone: 0 when an option-box reader read them, else the fixed-layout
 // reader's 0, 1003 or -1. A band or part that rowY puts outside the card is
 // taken as empty, which no reader accepts.
+// The band of the answer code (rows 20 .. rowY - 10) and the part of the
+// option boxes (rowY + 10 .. the card's height - 20) of a version "1" or "3"
+// card, copied; empty where rowY puts them outside the card.
+cv::Mat CodeAreaOf(const cv::Mat& card, int rowY);
+cv::Mat AnswerAreaOf(const cv::Mat& card, int rowY);
+
 int ReadCodeAndBoxes(RecognitionContext& context, const cv::Mat& card, int rowY, CardResultRecord& record,
                      std::string& answerCode);
 

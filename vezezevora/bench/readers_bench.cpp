@@ -2,10 +2,11 @@
 // straightened card: the answer code's second pass (versions "1" and "5"),
 // its lattice branch on the first pass's band (version "1"), the
 // fixed-layout answer reading (680 x 800 for version "1", 640 x 945 for
-// version "5") and the option-box readers A, B and C (version "1"). The cards are the generator's single degradations, each on
-// several seeds, at 150 and 300 dpi; locating, straightening and turning a
-// card upright happen once, before anything is timed. Goal: each reader
-// under 5 ms per card on one core.
+// version "5") and the option-box readers A, B and C (version "1"). The
+// cards are the generator's single degradations, each on several seeds, at
+// 150 and 300 dpi; locating, straightening and turning a card upright happen
+// once, before anything is timed. Goal: each reader under 5 ms per card on
+// one core.
 //
 //   readers_bench [--seeds=N] [--only=TEXT] [--repeat=N]
 //     --seeds   cards per degradation and version (default 6)
@@ -25,6 +26,7 @@
 
 #include "vezezevora/bench/bench_timing.h"
 #include "vezezevora/boxes/answer_bubbles.h"
+#include "vezezevora/card_readings.h"
 #include "vezezevora/code/lattice_code.h"
 #include "vezezevora/code/second_pass.h"
 #include "vezezevora/corners/corner_location.h"
@@ -148,9 +150,8 @@ bool SecondPass(const Card& card) {
 }
 
 bool Lattice(const Card& card) {
-  cv::Mat band = card.upright(cv::Rect(0, 20, card.upright.cols, card.rowY - 30)).clone();
   std::string code;
-  ReadAnswerCodeByLattice(band, code);
+  ReadAnswerCodeByLattice(CodeAreaOf(card.upright, card.rowY), code);
   return code == card.answerCode;
 }
 
@@ -170,13 +171,10 @@ bool Fixed945(const Card& card) {
   return SameAnswers(record, card.answers);
 }
 
-// Readers A, B and C in turn on the answer area under the version row, as
-// the card readings cut it.
+// Readers A, B and C in turn on the answer area under the version row.
 bool OptionBoxes(const Card& card) {
-  const int top = std::min(card.rowY + 10, card.upright.rows);
-  const cv::Mat area = card.upright.rowRange(top, std::max(top, card.upright.rows - 30)).clone();
   CardResultRecord record;
-  ReadAnswerBubbles(area, record.answers, record.answers_7s5, &record.is7s5float);
+  ReadAnswerBubbles(AnswerAreaOf(card.upright, card.rowY), record.answers, record.answers_7s5, &record.is7s5float);
   return SameAnswers(record, card.answers);
 }
 

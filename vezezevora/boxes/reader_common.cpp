@@ -181,11 +181,7 @@ int MeasureAnswerArea(ReaderStart& start, int boxHeight) {
 }
 
 int StartOptionBoxReading(const cv::Mat& image, int boxHeight, ReaderStart& start) {
-  ReaderStart found;
-  if (PrepareAnswerArea(image, found) != 0) return -1;
-  if (MeasureAnswerArea(found, boxHeight) != 0) return -1;
-  start = found;
-  return 0;
+  return OptionBoxStart(image).Take(boxHeight, start);
 }
 
 OptionBoxStart::OptionBoxStart(const cv::Mat& image) {

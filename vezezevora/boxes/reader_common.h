@@ -73,7 +73,8 @@ class OptionBoxStart {
   // The image (8-bit, one channel) is not changed and must outlive this.
   explicit OptionBoxStart(const cv::Mat& image);
 
-  // StartOptionBoxReading(image, boxHeight, start), from the kept result.
+  // 0 with start filled from the kept measurements and boxHeight put in;
+  // -1 (start untouched) when the start failed.
   int Take(int boxHeight, ReaderStart& start) const;
 
   // FindBlockFrames on the answer area, searched on first use.
