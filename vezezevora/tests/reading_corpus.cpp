@@ -116,13 +116,16 @@ std::vector<CorpusCard> Cards() {
     for (int dpi : {150, 300}) {
       for (int k = 0; k < kPeerCardsPerCondition; ++k) {
         cardgen::CardRequest request = cardgen::PeerCardRequest(condition, dpi, k);
-        const std::string id = std::string("peer/") + condition.name + "/" + std::to_string(dpi) + "/" +
-                               cardgen::PeerCardName(request, k);
-        cards.push_back({id, std::move(request)});
+        std::string id = PeerCardId(condition.name, dpi, cardgen::PeerCardName(request, k));
+        cards.push_back({std::move(id), std::move(request)});
       }
     }
   }
   return cards;
+}
+
+std::string PeerCardId(const std::string& condition, int dpi, const std::string& card) {
+  return "peer/" + condition + "/" + std::to_string(dpi) + "/" + card;
 }
 
 std::string GroupOf(const std::string& id) { return id.substr(0, id.find('/', id.find('/') + 1)); }

@@ -29,6 +29,9 @@ struct CorpusCard {
 // 300 dpi.
 std::vector<CorpusCard> Cards();
 
+// "peer/<condition>/<dpi>/<card>", the id of a card of the peer benchmark.
+std::string PeerCardId(const std::string& condition, int dpi, const std::string& card);
+
 // The part of an id before its second '/': "set/degraded", "peer/clean".
 std::string GroupOf(const std::string& id);
 

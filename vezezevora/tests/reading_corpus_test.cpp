@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kCardsPerGroup = 1;
 constexpr int kLargestDpi = 200;
 #else
-constexpr int kCardsPerGroup = 1000;
+constexpr int kCardsPerGroup = std::numeric_limits<int>::max();
 constexpr int kLargestDpi = 1200;
 #endif
 

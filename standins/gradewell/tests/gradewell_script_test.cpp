@@ -30,9 +30,7 @@ TEST(GradewellScript, AStepThatRunsTheMainLoopLetsNoOtherStepInAndTheScriptEndsB
   ASSERT_TRUE(gradewell::ParseScript("state\nshot a.png\nstate\nshot b.png\nstate\nquit\n", script, error)) << error;
   window.RunScript(std::move(script));
 
-  bool ended = false;
-  win::PumpMessagesUntil([&] { return !win::IsWindow(window.GetHWND()); }, 20000);
-  ended = !win::IsWindow(window.GetHWND());
+  const bool ended = win::PumpMessagesUntil([&] { return !win::IsWindow(window.GetHWND()); }, 20000);
   EXPECT_TRUE(ended) << "the quit step was never reached";
   EXPECT_EQ(shots, 2);
   EXPECT_EQ(log, (std::vector<std::string>{"state", "state", "state"}));

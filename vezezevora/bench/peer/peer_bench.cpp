@@ -11,8 +11,8 @@
 // 95th percentile of the time per card and of the time beyond decoding
 // (each card's time less its JPEG decode), and the decode time itself (the
 // floor both sides pay). With --golden, every card the reading corpus's
-// golden file holds is read again, untimed, and compared with it. A card is accepted when the read succeeds and its code
-// gives a student: outer "-" dropped, no "-" left inside, a non-zero number.
+// golden file holds is read again, untimed, and compared with it. A card is
+// accepted when the read succeeds and its code gives a student: outer "-" dropped, no "-" left inside, a non-zero number.
 // The detector's code: one ticked box in a column gives its digit, none a
 // "-", more no student; a box is ticked when 0.15 <= black/total <= 1.
 // The detector tells a half turn only by page-id marks these cards lack:
@@ -314,7 +314,7 @@ struct Totals {
 void CompareWithGolden(const std::map<std::string, std::string>& golden, const PeerCondition& condition, int dpi,
                        const std::vector<Card>& cards, const std::string& folder, Totals& totals) {
   for (const Card& card : cards) {
-    const std::string id = std::string("peer/") + condition.name + "/" + std::to_string(dpi) + "/" + card.name;
+    const std::string id = reading_corpus::PeerCardId(condition.name, dpi, card.name);
     const auto expected = golden.find(id);
     if (expected == golden.end()) continue;
     const std::string now = reading_corpus::ReadImageFile(card.file, folder);
