@@ -32,6 +32,12 @@ std::vector<std::vector<cv::Point>> FindBoxContours(const cv::Mat& gray, int blo
   return contours;
 }
 
+const std::vector<std::vector<cv::Point>>& BoxContours::At(int blockSize) {
+  auto found = found_.find(blockSize);
+  if (found == found_.end()) found = found_.emplace(blockSize, FindBoxContours(gray_, blockSize)).first;
+  return found->second;
+}
+
 bool FillsSevenTenths(const std::vector<cv::Point>& contour, const cv::Rect& bounds) {
   const int bound = (7 * bounds.width * bounds.height) / 10;
   return cv::contourArea(contour, false) >= static_cast<double>(bound);
@@ -67,8 +73,13 @@ int FindBoxFamily(const std::vector<cv::Rect>& candidates, int& width, int& heig
 }
 
 int MeasureBoxSizeAt(const cv::Mat& gray, int blockSize, int& width, int& height) {
-  if (!IsGray(gray) || blockSize < 3 || blockSize % 2 == 0) return -1;
-  const std::vector<std::vector<cv::Point>> contours = FindBoxContours(gray, blockSize);
+  BoxContours contours(gray);
+  return MeasureBoxSizeAt(contours, blockSize, width, height);
+}
+
+int MeasureBoxSizeAt(BoxContours& found, int blockSize, int& width, int& height) {
+  if (!IsGray(found.gray()) || blockSize < 3 || blockSize % 2 == 0) return -1;
+  const std::vector<std::vector<cv::Point>>& contours = found.At(blockSize);
   if (contours.empty()) return -1;
   std::vector<cv::Rect> candidates;
   for (const std::vector<cv::Point>& contour : contours) {
@@ -96,6 +107,14 @@ int EstimateBoxSizeWith(const cv::Mat& gray, const BoxSizeMeasure& measure, int&
 }
 
 int EstimateBoxSize(const cv::Mat& gray, int& width, int& height) {
-  if (!IsGray(gray)) return -1;
-  return EstimateBoxSizeWith(gray, MeasureBoxSizeAt, width, height);
+  BoxContours contours(gray);
+  return EstimateBoxSize(contours, width, height);
+}
+
+int EstimateBoxSize(BoxContours& contours, int& width, int& height) {
+  if (!IsGray(contours.gray())) return -1;
+  const auto measure = [&contours](const cv::Mat&, int blockSize, int& w, int& h) {
+    return MeasureBoxSizeAt(contours, blockSize, w, h);
+  };
+  return EstimateBoxSizeWith(contours.gray(), measure, width, height);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -14,6 +15,20 @@
 // ink becoming 255. gray must be 8-bit, one channel, not empty, and
 // blockSize odd and at least 3; cv::Exception otherwise.
 std::vector<std::vector<cv::Point>> FindBoxContours(const cv::Mat& gray, int blockSize);
+
+// FindBoxContours of one image, each block size found once: once the box
+// size has settled, its refinements and the searches for boxes of that size
+// ask for the same block size again.
+class BoxContours {
+ public:
+  explicit BoxContours(const cv::Mat& gray) : gray_(gray) {}
+  const cv::Mat& gray() const { return gray_; }
+  const std::vector<std::vector<cv::Point>>& At(int blockSize);
+
+ private:
+  cv::Mat gray_;
+  std::map<int, std::vector<std::vector<cv::Point>>> found_;
+};
 
 // Whether the outline encloses at least seven tenths of its bounding
 // rectangle (the bound truncated to an integer, compared as a real number).
@@ -32,6 +47,7 @@ int FindBoxFamily(const std::vector<cv::Rect>& candidates, int& width, int& heig
 // FindBoxFamily. 0 and the size, or -1 (width and height untouched, also for
 // an image that is not 8-bit one-channel or an even block size below 3).
 int MeasureBoxSizeAt(const cv::Mat& gray, int blockSize, int& width, int& height);
+int MeasureBoxSizeAt(BoxContours& contours, int blockSize, int& width, int& height);
 
 // One measurement at a block size, as MeasureBoxSizeAt does it.
 using BoxSizeMeasure = std::function<int(const cv::Mat& gray, int blockSize, int& width, int& height)>;
@@ -45,3 +61,4 @@ int EstimateBoxSizeWith(const cv::Mat& gray, const BoxSizeMeasure& measure, int&
 // The box width and height of gray (8-bit, one channel; not changed). 0 and
 // the size, or -1 with width and height untouched.
 int EstimateBoxSize(const cv::Mat& gray, int& width, int& height);
+int EstimateBoxSize(BoxContours& contours, int& width, int& height);

@@ -24,9 +24,15 @@ bool SizeCanMatch(const cv::Mat& gray, int boxWidth, int boxHeight) {
 }  // namespace
 
 std::vector<cv::Rect> FindSizedBoxes(const cv::Mat& gray, int boxWidth, int boxHeight) {
+  BoxContours contours(gray);
+  return FindSizedBoxes(contours, boxWidth, boxHeight);
+}
+
+std::vector<cv::Rect> FindSizedBoxes(BoxContours& contours, int boxWidth, int boxHeight) {
   std::vector<cv::Rect> boxes;
+  const cv::Mat& gray = contours.gray();
   if (gray.empty() || gray.type() != CV_8UC1 || !SizeCanMatch(gray, boxWidth, boxHeight)) return boxes;
-  for (const std::vector<cv::Point>& contour : FindBoxContours(gray, 6 * ((boxWidth + boxHeight) / 4) + 1)) {
+  for (const std::vector<cv::Point>& contour : contours.At(6 * ((boxWidth + boxHeight) / 4) + 1)) {
     const cv::Rect r = cv::boundingRect(contour);
     if (NearSize(r, boxWidth, boxHeight) && FillsSevenTenths(contour, r)) boxes.push_back(r);
   }

@@ -8,12 +8,15 @@
 
 #include <opencv2/core.hpp>
 
+#include "vezezevora/boxes/box_size.h"
+
 // The outlines of boxes near boxWidth x boxHeight (width within a quarter,
 // height within a third, filling seven tenths of their bounds) in contour
 // order, thresholded with a block of about one and a half times
 // boxWidth + boxHeight. Empty for an image that is not 8-bit one-channel and
 // for sizes no outline could match.
 std::vector<cv::Rect> FindSizedBoxes(const cv::Mat& gray, int boxWidth, int boxHeight);
+std::vector<cv::Rect> FindSizedBoxes(BoxContours& contours, int boxWidth, int boxHeight);
 
 // The centre offset of a against b, the half size difference truncated
 // toward zero: (a.x - b.x) + (a.width - b.width) / 2, likewise for y.

@@ -16,6 +16,7 @@
 #include "vezezevora/boxes/marked_options.h"
 #include "vezezevora/boxes/option_pitch.h"
 #include "vezezevora/common/grey_range.h"
+#include "vezezevora/common/median_filter.h"
 
 namespace {
 
@@ -73,11 +74,11 @@ class LocalMeans {
 cv::Mat CleanArea(const cv::Mat& area, int boxWidth, int boxHeight) {
   const int k1 = 2 * std::max(boxHeight / 3, boxWidth / 4) + 1;
   cv::Mat median, lifted;
-  cv::medianBlur(area, median, k1);
+  MedianBlur(area, median, k1);
   cv::max(area, median, lifted);
   const int k2 = 2 * std::max(boxHeight / 6, boxWidth / 8) + 1;
   cv::Mat cleaned;
-  cv::medianBlur(lifted, median, k2);
+  MedianBlur(lifted, median, k2);
   cv::min(lifted, median, cleaned);
   return cleaned;
 }
@@ -166,17 +167,22 @@ int PrepareAnswerArea(const cv::Mat& image, ReaderStart& start) {
 
 int MeasureAnswerArea(ReaderStart& start, int boxHeight) {
   if (start.area.empty() || start.area.type() != CV_8UC1) return -1;
-  int width = 0, height = 0, pitchX = 0, groupSize = 0, groupPitch = 0, groupPhase = 0;
-  if (EstimateBoxSize(start.area, width, height) != 0) return -1;
-  if (EstimateOptionPitch(start.area, width, height, pitchX) != 0) return -1;
-  if (EstimateGroupGrid(start.area, pitchX, width, height, groupSize, groupPitch, groupPhase) != 0) return -1;
+  // The box size, the pitch and the group grid all look at the outlines of
+  // one threshold of the area: it is made once.
+  BoxContours contours(start.area);
+  int width = 0, height = 0, pitchX = 0;
+  if (EstimateBoxSize(contours, width, height) != 0) return -1;
+  const std::vector<cv::Rect> boxes = FindSizedBoxes(contours, width, height);
+  if (EstimateOptionPitchOfBoxes(boxes, width, height, pitchX) != 0) return -1;
+  GroupGrid grid;
+  if (EstimateGroupGridOfBoxes(boxes, pitchX, width, height, grid) != 0) return -1;
   start.boxWidth = width;
   start.boxHeight = boxHeight;
   start.pitchX = pitchX;
-  start.groupSize = groupSize;
-  start.groupPitch = groupPitch;
-  start.groupPhase = groupPhase;
-  start.groupGap = GroupGap(groupPitch, groupSize, pitchX);
+  start.groupSize = grid.size;
+  start.groupPitch = grid.pitch;
+  start.groupPhase = grid.phase;
+  start.groupGap = GroupGap(grid.pitch, grid.size, pitchX);
   return 0;
 }
 

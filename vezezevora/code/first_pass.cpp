@@ -13,6 +13,7 @@
 #include "vezezevora/code/digit_masks.h"
 #include "vezezevora/code/lattice_code.h"
 #include "vezezevora/common/grey_range.h"
+#include "vezezevora/common/median_filter.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ bool MeasureSpacing(const BoxGrid& grid, GridSpacing& spacing) {
 // then closes the light specks left inside the fills.
 cv::Mat RemoveThinLines(const cv::Mat& gray, const GridSpacing& s) {
   cv::Mat blurred;
-  cv::medianBlur(gray, blurred, 2 * std::max(s.boxHeight / 3, s.boxWidth / 4) + 1);
+  MedianBlur(gray, blurred, 2 * std::max(s.boxHeight / 3, s.boxWidth / 4) + 1);
   cv::Mat lifted = cv::max(gray, blurred);
-  cv::medianBlur(lifted, blurred, 2 * std::max(s.boxHeight / 6, s.boxWidth / 8) + 1);
+  MedianBlur(lifted, blurred, 2 * std::max(s.boxHeight / 6, s.boxWidth / 8) + 1);
   return cv::min(lifted, blurred);
 }
 
