@@ -196,9 +196,9 @@ bool Usable(const cv::Mat& gray, const BlockWalk& walk) {
 }
 
 cv::Mat Binarize(const cv::Mat& gray, const BlockWalk& walk, int offset) {
-  cv::Mat binary = gray.clone();
+  cv::Mat binary;
   const int blockSize = ((walk.pitch.width + walk.pitch.height) / 4) * 2 + 1;
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, offset);
+  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, offset);
   return binary;
 }
 

@@ -23,9 +23,10 @@ cv::Rect GrowAndClip(const cv::Rect& box, int margin, const cv::Size& image) {
 LargestBlob FindLargestBlobIn(const cv::Mat& window) {
   LargestBlob blob;
   if (window.empty()) return blob;
-  cv::Mat copy = window.clone();
+  // Most windows of a card are empty boxes: no ink, no outline.
+  if (window.type() == CV_8UC1 && cv::countNonZero(window) == 0) return blob;
   std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(copy, contours, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
+  cv::findContours(window, contours, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
   for (const std::vector<cv::Point>& contour : contours) {
     const int area = static_cast<int>(cv::contourArea(contour));
     if (blob.found && area <= blob.area) continue;

@@ -42,8 +42,8 @@ int TrackBoxColumn(const cv::Mat& gray, BoxStrip& column, cv::Point start, cv::S
   const int64_t blockSize = ((int64_t{thresholdTerm} + step) / 4) * 2 + 1;
   // A mean over more than twice the image's larger side adds nothing but cost.
   if (blockSize < 3 || blockSize > 2 * int64_t{std::max(gray.rows, gray.cols)} + 1) return -1;
-  cv::Mat binary = gray.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
+  cv::Mat binary;
+  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
                         static_cast<int>(blockSize), 10.0);
 
   const int64_t boxArea = int64_t{box.width} * box.height;

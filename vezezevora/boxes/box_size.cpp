@@ -24,8 +24,8 @@ int RefinedBlockSize(int width, int height) { return 6 * ((width + height) / 4) 
 }  // namespace
 
 std::vector<std::vector<cv::Point>> FindBoxContours(const cv::Mat& gray, int blockSize) {
-  cv::Mat binary = gray.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 10);
+  cv::Mat binary;
+  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 10);
   std::vector<std::vector<cv::Point>> contours;
   std::vector<cv::Vec4i> hierarchy;
   cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE, cv::Point(0, 0));

@@ -13,8 +13,8 @@ bool UsableGray(const cv::Mat& gray) { return !gray.empty() && gray.type() == CV
 
 // Ink 255 on paper 0.
 cv::Mat ThresholdInk(const cv::Mat& gray, int blockSize) {
-  cv::Mat binary = gray.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 5.0);
+  cv::Mat binary;
+  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 5.0);
   return binary;
 }
 

@@ -16,6 +16,7 @@
 #include "vezezevora/boxes/marked_options.h"
 #include "vezezevora/boxes/option_pitch.h"
 #include "vezezevora/common/grey_range.h"
+#include "vezezevora/common/local_means.h"
 #include "vezezevora/common/median_filter.h"
 
 namespace {
@@ -38,35 +39,6 @@ size_t LowestBit(StripWord word) {
   while (!BitSet(word, k)) ++k;
   return k;
 }
-
-// An image's local means, made once for its binarisations at several
-// levels: each level is then one pass over the pixels, exactly as OpenCV's
-// mean adaptive threshold (inverted) gives it.
-class LocalMeans {
- public:
-  LocalMeans(const cv::Mat& gray, int blockSize) : gray_(gray) {
-    cv::boxFilter(gray, mean_, gray.type(), cv::Size(blockSize, blockSize), cv::Point(-1, -1), true,
-                  cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
-  }
-
-  // 255 where the pixel is at least `constant` below its local mean.
-  cv::Mat Binarize(int constant) const {
-    uchar table[768];
-    for (int i = 0; i < 768; ++i) table[i] = static_cast<uchar>(i - 255 <= -constant ? 255 : 0);
-    cv::Mat binary(gray_.size(), CV_8UC1);
-    for (int y = 0; y < gray_.rows; ++y) {
-      const uchar* pixel = gray_.ptr<uchar>(y);
-      const uchar* mean = mean_.ptr<uchar>(y);
-      uchar* out = binary.ptr<uchar>(y);
-      for (int x = 0; x < gray_.cols; ++x) out[x] = table[pixel[x] - mean[x] + 255];
-    }
-    return binary;
-  }
-
- private:
-  cv::Mat gray_;
-  cv::Mat mean_;
-};
 
 // The cleaned grey image: a median of about a third of a box lifts thin
 // dark print (box outlines) to the paper, a finer median of the result

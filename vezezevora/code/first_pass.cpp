@@ -13,6 +13,7 @@
 #include "vezezevora/code/digit_masks.h"
 #include "vezezevora/code/lattice_code.h"
 #include "vezezevora/common/grey_range.h"
+#include "vezezevora/common/local_means.h"
 #include "vezezevora/common/median_filter.h"
 
 namespace {
@@ -66,15 +67,9 @@ cv::Mat RemoveThinLines(const cv::Mat& gray, const GridSpacing& s) {
   return cv::min(lifted, blurred);
 }
 
-cv::Mat BoxThreshold(const cv::Mat& gray, int block, double offset) {
-  cv::Mat binary = gray.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, offset);
-  return binary;
-}
-
-WordList FilledAt(const cv::Mat& gray, const BoxGrid& grid, int block, double offset) {
+WordList FilledAt(const LocalMeans& means, const BoxGrid& grid, int offset) {
   WordList masks;
-  DecideFilledDigits(BoxThreshold(gray, block, offset), grid, masks);
+  DecideFilledDigits(means.Binarize(offset), grid, masks);
   return masks;
 }
 
@@ -86,8 +81,8 @@ bool LocateGrid(const cv::Mat& band, cv::Mat& inside, BoxGrid& grid) {
   cv::Rect frame;
   if (FindCodeFrame(stretched, frame) != 0) return false;
   inside = stretched(frame);
-  cv::Mat binary = inside.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 51, 5.0);
+  cv::Mat binary;
+  cv::adaptiveThreshold(inside, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 51, 5.0);
   // Only the top row and the left column fall inside: they cut the boxes
   // off a frame line that the inside still touches there.
   cv::rectangle(binary, cv::Point(0, 0), cv::Point(binary.cols, binary.rows), cv::Scalar(0), 1, cv::LINE_8);
@@ -106,14 +101,15 @@ int ReadCodeGrid(const cv::Mat& band, std::string& code) {
   const int block = ((spacing.pitchX + spacing.pitchY) / 4) * 2 + 1;
   if (block < 3) return -1;  // the threshold needs a block of at least 3
 
+  const LocalMeans means(gray, block);
   BlockMeasures measures;
-  if (MeasureBlockBoxes(measures, BoxThreshold(gray, block, 5.0), gray, grid,
-                        cv::Size(spacing.boxWidth, spacing.boxHeight), cv::Point(spacing.pitchX, spacing.pitchY)) != 0)
+  if (MeasureBlockBoxes(measures, means.Binarize(5), gray, grid, cv::Size(spacing.boxWidth, spacing.boxHeight),
+                        cv::Point(spacing.pitchX, spacing.pitchY)) != 0)
     return -1;
-  const uint32_t level = CardContrastLevel(measures, FilledAt(gray, grid, block, 15.0));
+  const uint32_t level = CardContrastLevel(measures, FilledAt(means, grid, 15));
   const std::array<int, 3> offsets = ThresholdOffsets(level);
   std::array<WordList, 3> levels;
-  for (size_t i = 0; i < offsets.size(); ++i) levels[i] = FilledAt(gray, grid, block, offsets[i]);
+  for (size_t i = 0; i < offsets.size(); ++i) levels[i] = FilledAt(means, grid, offsets[i]);
 
   DigitMasks masks = CombineLevels(levels);
   ResolveSeveralRows(measures, masks);

@@ -108,8 +108,8 @@ int ReadLatticeCode(std::string& code, const cv::Mat& gray, int c, int32_t xOffs
   const float markH = yPeriod - yGap;
   const int block = 2 * (static_cast<int>(xPeriod + yPeriod) / 4) + 1;
   if (block < 3) return -1;
-  cv::Mat binary = gray.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, c);
+  cv::Mat binary;
+  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, c);
   const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 3));
   const cv::Point anchor(-1, -1);
   const cv::Scalar border = cv::morphologyDefaultBorderValue();

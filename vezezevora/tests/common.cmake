@@ -1,5 +1,5 @@
 # Tests of the inspection context, the inspection display hook, the
-# local-mean binarisation and the median filter.
+# local-mean binarisations and the median filter.
 if(NOT TARGET marksight_core)
   return()
 endif()
@@ -21,7 +21,7 @@ brelo_add_test(common_display_test
   LIBS marksight_core
   LABELS processes)
 
-brelo_add_test(common_median_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/common_median_test.cpp
+brelo_add_test(common_filters_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/common_filters_test.cpp
   LIBS marksight_core
   LABELS parsers)

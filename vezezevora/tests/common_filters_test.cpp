@@ -1,11 +1,16 @@
-// The readers' median filter against OpenCV's, pixel for pixel: every
-// window size, images smaller than the window, cut-outs of a larger image
-// (whose surroundings must not count), in place, and the counts at their
-// limit (a window all of one value, values at both ends of the range).
+// The readers' own filters against the OpenCV calls they stand for, pixel
+// for pixel. The median: every window size, images smaller than the window,
+// cut-outs of a larger image (whose surroundings must not count), in place,
+// and the counts at their limit (a window all of one value, values at both
+// ends of the range). The local means: every constant, saturation at both
+// ends, rows shorter than a vector.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/common/local_means.h"
 #include "vezezevora/common/median_filter.h"
 
 namespace {
@@ -69,6 +74,31 @@ TEST(MedianBlur, WorksInPlace) {
   cv::Mat inPlace = image.clone();
   MedianBlur(inPlace, inPlace, 11);
   EXPECT_EQ(cv::countNonZero(inPlace != expected), 0);
+}
+
+TEST(LocalMeans, GivesOpenCvsInvertedMeanThresholdAtEveryConstant) {
+  cv::RNG rng(11);
+  const cv::Size sizes[] = {{1, 1}, {15, 3}, {70, 1}, {97, 61}};
+  for (const cv::Size& size : sizes) {
+    for (int kind = 0; kind < 3; ++kind) {
+      cv::Mat image = Pixels(rng, size, kind);
+      // Pure black and white patches: means of 0 and 255, sums that saturate.
+      image(cv::Rect(0, 0, std::min(8, size.width), std::min(2, size.height))).setTo(255);
+      image(cv::Rect(size.width / 2, size.height / 2, std::min(8, size.width - size.width / 2), 1)).setTo(0);
+      for (int block : {3, 11, 51}) {
+        const LocalMeans means(image, block);
+        for (int constant : {-300, -5, 0, 1, 2, 5, 15, 40, 128, 254, 255, 256, 400}) {
+          cv::Mat expected;
+          cv::adaptiveThreshold(image, expected, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block,
+                                constant);
+          const cv::Mat got = means.Binarize(constant);
+          ASSERT_EQ(got.size(), image.size());
+          EXPECT_EQ(cv::countNonZero(got != expected), 0)
+              << size << " kind " << kind << " block " << block << " constant " << constant;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
