@@ -61,6 +61,19 @@ inline int FirstBinReaching(const Bins16& bins, int need, int& below) {
   below = _mm_cvtsi128_si32(before) + _mm_cvtsi128_si32(_mm_srli_si128(before, 8));
   return __builtin_ctz(static_cast<unsigned>(mask));
 }
+
+// The count in the bins before bin (0..15).
+inline int CountBelow(const Bins16& bins, int bin) {
+  static const std::array<Bins16, 16> kLower = [] {
+    std::array<Bins16, 16> lower{};
+    for (size_t b = 0; b < 16; ++b)
+      for (size_t i = 0; i < b; ++i) lower[b].n[i] = 0xff;
+    return lower;
+  }();
+  const __m128i kept = _mm_and_si128(Load(bins), Load(kLower[static_cast<size_t>(bin)]));
+  const __m128i sums = _mm_sad_epu8(kept, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+}
 #else
 inline void Slide(Bins16& to, const Bins16& entering, const Bins16& leaving) {
   for (size_t i = 0; i < 16; ++i) to.n[i] = static_cast<uint8_t>(to.n[i] + entering.n[i] - leaving.n[i]);
@@ -81,7 +94,21 @@ inline int FirstBinReaching(const Bins16& bins, int need, int& below) {
   }
   return 16;
 }
+
+inline int CountBelow(const Bins16& bins, int bin) {
+  int sum = 0;
+  for (int b = 0; b < bin; ++b) sum += bins.n[static_cast<size_t>(b)];
+  return sum;
+}
 #endif
+
+// FirstBinReaching, tried first at the bin the last pixel's median fell in:
+// along a row it nearly always falls there again.
+inline int BinReaching(const Bins16& bins, int need, int guess, int& below) {
+  below = CountBelow(bins, guess);
+  if (below < need && below + bins.n[static_cast<size_t>(guess)] >= need) return guess;
+  return FirstBinReaching(bins, need, below);
+}
 
 // The columns' histograms, with r copies of the edge columns on either
 // side, so that the window never needs a bounds check: at(x) for x in
@@ -128,13 +155,14 @@ class RowMedian {
     Bins16 window;
     for (int dx = -r_; dx <= r_; ++dx) Add(window, column[dx].coarse);
     fineAt_.fill(kStale);
+    int coarse = 0, bin = 0;
     for (int x = 0; x < width; ++x) {
       if (x > 0) Slide(window, column[x + r_].coarse, column[x - r_ - 1].coarse);
       int below = 0;
-      const int coarse = FirstBinReaching(window, need, below);
+      coarse = BinReaching(window, need, coarse, below);
       const Bins16& fine = FineAt(column, coarse, x);
       int belowFine = 0;
-      const int bin = FirstBinReaching(fine, need - below, belowFine);
+      bin = BinReaching(fine, need - below, bin, belowFine);
       out[x] = static_cast<uchar>(coarse * 16 + bin);
     }
   }
