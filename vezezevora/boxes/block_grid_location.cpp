@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/boxes/box_blob.h"
+#include "vezezevora/common/local_means.h"
 
 namespace {
 
@@ -196,10 +197,8 @@ bool Usable(const cv::Mat& gray, const BlockWalk& walk) {
 }
 
 cv::Mat Binarize(const cv::Mat& gray, const BlockWalk& walk, int offset) {
-  cv::Mat binary;
   const int blockSize = ((walk.pitch.width + walk.pitch.height) / 4) * 2 + 1;
-  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, offset);
-  return binary;
+  return LocalMeans(gray, blockSize).Binarize(offset);
 }
 
 int ScanFirstBlockDown(const cv::Mat& binary, const BlockWalk& walk, cv::Point nominal, KeyBoxRow& chain,

@@ -1,6 +1,7 @@
 // Box size: most frequent box-like outline over a short sequence of
 // threshold scales.
 #include "vezezevora/boxes/box_size.h"
+#include "vezezevora/common/local_means.h"
 
 #include <cstdlib>
 
@@ -24,8 +25,7 @@ int RefinedBlockSize(int width, int height) { return 6 * ((width + height) / 4) 
 }  // namespace
 
 std::vector<std::vector<cv::Point>> FindBoxContours(const cv::Mat& gray, int blockSize) {
-  cv::Mat binary;
-  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 10);
+  const cv::Mat binary = LocalMeans(gray, blockSize).Binarize(10);
   std::vector<std::vector<cv::Point>> contours;
   std::vector<cv::Vec4i> hierarchy;
   cv::findContours(binary, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE, cv::Point(0, 0));

@@ -1,5 +1,6 @@
 // Answer frame and block frames by contours of adaptive-thresholded copies.
 #include "vezezevora/boxes/frame_finding.h"
+#include "vezezevora/common/local_means.h"
 
 #include <algorithm>
 
@@ -13,9 +14,7 @@ bool UsableGray(const cv::Mat& gray) { return !gray.empty() && gray.type() == CV
 
 // Ink 255 on paper 0.
 cv::Mat ThresholdInk(const cv::Mat& gray, int blockSize) {
-  cv::Mat binary;
-  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, blockSize, 5.0);
-  return binary;
+  return LocalMeans(gray, blockSize).Binarize(5);
 }
 
 void CloseFiveByFive(cv::Mat& image) {

@@ -81,8 +81,7 @@ bool LocateGrid(const cv::Mat& band, cv::Mat& inside, BoxGrid& grid) {
   cv::Rect frame;
   if (FindCodeFrame(stretched, frame) != 0) return false;
   inside = stretched(frame);
-  cv::Mat binary;
-  cv::adaptiveThreshold(inside, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 51, 5.0);
+  cv::Mat binary = LocalMeans(inside, 51).Binarize(5);
   // Only the top row and the left column fall inside: they cut the boxes
   // off a frame line that the inside still touches there.
   cv::rectangle(binary, cv::Point(0, 0), cv::Point(binary.cols, binary.rows), cv::Scalar(0), 1, cv::LINE_8);

@@ -28,6 +28,8 @@ int BinarizeVectors(const uchar* pixel, const uchar* mean, uchar* out, int width
 }  // namespace
 
 LocalMeans::LocalMeans(const cv::Mat& gray, int blockSize) : gray_(gray) {
+  // What cv::adaptiveThreshold asks of its arguments, raised alike.
+  CV_Assert(gray.type() == CV_8UC1 && blockSize % 2 == 1 && blockSize > 1);
   cv::boxFilter(gray, mean_, gray.type(), cv::Size(blockSize, blockSize), cv::Point(-1, -1), true,
                 cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include <opencv2/imgproc.hpp>
 
+#include "vezezevora/common/local_means.h"
 #include "vezezevora/corners/corner_mark_reader.h"
 #include "vezezevora/corners/two_level_contours.h"
 
@@ -142,11 +144,12 @@ int LocateMarksByContours(const cv::Mat& image, std::vector<cv::Point2f>& corner
   } else {
     reduced = grey;
   }
-  cv::Mat binary;
+  // The settings share two block sizes: each one's means are made once.
+  std::map<int, LocalMeans> means;
   for (const ThresholdSetting& setting : kSettings) {
-    cv::adaptiveThreshold(reduced, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
-                          setting.blockSize, setting.offset);
-    if (FindRingMarks(binary, corners, scale) == 0) return 0;
+    auto found = means.find(setting.blockSize);
+    if (found == means.end()) found = means.emplace(setting.blockSize, LocalMeans(reduced, setting.blockSize)).first;
+    if (FindRingMarks(found->second.Binarize(setting.offset), corners, scale) == 0) return 0;
   }
   return -1;
 }
