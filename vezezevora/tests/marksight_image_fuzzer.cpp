@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "vezezevora/card_image.h"
 #include "vezezevora/vezezevora_h.h"
 
@@ -31,9 +33,13 @@ struct FuzzFolder {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzFolder folder;
   static const bool limited = [] {
-    // Above every seed card (the largest is 496 x 702) and small enough
-    // that the fuzzer makes tens of runs a second under ASan.
-    SetCardImagePixelLimit(1'000'000);
+    // Above every seed card (the largest is 413 x 585, the smallest scan
+    // size whose marks are still found); a larger picture is refused before
+    // it is decoded, as its runs would cost many times a card's under ASan.
+    SetCardImagePixelLimit(300'000);
+    // One thread: on images this small OpenCV's workers cost more in
+    // handing work over than they save.
+    cv::setNumThreads(1);
     return true;
   }();
   (void)limited;
