@@ -11,8 +11,8 @@
 //
 // Input: width and height (16 bits each, little-endian), how the image is
 // made (and, above that, the turn of a straightened card), which road it
-// takes, four corner points (32-bit floats), then the
-// bytes the image is made from.
+// takes, four corner points (32-bit floats), then the bytes the image is
+// made from.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes, written to a file, to the two operations that
 // take any outside image: Recognize (marks found on the image) and
-// FindCorners. Neither may crash, whatever the bytes.
+// FindCorners, one or the other for each input. Neither may crash,
+// whatever the bytes.
+// The seed cards are of even size, so that they take Recognize's whole road.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -54,8 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   object.SetWorkDir((folder.path + "/work").c_str(), 1);
   CardResultRecord record;
   std::string answerCode;
+  // FindCorners repeats Recognize's loading and corner search, most of a
+  // card's run, and adds only its own ordering and error handling: an input
+  // of odd size takes it instead of Recognize.
+  if (size % 2 == 1) {
+    std::vector<cv::Point2f> points;
+    object.FindCorners(image.c_str(), &points);
+    return 0;
+  }
   object.Recognize(image.c_str(), std::vector<cv::Point2f>(4, cv::Point2f(0, 0)), &record, &answerCode);
-  std::vector<cv::Point2f> points;
-  object.FindCorners(image.c_str(), &points);
   return 0;
 }
