@@ -2,12 +2,18 @@
 // and box grids, corner points) to the corner search, the finder-pattern
 // search, the perspective correction, the version mark, the answer code's
 // two passes and lattice branch, the fixed-layout block reader, the
-// option-box readers, the card readings and template analysis. Any fault is a finding; results are checked only for what every
-// input must satisfy.
+// option-box readers, the card readings and template analysis. Any fault is
+// a finding; results are checked only for what every input must satisfy.
+//
+// Images stay at most kMaxSide pixels a side: the marks are still found at
+// that size, and under ASan larger images cost more in page faults and
+// clearing than in the code under test.
 //
 // Input: width and height (16 bits each, little-endian), how the image is
-// made, which road it takes, four corner points (32-bit floats), then the
-// bytes the image is made from.
+// made (and, above that, the turn of a straightened card), which road it
+// takes, four corner points (32-bit floats), then the bytes the image is
+// made from.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/boxes/answer_bubbles.h"
@@ -34,6 +41,8 @@
 #include "vezezevora/layout/version_mark.h"
 
 namespace {
+
+constexpr int kMaxSide = 400;
 
 class ByteReader {
  public:
@@ -110,8 +119,9 @@ void DrawCard(cv::Mat& image, ByteReader& bytes) {
   int paper = 128 + bytes.Byte() / 2;
   int ink = bytes.Byte() / 2;
   image.setTo(paper);
-  int module = 1 + bytes.Byte() % 16;
-  int inset = 4 * module + bytes.Byte() % 64;
+  // Modules up to a 25th of the shorter side, as on a card at any scan size.
+  int module = 1 + bytes.Byte() % (1 + std::min(image.cols, image.rows) / 25);
+  int inset = 4 * module + bytes.Byte() % (1 + image.cols / 10);
   const cv::Point corners[4] = {{inset, inset},
                                 {image.cols - inset, inset},
                                 {image.cols - inset, image.rows - inset},
@@ -145,10 +155,12 @@ void DrawGrid(cv::Mat& image, ByteReader& bytes) {
   cv::rectangle(image, frame, cv::Scalar(ink), 1 + bytes.Byte() % 4);
   const int columns = 1 + bytes.Byte() % 12;
   const int rows = 1 + bytes.Byte() % 12;
-  const int boxWidth = 1 + bytes.Byte() % 60;
-  const int boxHeight = 1 + bytes.Byte() % 30;
-  const int pitchX = boxWidth + bytes.Byte() % 30;
-  const int pitchY = boxHeight + bytes.Byte() % 30;
+  // Boxes and gaps in proportion to the image, so that a grid of twelve
+  // still fits a small one.
+  const int boxWidth = 1 + bytes.Byte() % (1 + image.cols / 20);
+  const int boxHeight = 1 + bytes.Byte() % (1 + image.rows / 40);
+  const int pitchX = boxWidth + bytes.Byte() % (1 + image.cols / 40);
+  const int pitchY = boxHeight + bytes.Byte() % (1 + image.rows / 40);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       cv::Rect box(frame.x + 4 + c * pitchX, frame.y + 4 + r * pitchY, boxWidth, boxHeight);
@@ -179,13 +191,17 @@ void ReadMark(RecognitionContext& context, cv::Mat& image) {
   if (image.size() != before) Crash("the version mark changed the image's size");
 }
 
-void Straighten(RecognitionContext& context, const cv::Mat& image, const std::vector<cv::Point2f>& ordered) {
-  for (int angle : {0, 90}) {
-    cv::Mat straight = StraightenCard(image, ordered[0], ordered[1], ordered[3], ordered[2], angle);
-    if (straight.empty()) Crash("no straightened card");
-    cv::Mat card = ResizeCardTo680x800(straight);
-    ReadMark(context, card);
-  }
+// The mark is read on the straightened card as it comes: the driver's
+// 680 x 800 copy would cost every run tens of milliseconds under ASan, the
+// mark is read here at every size anyway, and marksight_image_fuzzer takes
+// the driver's whole road.
+void Straighten(RecognitionContext& context, const cv::Mat& image, const std::vector<cv::Point2f>& ordered,
+                int angle) {
+  cv::Mat straight = StraightenCard(image, ordered[0], ordered[1], ordered[3], ordered[2], angle);
+  if (straight.empty()) Crash("no straightened card");
+  if (straight.rows != std::max(image.cols, image.rows) || straight.cols != std::min(image.cols, image.rows))
+    Crash("a straightened card of another size than the image");
+  ReadMark(context, straight);
 }
 
 bool IsCodeText(const std::string& code, const char* allowed) {
@@ -199,7 +215,11 @@ void ReadCodeBySecondPass(const cv::Mat& image) {
   if (result != 0 && result != 1004) Crash("the second pass gave another result than 0 or 1004");
   if (result == 1004 && code != "unchanged") Crash("a failed second pass changed the code");
   if (result == 0 && (code.size() != 9 || !IsCodeText(code, "0123456789-"))) Crash("a second-pass code of bad form");
-  // The cell reader on the image as its own area, at whatever size it has.
+}
+
+// The cell reader on the image as its own area, at whatever size it has.
+void ReadCodeCellsOf(const cv::Mat& image) {
+  RecognitionContext context;
   std::string cells;
   const int direct = ReadCodeCells(image, context, cells);
   if (direct != 0 && direct != 1004) Crash("the cell reader gave another result than 0 or 1004");
@@ -245,13 +265,18 @@ void CheckAnswers(const CardResultRecord& record, int questions) {
   }
 }
 
-void ReadBlocks(const cv::Mat& image) {
+void ReadBlocks680x800(const cv::Mat& image) {
   RecognitionContext context;
   CardResultRecord record;
   const int result = ReadAnswers680x800(context, image, record);
   if (result != 0 && result != 1003) Crash("the 680 x 800 blocks gave another result than 0 or 1003");
   if (result == 0 && record.answers.size() != 60) Crash("the 680 x 800 blocks read but not 60 questions");
   CheckAnswers(record, 60);
+  if (context.displayFlag) Crash("the block reader left the display flag on");
+}
+
+void ReadBlocks640x945(const cv::Mat& image) {
+  RecognitionContext context;
   SheetLayout layout;
   InitSheetLayout640x945(layout);
   CardResultRecord tall;
@@ -271,8 +296,8 @@ void ReadBubbles(const cv::Mat& image) {
     Crash("a card no reader fits changed the record");
 }
 
-// The readings of versions "1", "3" and "5" on the image as a straightened
-// card, with a version row from the input.
+// The reading of versions "1" and "3" on the image as a straightened card,
+// with a version row from the input.
 void ReadCard(const cv::Mat& image, int rowY) {
   RecognitionContext context;
   CardResultRecord record;
@@ -280,6 +305,10 @@ void ReadCard(const cv::Mat& image, int rowY) {
   const int boxes = ReadCodeAndBoxes(context, image, rowY, record, code);
   if (boxes != 0 && boxes != -1 && boxes != 1003) Crash("the code-and-boxes reading gave an unknown result");
   if (code.size() > 9 || !IsCodeText(code, "0123456789-")) Crash("a card's code of bad form");
+}
+
+void ReadVersion5(const cv::Mat& image) {
+  RecognitionContext context;
   CardResultRecord tall;
   std::string tallCode;
   const int version5 = ReadVersion5Card(context, image, tall, tallCode);
@@ -301,11 +330,15 @@ void AnalyzeTemplate(const cv::Mat& image) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Template analysis waits for a key on its window; nothing may be shown.
   setenv("MARKSIGHT_INSPECTION", "off", 1);
+  // Each run is short; OpenCV's worker threads cost more in handing work
+  // over than they save on images this small.
+  cv::setNumThreads(1);
   return 0;
 }
 
-// Which part of the road one input takes. Each input takes one, so that
-// every run stays short and the fuzzer gets through many.
+// Which part of the road one input takes. Each input takes one, and a road
+// takes one reader, so that every run stays short and the fuzzer gets
+// through many. New roads go at the end: a seed's road byte keeps its road.
 enum class Road {
   kContourSearch,
   kGivenPoints,
@@ -318,14 +351,20 @@ enum class Road {
   kOptionBoxes,
   kCardReadings,
   kTemplateAnalysis,
+  kCodeCells,
+  kBlockReader640x945,
+  kVersion5Card,
   kCount
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader bytes(data, size);
-  int width = 1 + bytes.Int16() % 1200;
-  int height = 1 + bytes.Int16() % 1200;
-  int mode = bytes.Byte() % 5;
+  int width = 1 + bytes.Int16() % kMaxSide;
+  int height = 1 + bytes.Int16() % kMaxSide;
+  const int modeByte = bytes.Byte();
+  int mode = modeByte % 5;
+  // The rest of the mode byte turns the straightened card or not.
+  const int angle = modeByte / 5 % 2 == 0 ? 0 : 90;
   Road road = static_cast<Road>(bytes.Byte() % static_cast<int>(Road::kCount));
   std::vector<cv::Point2f> given = {{bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()},
                                     {bytes.Float(), bytes.Float()}, {bytes.Float(), bytes.Float()}};
@@ -356,12 +395,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<cv::Point2f> ordered;
       OrderCornerPoints(corners, ordered);
       if (ordered.size() > corners.size()) Crash("ordering made points");
-      if (ordered.size() == 4) Straighten(context, image, ordered);
+      if (ordered.size() == 4) Straighten(context, image, ordered, angle);
       break;
     }
     case Road::kGivenPoints:
       // Points as a caller might pass them: anything at all.
-      Straighten(context, image, given);
+      Straighten(context, image, given, angle);
       break;
     case Road::kFinderSearch: {
       std::vector<cv::Point2f> byFinder;
@@ -383,7 +422,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadCodeByLattice(image, given);
       break;
     case Road::kBlockReader:
-      ReadBlocks(image);
+      ReadBlocks680x800(image);
+      break;
+    case Road::kBlockReader640x945:
+      ReadBlocks640x945(image);
+      break;
+    case Road::kCodeCells:
+      ReadCodeCellsOf(image);
+      break;
+    case Road::kVersion5Card:
+      ReadVersion5(image);
       break;
     case Road::kOptionBoxes:
       ReadBubbles(image);
