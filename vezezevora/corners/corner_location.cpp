@@ -87,15 +87,19 @@ std::vector<cv::Rect> CollectRingMarks(const cv::Mat& binary) {
   const int shortSide = std::min(binary.rows, binary.cols);
   TwoLevelContours found =
       FindTwoLevelContours(binary, [shortSide](const cv::Rect& hole) { return IsRingHole(hole, shortSide); });
-  std::vector<int> byLeft(found.contours.size());
-  for (size_t k = 0; k < byLeft.size(); ++k) byLeft[k] = static_cast<int>(k);
-  std::stable_sort(byLeft.begin(), byLeft.end(),
-                   [&found](int a, int b) { return found.boxes[a].x < found.boxes[b].x; });
-
+  // The contours by left edge, sorted only once a candidate needs them:
+  // on most images none does.
+  std::vector<int> byLeft;
   std::vector<cv::Rect> rings;
   for (size_t i = 0; i < found.contours.size(); ++i) {
     if (found.parentBoxes[i].empty()) continue;
     if (!IsRingCandidate(found.boxes[i], found.parentBoxes[i], shortSide)) continue;
+    if (byLeft.empty()) {
+      byLeft.resize(found.contours.size());
+      for (size_t k = 0; k < byLeft.size(); ++k) byLeft[k] = static_cast<int>(k);
+      std::stable_sort(byLeft.begin(), byLeft.end(),
+                       [&found](int a, int b) { return found.boxes[a].x < found.boxes[b].x; });
+    }
     if (HasCentre(found, byLeft, i)) rings.push_back(found.boxes[i]);
   }
   return rings;

@@ -17,11 +17,12 @@ namespace {
 // component at a time.
 class LazyComponents {
  public:
-  explicit LazyComponents(const cv::Mat& binary)
-      : binary_(binary), labels_(static_cast<size_t>(binary.rows) * static_cast<size_t>(binary.cols), 0) {}
+  explicit LazyComponents(const cv::Mat& binary) : binary_(binary) {}
 
   // Bounding box of the component holding seed (a non-zero pixel).
   cv::Rect BoxAt(cv::Point seed) {
+    // Most images have no hole that asks: the labels are made for the first.
+    if (labels_.empty()) labels_.assign(static_cast<size_t>(binary_.rows) * static_cast<size_t>(binary_.cols), 0);
     int32_t& label = labels_[Index(seed)];
     if (label == 0) Fill(seed, static_cast<int32_t>(boxes_.size()) + 1);
     return boxes_[static_cast<size_t>(label) - 1];
