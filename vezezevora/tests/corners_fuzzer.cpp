@@ -5,9 +5,11 @@
 // option-box readers, the card readings and template analysis. Any fault is
 // a finding; results are checked only for what every input must satisfy.
 //
-// Images stay at most kMaxSide pixels a side: the marks are still found at
-// that size, and under ASan larger images cost more in page faults and
-// clearing than in the code under test.
+// Images stay at most kMaxSide pixels a side and kMaxPixels in all (the
+// seed cards' 320 x 400): the marks are still found at that size, and
+// under ASan larger images cost more in page faults and clearing than in
+// the code under test. Below 128 KB an image comes from ASan's reused size
+// classes; above, every one is a fresh mapping.
 //
 // Input: width and height (16 bits each, little-endian), how the image is
 // made (and, above that, the turn of a straightened card), which road it
@@ -43,6 +45,7 @@
 namespace {
 
 constexpr int kMaxSide = 400;
+constexpr int kMaxPixels = 320 * 400;
 
 class ByteReader {
  public:
@@ -360,7 +363,7 @@ enum class Road {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader bytes(data, size);
   int width = 1 + bytes.Int16() % kMaxSide;
-  int height = 1 + bytes.Int16() % kMaxSide;
+  int height = std::min(1 + bytes.Int16() % kMaxSide, kMaxPixels / width);
   const int modeByte = bytes.Byte();
   int mode = modeByte % 5;
   // The rest of the mode byte turns the straightened card or not.
