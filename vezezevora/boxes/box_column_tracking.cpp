@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/boxes/box_blob.h"
+#include "vezezevora/common/local_means.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ int TrackBoxColumn(const cv::Mat& gray, BoxStrip& column, cv::Point start, cv::S
   const int64_t blockSize = ((int64_t{thresholdTerm} + step) / 4) * 2 + 1;
   // A mean over more than twice the image's larger side adds nothing but cost.
   if (blockSize < 3 || blockSize > 2 * int64_t{std::max(gray.rows, gray.cols)} + 1) return -1;
-  cv::Mat binary;
-  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV,
-                        static_cast<int>(blockSize), 10.0);
+  const cv::Mat binary = LocalMeans(gray, static_cast<int>(blockSize)).Binarize(10);
 
   const int64_t boxArea = int64_t{box.width} * box.height;
   int64_t x = start.x, y = start.y;

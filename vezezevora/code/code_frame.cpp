@@ -6,6 +6,7 @@
 
 #include "vezezevora/code/digit_finders.h"
 #include "vezezevora/common/inspection_display.h"
+#include "vezezevora/common/local_means.h"
 
 namespace {
 
@@ -131,8 +132,7 @@ int FindNestedFrame(const cv::Mat& gray, const FrameSearch& search, cv::Rect& in
   if (gray.empty() || gray.type() != CV_8UC1) return -1;
   InspectionContext context;
   context.display = false;
-  cv::Mat threshold;
-  cv::adaptiveThreshold(gray, threshold, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 5.0);
+  const cv::Mat threshold = LocalMeans(gray, 31).Binarize(5);
   for (FrameTry how : search.tries) {
     const cv::Mat prepared = PrepareTry(threshold, how);
     if (MatchNestedFrameWithin(prepared, search.heightNumerator, search.heightDenominator, inner, context) == 0)

@@ -9,6 +9,7 @@
 
 #include "vezezevora/code/code_frame.h"
 #include "vezezevora/code/digit_finders.h"
+#include "vezezevora/common/local_means.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ int ReadLatticeCode(std::string& code, const cv::Mat& gray, int c, int32_t xOffs
   const float markH = yPeriod - yGap;
   const int block = 2 * (static_cast<int>(xPeriod + yPeriod) / 4) + 1;
   if (block < 3) return -1;
-  cv::Mat binary;
-  cv::adaptiveThreshold(gray, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, c);
+  cv::Mat binary = LocalMeans(gray, block).Binarize(c);
   const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(9, 3));
   const cv::Point anchor(-1, -1);
   const cv::Scalar border = cv::morphologyDefaultBorderValue();
@@ -159,8 +159,7 @@ int ReadAnswerCodeByLattice(const cv::Mat& image, std::string& code) {
   cv::Rect box;
   if (LocateCodeBox(image, box) != 0) return -1;
   const cv::Mat view = image(box);
-  cv::Mat binary = view.clone();
-  cv::adaptiveThreshold(binary, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 51, 5);
+  const cv::Mat binary = LocalMeans(view, 51).Binarize(5);
   MarkSpacing x, y;
   if (ColumnMarkSpacing(binary, x.offset, x.period, x.gap) != 0) return -1;
   if (RowMarkSpacing(binary, y.offset, y.period, y.gap) != 0) return -1;

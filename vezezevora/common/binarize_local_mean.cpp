@@ -1,5 +1,6 @@
-// Local-mean binarisation on OpenCV's adaptive threshold.
+// Local-mean binarisation: the inverted threshold of LocalMeans, turned over.
 #include "vezezevora/common/binarize_local_mean.h"
+#include "vezezevora/common/local_means.h"
 
 #include <algorithm>
 
@@ -14,8 +15,7 @@ int LocalMeanBlockSize(int shortSide) {
 cv::Mat BinarizeLocalMean(const cv::Mat& image, int offset) {
   if (image.empty()) return cv::Mat();
   int block = LocalMeanBlockSize(std::min(image.cols, image.rows));
-  cv::Mat binary(image.size(), CV_8UC1, cv::Scalar(0));
-  cv::adaptiveThreshold(image, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, offset);
+  cv::Mat binary = LocalMeans(image, block).Binarize(offset);
   // The inverted threshold marks ink 255; the callers want ink 0 on 255.
   cv::bitwise_not(binary, binary);
   return binary;

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "vezezevora/common/inspection_display.h"
+#include "vezezevora/common/local_means.h"
 
 namespace {
 
@@ -138,14 +139,13 @@ std::string FinishRow(RecognitionContext& context, cv::Mat& image, const cv::Mat
 
 int FindMarkRects(const cv::Mat& band, std::vector<cv::Rect>& rects, bool morphology, bool show) {
   if (band.empty()) return 0;
-  cv::Mat m = band.clone();
-  ShowStage(show, "matSrc", m);
-  cv::adaptiveThreshold(m, m, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 51, 10);
+  ShowStage(show, "matSrc", band);
+  cv::Mat m = LocalMeans(band, 51).Binarize(10);
   ShowStage(show, "matT", m);
   if (morphology) ApplyBarMorphology(m, show);
 
   std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(m.clone(), contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
+  cv::findContours(m, contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
   cv::Mat filled = cv::Mat::zeros(m.size(), CV_8UC1);
   cv::Mat outlined = cv::Mat::zeros(m.size(), CV_8UC1);
   for (size_t k = 0; k < contours.size(); ++k) {
