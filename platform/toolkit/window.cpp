@@ -42,10 +42,39 @@ class DispatchScope {
 namespace toolkit {
 std::uint64_t CurrentDispatchSerial() { return t_currentDispatch; }
 
+namespace {
+constexpr const char* kProgramIconNames[] = {"brandRelatedImage/app_icon_small.png",
+                                             "brandRelatedImage/app_icon_small@2x.png",
+                                             "brandRelatedImage/app_icon.png", "brandRelatedImage/app_icon@2x.png"};
+}  // namespace
+
 std::vector<std::string> ProgramIconFiles() {
-  const std::string folder = CPaintManagerUI::GetResourcePath() + "brandRelatedImage/";
-  return {folder + "app_icon_small.png", folder + "app_icon_small@2x.png", folder + "app_icon.png",
-          folder + "app_icon@2x.png"};
+  // Without a resource path the names would be read in whatever folder the
+  // program was started from.
+  const std::string folder = CPaintManagerUI::GetResourcePath();
+  if (folder.empty()) return {};
+  std::vector<std::string> files;
+  for (const char* name : kProgramIconNames) files.push_back(folder + name);
+  return files;
+}
+
+std::vector<std::string> ProgramIconPictures() {
+  std::vector<std::string> pictures;
+  ResourceSourcePtr source = CPaintManagerUI::GetResourceSource();
+  if (!source) return pictures;
+  for (const char* name : kProgramIconNames) {
+    std::string bytes;
+    if (source->Read(name, &bytes)) pictures.push_back(std::move(bytes));
+  }
+  return pictures;
+}
+
+void ShowProgramIcon(IWindowHost& host) {
+  if (!CPaintManagerUI::GetResourcePath().empty()) {
+    host.SetIconFiles(ProgramIconFiles());
+  } else if (std::vector<std::string> pictures = ProgramIconPictures(); !pictures.empty()) {
+    host.SetIconPictures(pictures);
+  }
 }
 }  // namespace toolkit
 
@@ -258,7 +287,7 @@ void CWindowWnd::CenterWindow() {
 }
 
 void CWindowWnd::SetIcon(UINT) {
-  if (m_host) m_host->SetIconFiles(toolkit::ProgramIconFiles());
+  if (m_host) toolkit::ShowProgramIcon(*m_host);
 }
 
 LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -33,8 +33,15 @@ class ModalLoop;
 
 namespace toolkit {
 // The program's icon as the skin renders it under the resource path, small
-// sizes first (16, 32, 64, 128 pixels).
+// sizes first (16, 32, 64, 128 pixels); none when no resource path is set.
 std::vector<std::string> ProgramIconFiles();
+// The same pictures as PNG bytes from the resource source (a skin archive
+// linked into the program, which has no files to name); none when no
+// source is set or it holds none of them.
+std::vector<std::string> ProgramIconPictures();
+// Gives the host the program's icon: the files under the resource path,
+// or without one the resource source's pictures.
+void ShowProgramIcon(IWindowHost& host);
 }  // namespace toolkit
 
 class CWindowWnd {
@@ -65,7 +72,8 @@ class CWindowWnd {
   void Close(UINT result = IDOK);
   // On the owner when it shows, else on the work area.
   void CenterWindow();
-  // The program has one icon, whatever the resource id: the host shows it.
+  // The program has one icon, whatever the resource id: the host shows it
+  // (toolkit::ShowProgramIcon).
   void SetIcon(UINT resourceId);
   LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -81,6 +81,9 @@ class IWindowHost {
   // The window's icon, from PNG files of several sizes (files that cannot
   // be read are left out). Hosts that show no icons ignore it.
   virtual void SetIconFiles(const std::vector<std::string>& /*pngFiles*/) {}
+  // The same from PNG pictures in memory (pictures that cannot be decoded
+  // are left out).
+  virtual void SetIconPictures(const std::vector<std::string>& /*pngPictures*/) {}
 
   // ---- parent ----
   // A WS_CHILD window moved under another window (its rectangle keeps its

@@ -2,14 +2,15 @@
 # (JSON/141), its skin archive (ZIPRES/178) and a version note.
 #
 # The skin: our SVGs under skin/ rendered at 1x and 2x, with the pictures
-# the program's message box names (from the main skin), packed into one
-# archive that is linked into the program.
+# the program's message box names and the brand's icon (from the main
+# skin), packed into one archive that is linked into the program.
 include(BreloSkinArchive)
 
 set(BRELO_UPDATE_SKIN_ZIP ${CMAKE_CURRENT_BINARY_DIR}/update_skin.zip)
 brelo_render_svgs(update_skin_files SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/skin
                   OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/update_skin)
-foreach(picture App/SysButton/main_close App/SysButton/btn_bkg_3 msgbox/icon_error)
+foreach(picture App/SysButton/main_close App/SysButton/btn_bkg_3 msgbox/icon_error
+                brandRelatedImage/app_icon_small brandRelatedImage/app_icon)
   list(APPEND update_skin_files
        "${CMAKE_BINARY_DIR}/skin/Images1/${picture}.png|${picture}.png"
        "${CMAKE_BINARY_DIR}/skin/Images1/${picture}@2x.png|${picture}@2x.png")

@@ -256,14 +256,16 @@ StepResult Painted(const Step& step, long, const std::function<void()>&) {
   return StepResult::kDone;
 }
 
-StepResult Shot(const Step& step, long, const std::function<void()>&) {
-  HWND hwnd = FindLocalWindow(step.words[0]);
-  if (!hwnd) return StepResult::kWait;
-  // As a person sees it: menus, tooltips and dialogs over it included.
-  std::string why;
-  if (toolkit_gtk::SaveWindowPicture(hwnd, step.words[1], why)) return StepResult::kDone;
-  std::fprintf(stderr, "brelo-ui: %s\n", why.c_str());
-  return StepResult::kFailed;
+// A picture of a window of the class written to the step's path by save.
+StepFunction SaveStep(bool (*save)(HWND, const std::string&, std::string&)) {
+  return [save](const Step& step, long, const std::function<void()>&) {
+    HWND hwnd = FindLocalWindow(step.words[0]);
+    if (!hwnd) return StepResult::kWait;
+    std::string why;
+    if (save(hwnd, step.words[1], why)) return StepResult::kDone;
+    std::fprintf(stderr, "brelo-ui: %s\n", why.c_str());
+    return StepResult::kFailed;
+  };
 }
 
 StepResult Post(const Step& step, long, const std::function<void()>&) {
@@ -401,7 +403,9 @@ Verbs::Verbs() {
       {"key", 2, 2, false, -1, Key},
       {"post", 4, 4, false, -1, Post},
       {"sleep", 1, 1, false, 0, Sleep},
-      {"shot", 2, 2, true, -1, Shot},
+      // As a person sees it: menus, tooltips and dialogs over it included.
+      {"shot", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowPicture)},
+      {"icon", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowIcon)},
       {"shotscreen", 1, 1, true, -1, ShotScreen},
       {"shotdialog", 1, 1, true, -1,
        [](const Step& step, long, const std::function<void()>&) { return detail::SaveDialogPicture(step.words[0]); }},

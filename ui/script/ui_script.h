@@ -30,6 +30,8 @@
 //   post <window class> <msg> <wParam> <lParam>
 //   sleep <ms>
 //   shot <window class> <png path>   where the window is, as the screen shows it
+//   icon <window class> <png path>   the window's icon as the X server holds
+//                                    it (its largest picture)
 //   shotscreen <png path>            the whole screen
 //   shotdialog <png path>            the GTK dialog on the screen (message
 //                                    box, file or folder chooser) once drawn

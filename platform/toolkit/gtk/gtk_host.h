@@ -109,6 +109,7 @@ class GtkWindowHost : public IWindowHost {
 
   // Every window starts with the program's icon; this replaces it.
   void SetIconFiles(const std::vector<std::string>& pngFiles) override;
+  void SetIconPictures(const std::vector<std::string>& pngPictures) override;
 
   // Native children: GtkWidgets on a layer over the painted client area.
   bool AddNativeChild(void* widget) override;

@@ -325,7 +325,7 @@ void GtkWindowHost::CreateNativeWindow(const WindowHostParams& params) {
   }
   if (GtkWindowHost* owner = FromHandle(params.parent); owner && owner->window_)
     gtk_window_set_transient_for(window, GTK_WINDOW(owner->window_));
-  ApplyIcon(toolkit::ProgramIconFiles());
+  toolkit::ShowProgramIcon(*this);
 
   ConnectInputSignals();
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
@@ -1313,4 +1313,22 @@ void GtkWindowHost::ApplyIcon(const std::vector<std::string>& pngFiles) {
   if (!icons) return;
   gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
   g_list_free(icons);
+}
+
+void GtkWindowHost::SetIconPictures(const std::vector<std::string>& pngPictures) {
+  if (!window_ || child_) return;
+  GList* icons = nullptr;
+  for (const std::string& png : pngPictures) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) break;
+    bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    read = gdk_pixbuf_loader_close(loader, nullptr) && read;
+    GdkPixbuf* pixbuf = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) icons = g_list_append(icons, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  if (!icons) return;
+  // The window keeps its own references.
+  gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+  g_list_free_full(icons, g_object_unref);
 }

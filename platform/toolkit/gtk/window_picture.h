@@ -1,6 +1,6 @@
-// A picture of a toolkit window as the screen shows it, for the stand-in
-// programs that keep one on request (and their process tests, which look at
-// it). Needs the GTK host and an X display; main thread only.
+// A picture of a toolkit window as the screen shows it, and its icon as the
+// X server holds it, for the stand-in programs and UI scripts that keep one
+// on request (and the tests, which look at them). Needs the GTK host and an X display; main thread only.
 #pragma once
 
 #include <string>
@@ -13,5 +13,11 @@ namespace toolkit_gtk {
 // whole or not at all. False, with the reason in `why`, when the window has
 // no GTK host or is not on the screen, or the file cannot be written.
 bool SaveWindowPicture(HWND window, const std::string& path, std::string& why);
+
+// Writes the largest picture of the icon the X server holds for `window`
+// (its _NET_WM_ICON, as a desktop's task bar reads it) as a PNG file at
+// `path`, whole or not at all. False, with the reason in `why`, when the
+// window is not on the screen, has no icon or the file cannot be written.
+bool SaveWindowIcon(HWND window, const std::string& path, std::string& why);
 
 }  // namespace toolkit_gtk

@@ -3,14 +3,14 @@
 # brelo runs the main job against the stand-in, updates itself through a
 # forced release, and `uninstall` takes it all off. Plain build only, as the
 # payload is; needs DISPLAY. brelo-road-tool gives the road the version
-# notes, the menu entry's Exec line and the registry as our code reads them;
-# it is never installed.
+# notes, the menu entry's Exec line and the registry as our code reads them,
+# and compares pictures; it is never installed.
 if(BRELO_SANITIZE OR BRELO_TSAN OR BRELO_FUZZ OR NOT TARGET vestrainstall OR NOT COMMAND brelo_embed_install_payload)
   return()
 endif()
 
 add_executable(brelo-road-tool ${CMAKE_CURRENT_LIST_DIR}/road_tool.cpp)
-target_link_libraries(brelo-road-tool PRIVATE brelo_update_program_test_support brelo_win)
+target_link_libraries(brelo-road-tool PRIVATE brelo_update_program_test_support brelo_toolkit_testing brelo_win)
 set_target_properties(brelo-road-tool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 brelo_add_test(install_road_test

@@ -4,12 +4,16 @@
 //   renote <from> <to> <old> <new>          a copy whose note says <new>
 //   exec <desktop file>                     the Exec line's words, one a line
 //   key <key path> <value name>             a text of the registry
+//   samepicture <png> <png>                 the two pictures are pixel for pixel one
 // Exit code 0, or 1 with the reason on standard error.
+#include <cairo.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/testing/image_compare.h"
 #include "platform/win/desktop_entry.h"
 #include "platform/win/registry.h"
 #include "platform/win/version_stamp.h"
@@ -24,7 +28,24 @@ int Fail(const std::string& why) {
 
 int Usage() {
   return Fail(
-      "usage: brelo-road-tool version PROGRAM | renote FROM TO OLD NEW | exec DESKTOP_FILE | key KEY VALUE");
+      "usage: brelo-road-tool version PROGRAM | renote FROM TO OLD NEW | exec DESKTOP_FILE | key KEY VALUE | "
+      "samepicture PNG PNG");
+}
+
+int SamePicture(const std::string& first, const std::string& second) {
+  cairo_surface_t* a = cairo_image_surface_create_from_png(first.c_str());
+  cairo_surface_t* b = cairo_image_surface_create_from_png(second.c_str());
+  std::string why;
+  if (cairo_surface_status(a) != CAIRO_STATUS_SUCCESS) why = "cannot read " + first;
+  if (cairo_surface_status(b) != CAIRO_STATUS_SUCCESS) why = "cannot read " + second;
+  if (why.empty()) {
+    const toolkit::testing::ImageDiff diff = toolkit::testing::CompareImages(a, b, 0);
+    if (!diff.sameSize) why = "the pictures differ in size";
+    else if (diff.differingPixels > 0) why = std::to_string(diff.differingPixels) + " pixels differ";
+  }
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  return why.empty() ? 0 : Fail(first + " and " + second + ": " + why);
 }
 
 }  // namespace
@@ -56,5 +77,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", value.c_str());
     return 0;
   }
+  if (verb == "samepicture" && args.size() == 3) return SamePicture(args[1], args[2]);
   return Usage();
 }

@@ -3,7 +3,7 @@
 if(TARGET brelo_toolkit_gtk)
   brelo_add_test(update_window_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_window_gtk_test.cpp
-    LIBS brelo_update_window brelo_ui_gtk_snapshot
+    LIBS brelo_update_window brelo_ui_gtk_snapshot brelo_skin_files brelo_toolkit_testing
     LABELS processes
     RESOURCE_LOCK x_display)
   brelo_embed_brand(update_window_gtk_test ID 141)

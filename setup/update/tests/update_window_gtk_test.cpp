@@ -12,6 +12,8 @@
 
 #include "platform/desktop/message_box.h"
 #include "platform/toolkit/gtk/tests/x_input.h"
+#include "platform/toolkit/gtk/window_picture.h"
+#include "platform/toolkit/testing/image_compare.h"
 #include "platform/toolkit/testing/artifacts.h"
 #include "platform/win/named_mutex.h"
 #include "setup/update/window/update_app.h"
@@ -98,6 +100,31 @@ TEST_F(UpdateWindowGtkTest, EachPageOnTheScreen) {
     EXPECT_EQ(result, 7u);
     EXPECT_EQ(failure, "");
   }
+}
+
+// The icon the X server holds for the window is the brand's, as the main
+// skin renders it for brelo's windows, pixel for pixel at its largest size.
+TEST_F(UpdateWindowGtkTest, TheWindowShowsTheBrandsIcon) {
+  ZMainFrame frame(Hooks(1));
+  const std::string saved = toolkit::testing::ArtifactPath("update_window_icon.png");
+  std::string why = "not shown";
+  Run(frame, [&] {
+    why.clear();
+    toolkit_gtk::SaveWindowIcon(frame.GetHWND(), saved, why);
+    frame.Close(7);
+    return true;
+  });
+  ASSERT_EQ(why, "");
+  cairo_surface_t* shown = cairo_image_surface_create_from_png(saved.c_str());
+  cairo_surface_t* brand = cairo_image_surface_create_from_png(
+      testenv::BuildPath(BRELO_SKIN_DIR "/Images1/brandRelatedImage/app_icon@2x.png").c_str());
+  ASSERT_EQ(cairo_surface_status(shown), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_surface_status(brand), CAIRO_STATUS_SUCCESS);
+  toolkit::testing::ImageDiff diff = toolkit::testing::CompareImages(shown, brand, 0);
+  EXPECT_TRUE(diff.sameSize);
+  EXPECT_EQ(diff.differingPixels, 0);
+  cairo_surface_destroy(shown);
+  cairo_surface_destroy(brand);
 }
 
 TEST_F(UpdateWindowGtkTest, TheUpdatingPageAndTheFailureBoxOnTheScreen) {

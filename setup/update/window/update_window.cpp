@@ -382,6 +382,8 @@ void ZMainFrame::InitWindow() {
   m_PaintManager.AddFont("微软雅黑", 16, false, false, false);
   m_PaintManager.AddFont("微软雅黑", 18, false, false, false);
   m_PaintManager.AddFont("微软雅黑", 20, false, false, false);
+  // The brand's icon, from the linked-in skin archive.
+  SetIcon(128);
 
   auto* tab = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl("CTabLayoutUI_框架页面标签"));
   sUpdateInfo info;
