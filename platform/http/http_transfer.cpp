@@ -1,7 +1,10 @@
 // One HTTP exchange over libcurl; see http_transfer.h.
 #include "platform/http/http_transfer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <mutex>
 
 #include "platform/http/service_address.h"
 
@@ -56,14 +59,37 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+// The sockets one connection opened, one for each address it tried.
+struct SocketCount {
+  int limit = 0;  // 0: no limit
+  int opened = 0;
+};
+
+// Refusing a socket makes libcurl go on to the next address, and fail the
+// connection when none is left.
+curl_socket_t OpenCountedSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  auto* count = static_cast<SocketCount*>(user);
+  if (purpose == CURLSOCKTYPE_IPCXN && count->limit > 0 && count->opened >= count->limit) return CURL_SOCKET_BAD;
+  ++count->opened;
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+struct HeaderContext {
+  HttpHeaders* headers;
+  SocketCount* sockets;
+};
+
 // A status line starts each answer (redirects, 1xx), so the list always
-// holds the headers of the answer now arriving.
+// holds the headers of the answer now arriving; the next connection, if
+// any, belongs to the next answer and has its own attempts.
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
-  auto* headers = static_cast<HttpHeaders*>(user);
+  auto* context = static_cast<HeaderContext*>(user);
+  HttpHeaders* headers = context->headers;
   std::string_view line(data, size * count);
   try {
     if (line.substr(0, 5) == "HTTP/") {
       headers->clear();
+      context->sockets->opened = 0;
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
       headers->emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
                             std::string(TrimBlanks(line.substr(colon + 1))));
@@ -74,7 +100,34 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+struct ResolveEntries {
+  std::mutex mutex;
+  std::vector<std::string> entries;
+};
+
+ResolveEntries& TestResolveEntries() {
+  static ResolveEntries entries;
+  return entries;
+}
+
+bool ApplyTestResolveEntries(const CurlFunctions& api, CURL* curl, CurlSlistPtr& resolve) {
+  ResolveEntries& test = TestResolveEntries();
+  std::lock_guard lock(test.mutex);
+  if (test.entries.empty()) return true;
+  for (const std::string& entry : test.entries) {
+    if (!AppendLine(api, resolve, entry)) return false;
+  }
+  api.curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve.get());
+  return true;
+}
+
 }  // namespace
+
+void SetResolveEntriesForTest(std::vector<std::string> entries) {
+  ResolveEntries& test = TestResolveEntries();
+  std::lock_guard lock(test.mutex);
+  test.entries = std::move(entries);
+}
 
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
@@ -141,7 +194,7 @@ void HttpTransfer::ApplyMethod(const CurlFunctions& api, CURL* curl) {
 }
 
 bool HttpTransfer::ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistPtr& headers,
-                                CurlSlistPtr& connectTo, std::string* error) {
+                                CurlSlistPtr& connectTo, CurlSlistPtr& resolve, std::string* error) {
   if (malformedHeader_) {
     *error = "malformed request header line";
     return false;
@@ -150,7 +203,7 @@ bool HttpTransfer::ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistP
     *error = "malformed request method";
     return false;
   }
-  if (!BuildHeaderList(api, headers)) {
+  if (!BuildHeaderList(api, headers) || !ApplyTestResolveEntries(api, curl, resolve)) {
     *error = "out of memory";
     return false;
   }
@@ -184,16 +237,23 @@ HttpResult HttpTransfer::Perform(const BodySink& sink) {
   }
   CurlSlistPtr headers;
   CurlSlistPtr connectTo;
-  if (!ApplyOptions(*api, curl.get(), headers, connectTo, &result.errorDetail)) return result;
+  CurlSlistPtr resolve;
+  if (!ApplyOptions(*api, curl.get(), headers, connectTo, resolve, &result.errorDetail)) return result;
 
   char errorBuffer[CURL_ERROR_SIZE] = {};
   SinkContext context{api, curl.get(), &sink};
   api->curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
   api->curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteToSink);
   api->curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &context);
+  SocketCount sockets{connectAttempts_};
+  if (connectAttempts_ > 0) {
+    api->curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETFUNCTION, &OpenCountedSocket);
+    api->curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETDATA, &sockets);
+  }
   answerHeaders_.clear();
+  HeaderContext headerContext{&answerHeaders_, &sockets};
   api->curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &CollectHeader);
-  api->curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &answerHeaders_);
+  api->curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &headerContext);
 
   CURLcode code = api->curl_easy_perform(curl.get());
   api->curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);

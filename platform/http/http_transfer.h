@@ -60,6 +60,13 @@ class HttpTransfer {
   void SetBody(std::string_view body);
   void SetTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
   void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
+  // How many of the server's addresses one connection tries, one attempt
+  // each, in the order libcurl takes them (the resolver's): an address that
+  // refuses or does not answer is not tried again, the next one is, and
+  // past the count the connection fails. Each connection counts afresh (a
+  // redirect's too). 0, the default: libcurl's own way, every address. The
+  // sockets of a counted transfer are not inherited by child processes.
+  void SetConnectAttempts(int attempts) { connectAttempts_ = attempts; }
 
   // Not complete, with the reason, also when libcurl cannot be loaded.
   HttpResult Perform(const BodySink& sink);
@@ -70,7 +77,7 @@ class HttpTransfer {
 
  private:
   bool ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistPtr& headers, CurlSlistPtr& connectTo,
-                    std::string* error);
+                    CurlSlistPtr& resolve, std::string* error);
   void ApplyMethod(const CurlFunctions& api, CURL* curl);
   bool BuildHeaderList(const CurlFunctions& api, CurlSlistPtr& list) const;
   bool HasHeader(std::string_view name) const;
@@ -84,7 +91,14 @@ class HttpTransfer {
   bool hasBody_ = false;
   HttpTimeouts timeouts_;
   bool followRedirects_ = false;
+  int connectAttempts_ = 0;
   HttpHeaders answerHeaders_;
 };
+
+// For tests: libcurl's resolve entries ("name:port:address[,address...]"),
+// which every transfer started afterwards uses for those names in place of
+// the system's resolver, so a test's name can stand for several loopback
+// addresses. An empty list ends it.
+void SetResolveEntriesForTest(std::vector<std::string> entries);
 
 }  // namespace http

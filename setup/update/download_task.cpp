@@ -27,6 +27,10 @@ namespace {
 constexpr std::size_t kBlockBytes = 0x100000;
 constexpr long kConnectMs = 10000;
 constexpr long kSizeQueryConnectMs = 2000;
+// Addresses of the server tried, one attempt each, before a connection
+// fails: a few for the transfer, only the first for the quick size query.
+constexpr int kConnectAttempts = 3;
+constexpr int kSizeQueryConnectAttempts = 1;
 constexpr char kOverwriteQuestion[] = "当前目录下存在同名文件:%s 是否覆盖?";
 
 std::atomic<std::int64_t> g_lastTaskId{0};
@@ -108,6 +112,7 @@ std::uint32_t GetRemoteFileSize(const std::string& url) {
   http::HttpTimeouts timeouts;
   timeouts.connectMs = dltask::kSizeQueryConnectMs;
   transfer.SetTimeouts(timeouts);
+  transfer.SetConnectAttempts(dltask::kSizeQueryConnectAttempts);
   transfer.SetFollowRedirects(true);
   // The headers are all that is wanted: the body is abandoned at its first byte.
   http::HttpResult result = transfer.Perform([](std::string_view, long) { return false; });
@@ -212,7 +217,15 @@ int ZDownLoadTask::Download(const std::string& url, const std::string& path, boo
   resumed_ = false;
 
   url_ = url;
-  result_ = Transfer();
+  {
+    // Cleared however Transfer ends, an exception included.
+    struct BusyFlag {
+      std::atomic<bool>& busy;
+      explicit BusyFlag(std::atomic<bool>& flag) : busy(flag) { busy = true; }
+      ~BusyFlag() { busy = false; }
+    } flag(busy_);
+    result_ = Transfer();
+  }
 
   if (done_ == total_ && total_ != 0) {
     state_ = kComplete;
@@ -246,6 +259,7 @@ int ZDownLoadTask::Transfer() {
   http::HttpTimeouts timeouts;
   timeouts.connectMs = dltask::kConnectMs;
   transfer.SetTimeouts(timeouts);
+  transfer.SetConnectAttempts(dltask::kConnectAttempts);
   transfer.SetFollowRedirects(true);
   transfer.SetHeaderText("Range: bytes=" + std::to_string(done_) + "-");
 
@@ -256,6 +270,7 @@ int ZDownLoadTask::Transfer() {
   std::unique_ptr<char[]> block(new char[dltask::kBlockBytes]);
   std::size_t filled = 0;
   std::int64_t written = done_;
+  bool cancelled = false;
 
   auto decide = [&](long status, const http::HttpHeaders& headers) {
     if (status == 416) return Verdict::kUnsatisfiable;
@@ -276,6 +291,7 @@ int ZDownLoadTask::Transfer() {
     if (lseek(fd_, from, SEEK_SET) != from) return Verdict::kFileFailed;
     done_ = written = from;
     state_ = kReceiving;
+    cancel_ = false;
     return Verdict::kWrite;
   };
   auto flush = [&] {
@@ -297,8 +313,14 @@ int ZDownLoadTask::Transfer() {
       std::memcpy(block.get() + filled, bytes.data(), take);
       filled += take;
       bytes.remove_prefix(take);
-      if (filled == dltask::kBlockBytes && !flush()) {
+      if (filled < dltask::kBlockBytes) continue;
+      if (!flush()) {
         verdict = Verdict::kFileFailed;
+        return false;
+      }
+      // Tested once a whole block is in the file, which then ends at done_.
+      if (cancel_) {
+        cancelled = true;
         return false;
       }
     }
@@ -327,6 +349,10 @@ int ZDownLoadTask::Transfer() {
     case Verdict::kWrite:
       break;
   }
+  // Not a failed transfer, yet no whole file: an unknown total is not taken
+  // from done_ as at the end of a body, so Download reports a failure
+  // unless the last block written happened to end the file.
+  if (cancelled) return kOk;
   if (!answer.complete) return kCut;
   if (total_ == kUnknownTotal) total_ = done_;
   // A clean close before the announced end is no whole file either.

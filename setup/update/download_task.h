@@ -8,8 +8,13 @@
 // started with Start::kResume keeps a partial file and asks for the rest;
 // the caller checks the digest afterwards and, when it does not match,
 // starts once more from 0.
+//
+// Progress and the end reach the caller through ZDownLoadNotify alone: no
+// window here receives the task's progress, finished and failed messages
+// (4124, 4125, 4126), so the task keeps no window and posts none.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +71,15 @@ class ZDownLoadTask {
   // The HTTP exchange for the address and path the task holds.
   int Transfer();
 
+  // From any thread: the running transfer stops once the block being
+  // written is in the file, which then holds done() bytes; Transfer gives 0
+  // and Download tells the notify it failed, unless that block ended the
+  // file. Forgotten when the next body starts to arrive, so a cancel made
+  // before that does nothing. Nothing in the program cancels yet.
+  void Cancel() { cancel_ = true; }
+  // From any thread: whether Download is running its transfer.
+  bool busy() const { return busy_; }
+
   std::int64_t id() const { return id_; }
   std::int64_t total() const { return total_; }
   std::int64_t done() const { return done_; }
@@ -93,6 +107,8 @@ class ZDownLoadTask {
   int fd_ = -1;
   bool resumed_ = false;
   ZDownLoadNotify* notify_ = nullptr;
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> busy_{false};
 };
 
 // The length the server declares for a GET of the address (status 200), or

@@ -1,5 +1,5 @@
-# Tests of platform/http against servers on 127.0.0.1, the URL fuzzer and the
-# transfer benchmark.
+# Tests of platform/http against servers on loopback addresses, the URL
+# fuzzer and the transfer benchmark.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 add_library(brelo_http_test_servers STATIC ${CMAKE_CURRENT_LIST_DIR}/local_servers.cpp)
@@ -11,7 +11,7 @@ brelo_add_test(http_url_test
   LABELS parsers)
 
 foreach(name http_connect_test http_download_test http_get_text_test http_post_request_test
-             http_service_address_test http_progress_window_test)
+             http_service_address_test http_progress_window_test http_transfer_test)
   brelo_add_test(${name}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp
     LIBS brelo_http_test_servers

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/http/http_transfer.h"
+
 namespace http::testing {
 namespace {
 
@@ -48,8 +50,8 @@ bool ConnectWithin(int fd, int port, int waitMs) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() {
-  port_ = server_.bind_to_any_port("127.0.0.1");
+LocalHttpServer::LocalHttpServer(std::string address) : address_(std::move(address)) {
+  port_ = server_.bind_to_any_port(address_);
   if (port_ <= 0) throw std::runtime_error("cannot bind the test HTTP server");
 }
 
@@ -66,7 +68,9 @@ void LocalHttpServer::Start() {
   while (!server_.is_running()) std::this_thread::yield();
 }
 
-std::string LocalHttpServer::Url(std::string_view target) const { return LoopbackUrl(port_, target); }
+std::string LocalHttpServer::Url(std::string_view target) const {
+  return "http://" + address_ + ":" + std::to_string(port_) + std::string(target);
+}
 
 RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
   listenFd_ = ListenOnLoopback(8, &port_);
@@ -156,6 +160,10 @@ ScopedEnv::~ScopedEnv() {
   if (old_) setenv(name_.c_str(), old_->c_str(), 1);
   else unsetenv(name_.c_str());
 }
+
+ScopedResolve::ScopedResolve(std::vector<std::string> entries) { SetResolveEntriesForTest(std::move(entries)); }
+
+ScopedResolve::~ScopedResolve() { SetResolveEntriesForTest({}); }
 
 std::string UnusedPortUrl(std::string_view target) {
   int port = 0;

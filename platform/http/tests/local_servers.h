@@ -17,11 +17,12 @@
 
 namespace http::testing {
 
-// Binds a free port at once; handlers are added to server() before Start().
-// The destructor stops the server and joins its thread.
+// Binds a free port of the loopback address at once; handlers are added to
+// server() before Start(). The destructor stops the server and joins its
+// thread.
 class LocalHttpServer {
  public:
-  LocalHttpServer();
+  explicit LocalHttpServer(std::string address = "127.0.0.1");
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -29,11 +30,12 @@ class LocalHttpServer {
   httplib::Server& server() { return server_; }
   void Start();
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by the target.
+  // "http://<address>:<port>" followed by the target.
   std::string Url(std::string_view target) const;
 
  private:
   httplib::Server server_;
+  std::string address_;
   int port_ = -1;
   std::thread thread_;
 };
@@ -100,6 +102,17 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// Makes transfers started in its lifetime resolve names by libcurl's
+// entries ("name:port:address[,address...]"), e.g. to several loopback
+// addresses of which only some listen.
+class ScopedResolve {
+ public:
+  explicit ScopedResolve(std::vector<std::string> entries);
+  ~ScopedResolve();
+  ScopedResolve(const ScopedResolve&) = delete;
+  ScopedResolve& operator=(const ScopedResolve&) = delete;
 };
 
 // A URL on 127.0.0.1 at a port nobody listens on.

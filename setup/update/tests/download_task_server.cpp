@@ -23,16 +23,16 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
+ScriptedServer::ScriptedServer(Script script, const std::string& bindAddress)
+    : script_(std::move(script)), address_(bindAddress) {
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listenFd_, 8) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      pipe2(wakeFds_, O_CLOEXEC) != 0) {
-    throw std::runtime_error("cannot listen on 127.0.0.1");
+  if (listenFd_ < 0 || inet_pton(AF_INET, address_.c_str(), &address.sin_addr) != 1 ||
+      bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 8) != 0 ||
+      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(wakeFds_, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot listen on " + address_);
   }
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { AcceptLoop(); });
@@ -47,7 +47,7 @@ ScriptedServer::~ScriptedServer() {
 }
 
 std::string ScriptedServer::Url(std::string_view target) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+  return "http://" + address_ + ":" + std::to_string(port_) + std::string(target);
 }
 
 std::vector<std::string> ScriptedServer::Heads() const {

@@ -1,4 +1,5 @@
-// A server on 127.0.0.1 for the download task's tests that sees each
+// A server on a loopback address (127.0.0.1 unless told) for the download
+// task's tests that sees each
 // request's head before it answers, so one server can tell the size query
 // (no Range) from the transfer and answer each as the case needs: cut
 // bodies, a reset connection, ranges from the wrong place. It keeps the
@@ -23,18 +24,20 @@ class ScriptedServer {
  public:
   using Script = std::function<RawReply(const std::string& head)>;
 
-  explicit ScriptedServer(Script script);
+  explicit ScriptedServer(Script script, const std::string& address = "127.0.0.1");
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   std::string Url(std::string_view target) const;
+  int port() const { return port_; }
   std::vector<std::string> Heads() const;
 
  private:
   void AcceptLoop();
 
   Script script_;
+  std::string address_;
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};
   int port_ = -1;

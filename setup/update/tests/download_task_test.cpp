@@ -1,7 +1,8 @@
-// The download task against servers on 127.0.0.1: what each kind of answer
-// leaves in the file and which result and notices it gives, resuming a
-// partial file, the checks made before any request, the overwrite question
-// and the size query.
+// The download task against servers on loopback addresses: what each kind
+// of answer leaves in the file and which result and notices it gives,
+// resuming a partial file, the checks made before any request, the
+// overwrite question, the size query, the server addresses each connection
+// tries, and a cancel from another thread.
 #include "setup/update/download_task.h"
 #include "setup/update/window/update_app.h"
 
@@ -9,9 +10,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include "platform/desktop/message_box.h"
@@ -351,7 +354,187 @@ TEST_F(DownloadTaskTest, NoServerAndBadAddressesGiveOne) {
     EXPECT_EQ(testenv::ReadFile(path), "");
     EXPECT_EQ(task.total(), ZDownLoadTask::kUnknownTotal);
     EXPECT_NE(task.state(), ZDownLoadTask::kComplete);
+    EXPECT_FALSE(task.busy());
   }
+}
+
+// dl.test resolves to 127.0.0.2 ... 127.0.0.5; only the address at
+// `listening` (from 1) has a server, the others refuse its port. The
+// transfer tries three of them, the size query only the first. A case
+// each: libcurl waits up to a second before it tries the next address.
+struct AddressCase {
+  int listening;
+  int result;
+  std::size_t requests;  // what reached the server: size query, transfer
+  std::uint32_t size;    // GetRemoteFileSize's answer
+};
+
+std::ostream& operator<<(std::ostream& out, const AddressCase& c) {
+  return out << "listening at address " << c.listening;
+}
+
+class DownloadTaskAddresses : public DownloadTaskTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(DownloadTaskAddresses, TheTransferTriesThreeOfTheServersAddressesAndTheSizeQueryOne) {
+  const AddressCase& c = GetParam();
+  ScriptedServer server([](const std::string&) { return RawReply{Answer(200, {}, kBody)}; },
+                        "127.0.0." + std::to_string(1 + c.listening));
+  const std::string port = std::to_string(server.port());
+  http::testing::ScopedResolve resolve({"dl.test:" + port + ":127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"});
+  const std::string url = "http://dl.test:" + port + "/file.bin";
+  RecordingNotify notify;
+  ZDownLoadTask task;
+  task.SetNotify(&notify);
+  const std::string path = folder_ + "/file.bin";
+  EXPECT_EQ(task.Download(url, path, false), c.result);
+  bool reached = c.result == ZDownLoadTask::kOk;
+  EXPECT_EQ(testenv::ReadFile(path), reached ? kBody : "");
+  EXPECT_EQ(task.total(), reached ? std::int64_t{kBodySize} : ZDownLoadTask::kUnknownTotal);
+  EXPECT_EQ(notify.ends(), std::vector<std::string>{(reached ? "finished " : "failed ") + std::to_string(task.id())});
+  std::vector<std::string> heads = server.Heads();
+  ASSERT_EQ(heads.size(), c.requests);
+  if (c.requests > 0) {
+    EXPECT_TRUE(AsksRange(heads.back())) << "the transfer came last";
+    EXPECT_NE(heads.back().find("\r\nHost: dl.test:" + port + "\r\n"), std::string::npos) << heads.back();
+  }
+  EXPECT_EQ(GetRemoteFileSize(url), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listening, DownloadTaskAddresses,
+                         ::testing::Values(AddressCase{1, ZDownLoadTask::kOk, 2, kBodySize},
+                                           // The size query gives up; the transfer's own length makes the total.
+                                           AddressCase{2, ZDownLoadTask::kOk, 1, 0},
+                                           AddressCase{3, ZDownLoadTask::kOk, 1, 0},
+                                           AddressCase{4, ZDownLoadTask::kRequestFailed, 0, 0}),
+                         [](const ::testing::TestParamInfo<AddressCase>& info) {
+                           return "AtAddress" + std::to_string(info.param.listening);
+                         });
+
+// Holds the transfer's thread in the progress notice of one block until the
+// test's thread has looked at the task and cancelled it.
+class CancellingNotify : public RecordingNotify {
+ public:
+  explicit CancellingNotify(std::size_t cancelAtBlock) : cancelAt_(cancelAtBlock) {}
+
+  void OnDownLoadProgress(std::int64_t id, std::int64_t done, std::int64_t total) override {
+    RecordingNotify::OnDownLoadProgress(id, done, total);
+    if (++blocks_ != cancelAt_) return;
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return cancelled_; });
+  }
+  // On the transfer's thread once Download returned.
+  void Returned() {
+    std::lock_guard lock(mutex_);
+    returned_ = true;
+    changed_.notify_all();
+  }
+  // On the test's thread: false when Download returned without reaching
+  // the block. busyThen: what the task said while held.
+  bool CancelAtTheBlock(ZDownLoadTask& task, bool* busyThen) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return reached_ || returned_; });
+    if (!reached_) return false;
+    *busyThen = task.busy();
+    task.Cancel();
+    cancelled_ = true;
+    changed_.notify_all();
+    return true;
+  }
+
+ private:
+  const std::size_t cancelAt_;
+  std::size_t blocks_ = 0;  // the transfer's thread only
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool returned_ = false;
+  bool cancelled_ = false;
+};
+
+TEST_F(DownloadTaskTest, ACancelFromAnotherThreadStopsTheTransferAfterTheBlockBeingWritten) {
+  constexpr std::size_t kMiB = 1u << 20;
+  constexpr std::size_t kSize = 6 * kMiB;
+  const std::string body = http::testing::PatternBytes(kSize);
+  struct Case {
+    const char* name;
+    std::size_t partial;  // bytes of the file before; kept by a resume
+    bool announced;       // both answers give the length
+    std::size_t cancelAt;
+    std::int64_t total;
+    bool finished;
+  } cases[] = {
+      {"at the first block", 0, true, 1, kSize, false},
+      {"at a later block", 0, true, 4, kSize, false},
+      {"in a resumed download", 300000, true, 2, kSize, false},
+      // No length to compare with: the bytes received are not taken as the file.
+      {"without a length", 0, false, 2, ZDownLoadTask::kUnknownTotal, false},
+      // Nothing was left to stop.
+      {"at the last block", 0, true, 6, kSize, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long announce = c.announced ? -2 : -1;
+    ScriptedServer server([&](const std::string& head) {
+      long long first = 0;
+      if (!AsksRange(head, &first)) return RawReply{Answer(200, {}, body, announce)};
+      if (first == 0) return RawReply{Answer(200, {}, body, announce)};
+      std::string rest = body.substr(static_cast<std::size_t>(first));
+      return RawReply{Answer(206, {Range(first, kSize - 1, kSize)}, rest, announce)};
+    });
+    const std::string path = folder_ + "/cancel " + c.name;
+    ZDownLoadTask::Start start = ZDownLoadTask::Start::kFresh;
+    if (c.partial > 0) {
+      testenv::WriteFile(path, body.substr(0, c.partial));
+      start = ZDownLoadTask::Start::kResume;
+    }
+    CancellingNotify notify(c.cancelAt);
+    ZDownLoadTask task;
+    task.SetNotify(&notify);
+    EXPECT_FALSE(task.busy());
+    int result = -1;
+    std::thread transfer([&] {
+      result = task.Download(server.Url("/big"), path, false, start);
+      notify.Returned();
+    });
+    bool busyThen = false;
+    const bool cancelled = notify.CancelAtTheBlock(task, &busyThen);
+    transfer.join();
+    ASSERT_TRUE(cancelled) << "the transfer ended before block " << c.cancelAt << " with " << result;
+    EXPECT_TRUE(busyThen);
+    EXPECT_FALSE(task.busy());
+
+    const std::int64_t done = static_cast<std::int64_t>(c.partial + c.cancelAt * kMiB);
+    EXPECT_EQ(result, ZDownLoadTask::kOk);
+    EXPECT_EQ(task.done(), done);
+    EXPECT_EQ(task.total(), c.total);
+    const std::string file = testenv::ReadFile(path);
+    EXPECT_EQ(file.size(), static_cast<std::size_t>(done));
+    EXPECT_TRUE(file == body.substr(0, file.size())) << "the file is the served bytes from the start";
+    EXPECT_EQ(task.state(), c.finished ? ZDownLoadTask::kComplete : ZDownLoadTask::kIdle);
+    EXPECT_EQ(notify.ends(), std::vector<std::string>{(c.finished ? "finished " : "failed ") + std::to_string(task.id())});
+    std::vector<RecordingNotify::Progress> progress = notify.progress();
+    ASSERT_EQ(progress.size(), c.cancelAt) << "no notice after the cancel";
+    EXPECT_EQ(progress.back(), (RecordingNotify::Progress{task.id(), done, c.total}));
+  }
+}
+
+// The flag is cleared when the body starts to arrive: a cancel from before
+// stops nothing.
+TEST_F(DownloadTaskTest, ACancelBeforeTheBodyArrivesIsForgotten) {
+  const std::string body = http::testing::PatternBytes(3u << 20);
+  ScriptedServer server([&](const std::string&) { return RawReply{Answer(200, {}, body)}; });
+  RecordingNotify notify;
+  ZDownLoadTask task;
+  task.SetNotify(&notify);
+  task.Cancel();
+  const std::string path = folder_ + "/whole";
+  EXPECT_EQ(task.Download(server.Url("/big"), path, false), ZDownLoadTask::kOk);
+  EXPECT_EQ(task.state(), ZDownLoadTask::kComplete);
+  EXPECT_TRUE(testenv::ReadFile(path) == body);
+  EXPECT_EQ(notify.progress().size(), 3u);
+  EXPECT_FALSE(task.busy());
 }
 
 TEST_F(DownloadTaskTest, EveryTaskHasItsOwnId) {
