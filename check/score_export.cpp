@@ -142,7 +142,7 @@ std::vector<int> ClassRanks(const std::vector<float>& sortedTotals) {
 
 void ExportScoreTable(const ScoreExport& job, HWND owner) {
   if (job.itemName.empty() || job.targetText.empty() || job.entries.empty()) return;
-  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(job.Title() + ".xls"));
+  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(job.Title() + ".xls"), owner);
   if (!path) return;
   const ScoreLayout layout = LayoutOf(job.moduleId);
   if (layout == ScoreLayout::kNone) return;

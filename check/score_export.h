@@ -39,8 +39,9 @@ struct ScoreExport {
 
 // The whole export on the UI thread: the save dialog, the workbook, the
 // toast "导出Excel成功" or "导出Excel失败" over owner. Nothing happens without
-// an item name, a target text or entries, when the dialog is cancelled or
-// for a module without a layout.
+// an item name, a target text or entries, when the dialog is cancelled, the
+// teacher will not replace the file (AskXlsExportPath) or for a module
+// without a layout.
 void ExportScoreTable(const ScoreExport& job, HWND owner);
 
 // The 1-based class rank of every entry of totals sorted highest first:

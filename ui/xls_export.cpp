@@ -1,6 +1,9 @@
 #include "ui/xls_export.h"
 
+#include <sys/stat.h>
+
 #include "platform/desktop/file_dialog.h"
+#include "platform/desktop/message_box.h"
 #include "platform/xls/xls_workbook.h"
 #include "shell/helpers_text.h"
 #include "ui/auto_msg_box.h"
@@ -10,6 +13,13 @@ namespace {
 constexpr char kExportFilter[] = "Excel表格 (*.xls)|*.xls||";
 constexpr std::size_t kMostFileNameBytes = 255;
 constexpr UINT kToastMs = 1000;
+constexpr char kReplaceQuestion[] = "文件已存在，是否替换？";
+
+// Any entry counts, a dangling link too: writing there replaces it as well.
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
 
 void SetCell(XlsWorksheet& sheet, int row, int column, const XlsTableCell& value) {
   XlsCell* cell = sheet.Cell(row, column);
@@ -60,7 +70,7 @@ std::string XlsExportFileName(const std::string& name) {
   return stem + extension;
 }
 
-std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName) {
+std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName, HWND owner) {
   desktop::FileDialogRequest request;
   request.kind = desktop::FileDialogKind::kSave;
   request.filters = desktop::ParseFilterString(kExportFilter);
@@ -69,11 +79,22 @@ std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName) 
   request.flags = desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY;
   const desktop::FileDialogResult chosen = desktop::ShowFileDialog(request);
   if (!chosen.ok) return std::nullopt;
-  return desktop::WithDefaultExtension(chosen.path, "xls");
+  const std::string path = desktop::WithDefaultExtension(chosen.path, "xls");
+  // The dialog asked about the name as typed; the file written is another
+  // one once the ending is added, and nobody has asked about that yet.
+  if (path != chosen.path && Exists(path)) {
+    desktop::MessageBoxRequest question;
+    question.owner = owner;
+    question.title = "提示";
+    question.text = kReplaceQuestion;
+    question.type = desktop::MB_YESNO;
+    if (desktop::ShowStandardMessageBox(question) != desktop::IDYES) return std::nullopt;
+  }
+  return path;
 }
 
 void ExportXlsBlockTable(HWND toastOwner, const std::string& defaultFileName, const XlsBlockTable& table) {
-  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(defaultFileName));
+  const std::optional<std::string> path = AskXlsExportPath(XlsExportFileName(defaultFileName), toastOwner);
   if (!path) return;
   const XlsExportResult result = WriteXlsBlockTable(table, *path);
   if (result == XlsExportResult::kNoSheet) return;

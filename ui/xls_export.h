@@ -45,10 +45,13 @@ std::string XlsExportFileName(const std::string& name);
 
 // The save dialog with the Excel filter and the default name (already made
 // safe); the chosen path, ".xls" appended unless it ends so in any case.
-// None when the teacher cancels.
-std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName);
+// The dialog asks before replacing the file as typed; when ".xls" was
+// appended and that file exists, the yes/no box "文件已存在，是否替换？"
+// (modal to owner) asks here. None when the teacher cancels or says no.
+std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName, HWND owner);
 
 // The whole export: the default name made safe, the dialog, the workbook,
 // the toast "导出Excel成功" or "导出Excel失败" over toastOwner for 1000 ms.
-// Cancel or a sheet the workbook refuses end it without a word.
+// Cancel, a refused replacement or a sheet the workbook refuses end it
+// without a word.
 void ExportXlsBlockTable(HWND toastOwner, const std::string& defaultFileName, const XlsBlockTable& table);

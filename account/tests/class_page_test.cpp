@@ -40,6 +40,7 @@
 #include "ui/auto_msg_box.h"
 #include "ui/base_dialog.h"
 #include "ui/loading_page.h"
+#include "ui/tests/xls_replace_check.h"
 #include "userdata/class_cache.h"
 #include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
@@ -540,6 +541,14 @@ TEST_F(ClassExportTest, FortyFiveStudentsFillThreeBlocksOfTwentySideBySide) {
   }
   EXPECT_TRUE(CellAt(sheet, 7, 10).isNull()) << "the third block ends with the 45th student";
   EXPECT_TRUE(CellAt(sheet, 1, 15).isNull()) << "no fourth block";
+}
+
+TEST_F(ClassExportTest, AnExistingFileIsReplacedOnlyWhenTheTeacherSaysYes) {
+  OpenPage();
+  EXPECT_TRUE(xls_test::AsksBeforeReplacing(testenv::MakeTempDir("export"), [this] {
+    EXPECT_TRUE(driver_->Click(ZClassDetailShowPanle::kExportButton));
+    driver_->Pump();
+  }));
 }
 
 TEST_F(ClassExportTest, TheChosenNameKeepsItsEndingOrGetsXls) {

@@ -19,6 +19,7 @@
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
 #include "ui/auto_msg_box.h"
+#include "ui/tests/xls_replace_check.h"
 
 namespace {
 
@@ -243,6 +244,12 @@ TEST_F(ScoreExportTest, TheDialogOffersTheCleanedTitleAndTheChosenNameKeepsItsXl
     std::filesystem::remove(folder_ + c.written);
     EXPECT_TRUE(testenv::FolderEntries(folder_).empty()) << "written where the chosen name says, and only there";
   }
+}
+
+TEST_F(ScoreExportTest, AnExistingFileIsReplacedOnlyWhenTheTeacherSaysYes) {
+  ScoreExport job = Job(15);
+  job.AddEntry("甲", 80.0f, 0, true);
+  EXPECT_TRUE(xls_test::AsksBeforeReplacing(folder_, [&] { ExportScoreTable(job, kOwner); }));
 }
 
 TEST_F(ScoreExportTest, ALongTitleIsCutToAFileNameOnACharacterBoundary) {

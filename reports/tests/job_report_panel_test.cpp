@@ -28,6 +28,7 @@
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "ui/auto_msg_box.h"
+#include "ui/tests/xls_replace_check.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/user_obj.h"
 
@@ -445,6 +446,16 @@ TEST_F(JobReportExportTest, TheShownRatesInChartOrderUnderTheirHeaders) {
       EXPECT_EQ(CellAt(sheet, 2 + i, 3)[3].asString(), rows[i].knowledge);
   }
   EXPECT_TRUE(CellAt(sheet, 7, 0).isNull());
+}
+
+TEST_F(JobReportExportTest, AnExistingFileIsReplacedOnlyWhenTheTeacherSaysYes) {
+  Open();
+  panel->SelectClass(101, 7001);
+  EXPECT_TRUE(xls_test::AsksBeforeReplacing(testenv::MakeTempDir("export"), [this] {
+    driver->Render();
+    EXPECT_TRUE(driver->Click(ZJobReportPanle::kExportButton));
+    driver->Pump();
+  }));
 }
 
 TEST_F(JobReportExportTest, TwentyOneRatesPutTheLastInASecondBlock) {

@@ -22,6 +22,7 @@
 #include "testing/test_env.h"
 #include "ui/auto_msg_box.h"
 #include "ui/blocking_call.h"
+#include "ui/tests/xls_replace_check.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/class_obj.h"
 #include "userdata/testing/main_frame_fixture.h"
@@ -556,6 +557,13 @@ TEST_F(KnowRateExportTest, RatesGoOutAsTextPairsUnderTheFourNames) {
     EXPECT_EQ(TextAt(sheet, 2 + i, 1), expected[i][1]) << i;
   }
   EXPECT_EQ(sheet["cells"].size(), 3u + 2 * 4) << "nothing else";
+}
+
+TEST_F(KnowRateExportTest, AnExistingFileIsReplacedOnlyWhenTheTeacherSaysYes) {
+  OpenPanel();
+  FillWithCannedWork();
+  QueryCanned();
+  EXPECT_TRUE(xls_test::AsksBeforeReplacing(folder_, [this] { EXPECT_TRUE(Click(ZKnowRatePanel::kExportButton)); }));
 }
 
 TEST_F(KnowRateExportTest, TwentyOneRatesPutTheLastInASecondBlock) {

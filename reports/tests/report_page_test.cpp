@@ -34,6 +34,7 @@
 #include "ui/blocking_call.h"
 #include "ui/calendar_ui.h"
 #include "ui/loading_page.h"
+#include "ui/tests/xls_replace_check.h"
 #include "ui/xls_export.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/testing/main_frame_fixture.h"
@@ -561,6 +562,12 @@ TEST_F(ReportExportTest, FortyFiveStudentsFillThreeBlocksSideBySideInTheListsOrd
   EXPECT_TRUE(CellAt(sheet, 7, 6).isNull()) << "the third block ends with the 45th student, in row 6";
   EXPECT_FALSE(CellAt(sheet, 6, 6).isNull());
   EXPECT_TRUE(CellAt(sheet, 1, 9).isNull()) << "no fourth block";
+}
+
+TEST_F(ReportExportTest, AnExistingFileIsReplacedOnlyWhenTheTeacherSaysYes) {
+  ASSERT_NO_FATAL_FAILURE(LoadFortyFive());
+  EXPECT_TRUE(xls_test::AsksBeforeReplacing(testenv::MakeTempDir("export"),
+                                            [this] { EXPECT_TRUE(Click(ZReportPage::kExportButton)); }));
 }
 
 TEST_F(ReportExportTest, FollowReadingAddsTheTimesAndNamesTheLastLoadNotTheFields) {

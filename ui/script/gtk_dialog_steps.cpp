@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace uiscript::detail {
@@ -104,6 +105,22 @@ GtkWidget* ButtonOf(GtkWidget* box, const std::string& word) {
   return search.second;
 }
 
+// GTK's question before a save dialog replaces a file: a message box over
+// the chooser, its replace button answering accept.
+GtkWidget* FindReplaceQuestion(GtkWidget* chooser) {
+  return FindShownDialog([chooser](GtkWidget* widget) {
+    return GTK_IS_MESSAGE_DIALOG(widget) && gtk_window_get_transient_for(GTK_WINDOW(widget)) == GTK_WINDOW(chooser) &&
+           gtk_dialog_get_widget_for_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+  });
+}
+
+// Says yes, and tells the script's reader what was asked.
+void AnswerReplaceQuestion(GtkWidget* question) {
+  Print("replace-question " + TextProperty(question, "text"));
+  Mark(question, kAnsweredKey);
+  gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT)));
+}
+
 gboolean NoteDrawn(GtkWidget* widget, cairo_t*, gpointer) {
   Mark(widget, kDrawnKey);
   return FALSE;
@@ -122,8 +139,26 @@ int ResponseOfButtonWord(const std::string& word) {
 
 // An open dialog selects a file only once its folder has loaded, and
 // refuses to answer before; the step asks once and waits for the selection.
+// A save dialog takes a new folder a moment later too, and an answer before
+// that is dropped: the step accepts once the dialog names the path. Once
+// accepted, the step waits until the chooser has closed: a save dialog
+// first asks before it replaces a file, and the step says yes, as the
+// teacher who chose that name would; a chooser that stays for any other
+// reason fails the step by its time.
 StepResult ChooseInFileDialog(const std::string& path, bool foldersOnly) {
   static GtkFileChooser* asked = nullptr;
+  static bool closing = false;
+  static GtkWidget* accepted = nullptr;  // weak: null once GTK destroys it
+  if (closing) {
+    if (accepted && gtk_widget_get_visible(accepted)) {
+      if (GtkWidget* question = FindReplaceQuestion(accepted)) AnswerReplaceQuestion(question);
+      return StepResult::kWait;
+    }
+    if (accepted) g_object_remove_weak_pointer(G_OBJECT(accepted), reinterpret_cast<gpointer*>(&accepted));
+    accepted = nullptr;
+    closing = false;
+    return StepResult::kDone;
+  }
   GtkFileChooser* chooser = FindFileChooserDialog();
   if (!chooser) return StepResult::kWait;
   const GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
@@ -133,12 +168,23 @@ StepResult ChooseInFileDialog(const std::string& path, bool foldersOnly) {
     return StepResult::kFailed;
   }
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
-    gchar* folder = g_path_get_dirname(path.c_str());
-    gchar* name = g_path_get_basename(path.c_str());
-    gtk_file_chooser_set_current_folder(chooser, folder);
-    gtk_file_chooser_set_current_name(chooser, name);
-    g_free(folder);
-    g_free(name);
+    if (!ChooserSelects(chooser, path)) {
+      // GTK completes the name in a focused entry to a file of the folder
+      // once the folder has loaded ("成绩" to "成绩.xls"), even after the
+      // name has been checked: the focus goes to the accept button first, as
+      // a teacher's click moves it, and the name is set again until it holds.
+      if (GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT))
+        gtk_widget_grab_focus(accept);
+      gchar* folder = g_path_get_dirname(path.c_str());
+      gchar* name = g_path_get_basename(path.c_str());
+      gchar* shown = gtk_file_chooser_get_current_folder(chooser);
+      if (!shown || std::strcmp(shown, folder) != 0) gtk_file_chooser_set_current_folder(chooser, folder);
+      gtk_file_chooser_set_current_name(chooser, name);
+      g_free(shown);
+      g_free(folder);
+      g_free(name);
+      return StepResult::kWait;
+    }
   } else if (!ChooserSelects(chooser, path)) {
     // A folder dialog answers with the folder it shows when no row is
     // selected: the step opens the folder itself.
@@ -152,8 +198,13 @@ StepResult ChooseInFileDialog(const std::string& path, bool foldersOnly) {
     return StepResult::kWait;
   }
   asked = nullptr;
+  // As the accept button does: GTK checks the name (and asks before
+  // replacing) before the dialog answers.
+  accepted = GTK_WIDGET(chooser);
+  g_object_add_weak_pointer(G_OBJECT(accepted), reinterpret_cast<gpointer*>(&accepted));
+  closing = true;
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-  return StepResult::kDone;
+  return StepResult::kWait;
 }
 
 StepResult AnswerMessageBox(const Step& step, const std::function<void()>& commit) {

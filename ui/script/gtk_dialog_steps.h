@@ -10,7 +10,8 @@
 
 namespace uiscript::detail {
 
-// "filechooser" (any chooser) and "folderchooser" (foldersOnly).
+// "filechooser" (any chooser) and "folderchooser" (foldersOnly); says yes
+// to GTK's question before a save replaces a file.
 StepResult ChooseInFileDialog(const std::string& path, bool foldersOnly);
 
 // "msgbox <button> [text...]".

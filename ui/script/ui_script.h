@@ -36,7 +36,11 @@
 //   shotdialog <png path>            the GTK dialog on the screen (message
 //                                    box, file or folder chooser) once drawn
 //   filechooser <path>               in GTK's open, save or folder dialog,
-//                                    chooses the path and accepts it
+//                                    chooses the path and accepts it; done
+//                                    once the dialog has closed. GTK's own
+//                                    question before a save replaces a file
+//                                    is answered yes, printing "brelo-ui:
+//                                    replace-question <its text>"
 //   folderchooser <path>             the same, in a folder dialog only
 //   msgbox <button> [text...]        in the standard message box (whose
 //                                    text holds the text, when given) presses

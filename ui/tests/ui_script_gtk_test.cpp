@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -83,6 +84,54 @@ TEST_F(UiScriptOnScreen, ChoosesAFolderInTheFolderDialog) {
     const ProbeRun run = RunProbe({"folder", start}, std::string(verb) + " " + target + "\n");
     EXPECT_EQ(run.code, 0) << verb << run.output;
     EXPECT_NE(run.output.find("chosen " + target + "\n"), std::string::npos) << verb << run.output;
+  }
+}
+
+// The .xls export through GTK's save dialog where "成绩.xls" holds older
+// bytes: a name typed without the ending gets the program's own question,
+// one typed with it GTK's, which the step answers yes.
+TEST_F(UiScriptOnScreen, AnXlsExportAsksOnceBeforeReplacingAFile) {
+  const std::string kOld = "the old table";
+  const std::string kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  struct Case {
+    const char* typed;
+    const char* answer;        // the step after the dialog, if any
+    const char* told;          // the probe's last line
+    bool gtkAsked;
+    const char* written;       // the file that holds a workbook; none: all as before
+  } cases[] = {
+      {"成绩", "msgbox 否 文件已存在，是否替换？", "abandoned", false, nullptr},
+      {"成绩", "msgbox 是 文件已存在，是否替换？", "toast 导出Excel成功", false, "成绩.xls"},
+      {"成绩.xls", nullptr, "toast 导出Excel成功", true, "成绩.xls"},
+      {"新成绩", nullptr, "toast 导出Excel成功", false, "新成绩.xls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.answer ? std::string(" / ") + c.answer : std::string()));
+    const std::string folder = testenv::MakeTempDir("成绩 文件夹");
+    testenv::WriteFile(folder + "/成绩.xls", kOld);
+    std::string script = "filechooser " + folder + "/" + c.typed + "\n";
+    if (c.answer) script += std::string(c.answer) + "\n";
+    const ProbeRun run = RunProbe({"xls", "成绩.xls"}, script);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string(c.told) + "\n"), std::string::npos) << run.output;
+    const std::size_t question = run.output.find("brelo-ui: replace-question ");
+    EXPECT_EQ(question != std::string::npos, c.gtkAsked) << run.output;
+    if (c.gtkAsked) {
+      EXPECT_NE(run.output.find("成绩.xls", question), std::string::npos) << run.output;
+    }
+    std::vector<std::string> expected{"成绩.xls"};
+    if (c.written && std::string(c.written) != "成绩.xls") expected.push_back(c.written);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testenv::FolderEntries(folder), expected);
+    const std::string old = testenv::ReadFile(folder + "/成绩.xls");
+    if (c.written && std::string(c.written) == "成绩.xls") {
+      EXPECT_EQ(old.substr(0, 8), kCompound);
+    } else {
+      EXPECT_EQ(old, kOld) << "replaced unasked";
+    }
+    if (c.written) {
+      EXPECT_EQ(testenv::ReadFile(folder + "/" + c.written).substr(0, 8), kCompound);
+    }
   }
 }
 

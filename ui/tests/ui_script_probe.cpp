@@ -8,6 +8,9 @@
 //   folder <folder>    GTK's folder dialog opened on the folder:
 //                      "chosen <path>" or "cancelled"
 //   open <folder>      GTK's open dialog, the same
+//   xls <name>         the teacher's .xls export through GTK's save dialog
+//                      offering <name>: "toast <text>" when written or
+//                      failed, "abandoned" otherwise
 // Before the dialog it prints "variable set" or "variable unset".
 #include <gtk/gtk.h>
 
@@ -17,7 +20,9 @@
 
 #include "platform/desktop/message_box.h"
 #include "platform/toolkit/gtk/gtk_host.h"
+#include "ui/auto_msg_box.h"
 #include "ui/script/ui_script.h"
+#include "ui/xls_export.h"
 
 namespace {
 
@@ -65,6 +70,21 @@ int main(int argc, char** argv) {
       answer = desktop::ShowStandardMessageBox(request);
     } while (answer == desktop::IDRETRY && boxes < 10);
     std::printf("boxes %d answer %d\n", boxes, answer);
+    return 0;
+  }
+  if (mode == "xls" && argc > 2) {
+    bool told = false;
+    ScopedAutoMessageHook toast([&told](HWND, const std::string& text, UINT) {
+      std::printf("toast %s\n", text.c_str());
+      told = true;
+    });
+    XlsBlockTable table;
+    table.sheetName = "成绩";
+    table.title = "成绩表";
+    table.headers = {"序号", "学生姓名"};
+    table.rows.push_back({1, std::string("李明")});
+    ExportXlsBlockTable(nullptr, argv[2], table);
+    if (!told) std::printf("abandoned\n");
     return 0;
   }
   if (mode == "folder" && argc > 2) return RunChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, argv[2]);
