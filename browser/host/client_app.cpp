@@ -1,6 +1,7 @@
 #include "browser/host/client_app.h"
 
 #include "browser/components/heirloom/heirloom_box.h"
+#include "browser/components/navcore/navcore_rules.h"
 #include "browser/components/public/helper.h"
 #include "browser/components/public/logger.h"
 #include "browser/host/client_app_message.h"
@@ -17,6 +18,8 @@ web::WebContext::Options ClientApp::ContextOptions(const Options& options, const
   context.programFolder = options.programFolder;
   context.acceptLanguage = kAcceptLanguage;
   context.storageFolder = browserFolder;
+  // The page manager's web-logic views are made with this context.
+  context.originStorageQuota = navcore::kMaxStorageQuota;
   return context;
 }
 

@@ -4,7 +4,8 @@
 // web-process extension folder, hands the extension the host's command
 // text and program folder, asks for Chinese pages and keeps the website
 // data, disk cache and cookies in the browser folder of the user's cache,
-// so a signed-in page stays signed in across runs. Of the messages web
+// so a signed-in page stays signed in across runs, each origin's storage
+// held to the web-logic component's cap. Of the messages web
 // processes send the context, it takes the service object's box
 // (heirloom_box.h): shown, and the message loop ended when asked.
 //

@@ -5,8 +5,10 @@
 // that caused it unless said otherwise; a client may call back into the
 // view, but must not destroy it from inside a call.
 //
-// Loads are reported for the main frame only: WebKitGTK gives no events for
-// subframes. A page never gets a second view: a pop-up is offered to
+// Loads are reported from WebKit's signals for the main frame, which are the
+// only ones WebKitGTK gives; the ends of subframes' loads come from the web
+// process (the document's load event), so they need the context's
+// extension. A page never gets a second view: a pop-up is offered to
 // OnBeforePopup and then refused.
 #pragma once
 
@@ -124,20 +126,34 @@ class BrowserClient {
   // No view is made; the client may show the address elsewhere.
   virtual void OnBeforePopup(BrowserView*, const std::string& /*targetUrl*/, bool /*userGesture*/) {}
 
-  // -- loads (main frame)
+  // -- loads (of the main frame; OnLoadEnd of subframes too)
   virtual void OnLoadingStateChange(BrowserView*, bool /*isLoading*/, bool /*canGoBack*/,
                                     bool /*canGoForward*/) {}
+  // A load began, asked for by the owner or by the page; nothing of it has
+  // arrived yet. Its OnLoadError, if any, comes after this. No address is
+  // given: at this point WebKit may still name the page shown (when the page
+  // navigated itself, or a request replaced another); OnLoadError names the
+  // one that failed.
+  virtual void OnProvisionalLoadStart(BrowserView*) {}
   // The document of url started arriving.
   virtual void OnLoadStart(BrowserView*, const std::string& /*url*/) {}
+  // A frame's document finished loading (the main frame's once a load).
   // httpStatusCode: the main resource's status; 0 for addresses other than
-  // http(s). Not called after OnLoadError for the same load.
-  virtual void OnLoadEnd(BrowserView*, const std::string& /*url*/, int /*httpStatusCode*/) {}
+  // http(s) and for subframes. The main frame's end is not called after
+  // OnLoadError for the same load.
+  virtual void OnLoadEnd(BrowserView*, const std::string& /*url*/, int /*httpStatusCode*/,
+                         bool /*isMainFrame*/) {}
   // A stop gives code kErrAborted, as the page's own cancelled loads do.
   virtual void OnLoadError(BrowserView*, const LoadError&) {}
 
   // -- display
   virtual void OnTitleChange(BrowserView*, const std::string& /*title*/) {}
-  // A message the page wrote to its console.
+  // A message the page wrote to its console (any frame's). source and line:
+  // where the message came from, for console.log and its kin the script
+  // and line of the call (line 0 when the script ran without frames, as
+  // JavaScriptCore runs one of nothing but calls with literal arguments);
+  // the page's address when nothing names a script. Needs the context's
+  // extension.
   virtual void OnConsoleMessage(BrowserView*, const std::string& /*message*/, const std::string& /*source*/,
                                 int /*line*/) {}
 

@@ -84,6 +84,13 @@ bool OffersLinks(GdkDragContext* context) {
   return false;
 }
 
+void AddStyleSheet(WebKitWebView* view, const std::string& css) {
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                             WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 KeyEventType KeyType(GdkEventType type) {
   return type == GDK_KEY_RELEASE ? KeyEventType::kKeyUp : KeyEventType::kRawKeyDown;
 }
@@ -238,10 +245,12 @@ struct BrowserView::Signals {
     if (event == WEBKIT_LOAD_STARTED) self->failed_ = false;
     if (!self->Live() || !self->client_) return;
     std::string url = Text(webkit_web_view_get_uri(view));
-    if (event == WEBKIT_LOAD_COMMITTED) {
+    if (event == WEBKIT_LOAD_STARTED) {
+      self->client_->OnProvisionalLoadStart(self);
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
       self->client_->OnLoadStart(self, url);
     } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
-      self->client_->OnLoadEnd(self, url, internal::MainResourceStatus(view));
+      self->client_->OnLoadEnd(self, url, internal::MainResourceStatus(view), true);
     }
   }
 
@@ -377,6 +386,10 @@ struct BrowserView::Signals {
     if (received.name == kConsoleMessageName)
       self->client_->OnConsoleMessage(self, received.arguments.GetString(0), received.arguments.GetString(1),
                                       received.arguments.GetInt(2));
+    // The main frame's end comes from "load-changed" alone, which knows a
+    // failed load from a finished one.
+    if (received.name == kFrameLoadEndName)
+      self->client_->OnLoadEnd(self, received.arguments.GetString(0), 0, false);
     return self->client_->OnProcessMessageReceived(self, received);
   }
 
@@ -485,13 +498,7 @@ std::shared_ptr<BrowserView> BrowserView::Create(HWND parent, const RECT& rc, co
 
   WebKitSettings* viewSettings = webkit_web_view_get_settings(self->view_);
   webkit_settings_set_allow_file_access_from_file_urls(viewSettings, settings.file_access_from_file_urls);
-  if (!settings.user_style_sheet.empty()) {
-    WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(settings.user_style_sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(self->view_), sheet);
-    webkit_user_style_sheet_unref(sheet);
-  }
+  if (!settings.user_style_sheet.empty()) AddStyleSheet(self->view_, settings.user_style_sheet);
 
   BrowserView* raw = self.get();
   GObject* object = G_OBJECT(self->view_);
@@ -620,6 +627,10 @@ void BrowserView::Destroyed() {
 }
 
 void BrowserView::ParentWindowWillClose() { parentClosing_ = true; }
+
+void BrowserView::AddUserStyleSheet(const std::string& css) {
+  if (view_ && !css.empty()) AddStyleSheet(view_, css);
+}
 
 std::string BrowserView::ShowDevTools() {
   if (!view_) return std::string();

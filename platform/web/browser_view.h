@@ -69,6 +69,11 @@ class BrowserView : public std::enable_shared_from_this<BrowserView> {
   // from now on.
   void ParentWindowWillClose();
 
+  // Adds CSS for every frame of every page, as the user's own style sheet
+  // (as BrowserSettings::user_style_sheet, which it joins). The page shown
+  // is styled again at once.
+  void AddUserStyleSheet(const std::string& css);
+
   // Opens WebKit's inspector for the page; the inspected address.
   std::string ShowDevTools();
 

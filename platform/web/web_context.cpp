@@ -1,8 +1,11 @@
 #include "platform/web/web_context.h"
 
+#include <sys/statvfs.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <utility>
 
 #include "platform/web/render/client_renderer.h"
@@ -13,30 +16,62 @@ namespace web {
 namespace {
 
 constexpr char kWatchedKey[] = "brelo-web-context-watched";
+constexpr std::uint64_t kVolumeUnit = std::uint64_t{1} << 30;
 std::atomic<WebContext*> g_processDefault{nullptr};
 
+// WebKit asks its embedder nothing when a page wants room: the one cap an
+// embedder sets is the construct-only "origin-storage-ratio" of the data
+// manager, a share of the volume the data lives on. So every context gets a
+// manager of its own, the ratio of the cap on that volume with it.
+WebKitWebsiteDataManager* NewDataManager(const WebContext::Options& options) {
+  // WebKit's own folders lie in the user's data folder.
+  std::string data = options.storageFolder.empty() ? g_get_user_data_dir() : options.storageFolder + "/data";
+  double ratio = WebContext::OriginStorageRatio(options.originStorageQuota, WebContext::VolumeBytes(data));
+  if (options.ephemeral) {
+    // Kept in memory: WebKit finds no volume to take the share of and keeps
+    // its default cap whatever the ratio, which is set all the same.
+    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", TRUE,
+                                                    "origin-storage-ratio", ratio, nullptr));
+  }
+  if (options.storageFolder.empty()) return webkit_website_data_manager_new("origin-storage-ratio", ratio, nullptr);
+  std::string cache = options.storageFolder + "/cache";
+  return webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
+                                         "origin-storage-ratio", ratio, nullptr);
+}
+
 }  // namespace
+
+double WebContext::OriginStorageRatio(std::int64_t quotaBytes, std::uint64_t volumeBytes) {
+  if (quotaBytes <= 0 || volumeBytes == 0) return -1.0;
+  std::uint64_t counted = (volumeBytes + kVolumeUnit - 1) / kVolumeUnit * kVolumeUnit;
+  // Half a byte over: WebKit's product, truncated, never falls short of the
+  // cap by a rounding of the division.
+  return std::min(1.0, (static_cast<double>(quotaBytes) + 0.5) / static_cast<double>(counted));
+}
+
+std::uint64_t WebContext::VolumeBytes(const std::string& path) {
+  std::error_code ec;
+  for (std::filesystem::path at = std::filesystem::absolute(path, ec); !ec && !at.empty(); at = at.parent_path()) {
+    struct statvfs volume;
+    if (statvfs(at.c_str(), &volume) == 0) return static_cast<std::uint64_t>(volume.f_blocks) * volume.f_frsize;
+    if (at == at.root_path()) break;
+  }
+  return 0;
+}
 
 void WebContext::SetProcessDefault(WebContext* context) { g_processDefault.store(context); }
 
 WebContext* WebContext::ProcessDefault() { return g_processDefault.load(); }
 
 WebContext::WebContext(const Options& options) : options_(options) {
-  if (options.ephemeral) {
-    context_ = webkit_web_context_new_ephemeral();
-  } else if (!options.storageFolder.empty()) {
-    std::string data = options.storageFolder + "/data";
-    std::string cache = options.storageFolder + "/cache";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
+  WebKitWebsiteDataManager* manager = NewDataManager(options);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  if (!options.ephemeral && !options.storageFolder.empty()) {
     // WebKit makes the file and its folders when it first writes a cookie.
     std::string cookies = options.storageFolder + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  } else {
-    context_ = webkit_web_context_new();
   }
   if (!options.extensionFolder.empty()) {
     webkit_web_context_set_web_extensions_directory(context_, options.extensionFolder.c_str());

@@ -38,6 +38,13 @@ class WebContext {
     // disk cache ("cache/") and the cookies ("cookies.sqlite", kept across
     // runs). Empty: WebKit's own folders and cookies in memory.
     std::string storageFolder;
+    // Bytes an origin may keep in IndexedDB and the cache storage, beyond
+    // which its writes fail with QuotaExceededError (localStorage keeps
+    // WebKit's own cap); 0: WebKit's default. Origins framed by another get
+    // a tenth, as WebKit gives them of any cap. An ephemeral context keeps
+    // WebKit's default: WebKit sets the cap as a share of the volume that
+    // holds the data, and such a context's data is on none.
+    std::int64_t originStorageQuota = 0;
   };
   // `view` is null for a message sent to the web context rather than from a
   // page. True when handled.
@@ -49,6 +56,15 @@ class WebContext {
   WebContext& operator=(const WebContext&) = delete;
 
   WebKitWebContext* Get() const { return context_; }
+
+  // The share of a volume of volumeBytes that WebKit must be given for a cap
+  // of quotaBytes an origin: WebKit counts the volume in whole GiB (rounded
+  // up) and truncates its product. -1 (WebKit's default) for no cap or no
+  // volume.
+  static double OriginStorageRatio(std::int64_t quotaBytes, std::uint64_t volumeBytes);
+  // The size of the volume that holds path, or of its nearest existing
+  // folder; 0 when none can be read.
+  static std::uint64_t VolumeBytes(const std::string& path);
 
   // The command text handed to web processes that start after this call
   // (those running keep the one they got). UI thread.

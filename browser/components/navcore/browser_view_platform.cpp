@@ -82,9 +82,9 @@ class ViewAdapter final : public PageView, public web::BrowserClient, public std
   void SetFocus() override { view_->SetFocus(); }
   void Invalidate() override { view_->Invalidate(); }
   void ParentWindowWillClose() override { view_->ParentWindowWillClose(); }
-  // WebKit's views have no switch for the page's cursor; the switch is
-  // taken and ignored.
-  void DisableCursorChanges() override {}
+  // WebKit's views have no switch for the page's cursor: a style sheet of
+  // the user's keeps the default one.
+  void DisableCursorChanges() override { view_->AddUserStyleSheet(kDefaultCursorCss); }
   std::string ShowDevTools() override { return view_->ShowDevTools(); }
 
   web::BrowserView* View() const { return view_.get(); }
@@ -111,8 +111,11 @@ class ViewAdapter final : public PageView, public web::BrowserClient, public std
   void OnLoadingStateChange(web::BrowserView*, bool isLoading, bool canGoBack, bool canGoForward) override {
     handler_->OnLoadingStateChange(isLoading, canGoBack, canGoForward);
   }
+  void OnProvisionalLoadStart(web::BrowserView*) override { handler_->OnLoadBegun(); }
   void OnLoadStart(web::BrowserView*, const std::string& url) override { handler_->OnLoadStart(url); }
-  void OnLoadEnd(web::BrowserView*, const std::string& url, int) override { handler_->OnLoadEnd(*this, url); }
+  void OnLoadEnd(web::BrowserView*, const std::string& url, int, bool isMainFrame) override {
+    handler_->OnLoadEnd(*this, url, isMainFrame);
+  }
   void OnLoadError(web::BrowserView*, const web::LoadError& error) override { handler_->OnLoadError(*this, error); }
   void OnTitleChange(web::BrowserView*, const std::string& title) override { handler_->OnTitleChange(title); }
   void OnConsoleMessage(web::BrowserView*, const std::string& message, const std::string& source,
@@ -197,6 +200,7 @@ web::WebContext* CurrentWebContext() {
     web::WebContext::Options options;
     options.extensionFolder = OwnExtensionFolder();
     options.acceptLanguage = kAcceptLanguage;
+    options.originStorageQuota = kMaxStorageQuota;
     g_ownContext = std::make_unique<web::WebContext>(options);
   }
   return g_ownContext.get();

@@ -251,26 +251,32 @@ void ClientHandler::OnLoadingStateChange(bool, bool canGoBack, bool canGoForward
   Post(kMsgCanGoForward, 0, canGoForward ? 1 : 0);
 }
 
+void ClientHandler::OnLoadRequested(const std::string& url) { m_rules.OnLoadRequested(url); }
+
+void ClientHandler::OnLoadBegun() { m_rules.OnLoadBegun(); }
+
 void ClientHandler::OnLoadStart(const std::string& url) {
   if (m_rules.OnLoadStart(url, true) && HostExists()) Post(kMsgLoadState, 0, 1);
 }
 
-void ClientHandler::OnLoadEnd(PageView& view, const std::string& url) {
-  if (!m_rules.OnLoadEnd(url, true)) return;
+void ClientHandler::OnLoadEnd(PageView& view, const std::string& url, bool isMainFrame) {
+  if (!m_rules.OnLoadEnd(url, isMainFrame)) return;
   if (HostExists()) Post(kMsgLoadState, 0, 0);
   view.Invalidate();
 }
 
 void ClientHandler::OnLoadError(PageView& view, const web::LoadError& error) {
-  switch (m_rules.OnLoadError(error.code)) {
+  switch (m_rules.OnLoadError(error.code, error.url)) {
     case LoadRules::ErrorAction::kNothing:
       break;
     case LoadRules::ErrorAction::kShowErrorPage:
+      OnLoadRequested("");
       view.LoadErrorPage(BuildErrorPage(error.url, error.text, error.code), error.url);
       break;
     case LoadRules::ErrorAction::kReload:
       // The failed address, not the view's: after a failure the view may
       // hold WebKit's own error content.
+      OnLoadRequested(error.url);
       view.LoadUrl(error.url);
       break;
   }
@@ -421,7 +427,9 @@ bool ClientHandler::OnProcessMessageReceived(const std::string& name) {
 void ClientHandler::OnRenderProcessTerminated(PageView& view) {
   std::string url = view.GetUrl();
   for (char& c : url) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (url.rfind(m_startupAddress, 0) != 0) view.LoadUrl(m_startupAddress);
+  if (url.rfind(m_startupAddress, 0) == 0) return;
+  OnLoadRequested(m_startupAddress);
+  view.LoadUrl(m_startupAddress);
 }
 
 }  // namespace navcore

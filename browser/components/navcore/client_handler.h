@@ -35,7 +35,6 @@ void SetAddressOpener(AddressOpener opener);  // null: the desktop's
 // The download-task library's path; empty: the one beside the components.
 void SetDownloadTaskLibrary(const std::string& path);
 
-inline constexpr std::int64_t kMaxStorageQuota = 20 * 1024 * 1024;
 inline constexpr const char* kDefaultStartupAddress = "http://www.brelo.example/";
 
 class ClientHandler : public std::enable_shared_from_this<ClientHandler> {
@@ -62,10 +61,15 @@ class ClientHandler : public std::enable_shared_from_this<ClientHandler> {
   // Refuses the pop-up; web and mail addresses go to the desktop.
   void OnBeforePopup(const std::string& targetUrl);
 
-  // -- loads (main frame)
+  // -- loads (main frame, but for OnLoadEnd)
   void OnLoadingStateChange(bool isLoading, bool canGoBack, bool canGoForward);
+  // A load asked of the view by the component's owner (empty: back,
+  // forward, reload, or a stop), and WebKit's start of a load: only the
+  // failure of the load in progress counts toward the reloads (LoadRules).
+  void OnLoadRequested(const std::string& url);
+  void OnLoadBegun();
   void OnLoadStart(const std::string& url);
-  void OnLoadEnd(PageView& view, const std::string& url);
+  void OnLoadEnd(PageView& view, const std::string& url, bool isMainFrame);
   void OnLoadError(PageView& view, const web::LoadError& error);
   void OnTitleChange(const std::string& title);
   void OnConsoleMessage(const std::string& message, const std::string& source, int line);
@@ -75,7 +79,6 @@ class ClientHandler : public std::enable_shared_from_this<ClientHandler> {
   bool OnBeforeContextMenu() { return true; }
   bool OnDragEnter(bool isLink) { return isLink; }
   bool OnRequestGeolocationPermission() { return true; }
-  bool OnQuotaRequest(std::int64_t bytes) { return bytes <= kMaxStorageQuota; }
   // Unknown schemes never run a program.
   bool OnProtocolExecution(const std::string&) { return false; }
   bool OnJSDialog(const std::string& originUrl, web::JsDialogKind kind, const std::string& message,

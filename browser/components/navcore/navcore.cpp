@@ -84,6 +84,7 @@ bool Navcore::InitCefObject(HWND hostWindow, const std::string& startUrl, bool c
   settings.userStyleSheetAddress = navcore::ScrollBarStyleSheetAddress();
   settings.acceptLanguage = navcore::kAcceptLanguage;
   navcore::ViewPlatform* platform = navcore::GetViewPlatform();
+  m_handler->OnLoadRequested(startUrl);
   if (!platform || !platform->CreateView(hostWindow, rect, settings, m_handler, startUrl)) {
     Logger::Instance().LogError("CreateBrowser failed!");
     return false;
@@ -94,6 +95,7 @@ bool Navcore::InitCefObject(HWND hostWindow, const std::string& startUrl, bool c
 bool Navcore::LoadUrl(const std::string& url) {
   auto browser = Browser();
   if (!browser) return false;
+  m_handler->OnLoadRequested(url);
   browser->LoadUrl(url);
   return true;
 }
@@ -108,6 +110,7 @@ bool Navcore::CloseBrowser() {
 bool Navcore::GoForward() {
   auto browser = Browser();
   if (!browser) return false;
+  m_handler->OnLoadRequested("");
   browser->GoForward();
   return true;
 }
@@ -115,6 +118,7 @@ bool Navcore::GoForward() {
 bool Navcore::GoBack() {
   auto browser = Browser();
   if (!browser) return false;
+  m_handler->OnLoadRequested("");
   browser->GoBack();
   return true;
 }
@@ -122,6 +126,7 @@ bool Navcore::GoBack() {
 bool Navcore::Reload() {
   auto browser = Browser();
   if (!browser) return false;
+  m_handler->OnLoadRequested("");
   browser->Reload();
   return true;
 }
@@ -129,6 +134,7 @@ bool Navcore::Reload() {
 bool Navcore::StopLoad() {
   auto browser = Browser();
   if (!browser) return false;
+  m_handler->OnLoadRequested("");
   browser->StopLoad();
   return true;
 }

@@ -25,6 +25,7 @@ bool LoadRules::OnLoadStart(std::string_view url, bool mainFrame) {
   // the first attempt.
   bool report = m_reloadCount < 2 && url != kBlank && mainFrame;
   m_noReloadAtLoadStart = m_reloadCount <= 0;
+  if (mainFrame) OnLoadBegun();
   return report;
 }
 
@@ -34,8 +35,18 @@ bool LoadRules::OnLoadEnd(std::string_view url, bool mainFrame) {
   return m_noReloadAtLoadStart && m_reloadCount == 0 && url != kBlank;
 }
 
-LoadRules::ErrorAction LoadRules::OnLoadError(int code) {
+void LoadRules::OnLoadRequested(std::string_view url) {
+  m_requestPending = true;
+  m_requested = url;
+}
+
+std::optional<std::string> LoadRules::PendingRequest() const {
+  return m_requestPending ? std::optional<std::string>(m_requested) : std::nullopt;
+}
+
+LoadRules::ErrorAction LoadRules::OnLoadError(int code, std::string_view url) {
   if (code == kErrAborted) return ErrorAction::kNothing;
+  if (m_requestPending && url != m_requested) return ErrorAction::kNothing;
   if (m_reloadCount >= kMaxReloads) {
     m_lastLoadEndedNormally = true;
     return ErrorAction::kShowErrorPage;

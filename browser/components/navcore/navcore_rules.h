@@ -4,6 +4,7 @@
 // leave for the desktop, and the texts of the console log.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,28 +15,44 @@ namespace navcore {
 
 // Automatic reloads after failed loads. A failing page is reloaded 15 times;
 // the 16th failure in a row shows the error page. A title change starts the
-// count again.
+// count again. Only the failure of the load in progress counts: one of an
+// address the view was asked to leave comes too late to be reloaded over
+// the page that replaces it.
 class LoadRules {
  public:
   static constexpr int kMaxReloads = 15;
 
   enum class ErrorAction { kNothing, kReload, kShowErrorPage };
 
+  // The view was asked for a main-frame load of url, by the component's
+  // owner or by the handler itself. Empty: a load whose address is not
+  // known here (back, forward, reload, the error page), or none (a stop).
+  // Until WebKit begins it, a failure of another address is a late one.
+  void OnLoadRequested(std::string_view url);
+  // WebKit began a main-frame load. From now on a failure is this load's,
+  // whatever address it names: a redirect or the page itself may have led
+  // it elsewhere, and WebKit names its address only when it fails.
+  void OnLoadBegun() { m_requestPending = false; }
   // True when the start is reported (11035 with 1), if the host window exists.
   bool OnLoadStart(std::string_view url, bool mainFrame);
   // True when the end is reported (11035 with 0) and the view repainted.
   bool OnLoadEnd(std::string_view url, bool mainFrame);
-  ErrorAction OnLoadError(int code);
+  // url: the address that failed.
+  ErrorAction OnLoadError(int code, std::string_view url);
   void OnTitleChange() { m_reloadCount = 0; }
 
   int ReloadCount() const { return m_reloadCount; }
   bool LastLoadEndedNormally() const { return m_lastLoadEndedNormally; }
   bool NoReloadAtLoadStart() const { return m_noReloadAtLoadStart; }
+  // The address asked for while WebKit has not begun its load.
+  std::optional<std::string> PendingRequest() const;
 
  private:
   int m_reloadCount = 0;
   bool m_lastLoadEndedNormally = true;
   bool m_noReloadAtLoadStart = true;
+  bool m_requestPending = false;
+  std::string m_requested;
 };
 
 enum class KeyKind { kRawKeyDown, kKeyDown, kKeyUp, kChar };
@@ -89,6 +106,18 @@ std::string DialogOrigin(std::string_view url);
 // base64 data address.
 std::string ScrollBarCss();
 std::string ScrollBarStyleSheetAddress();
+
+// The style sheet of --mouse-cursor-change-disabled: the arrow over
+// everything, whatever the page asks for (a user's !important rule wins
+// over the page's).
+inline constexpr const char* kDefaultCursorCss = "*, *::before, *::after { cursor: default !important; }";
+
+// What a page's origin may keep in IndexedDB and caches: a write beyond it
+// fails with QuotaExceededError. WebKit asks its embedder nothing per
+// request, so the rule is the cap of the web contexts the component's views
+// are made with (web::WebContext::Options::originStorageQuota): the
+// component's own and the browser host's.
+inline constexpr std::int64_t kMaxStorageQuota = 20 * 1024 * 1024;
 
 // The Accept-Language header of every request of a page.
 inline constexpr const char* kAcceptLanguage = "zh-cn,zh;q=0.8,en-us;q=0.5,en;q=0.3";

@@ -24,13 +24,15 @@ add_dependencies(navcore_component_test Navcore navcore_fake_fetchtask)
 # display, with the component's own web context and extension (as in the
 # program) and the real download-task library. No sanitizer label: WebKit's web process lacks the
 # runtime. Clicks and keys go through the display's one pointer and
-# keyboard, hence the lock.
+# keyboard, hence the lock. The cursor switch is read from the command line:
+# NavcoreCursorChild runs only in a copy of the program started with it.
 brelo_add_test(navcore_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/navcore_page_test.cpp
   LIBS brelo_navcore_core brelo_noticebox brelo_shell brelo_toolkit_gtk_testing
        brelo_toolkit_testing brelo_http_test_servers
   RESOURCE_LOCK x_display
-  TIMEOUT 120)
+  TIMEOUT 120
+  CHILD_CASES "NavcoreCursorChild.*")
 brelo_tree_paths(navcore_page_test PRIVATE BUILD BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(navcore_page_test Navcore Fetchtask brelo_noticebox_skin brelo_component_config
   navcore_web_extension)

@@ -364,6 +364,7 @@ TEST_F(NavcoreTest, SixteenFailuresShowTheEscapedErrorPageAndATitleStartsAgain) 
       << "only the first attempt and the first reload report a start";
 
   view->calls.clear();
+  Handler()->OnLoadBegun();  // the error page's own load
   Handler()->OnLoadError(*view, {-3, "stopped", failed});
   EXPECT_TRUE(view->calls.empty()) << "a stop changes nothing";
 
@@ -379,9 +380,9 @@ TEST_F(NavcoreTest, LoadsAndTitlesReachTheHost) {
   host.messages.clear();
   Handler()->OnLoadingStateChange(true, true, false);
   Handler()->OnLoadStart("about:blank");
-  Handler()->OnLoadEnd(*view, "about:blank");
+  Handler()->OnLoadEnd(*view, "about:blank", true);
   Handler()->OnLoadStart("http://a.example/");
-  Handler()->OnLoadEnd(*view, "http://a.example/");
+  Handler()->OnLoadEnd(*view, "http://a.example/", true);
   Handler()->OnTitleChange("作业 <1>");
   Pairs seen = host.Seen();
   ASSERT_EQ(host.messages.size(), 6u);
@@ -400,6 +401,77 @@ TEST_F(NavcoreTest, LoadsAndTitlesReachTheHost) {
   Handler()->OnTitleChange("x");
   Handler()->OnLoadingStateChange(false, false, false);
   EXPECT_TRUE(other.Seen().empty());
+}
+
+TEST_F(NavcoreTest, ASubframesEndIsReportedAsTheMainFramesIs) {
+  struct Case {
+    const char* url;
+    int failuresBefore;
+    bool reported;
+  };
+  const std::vector<Case> cases = {
+      {"http://a.example/frame.html", 0, true},
+      {"about:blank", 0, false},
+      {"http://a.example/frame.html", 1, false},
+  };
+  const std::string failing = "http://a.example/start";
+  for (const Case& c : cases) {
+    auto view = Open();
+    Handler()->OnLoadStart(failing);
+    for (int i = 0; i < c.failuresBefore; ++i) Handler()->OnLoadError(*view, {-102, "refused", failing});
+    host.Seen();
+    host.messages.clear();
+    view->calls.clear();
+    Handler()->OnLoadEnd(*view, c.url, false);
+    EXPECT_EQ(host.Seen(), c.reported ? (Pairs{{navcore::kMsgLoadState, 0}}) : Pairs{}) << c.url;
+    EXPECT_EQ(view->calls, c.reported ? std::vector<std::string>{"invalidate"} : std::vector<std::string>{})
+        << c.url;
+    EXPECT_TRUE(Handler()->Rules().LastLoadEndedNormally()) << c.url;
+  }
+}
+
+TEST_F(NavcoreTest, AFailureOfAnAddressLeftBehindReloadsNothing) {
+  auto view = Open();
+  const std::string left = "http://127.0.0.1:9/left.html";
+  const std::string next = "http://a.example/next.html";
+  ASSERT_TRUE(navcore->LoadUrl(left));
+  Handler()->OnLoadError(*view, {-102, "refused", left});
+  EXPECT_EQ(view->calls, (std::vector<std::string>{"load " + left, "load " + left})) << "its own failure reloads";
+
+  // The teacher asks for another page while the next failure is on its way.
+  ASSERT_TRUE(navcore->LoadUrl(next));
+  view->calls.clear();
+  Handler()->OnLoadError(*view, {-102, "refused", left});
+  EXPECT_TRUE(view->calls.empty()) << "the left address was loaded over the new page";
+  EXPECT_EQ(Handler()->Rules().ReloadCount(), 1) << "the late failure counted";
+
+  // Asked for without an address (back, forward, reload, stop): no failure
+  // counts until WebKit begins the load.
+  struct Step {
+    std::function<bool()> ask;
+    const char* what;
+  };
+  for (const Step& step : std::vector<Step>{{[&] { return navcore->GoBack(); }, "back"},
+                                            {[&] { return navcore->GoForward(); }, "forward"},
+                                            {[&] { return navcore->Reload(); }, "reload"},
+                                            {[&] { return navcore->StopLoad(); }, "stop"}}) {
+    ASSERT_TRUE(navcore->LoadUrl(next));
+    ASSERT_TRUE(step.ask());
+    view->calls.clear();
+    Handler()->OnLoadError(*view, {-102, "refused", next});
+    EXPECT_TRUE(view->calls.empty()) << step.what;
+    Handler()->OnLoadBegun();
+    Handler()->OnLoadError(*view, {-102, "refused", next});
+    EXPECT_EQ(view->calls, std::vector<std::string>{"load " + next}) << step.what;
+  }
+
+  // The start address after a lost web process is the load in progress.
+  view->url = "http://other.example/";
+  view->calls.clear();
+  Handler()->OnRenderProcessTerminated(*view);
+  Handler()->OnLoadError(*view, {-102, "refused", navcore::kDefaultStartupAddress});
+  EXPECT_EQ(view->calls, (std::vector<std::string>{std::string("load ") + navcore::kDefaultStartupAddress,
+                                                   std::string("load ") + navcore::kDefaultStartupAddress}));
 }
 
 TEST_F(NavcoreTest, KeysPostTheirMessagesAndSpaceStaysInFields) {
@@ -636,15 +708,8 @@ TEST_F(NavcoreDownloadTest, ARefusedOrMissingTaskCancelsTheDownload) {
   }
 }
 
-TEST_F(NavcoreTest, RequestsQuotaAndProcessMessages) {
+TEST_F(NavcoreTest, RequestsAndProcessMessages) {
   Open();
-  struct QuotaCase {
-    std::int64_t bytes;
-    bool granted;
-  };
-  for (const QuotaCase& c : std::vector<QuotaCase>{{0, true}, {20971520, true}, {20971521, false}}) {
-    EXPECT_EQ(Handler()->OnQuotaRequest(c.bytes), c.granted) << c.bytes;
-  }
   web::ResourceRequest request{"brelo-test://tests/request", "POST", {{"X-A", "<i>"}}, std::string("a&b")};
   auto response = Handler()->GetResourceHandler(request);
   ASSERT_TRUE(response);

@@ -2,21 +2,26 @@
 // on the test display records what the component tells it, pages come from
 // loopback servers, the web process runs the render tests' extension, and
 // downloads go through the real libFetchtask.so. Load retries and the error
-// page, keys, pop-ups, script dialogs (scripted and in the real notice
-// box), an empty start address and downloads.
+// page (an address left behind is not loaded again), frames' load ends, the
+// storage cap, the console log's script and line, the cursor with and
+// without the switch, keys, pop-ups, script dialogs (scripted and in the
+// real notice box), an empty start address and downloads.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "browser/components/navcore/browser_view_platform.h"
@@ -35,9 +40,11 @@
 #include "platform/toolkit/ui.h"
 #include "platform/toolkit/ui_defs.h"
 #include "platform/web/browser_view.h"
+#include "platform/web/tests/indexed_db_script.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "shell/zip_resource_source.h"
+#include "testing/peer_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 
@@ -52,6 +59,31 @@ constexpr char kPage[] =
     "<input id='field' style='position:absolute;left:20px;top:20px;width:200px;height:30px'>"
     "<script>window.seen = [];"
     "addEventListener('keydown', function (e) { seen.push('down ' + e.key); });</script></body></html>";
+
+// Pages of the server besides kPage: (path, content, type).
+const std::tuple<std::string, std::string, std::string> kExtraPages[] = {
+    {"/frames.html", "<html><body>作业<iframe src='/inner.html'></iframe></body></html>", "text/html"},
+    {"/inner.html", "<html><body>题目</body></html>", "text/html"},
+    {"/console.html", "<html><head><script src='/marks.js'></script></head><body>作业</body></html>", "text/html"},
+    {"/marks.js",
+     "// 作业页的脚本\n"
+     "function mark(n) {\n"
+     "  return n + 1;\n"
+     "}\n"
+     "var marked = mark(1);\n"
+     "\n"
+     "console.log(\"x\");\n",
+     "text/javascript"},
+    // Two areas, the second asking for the hand; the page notes which one
+    // the pointer moved over last.
+    {"/cursor.html",
+     "<html><body style='margin:0'>"
+     "<div id='plain' style='position:absolute;left:0;top:0;width:200px;height:200px'></div>"
+     "<div id='hand' style='position:absolute;left:300px;top:0;width:200px;height:200px;cursor:pointer'></div>"
+     "<script>window.over = '';addEventListener('mousemove', function (e) { over = e.target.id; });</script>"
+     "</body></html>",
+     "text/html"},
+};
 
 struct Message {
   UINT msg;
@@ -156,6 +188,12 @@ class PageServer {
         return;
       }
       if (request.path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      for (const auto& [path, content, type] : kExtraPages) {
+        if (request.path == path) {
+          response.set_content(content, type);
+          return;
+        }
+      }
       response.set_content(kPage, "text/html; charset=utf-8");
     });
     local_.Start();
@@ -264,6 +302,30 @@ class NavcorePageTest : public ::testing::Test {
     xinput::Key(keyval, false);
   }
 
+  // The cursor the view's window shows with the pointer over an area of
+  // /cursor.html (x: its left edge), once the page saw the pointer there; a
+  // round trip to the page after that brings the cursor WebKit set for it.
+  GdkCursor* CursorOver(const std::string& id, int x) {
+    for (int step = 0; step < 2; ++step) {
+      xinput::MoveTo(Screen({x + 50 + 20 * step, kTopOffset + 100}));
+      xinput::Settle();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Evaluate("over") == id; })) << "the page never saw the pointer over " << id;
+    Evaluate("over");
+    return gdk_window_get_cursor(gtk_widget_get_window(GTK_WIDGET(View()->Native())));
+  }
+  GdkCursor* Named(const char* name) {
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_display_get_default(), name);
+    if (cursor) g_object_unref(cursor);  // GDK keeps its named cursors
+    return cursor;
+  }
+
+  int LoadStates(LPARAM state) const {
+    int n = 0;
+    for (const Message& m : host_->messages) n += m.msg == navcore::kMsgLoadState && m.lParam == state;
+    return n;
+  }
+
   std::unique_ptr<HostWindow> host_;
   ComObject<Navcore>* navcore_ = nullptr;
 };
@@ -340,24 +402,35 @@ TEST_F(NavcorePageTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
   EXPECT_TRUE(PumpUntil([&] { return host_->Got(navcore::kMsgTitleChanged); }));
   EXPECT_EQ(navcore_->Handler()->Rules().ReloadCount(), 0);
 
-  // A failing address counts its reloads; a page with a title starts again.
+  // A failing address counts its reloads. Left for another page while they
+  // run, it stays left: a failure on its way then (the last round makes
+  // sure of one, as the view's own signal) is not loaded over the page, and
+  // the page's title starts the count again.
   ResettingServer resetting;
-  navcore_->LoadUrl(resetting.Url("/gone.html"));
-  ASSERT_TRUE(PumpUntil([&] { return resetting.Connections() >= 3; }));
-  // Stop the reloads first: a failure already on its way when the next
-  // address is asked for would reload the failing one over it.
-  for (int i = 0; i < 20; ++i) {
-    int connections = resetting.Connections();
-    navcore_->StopLoad();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string next = server.Url("/page" + std::to_string(round) + ".html");
+    const int titles = host_->Count(navcore::kMsgTitleChanged);
+    const int before = resetting.Connections();
+    navcore_->LoadUrl(resetting.Url("/gone.html"));
+    ASSERT_TRUE(PumpUntil([&] { return resetting.Connections() >= before + 3; }));
+    navcore_->LoadUrl(next);
+    if (round == 3) {
+      GError* reset = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "Connection reset by peer");
+      gboolean handled = FALSE;
+      g_signal_emit_by_name(View()->Native(), "load-failed", WEBKIT_LOAD_STARTED, resetting.Url("/gone.html").c_str(),
+                            reset, &handled);
+      g_error_free(reset);
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+      return navcore_->GetUrl() == next && host_->Count(navcore::kMsgTitleChanged) > titles;
+    })) << host_->Log();
+    const int connections = resetting.Connections();
     PumpFor(700);
-    if (resetting.Connections() == connections) break;
+    EXPECT_EQ(navcore_->GetUrl(), next);
+    EXPECT_EQ(resetting.Connections(), connections) << "the left address was loaded again";
+    EXPECT_EQ(navcore_->Handler()->Rules().ReloadCount(), 0);
   }
-  navcore_->LoadUrl(server.Url("/page2.html"));
-  ASSERT_TRUE(PumpUntil([&] { return navcore_->GetUrl() == server.Url("/page2.html") &&
-                                     host_->Count(navcore::kMsgTitleChanged) >= 2; }))
-      << host_->Log();
-  PumpFor(300);
-  EXPECT_EQ(navcore_->Handler()->Rules().ReloadCount(), 0);
 
   // A stop aborts (-3): no reload, no error page.
   int asked = server.Asked();
@@ -368,6 +441,95 @@ TEST_F(NavcorePageTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
   EXPECT_EQ(server.Asked(), asked + 1) << "the stopped load was loaded again";
   EXPECT_EQ(navcore_->Handler()->Rules().ReloadCount(), 0);
   EXPECT_EQ(Evaluate("document.title"), "作业页");
+}
+
+// A page's storage: the component's own context holds each origin to the
+// handler's cap.
+TEST_F(NavcorePageTest, APageStoresUpToTheCapAndNoMore) {
+  constexpr int kMiB = 1024 * 1024;
+  ASSERT_EQ(navcore::kMaxStorageQuota, 20 * kMiB);
+  PageServer server;
+  OpenHost();
+  Start(server.Url("/page.html"));
+  ASSERT_EQ(Evaluate(webtest::kIndexedDbWriteScript), "ready");
+  struct Case {
+    const char* key;
+    int megabytes;  // more than the origin holds
+    const char* outcome;
+  };
+  for (const Case& c : {Case{"below", 19, "stored"}, Case{"over", 2, "QuotaExceededError"}}) {
+    Evaluate(std::string("write('") + c.key + "', " + std::to_string(c.megabytes * kMiB) + ")");
+    std::string outcome;
+    ASSERT_TRUE(PumpUntil([&] {
+      outcome = Evaluate(std::string("String(written['") + c.key + "'])");
+      return outcome != "undefined";
+    })) << c.key;
+    EXPECT_EQ(outcome, c.outcome) << c.megabytes << " MiB more";
+  }
+}
+
+// A subframe's end is an end to the host as the main frame's is.
+TEST_F(NavcorePageTest, APageWithAFrameEndsTwice) {
+  PageServer server;
+  OpenHost();
+  Start(server.Url("/frames.html"));
+  ASSERT_TRUE(PumpUntil([&] { return LoadStates(0) >= 2; })) << host_->Log();
+  Evaluate("document.readyState");  // what else the page sent has arrived
+  EXPECT_EQ(LoadStates(1), 1) << host_->Log();
+  EXPECT_EQ(LoadStates(0), 2) << host_->Log();
+}
+
+// ---- the console ---------------------------------------------------------------------------
+
+TEST_F(NavcorePageTest, AConsoleLineNamesTheScriptFileAndLineOfTheCall) {
+  PageServer server;
+  OpenHost();
+  Start(server.Url("/console.html"));
+  const std::string log = std::string(std::getenv("HOME")) + "/.cache/brelo/console.log";
+  const std::string expected = navcore::ConsoleLogLine("x", server.Url("/marks.js"), 7);
+  EXPECT_TRUE(PumpUntil([&] { return testenv::ReadFile(log).find(expected) != std::string::npos; }))
+      << testenv::ReadFile(log);
+}
+
+// ---- the cursor ----------------------------------------------------------------------------
+
+TEST_F(NavcorePageTest, ThePagesCursorShowsWithoutTheCursorSwitch) {
+  PageServer server;
+  OpenHost();
+  Start(server.Url("/cursor.html"));
+  ASSERT_NE(Named("pointer"), nullptr);
+  GdkCursor* plain = CursorOver("plain", 0);
+  EXPECT_NE(plain, Named("pointer"));
+  EXPECT_EQ(CursorOver("hand", 300), Named("pointer"));
+}
+
+// The switch is read from the process's command line: a copy of this
+// program started with it runs the case below.
+TEST(NavcoreCursorSwitchTest, TheSwitchKeepsTheDefaultCursorOverThePage) {
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  ASSERT_FALSE(ec);
+  testenv::PeerProcess child({program, "--gtest_filter=NavcoreCursorChild.TheDefaultCursorStaysOverThePage",
+                              "--mouse-cursor-change-disabled"});
+  int code = child.Wait();
+  std::string output = child.Output();
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+class NavcoreCursorChild : public NavcorePageTest {};
+
+// Run only by the test above, in a copy of this program.
+TEST_F(NavcoreCursorChild, TheDefaultCursorStaysOverThePage) {
+  const std::string words = testenv::ReadFile("/proc/self/cmdline");
+  if (words.find(std::string("--mouse-cursor-change-disabled\0", 31)) == std::string::npos)
+    GTEST_SKIP() << "started by the cursor switch's test only";
+  PageServer server;
+  OpenHost();
+  Start(server.Url("/cursor.html"));
+  GdkCursor* plain = CursorOver("plain", 0);
+  EXPECT_NE(plain, Named("pointer"));
+  EXPECT_EQ(CursorOver("hand", 300), plain);
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,34 +16,96 @@ using navcore::KeyKind;
 using navcore::LoadRules;
 using Action = LoadRules::ErrorAction;
 
+constexpr char kFailing[] = "http://a.example/";
+
 TEST(NavcoreLoadRulesTest, SixteenFailuresGiveFifteenReloadsThenTheErrorPage) {
   LoadRules rules;
+  rules.OnLoadRequested(kFailing);
   for (int attempt = 1; attempt <= LoadRules::kMaxReloads; ++attempt) {
-    ASSERT_EQ(rules.OnLoadError(-102), Action::kReload) << "attempt " << attempt;
+    ASSERT_EQ(rules.OnLoadError(-102, kFailing), Action::kReload) << "attempt " << attempt;
     EXPECT_EQ(rules.ReloadCount(), attempt);
     EXPECT_FALSE(rules.LastLoadEndedNormally());
   }
-  EXPECT_EQ(rules.OnLoadError(-102), Action::kShowErrorPage);
+  EXPECT_EQ(rules.OnLoadError(-102, kFailing), Action::kShowErrorPage);
   EXPECT_TRUE(rules.LastLoadEndedNormally());
   // The error page's own load ends the series: the count starts again.
-  EXPECT_FALSE(rules.OnLoadStart("http://a.example/", true)) << "a start after reloads is not reported";
-  rules.OnLoadEnd("http://a.example/", true);
+  EXPECT_FALSE(rules.OnLoadStart(kFailing, true)) << "a start after reloads is not reported";
+  rules.OnLoadEnd(kFailing, true);
   EXPECT_EQ(rules.ReloadCount(), 0);
-  EXPECT_EQ(rules.OnLoadError(-102), Action::kReload);
+  EXPECT_EQ(rules.OnLoadError(-102, kFailing), Action::kReload);
 }
 
 TEST(NavcoreLoadRulesTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
   LoadRules rules;
-  for (int i = 0; i < 10; ++i) rules.OnLoadError(-105);
+  rules.OnLoadRequested(kFailing);
+  for (int i = 0; i < 10; ++i) rules.OnLoadError(-105, kFailing);
   rules.OnTitleChange();
   EXPECT_EQ(rules.ReloadCount(), 0);
-  for (int i = 0; i < LoadRules::kMaxReloads; ++i) ASSERT_EQ(rules.OnLoadError(-105), Action::kReload);
+  for (int i = 0; i < LoadRules::kMaxReloads; ++i) ASSERT_EQ(rules.OnLoadError(-105, kFailing), Action::kReload);
 
   LoadRules stopped;
-  stopped.OnLoadError(-2);
-  EXPECT_EQ(stopped.OnLoadError(-3), Action::kNothing);
+  stopped.OnLoadRequested(kFailing);
+  stopped.OnLoadError(-2, kFailing);
+  EXPECT_EQ(stopped.OnLoadError(-3, kFailing), Action::kNothing);
   EXPECT_EQ(stopped.ReloadCount(), 1);
   EXPECT_FALSE(stopped.LastLoadEndedNormally());
+}
+
+// Each case: what happened to the view before a failure of kFailing, and
+// what that failure does.
+TEST(NavcoreLoadRulesTest, OnlyTheFailureOfTheLoadInProgressCounts) {
+  struct Step {
+    enum Kind { kRequested, kBegun, kMainStarted, kFrameStarted, kFailed } kind;
+    const char* url;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> before;
+    Action action;
+    int reloadCount;  // after the failure
+    bool lastEndedNormally;
+  };
+  const char* other = "http://b.example/";
+  const std::vector<Case> cases = {
+      {"asked for, not begun yet", {{Step::kRequested, kFailing}}, Action::kReload, 1, false},
+      {"asked for and begun", {{Step::kRequested, kFailing}, {Step::kBegun, ""}}, Action::kReload, 1, false},
+      {"begun by the page", {{Step::kBegun, ""}}, Action::kReload, 1, false},
+      {"asked for elsewhere, then begun: a redirect or the page led it here",
+       {{Step::kRequested, other}, {Step::kBegun, ""}}, Action::kReload, 1, false},
+      {"asked for elsewhere, committed", {{Step::kRequested, other}, {Step::kMainStarted, other}}, Action::kReload, 1,
+       false},
+      {"reloaded once, then left for another address not begun yet",
+       {{Step::kRequested, kFailing}, {Step::kBegun, ""}, {Step::kFailed, kFailing}, {Step::kBegun, ""},
+        {Step::kRequested, other}},
+       Action::kNothing, 1, false},
+      {"left for another address, a subframe starting meanwhile",
+       {{Step::kRequested, kFailing}, {Step::kBegun, ""}, {Step::kRequested, other}, {Step::kFrameStarted, other}},
+       Action::kNothing, 0, true},
+      {"left by going back, forward, reloading or stopping",
+       {{Step::kRequested, kFailing}, {Step::kBegun, ""}, {Step::kRequested, ""}}, Action::kNothing, 0, true},
+  };
+  for (const Case& c : cases) {
+    LoadRules rules;
+    for (const Step& step : c.before) {
+      switch (step.kind) {
+        case Step::kRequested: rules.OnLoadRequested(step.url); break;
+        case Step::kBegun: rules.OnLoadBegun(); break;
+        case Step::kMainStarted: rules.OnLoadStart(step.url, true); break;
+        case Step::kFrameStarted: rules.OnLoadStart(step.url, false); break;
+        case Step::kFailed: rules.OnLoadError(-102, step.url); break;
+      }
+    }
+    EXPECT_EQ(rules.OnLoadError(-102, kFailing), c.action) << c.what;
+    EXPECT_EQ(rules.ReloadCount(), c.reloadCount) << c.what;
+    EXPECT_EQ(rules.LastLoadEndedNormally(), c.lastEndedNormally) << c.what;
+  }
+
+  LoadRules rules;
+  EXPECT_EQ(rules.PendingRequest(), std::nullopt);
+  rules.OnLoadRequested(other);
+  EXPECT_EQ(rules.PendingRequest(), std::optional<std::string>(other));
+  rules.OnLoadBegun();
+  EXPECT_EQ(rules.PendingRequest(), std::nullopt);
 }
 
 TEST(NavcoreLoadRulesTest, StartsAndEndsAreReportedOnlyForFreshMainFrameLoads) {
@@ -58,15 +121,32 @@ TEST(NavcoreLoadRulesTest, StartsAndEndsAreReportedOnlyForFreshMainFrameLoads) {
       {0, "", true, true, true},
       {0, "about:blank", true, false, false},
       {0, "http://a.example/", false, false, true},
+      {0, "about:blank", false, false, false},
       {1, "http://a.example/", true, true, false},
+      {1, "http://a.example/", false, false, false},
       {2, "http://a.example/", true, false, false},
   };
   for (const Case& c : cases) {
     LoadRules rules;
-    for (int i = 0; i < c.failuresBefore; ++i) rules.OnLoadError(-2);
+    rules.OnLoadRequested(kFailing);
+    for (int i = 0; i < c.failuresBefore; ++i) rules.OnLoadError(-2, kFailing);
     EXPECT_EQ(rules.OnLoadStart(c.url, c.mainFrame), c.startReported) << c.url << " after " << c.failuresBefore;
     EXPECT_EQ(rules.NoReloadAtLoadStart(), c.failuresBefore == 0);
     EXPECT_EQ(rules.OnLoadEnd(c.url, c.mainFrame), c.endReported) << c.url << " after " << c.failuresBefore;
+  }
+}
+
+TEST(NavcoreLoadRulesTest, AMainFrameEndAfterFifteenReloadsStartsTheCountAgainAndAFrameEndDoesNot) {
+  for (bool mainFrame : {true, false}) {
+    LoadRules rules;
+    rules.OnLoadRequested(kFailing);
+    for (int i = 0; i < LoadRules::kMaxReloads; ++i) rules.OnLoadError(-2, kFailing);
+    // A load that ended normally since: the 15 are behind it.
+    rules.OnLoadEnd("http://a.example/frame", false);
+    ASSERT_TRUE(rules.LastLoadEndedNormally());
+    rules.OnLoadEnd(kFailing, mainFrame);
+    EXPECT_EQ(rules.ReloadCount(), mainFrame ? 0 : LoadRules::kMaxReloads) << "main frame " << mainFrame;
+    EXPECT_TRUE(rules.LastLoadEndedNormally());
   }
 }
 

@@ -94,7 +94,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   }
   JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
   RefPtr<V8Context> context = V8Context::Create(jsc, info.pageId, info.frameId, info.isMainFrame);
-  if (context) internal::WatchFocus(info.pageId, jsc);
+  if (context) internal::WatchFrame(info.pageId, info.isMainFrame, jsc);
   if (jsc) g_object_unref(jsc);
   if (!context) return;
   state.contexts[key] = FrameContext{info, context};

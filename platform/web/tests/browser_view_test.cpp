@@ -1,11 +1,14 @@
 // web::BrowserView and what its client hears, in a real window of the GTK
 // host on the test display with a real web process (the render tests'
 // extension, so the web-process half of the client runs too): load errors
-// and their numbers, the view's settings, Accept-Language on the wire,
-// console and focus relays, script dialogs, keys before the page, pop-ups,
-// downloads, and a web process that goes away.
+// and their numbers, every frame's load end, the view's settings and user
+// style sheets, an origin's storage cap, Accept-Language on the wire,
+// console (with the calls' scripts and lines) and focus relays, script
+// dialogs, keys before the page, pop-ups, downloads, and a web process that
+// goes away.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +31,7 @@
 #include "platform/web/browser_view.h"
 #include "platform/web/load_error_codes.h"
 #include "platform/web/render/client_renderer.h"
+#include "platform/web/tests/indexed_db_script.h"
 #include "platform/web/tests/render_test_page.h"
 #include "platform/web/web_context.h"
 #include "testing/test_env.h"
@@ -47,6 +51,16 @@ class Server {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         languages_[request.path] = request.get_header_value("Accept-Language");
+      }
+      if (request.path == "/redirect") {
+        response.set_redirect("http://127.0.0.1:" + request.get_param_value("port") + "/after-redirect.html");
+        return;
+      }
+      if (request.path == "/outer.html" || request.path == "/nested.html") {
+        const char* inner = request.path == "/outer.html" ? "/inner.html" : "/outer.html";
+        response.set_content(std::string("<html><body>frames<iframe src='") + inner + "'></iframe></body></html>",
+                             "text/html");
+        return;
       }
       if (request.path == "/file.bin") {
         response.set_header("Content-Disposition", "attachment; filename=\"homework.bin\"");
@@ -88,9 +102,10 @@ class RecordingClient : public web::BrowserClient {
   void OnBeforePopup(web::BrowserView*, const std::string& url, bool gesture) override {
     log.push_back("popup " + url + (gesture ? " gesture" : ""));
   }
+  void OnProvisionalLoadStart(web::BrowserView*) override { log.push_back("provisional"); }
   void OnLoadStart(web::BrowserView*, const std::string& url) override { log.push_back("start " + url); }
-  void OnLoadEnd(web::BrowserView*, const std::string& url, int status) override {
-    log.push_back("end " + url + " " + std::to_string(status));
+  void OnLoadEnd(web::BrowserView*, const std::string& url, int status, bool isMainFrame) override {
+    log.push_back((isMainFrame ? "end " : "frame-end ") + url + " " + std::to_string(status));
   }
   void OnLoadError(web::BrowserView*, const web::LoadError& error) override {
     log.push_back("error " + std::to_string(error.code) + " " + error.url);
@@ -259,8 +274,11 @@ TEST_F(BrowserViewTest, TheClientHearsCreationBeforeTheLoadAndTheLoadInOrder) {
   EXPECT_GT(view_->GetIdentifier(), 0);
   std::vector<std::string> order;
   for (const std::string& line : client_.log)
-    if (line == "created" || line.starts_with("start ") || line.starts_with("end ")) order.push_back(line);
-  EXPECT_EQ(order, (std::vector<std::string>{"created", "start " + page, "end " + page + " 200"})) << client_.Log();
+    if (line == "created" || line == "provisional" || line.starts_with("start ") ||
+        line.starts_with("end ") || line.starts_with("frame-end "))
+      order.push_back(line);
+  EXPECT_EQ(order, (std::vector<std::string>{"created", "provisional", "start " + page, "end " + page + " 200"}))
+      << client_.Log();
   EXPECT_TRUE(client_.Heard("title 回环页面"));
 
   // Closing asks the client, who may keep the view; forced, it goes once.
@@ -278,27 +296,40 @@ TEST_F(BrowserViewTest, TheClientHearsCreationBeforeTheLoadAndTheLoadInOrder) {
   EXPECT_EQ(closes, 1) << client_.Log();
 }
 
-TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbers) {
-  Open("");
+// A failure names the address that failed, redirected or not, and comes
+// after the start of its load: a client tells its own load's failure from a
+// late one of a load it replaced.
+TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbersAndAddressesAfterTheirStart) {
+  Server server;
+  Open(server.Url("/page.html"));
   int closedPort = 0;
   {
     Server gone;
     closedPort = gone.port();
   }
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort);
   struct Case {
     std::string url;
     int code;
+    std::string failed;  // empty: url
   };
   const Case cases[] = {
-      {"http://127.0.0.1:" + std::to_string(closedPort) + "/refused.html", web::kErrConnectionRefused},
-      {"brelo-nonesuch://page", web::kErrUnknownUrlScheme},
-      {FileUrl(testenv::Root() + "/nothing-here.html"), web::kErrFileNotFound},
+      {closed + "/refused.html", web::kErrConnectionRefused, ""},
+      {closed + "/a b<i>.html?q=<x>", web::kErrConnectionRefused, closed + "/a%20b%3Ci%3E.html?q=%3Cx%3E"},
+      {server.Url("/redirect?port=" + std::to_string(closedPort)), web::kErrConnectionRefused,
+       closed + "/after-redirect.html"},
+      {"brelo-nonesuch://page", web::kErrUnknownUrlScheme, ""},
+      {FileUrl(testenv::Root() + "/nothing-here.html"), web::kErrFileNotFound, ""},
   };
   for (const Case& c : cases) {
+    client_.log.clear();
+    const std::string failed = c.failed.empty() ? c.url : c.failed;
     view_->LoadURL(c.url);
-    std::string expected = "error " + std::to_string(c.code) + " " + c.url;
-    EXPECT_TRUE(PumpUntil([&] { return client_.Heard(expected); })) << expected << "\n" << client_.Log();
-    EXPECT_FALSE(client_.HeardPrefix("end " + c.url)) << "a failed load ended normally";
+    std::string expected = "error " + std::to_string(c.code) + " " + failed;
+    ASSERT_TRUE(PumpUntil([&] { return client_.Heard(expected); })) << expected << "\n" << client_.Log();
+    EXPECT_FALSE(client_.HeardPrefix("end ")) << "a failed load ended normally\n" << client_.Log();
+    auto failure = std::find(client_.log.begin(), client_.log.end(), expected);
+    EXPECT_EQ(std::count(client_.log.begin(), failure, "provisional"), 1) << client_.Log();
   }
 
   // A stop while the server holds the answer back: the load is aborted.
@@ -316,6 +347,44 @@ TEST_F(BrowserViewTest, FailedLoadsCarryTheirErrorNumbers) {
   view_->StopLoad();
   std::string stopped = "error " + std::to_string(web::kErrAborted) + " " + url;
   EXPECT_TRUE(PumpUntil([&] { return client_.Heard(stopped); }, 5000)) << client_.Log();
+}
+
+// Every frame's document reports its end, the main frame's once a load, as
+// the one from WebKit's own signal (with its status).
+TEST_F(BrowserViewTest, EachFramesLoadEndsOnceAndOnlyTheMainFrameIsMarkedMain) {
+  Server server;
+  struct Case {
+    std::string path;
+    std::vector<std::string> frames;
+  };
+  const Case cases[] = {
+      {"/page.html", {}},
+      {"/outer.html", {server.Url("/inner.html")}},
+      {"/nested.html", {server.Url("/outer.html"), server.Url("/inner.html")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    client_.log.clear();
+    const std::string url = server.Url(c.path);
+    if (view_)
+      Load(url);
+    else
+      Open(url);
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::count_if(client_.log.begin(), client_.log.end(),
+                           [](const std::string& line) { return line.starts_with("frame-end "); }) >=
+             static_cast<long>(c.frames.size());
+    })) << client_.Log();
+    Evaluate("document.readyState");  // whatever else the page sent has arrived
+    std::vector<std::string> ends;
+    for (const std::string& line : client_.log)
+      if (line.starts_with("end ") || line.starts_with("frame-end ")) ends.push_back(line);
+    std::sort(ends.begin(), ends.end());
+    std::vector<std::string> expected{"end " + url + " 200"};
+    for (const std::string& frame : c.frames) expected.push_back("frame-end " + frame + " 0");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ends, expected) << client_.Log();
+  }
 }
 
 // ---- settings ------------------------------------------------------------------------
@@ -360,6 +429,59 @@ TEST_F(BrowserViewTest, AFilePageReadsAnotherFileOnlyWhenTheSettingAllowsIt) {
   }
 }
 
+// Two areas of a page, the second asking for the hand: the cursor the view's
+// window shows over each.
+class CursorTest : public BrowserViewTest {
+ protected:
+  void OpenPage() {
+    std::string file = testenv::Root() + "/cursor.html";
+    testenv::WriteFile(file,
+                       "<html><body style='margin:0'>"
+                       "<div id='plain' style='position:absolute;left:0;top:0;width:200px;height:200px'></div>"
+                       "<div id='hand' style='position:absolute;left:300px;top:0;width:200px;height:200px;"
+                       "cursor:pointer'></div><script>window.over = '';"
+                       "addEventListener('mousemove', function (e) { over = e.target.id; });</script></body></html>");
+    url_ = FileUrl(file);
+    Open(url_);
+  }
+  // The pointer over the area (x: its left edge), once the page saw it
+  // there; a round trip to the page after that brings the cursor WebKit
+  // set for it.
+  GdkCursor* CursorOver(const std::string& id, int x) {
+    for (int step = 0; step < 2; ++step) {
+      xinput::MoveTo(Screen({x + 50 + 20 * step, 100}));
+      xinput::Settle();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Evaluate("over") == id; })) << "the page never saw the pointer over " << id;
+    Evaluate("over");
+    return gdk_window_get_cursor(gtk_widget_get_window(GTK_WIDGET(view_->Native())));
+  }
+  GdkCursor* Named(const char* name) {
+    GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(GTK_WIDGET(view_->Native())), name);
+    if (cursor) g_object_unref(cursor);  // GDK keeps its named cursors
+    return cursor;
+  }
+  std::string url_;
+};
+
+TEST_F(CursorTest, ThePagesCursorShowsUntilAUserSheetKeepsTheDefault) {
+  OpenPage();
+  GdkCursor* plain = CursorOver("plain", 0);
+  ASSERT_NE(Named("pointer"), nullptr);
+  EXPECT_NE(plain, Named("pointer"));
+  EXPECT_EQ(CursorOver("hand", 300), Named("pointer"));
+
+  // Added to the view shown: the page is styled again at once.
+  view_->AddUserStyleSheet("* { cursor: default !important; }");
+  EXPECT_EQ(CursorOver("plain", 0), plain);
+  EXPECT_EQ(CursorOver("hand", 300), plain);
+  // It stays for the pages that follow.
+  client_.log.clear();
+  Load(url_ + "?again");
+  EXPECT_EQ(CursorOver("plain", 0), plain);
+  EXPECT_EQ(CursorOver("hand", 300), plain);
+}
+
 TEST_F(BrowserViewTest, TheUserStyleSheetStylesEveryPage) {
   Server server;
   web::BrowserSettings settings;
@@ -382,12 +504,79 @@ TEST_F(BrowserViewTest, RequestsCarryTheContextsOrTheViewsAcceptLanguage) {
   EXPECT_EQ(server.LanguageOf("/view.html"), "en-gb,en;q=0.7");
 }
 
+// ---- storage ------------------------------------------------------------------------
+
+// The share WebKit is given: the cap over the volume as WebKit counts it (in
+// whole GiB, rounded up), never short of the cap once WebKit multiplies and
+// truncates.
+TEST(OriginStorageRatioTest, TheShareOfTheVolumeGivesTheCapBack) {
+  constexpr std::int64_t kCap = 20 * 1024 * 1024;
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  struct Case {
+    std::uint64_t volume;
+    std::uint64_t counted;  // the volume as WebKit counts it
+  };
+  const Case cases[] = {
+      {kGiB, kGiB},
+      {kGiB + 1, 2 * kGiB},
+      {3 * kGiB - 4096, 3 * kGiB},
+      {252 * kGiB + 12345678, 253 * kGiB},
+      {std::uint64_t{7} << 40, std::uint64_t{7} << 40},
+  };
+  for (const Case& c : cases) {
+    double ratio = web::WebContext::OriginStorageRatio(kCap, c.volume);
+    EXPECT_GT(ratio, 0.0) << c.volume;
+    EXPECT_EQ(static_cast<std::uint64_t>(ratio * static_cast<double>(c.counted)), static_cast<std::uint64_t>(kCap))
+        << c.volume;
+  }
+  EXPECT_EQ(web::WebContext::OriginStorageRatio(kCap, 0), -1.0) << "no volume: WebKit's default";
+  EXPECT_EQ(web::WebContext::OriginStorageRatio(0, kGiB), -1.0) << "no cap: WebKit's default";
+  EXPECT_EQ(web::WebContext::OriginStorageRatio(2 * static_cast<std::int64_t>(kGiB), kGiB), 1.0);
+
+  // A folder not made yet is on the volume of the nearest one that is.
+  struct statvfs root;
+  ASSERT_EQ(statvfs(testenv::Root().c_str(), &root), 0);
+  EXPECT_EQ(web::WebContext::VolumeBytes(testenv::Root() + "/not/yet/made"),
+            static_cast<std::uint64_t>(root.f_blocks) * root.f_frsize);
+}
+
+// Writes of an origin in IndexedDB stop at the context's cap. WebKit keeps
+// the data of an ephemeral context on no volume and has no cap for it, so
+// the context keeps its data in a folder.
+TEST_F(BrowserViewTest, AnOriginsStorageStopsAtTheContextsCap) {
+  constexpr int kMiB = 1024 * 1024;
+  web::WebContext::Options options;
+  options.extensionFolder = webtest::TestExtensionFolder();
+  options.storageFolder = testenv::MakeTempDir("storage");
+  options.originStorageQuota = 20 * kMiB;
+  context_ = std::make_unique<web::WebContext>(options);
+  Server server;
+  Open(server.Url("/page.html"));
+  ASSERT_EQ(Evaluate(webtest::kIndexedDbWriteScript), "ready");
+  // Each write adds to what the origin holds.
+  struct Case {
+    const char* key;
+    int megabytes;
+    const char* outcome;
+  };
+  const Case cases[] = {{"below", 19, "stored"}, {"over", 2, "QuotaExceededError"}, {"empty", 0, "stored"}};
+  for (const Case& c : cases) {
+    Evaluate(std::string("write('") + c.key + "', " + std::to_string(c.megabytes * kMiB) + ")");
+    std::string outcome;
+    ASSERT_TRUE(PumpUntil([&] {
+      outcome = Evaluate(std::string("String(written['") + c.key + "'])");
+      return outcome != "undefined";
+    })) << c.key;
+    EXPECT_EQ(outcome, c.outcome) << c.megabytes << " MiB more";
+  }
+}
+
 // ---- relays from the page ------------------------------------------------------------
 
 TEST_F(BrowserViewTest, ConsoleMessagesAndFocusChangesReachTheClient) {
   std::string file = testenv::Root() + "/focus.html";
   std::string script = testenv::Root() + "/focus.js";
-  testenv::WriteFile(script, "var loaded = true;\nconsole.log('页面已载入');\n");
+  testenv::WriteFile(script, "// 载入时\nconsole.log('页面已载入');\n");
   testenv::WriteFile(file,
                      "<html><head><meta charset='utf-8'><script src='focus.js'></script></head>"
                      "<body style='margin:0'>"
@@ -396,10 +585,8 @@ TEST_F(BrowserViewTest, ConsoleMessagesAndFocusChangesReachTheClient) {
                      "</body></html>");
   std::string url = FileUrl(file);
   Open(url);
-  // The script and its line where WebKit names them, else the page.
-  EXPECT_TRUE(PumpUntil([&] {
-    return client_.Heard("console 页面已载入 " + FileUrl(script) + ":2") || client_.Heard("console 页面已载入 " + url + ":0");
-  })) << client_.Log();
+  EXPECT_TRUE(PumpUntil([&] { return client_.Heard("console 页面已载入 " + FileUrl(script) + ":2"); }))
+      << client_.Log();
 
   xinput::Click(Screen({60, 35}));
   EXPECT_TRUE(PumpUntil([&] { return client_.Heard("focus editable"); })) << client_.Log();
@@ -407,6 +594,54 @@ TEST_F(BrowserViewTest, ConsoleMessagesAndFocusChangesReachTheClient) {
   xinput::Click(Screen({60, 115}));
   EXPECT_TRUE(PumpUntil([&] { return client_.Heard("focus other"); })) << client_.Log();
   EXPECT_FALSE(client_.Heard("focus editable")) << "a button is no editable field";
+}
+
+// Console calls name the script and line they were made from, however they
+// were made; other messages keep what WebKit says of them.
+TEST_F(BrowserViewTest, ConsoleCallsNameTheScriptAndLineOfTheCall) {
+  const std::string folder = testenv::MakeTempDir("console");
+  testenv::WriteFile(folder + "/calls.js",
+                     "// line 1\n"
+                     "function named() {\n"
+                     "  console.info('in a function');\n"
+                     "}\n"
+                     "named();\n"
+                     "console.error.call(console, 'through call');\n"
+                     "console.log(\"x\");\n"
+                     "eval(\"console.debug('in eval')\");\n"
+                     "[1].forEach(function () { console.warn('in a callback'); });\n"
+                     "setTimeout(function () { throw new Error('thrown'); });\n");
+  // JavaScriptCore runs a script of nothing but calls with literal
+  // arguments without a frame: its file is all there is.
+  testenv::WriteFile(folder + "/bare.js", "console.log('bare');\n");
+  testenv::WriteFile(folder + "/inner.html", "<html><body>\n<script>var n = 1;\nconsole.log('in a frame', n);</script>"
+                                             "</body></html>");
+  testenv::WriteFile(folder + "/page.html",
+                     "<html><head><script src='calls.js'></script><script src='bare.js'></script></head><body>\n"
+                     "<iframe src='inner.html'></iframe>\n"
+                     "<script>var page = 1;\n"
+                     "console.log('inline', page);</script></body></html>");
+  const std::string calls = FileUrl(folder + "/calls.js");
+  struct Case {
+    std::string message;
+    std::string where;
+  };
+  const Case cases[] = {
+      {"in a function", calls + ":3"},
+      {"through call", calls + ":6"},
+      {"x", calls + ":7"},
+      {"in eval", calls + ":8"},
+      {"in a callback", calls + ":9"},
+      {"Error: thrown", calls + ":10"},
+      {"bare", FileUrl(folder + "/bare.js") + ":0"},
+      {"inline", FileUrl(folder + "/page.html") + ":4"},
+      {"in a frame", FileUrl(folder + "/inner.html") + ":3"},
+  };
+  Open(FileUrl(folder + "/page.html"));
+  for (const Case& c : cases) {
+    const std::string line = "console " + c.message + " " + c.where;
+    EXPECT_TRUE(PumpUntil([&] { return client_.Heard(line); })) << line << "\n" << client_.Log();
+  }
 }
 
 // ---- script dialogs ---------------------------------------------------------------------
