@@ -457,14 +457,11 @@ TEST_F(NavcorePageTest, APageStoresUpToTheCapAndNoMore) {
     int megabytes;  // more than the origin holds
     const char* outcome;
   };
+  auto evaluate = [this](const std::string& script) { return Evaluate(script); };
+  auto pump = [](const std::function<bool()>& done) { return PumpUntil(done); };
   for (const Case& c : {Case{"below", 19, "stored"}, Case{"over", 2, "QuotaExceededError"}}) {
-    Evaluate(std::string("write('") + c.key + "', " + std::to_string(c.megabytes * kMiB) + ")");
-    std::string outcome;
-    ASSERT_TRUE(PumpUntil([&] {
-      outcome = Evaluate(std::string("String(written['") + c.key + "'])");
-      return outcome != "undefined";
-    })) << c.key;
-    EXPECT_EQ(outcome, c.outcome) << c.megabytes << " MiB more";
+    EXPECT_EQ(webtest::WriteToIndexedDb(evaluate, pump, c.key, 1LL * c.megabytes * kMiB), c.outcome)
+        << c.megabytes << " MiB more";
   }
 }
 

@@ -52,6 +52,19 @@ void AnswerWithTheHost(LocalHttpServer& server) {
   });
 }
 
+// The body of a GET of url with one connect attempt; result gets the end.
+std::string GetWithOneAttempt(const std::string& url, HttpResult& result) {
+  HttpTransfer transfer(*SplitHttpUrl(url));
+  transfer.SetFollowRedirects(true);
+  transfer.SetConnectAttempts(1);
+  std::string body;
+  result = transfer.Perform([&](std::string_view bytes, long) {
+    body += bytes;
+    return true;
+  });
+  return body;
+}
+
 struct AttemptsCase {
   int attempts;
   int listening;  // which of the four addresses (from 1) has the server
@@ -110,14 +123,8 @@ TEST(HttpTransferConnectAttempts, EachConnectionOfARedirectCountsAfresh) {
   AnswerWithTheHost(server);
   server.Start();
   ScopedResolve resolve({"a.test:" + port + ":127.0.0.2", "b.test:" + port + ":127.0.0.2"});
-  HttpTransfer transfer(*SplitHttpUrl("http://a.test:" + port + "/start"));
-  transfer.SetFollowRedirects(true);
-  transfer.SetConnectAttempts(1);
-  std::string body;
-  HttpResult result = transfer.Perform([&](std::string_view bytes, long) {
-    body += bytes;
-    return true;
-  });
+  HttpResult result;
+  std::string body = GetWithOneAttempt("http://a.test:" + port + "/start", result);
   EXPECT_TRUE(result.complete) << result.errorDetail;
   EXPECT_EQ(body, "b.test:" + port);
 }
@@ -130,13 +137,8 @@ TEST(HttpTransferConnectAttempts, TheServiceAddressIsWhereTheAttemptGoes) {
   const std::string port = std::to_string(server.port());
   ScopedResolve resolve({"dl.test:" + port + ":" + kFourAddresses});
   ScopedEnv address(kServiceAddressVariable, "127.0.0.4:" + port);
-  HttpTransfer transfer(*SplitHttpUrl("http://dl.test:" + port + "/f"));
-  transfer.SetConnectAttempts(1);
-  std::string body;
-  HttpResult result = transfer.Perform([&](std::string_view bytes, long) {
-    body += bytes;
-    return true;
-  });
+  HttpResult result;
+  std::string body = GetWithOneAttempt("http://dl.test:" + port + "/f", result);
   EXPECT_TRUE(result.complete) << result.errorDetail;
   EXPECT_EQ(body, "dl.test:" + port);
 }

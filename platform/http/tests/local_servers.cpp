@@ -123,6 +123,11 @@ void RawServer::Serve(int fd) {
   std::string head;
   char buffer[1024];
   while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+    // A browser opens connections ahead of its requests and may send none
+    // on one: after a quiet while the handler gets it as it is, so the
+    // connections queued behind it are served.
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, kQuietMs) <= 0) break;
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     head.append(buffer, static_cast<size_t>(got));

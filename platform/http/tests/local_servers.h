@@ -41,10 +41,12 @@ class LocalHttpServer {
 };
 
 // Accepts connections one after another; for each it reads the request head
-// and hands the socket to the handler, which writes what it likes (and may
-// wait for the server to stop), then closes it.
+// (or waits kQuietMs for a byte of it) and hands the socket to the handler,
+// which writes what it likes (and may wait for the server to stop), then
+// closes it.
 class RawServer {
  public:
+  static constexpr int kQuietMs = 3000;
   using Handler = std::function<void(int fd, RawServer& server)>;
 
   explicit RawServer(Handler handler);

@@ -560,14 +560,11 @@ TEST_F(BrowserViewTest, AnOriginsStorageStopsAtTheContextsCap) {
     const char* outcome;
   };
   const Case cases[] = {{"below", 19, "stored"}, {"over", 2, "QuotaExceededError"}, {"empty", 0, "stored"}};
+  auto evaluate = [this](const std::string& script) { return Evaluate(script); };
+  auto pump = [](const std::function<bool()>& done) { return PumpUntil(done); };
   for (const Case& c : cases) {
-    Evaluate(std::string("write('") + c.key + "', " + std::to_string(c.megabytes * kMiB) + ")");
-    std::string outcome;
-    ASSERT_TRUE(PumpUntil([&] {
-      outcome = Evaluate(std::string("String(written['") + c.key + "'])");
-      return outcome != "undefined";
-    })) << c.key;
-    EXPECT_EQ(outcome, c.outcome) << c.megabytes << " MiB more";
+    EXPECT_EQ(webtest::WriteToIndexedDb(evaluate, pump, c.key, 1LL * c.megabytes * kMiB), c.outcome)
+        << c.megabytes << " MiB more";
   }
 }
 

@@ -5,6 +5,9 @@
 // (a script's answer each time) until it is no longer undefined.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace webtest {
 
 inline constexpr char kIndexedDbWriteScript[] = R"JS(
@@ -23,5 +26,20 @@ window.write = function (key, bytes) {
 };
 'ready';
 )JS";
+
+// Runs write(key, bytes) through evaluate (a script's answer) and pumps
+// until written[key] is set: its value, or "no answer" when the page gave
+// none in pumpUntil's time.
+inline std::string WriteToIndexedDb(const std::function<std::string(const std::string&)>& evaluate,
+                                    const std::function<bool(const std::function<bool()>&)>& pumpUntil,
+                                    const std::string& key, long long bytes) {
+  evaluate("write('" + key + "', " + std::to_string(bytes) + ")");
+  std::string outcome;
+  bool answered = pumpUntil([&] {
+    outcome = evaluate("String(written['" + key + "'])");
+    return outcome != "undefined";
+  });
+  return answered ? outcome : "no answer";
+}
 
 }  // namespace webtest
