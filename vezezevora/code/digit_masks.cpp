@@ -37,15 +37,25 @@ int TopRowBySort(const std::vector<int>& values) {
   return order.at<int>(0, 0);
 }
 
+// How far a mark must stand above the printed digit of its row before a
+// grid without a certain box takes it: blur at 150 dpi gives the printed
+// digits of empty boxes contrasts of 15 to 26, up to and past the first
+// level, within a few of each other; light pencil under the same blur
+// measured 28 and more against digits of 15 to 25.
+constexpr int kAbovePrintedDigit = 8;
+
 // One round of promotions at the level of the contrasts accepted so far;
-// the number of boxes promoted.
+// the number of boxes promoted. Before any box is accepted a doubtful box
+// must also clear the printed digit of its row by kAbovePrintedDigit.
 int PromoteRound(const BlockMeasures& measures, DigitMasks& masks, std::vector<int>& accepted) {
   const int level = PromotionLevel(accepted);
+  const bool noneAccepted = accepted.empty();
   int changes = 0;
   for (size_t k = 0; k < masks.doubtful.size() && k < masks.certain.size(); ++k) {
     for (size_t p = 0; p < RowCount(measures, k); ++p) {
       const int contrast = BoxContrast(measures, k, p);
       if (!HasRow(masks.doubtful[k], p) || contrast < level) continue;
+      if (noneAccepted && contrast < PrintedDigitContrast(measures, p, k) + kAbovePrintedDigit) continue;
       const StripWord bit = StripWord{1} << p;
       masks.certain[k] |= bit;
       masks.doubtful[k] &= ~bit;
@@ -120,6 +130,17 @@ void ResolveSeveralRows(const BlockMeasures& measures, DigitMasks& masks) {
       masks.doubtful[x] = top >= 0 && values[top] != 0 ? StripWord{1} << top : 0;
     }
   }
+}
+
+int PrintedDigitContrast(const BlockMeasures& measures, size_t row, size_t column) {
+  std::vector<int> values;
+  for (size_t k = 0; k < measures.size(); ++k) {
+    const int contrast = BoxContrast(measures, k, row);
+    if (k != column && contrast != 0) values.push_back(contrast);
+  }
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 int PromotionLevel(const std::vector<int>& accepted) {

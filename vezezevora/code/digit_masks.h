@@ -40,6 +40,12 @@ DigitMasks CombineLevels(const std::array<WordList, 3>& levels);
 // to the one of largest contrast, or none when that contrast is 0.
 void ResolveSeveralRows(const BlockMeasures& measures, DigitMasks& masks);
 
+// What the printed digit of row gives a box without a mark under this
+// grid's light and blur, seen from column: the median of the row's
+// contrasts in the other columns that are not 0 (0 is a box whose ink was
+// not taken for a mark at all); 0 when there are none.
+int PrintedDigitContrast(const BlockMeasures& measures, size_t row, size_t column);
+
 // The contrast a doubtful box needs to become certain, from the contrasts
 // accepted so far (20 when there are none).
 int PromotionLevel(const std::vector<int>& accepted);
@@ -51,7 +57,10 @@ int FinalPromotionLevel(int smallest);
 // Promotes doubtful boxes whose contrast reaches the promotion level, round
 // after round while the level moves, then lone doubtful boxes of columns
 // still undecided that reach the final level. Runs only when some column
-// has a doubtful box.
+// has a doubtful box. While no box is accepted, a doubtful box must also
+// stand clear of the printed digit of its row (PrintedDigitContrast): on
+// an empty grid under blur the digits alone reach the first level, and
+// every column would read the digit with the most ink.
 void RefineDoubtful(const BlockMeasures& measures, DigitMasks& masks);
 
 // One character per grid column: the digit of its lowest certain row, or

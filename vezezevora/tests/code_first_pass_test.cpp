@@ -177,6 +177,70 @@ TEST(RefineDoubtful, WithoutCertainBoxesStartsAtTwenty) {
   EXPECT_EQ(masks.doubtful, (WordList{0, 0, Bit(2)}));
 }
 
+BoxGrid NineByTen() { return BoxGrid(9, BoxStrip(10, cv::Rect(0, 0, 10, 10))); }
+
+TEST(PrintedDigitContrast, MedianOfTheRowsOtherMeasuredBoxes) {
+  const BlockMeasures measures = Measures(5, {{0, 8, 50}, {2, 8, 20}, {3, 8, 22}, {4, 8, 21}, {1, 3, 40}});
+  EXPECT_EQ(PrintedDigitContrast(measures, 8, 0), 21);  // 20, 21, 22; its own 50 and column 1's 0 left out
+  EXPECT_EQ(PrintedDigitContrast(measures, 8, 2), 22);  // 21, 22, 50
+  EXPECT_EQ(PrintedDigitContrast(measures, 3, 1), 0);   // no other box of row 3 measured
+  EXPECT_EQ(PrintedDigitContrast(measures, 3, 0), 40);
+  EXPECT_EQ(PrintedDigitContrast(BlockMeasures{}, 3, 0), 0);
+}
+
+TEST(RefineDoubtful, WithoutCertainBoxesAMarkMustClearItsRowsPrintedDigit) {
+  // Nine columns whose row 8 (the digit with most ink) measures 20 without
+  // a mark; column 0's row 8 is doubtful at the contrast given.
+  const struct {
+    const char* what;
+    int contrast;
+    bool certainElsewhere;  // column 1 holds a certain box of contrast 30
+    bool promoted;
+  } kCases[] = {
+      {"a printed digit a little darker", 22, false, false},
+      {"just short of the digit's 20 and 8", 27, false, false},
+      {"the digit's 20 and 8", 28, false, true},
+      {"a certain box elsewhere sets the level alone", 22, true, true},
+      {"below its levels, 20 and 19 at the end", 18, true, false},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::array<int, 3>> contrasts = {{0, 8, c.contrast}};
+    for (int k = 1; k < 9; ++k) contrasts.push_back({k, 8, 20});
+    if (c.certainElsewhere) contrasts.push_back({1, 3, 30});
+    DigitMasks masks{WordList(9, 0), WordList(9, 0)};
+    masks.doubtful[0] = Bit(8);
+    if (c.certainElsewhere) masks.certain[1] = Bit(3);
+    RefineDoubtful(Measures(9, contrasts), masks);
+    EXPECT_EQ(masks.certain[0], c.promoted ? Bit(8) : 0) << c.what;
+    EXPECT_EQ(masks.doubtful[0], c.promoted ? 0 : Bit(8)) << c.what;
+  }
+}
+
+TEST(RefineDoubtful, ABlankGridUnderBlurStaysBlank) {
+  // The contrasts of a blank version-1 grid scanned at 150 dpi under blur
+  // and uneven light: every box of an 8 near 22, the 0s of two columns 24,
+  // one lone doubtful row per column. Against the first level alone every
+  // one of them passed: "880868888", read as a student number.
+  const int row0[9] = {24, 0, 24, 0, 0, 0, 0, 0, 0};
+  const int row8[9] = {23, 23, 22, 22, 21, 23, 23, 22, 22};
+  const StripWord lone[9] = {Bit(8), Bit(8), Bit(0), Bit(8), Bit(6), Bit(8), Bit(8), Bit(8), Bit(8)};
+  std::vector<std::array<int, 3>> contrasts;
+  for (int k = 0; k < 9; ++k) {
+    contrasts.push_back({k, 0, row0[k]});
+    contrasts.push_back({k, 2, 20});
+    contrasts.push_back({k, 3, 20});
+    contrasts.push_back({k, 5, 22});
+    contrasts.push_back({k, 6, 21});
+    contrasts.push_back({k, 8, row8[k]});
+  }
+  DigitMasks masks{WordList(9, 0), WordList(lone, lone + 9)};
+  RefineDoubtful(Measures(9, contrasts), masks);
+  EXPECT_EQ(masks.certain, WordList(9, 0));
+  std::string code = BuildCode(NineByTen(), masks.certain);
+  EXPECT_EQ(DecideCode(code, NineByTen(), masks.doubtful), 0);
+  EXPECT_EQ(code, "");
+}
+
 TEST(RefineDoubtful, NothingHappensWithoutDoubtfulRowsOrAcceptedContrasts) {
   DigitMasks clear{{Bit(1), 0}, {0, 0}};
   RefineDoubtful(Measures(2, {{0, 1, 5}}), clear);
@@ -187,8 +251,6 @@ TEST(RefineDoubtful, NothingHappensWithoutDoubtfulRowsOrAcceptedContrasts) {
   EXPECT_EQ(weak.certain, (WordList{0, 0}));
   EXPECT_EQ(weak.doubtful, (WordList{Bit(4), 0}));
 }
-
-BoxGrid NineByTen() { return BoxGrid(9, BoxStrip(10, cv::Rect(0, 0, 10, 10))); }
 
 TEST(BuildCode, TakesTheLowestCertainRowOfEachColumn) {
   BoxGrid grid = NineByTen();

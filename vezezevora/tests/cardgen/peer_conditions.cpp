@@ -41,6 +41,19 @@ const std::vector<PeerCondition> kConditions = {
     {"partial-strong", [](CardRequest& r) { r.degrade.partialFills = 0.5; }},
     {"double-marks",
      [](CardRequest& r) { r.answers = DoubleMarkedAnswers(r.seed, MakeCardLayout(r.version, r.family)->QuestionCount()); }},
+    // No student number written, under the two lights above and under a
+    // quarter's fall of light with the blur and JPEG of a cheap scanner,
+    // where the empty boxes' printed digits come close to a faint mark.
+    {"blank-code-light-mild", [](CardRequest& r) { r.answerCode = "---------"; r.degrade.lighting = 0.2; }},
+    {"blank-code-light-strong", [](CardRequest& r) { r.answerCode = "---------"; r.degrade.lighting = 0.5; }},
+    {"blank-code-light-blur",
+     [](CardRequest& r) {
+       r.answerCode = "---------";
+       r.degrade.lighting = 0.25;
+       r.degrade.blurSigma = 1.5;
+       r.degrade.noiseSigma = 2;
+       r.jpegQuality = 60;
+     }},
 };
 
 const std::pair<const char*, const char*> kCardKinds[] = {{"1", "A"}, {"1", "B"}, {"1", "C"}, {"3", "A"},

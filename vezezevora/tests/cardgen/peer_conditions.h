@@ -1,7 +1,8 @@
 // The conditions of the readers' benchmark beside the public OMR detector,
 // shared with the reading corpus so that both read the same cards: versions
 // "1", "3" (families A, B, C) and "5" with the page-corner discs, one
-// condition applied to each, JPEG at quality 90.
+// condition applied to each, JPEG at quality 90 unless the condition sets
+// another.
 #pragma once
 
 #include <string>
@@ -17,7 +18,8 @@ struct PeerCondition {
 };
 
 // clean, turned, skewed, perspective, scaled, then each degradation of the
-// generator at two strengths, partial fills and double marks.
+// generator at two strengths, partial fills, double marks and blank answer
+// codes under uneven light.
 const std::vector<PeerCondition>& PeerConditions();
 const PeerCondition* FindPeerCondition(const std::string& name);
 
