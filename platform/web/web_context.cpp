@@ -24,15 +24,16 @@ std::atomic<WebContext*> g_processDefault{nullptr};
 // manager, a share of the volume the data lives on. So every context gets a
 // manager of its own, the ratio of the cap on that volume with it.
 WebKitWebsiteDataManager* NewDataManager(const WebContext::Options& options) {
+  // Kept in memory: WebKit finds no volume to take a share of and keeps its
+  // default cap whatever the ratio.
+  if (options.ephemeral) {
+    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", TRUE, nullptr));
+  }
   // WebKit's own folders lie in the user's data folder.
   std::string data = options.storageFolder.empty() ? g_get_user_data_dir() : options.storageFolder + "/data";
-  double ratio = WebContext::OriginStorageRatio(options.originStorageQuota, WebContext::VolumeBytes(data));
-  if (options.ephemeral) {
-    // Kept in memory: WebKit finds no volume to take the share of and keeps
-    // its default cap whatever the ratio, which is set all the same.
-    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", TRUE,
-                                                    "origin-storage-ratio", ratio, nullptr));
-  }
+  double ratio = options.originStorageQuota > 0
+                     ? WebContext::OriginStorageRatio(options.originStorageQuota, WebContext::VolumeBytes(data))
+                     : -1.0;
   if (options.storageFolder.empty()) return webkit_website_data_manager_new("origin-storage-ratio", ratio, nullptr);
   std::string cache = options.storageFolder + "/cache";
   return webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
