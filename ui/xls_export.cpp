@@ -74,15 +74,16 @@ std::optional<std::string> AskXlsExportPath(const std::string& defaultFileName, 
   desktop::FileDialogRequest request;
   request.kind = desktop::FileDialogKind::kSave;
   request.filters = desktop::ParseFilterString(kExportFilter);
+  request.owner = owner;
   request.defaultName = defaultFileName;
   request.defaultExtension = "xls";
   request.flags = desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY;
   const desktop::FileDialogResult chosen = desktop::ShowFileDialog(request);
   if (!chosen.ok) return std::nullopt;
   const std::string path = desktop::WithDefaultExtension(chosen.path, "xls");
-  // The dialog asked about the name as typed; the file written is another
-  // one once the ending is added, and nobody has asked about that yet.
-  if (path != chosen.path && Exists(path)) {
+  // The dialog asked, if at all, about the name it checked: the file written
+  // is another once the ending is added, or once GTK completed the name.
+  if (path != chosen.replaceAsked && Exists(path)) {
     desktop::MessageBoxRequest question;
     question.owner = owner;
     question.title = "提示";

@@ -232,7 +232,7 @@ TEST_F(ScoreExportTest, TheDialogOffersTheCleanedTitleAndTheChosenNameKeepsItsXl
     ASSERT_EQ(requests.size(), 1u);
     const desktop::FileDialogRequest& asked = requests[0];
     EXPECT_EQ(asked.kind, desktop::FileDialogKind::kSave);
-    EXPECT_EQ(asked.owner, nullptr);
+    EXPECT_EQ(asked.owner, kOwner) << "modal to the window that exports";
     EXPECT_EQ(asked.defaultName, CProjectModuleController::GetInstance()->brandname + "Unit 34 听说三年级二班.xls");
     EXPECT_EQ(asked.defaultExtension, "xls");
     EXPECT_EQ(asked.flags, desktop::OFN_OVERWRITEPROMPT | desktop::OFN_HIDEREADONLY);

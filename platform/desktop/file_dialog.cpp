@@ -207,6 +207,32 @@ std::optional<std::string> RunChooser(GtkFileChooserNative* native) {
   return path;
 }
 
+// GTK's own replace question is about to be asked: the name it asks about.
+GtkFileChooserConfirmation OnConfirmOverwrite(GtkFileChooser* chooser, gpointer data) {
+  auto* asked = static_cast<std::string*>(data);
+  asked->clear();
+  if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+    if (gchar* utf8 = g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr)) {
+      *asked = utf8;
+      g_free(utf8);
+    }
+    g_free(name);
+  }
+  return GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
+}
+
+// GtkFileChooserNative makes a GtkFileChooserDialog of its own when no
+// portal serves it, and does not pass that dialog's "confirm-overwrite"
+// on: the chooser dialog among the toplevels that was not there before.
+GtkWidget* NewChooserDialog(GList* before) {
+  GtkWidget* found = nullptr;
+  GList* now = gtk_window_list_toplevels();
+  for (GList* it = now; it && !found; it = it->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && !g_list_find(before, it->data)) found = GTK_WIDGET(it->data);
+  g_list_free(now);
+  return found;
+}
+
 FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   FileDialogResult result;
   result.defaultExtension = request.defaultExtension;
@@ -214,9 +240,12 @@ FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   std::string title = request.title.empty() ? (save ? "另存为" : "打开") : request.title;
   GtkWindow* parent = DialogOwnerWindow(request.owner);
 
+  GList* before = gtk_window_list_toplevels();
   GtkFileChooserNative* native =
       gtk_file_chooser_native_new(title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                   save ? "保存(_S)" : "打开(_O)", "取消(_C)");
+  GtkWidget* shown = NewChooserDialog(before);
+  g_list_free(before);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -229,9 +258,12 @@ FileDialogResult RunGtkDialog(const FileDialogRequest& request) {
   }
   PlaceStart(chooser, request);
 
+  std::string asked;
+  if (shown) g_signal_connect(shown, "confirm-overwrite", G_CALLBACK(OnConfirmOverwrite), &asked);
   if (std::optional<std::string> chosen = RunChooser(native)) {
     result.ok = true;
     result.path = *chosen;
+    result.replaceAsked = asked;
   }
   return result;
 }
@@ -261,7 +293,8 @@ namespace {
 bool CanShowGtkDialog() { return gettid() == getpid() && gdk_display_get_default(); }
 
 FileDialogResult FromScript(const FileDialogAnswer& answer, const std::string& defaultExtension) {
-  return {answer.ok, answer.ok ? answer.path : std::string(), defaultExtension};
+  const std::string path = answer.ok ? answer.path : std::string();
+  return {answer.ok, path, defaultExtension, path};
 }
 
 }  // namespace
@@ -269,7 +302,7 @@ FileDialogResult FromScript(const FileDialogAnswer& answer, const std::string& d
 FileDialogResult ShowFileDialog(const FileDialogRequest& request) {
   if (FileDialogAnswer answer; FileDialogScript::Take(request, &answer))
     return FromScript(answer, request.defaultExtension);
-  if (!CanShowGtkDialog()) return {false, {}, request.defaultExtension};
+  if (!CanShowGtkDialog()) return {false, {}, request.defaultExtension, {}};
   return RunGtkDialog(request);
 }
 

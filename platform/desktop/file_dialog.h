@@ -60,6 +60,11 @@ struct FileDialogResult {
   // The request's default extension, for the caller's own rule of when to
   // add it (see WithDefaultExtension); the path never gets it here.
   std::string defaultExtension;
+  // The existing file that the dialog's own question asked about before the
+  // answer (a scripted answer counts as asked about its path); empty when
+  // none was asked. GTK may complete a name after checking it, so a caller
+  // about to replace another file, or this one changed, still has to ask.
+  std::string replaceAsked;
 };
 
 // Shows the dialog and waits for it. On the thread GTK runs on, with GTK

@@ -202,6 +202,50 @@ TEST_F(FileDialogGtkTest, TheOpenDialogSelectsTheDefaultFileWhateverTheCaseOfIts
   EXPECT_EQ(result.path, folder + "/头像.PNG");
 }
 
+// What the dialog reports as asked is the name GTK's own question named,
+// not the name it answers: GTK may change the name after its check.
+TEST_F(FileDialogGtkTest, ItReportsTheFileGtksReplaceQuestionAskedAbout) {
+  struct Case {
+    const char* typed;
+    const char* changedAfterCheck;  // as GTK's late name completion does
+    bool gtkAsks;
+  };
+  for (const Case& c : {Case{"scores.xls", nullptr, true}, Case{"scores", "scores.xls", false}}) {
+    SCOPED_TRACE(c.typed);
+    std::string folder = testenv::MakeTempDir();
+    testenv::WriteFile(folder + "/scores.xls", "old");
+    FileDialogRequest request;
+    request.kind = FileDialogKind::kSave;
+    request.owner = owner_.GetHWND();
+    request.defaultExtension = "xls";
+    request.initialFolder = folder;
+    request.flags = OFN_OVERWRITEPROMPT;
+    int questions = 0;
+    guint answer = xinput::RunEvery(50, [&] {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* it = windows; it; it = it->next)
+        if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+          ++questions;
+          gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_ACCEPT);
+        }
+      g_list_free(windows);
+      return false;
+    });
+    FileDialogResult result = ShowAndPressReturn(request, [&](GtkWidget* chooser) {
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), c.typed);
+      if (!c.changedAfterCheck) return;
+      g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkDialog* dialog, gint, gpointer name) {
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), static_cast<const char*>(name));
+      }), const_cast<char*>(c.changedAfterCheck));
+    });
+    g_source_remove(answer);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.path, folder + "/scores.xls");
+    EXPECT_EQ(questions, c.gtkAsks ? 1 : 0);
+    EXPECT_EQ(result.replaceAsked, c.gtkAsks ? folder + "/scores.xls" : "");
+  }
+}
+
 TEST_F(FileDialogGtkTest, AQuitWhileTheDialogIsOpenCancelsItAndStaysForTheOuterLoops) {
   FileDialogRequest request;
   request.kind = FileDialogKind::kSave;
