@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "check/check_page_openers.h"
 #include "check/result_records.h"
 #include "correct/check_files.h"
 #include "platform/win/copy_data_text.h"
@@ -11,11 +12,13 @@
 #include "service/work_info_record.h"
 #include "shell/launchers.h"
 #include "shell/msg_store.h"
+#include "ui/message_box.h"
 #include "userdata/user_obj.h"
 
 namespace {
 
 constexpr std::size_t kFieldsBeforeLast = 7;
+constexpr UINT kUnsavedFlags = MB_FLAG_WARNING;
 
 // The correcting program's user id: the leading decimal digits, 0 without
 // any. No sign or blank is taken, and digits beyond int32 name nobody:
@@ -25,6 +28,11 @@ std::optional<std::int32_t> LeadingUserId(const std::string& text) {
   std::int32_t value = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
   return value;
+}
+
+// A record without a name still has to be told apart in the message.
+std::string StudentName(const DoWorkRecord& record) {
+  return record.strUserName.empty() ? std::to_string(record.nUserId) : record.strUserName;
 }
 
 DoWorkRecord* FindAnswered(std::vector<DoWorkRecord>& submissions, std::int32_t userId, const std::string& doWorkId) {
@@ -75,11 +83,27 @@ bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string
   return true;
 }
 
-void FlushCorrections(std::vector<DoWorkRecord>& submissions) {
+std::vector<std::string> FlushCorrections(std::vector<DoWorkRecord>& submissions) {
+  std::vector<std::string> unsaved;
   for (DoWorkRecord& record : submissions) {
-    if (record.nModuleId == kModuleListenSpeak) ApplyManualCorrectResult(&record);
-    if (record.nModuleId == kModuleOnlineAnswer) ApplyManualCorrectResult2(&record);
+    const bool written = record.nModuleId == kModuleListenSpeak    ? ApplyManualCorrectResult(&record)
+                         : record.nModuleId == kModuleOnlineAnswer ? ApplyManualCorrectResult2(&record)
+                                                                   : true;
+    if (!written) unsaved.push_back(StudentName(record));
   }
+  return unsaved;
+}
+
+std::string UnsavedCorrectionsText(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string text = "以下学生的批改结果未能保存，请检查磁盘后重试：";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "、" : "") + names[i];
+  return text;
+}
+
+void CommitCorrections(std::vector<DoWorkRecord>& submissions, HWND parent) {
+  const std::string text = UnsavedCorrectionsText(FlushCorrections(submissions));
+  if (!text.empty()) GetCheckPageOpeners().messageBox(parent, "提示", text, kUnsavedFlags, 0);
 }
 
 std::string BuildCheckFile(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,

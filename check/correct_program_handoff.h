@@ -34,8 +34,18 @@ ManualCorrectReport ParseAmpRecord(const std::string& text);
 bool ApplyAnswerRecord(std::vector<DoWorkRecord>& submissions, const std::string& text);
 
 // Writes out every changed module 15 and 124 submission (answer file,
-// collected details, work database).
-void FlushCorrections(std::vector<DoWorkRecord>& submissions);
+// collected details, work database). The names of the students whose
+// answer file could not be written, in the submissions' order: their
+// submissions stay changed, so the next flush tries them again.
+std::vector<std::string> FlushCorrections(std::vector<DoWorkRecord>& submissions);
+
+// What the teacher is told of those students; empty when there are none.
+std::string UnsavedCorrectionsText(const std::vector<std::string>& names);
+
+// How a results page commits what the correcting program applied (on a
+// batch notice, and before its submissions are replaced or left): a flush,
+// and a message box over parent naming the students not saved.
+void CommitCorrections(std::vector<DoWorkRecord>& submissions, HWND parent);
 
 // The check file for the first submission's module, with id marked; empty
 // for another module or no submissions.

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "check/auto_learning_page.h"
@@ -183,13 +182,7 @@ void ZDetailAutoLearningPage::ShowResource(const WorkInfo4& resource) {
   FillList();
 }
 
-void ZDetailAutoLearningPage::CommitPendingCorrections() {
-  const bool pending = std::any_of(m_works.begin(), m_works.end(), [](const DoWorkRecord& work) {
-    return work.bCorrectResultHasModify != 0 &&
-           (work.nModuleId == kModuleListenSpeak || work.nModuleId == kModuleOnlineAnswer);
-  });
-  if (pending) ::FlushCorrections(m_works);
-}
+void ZDetailAutoLearningPage::CommitPendingCorrections() { CommitCorrections(m_works, MainWindow()); }
 
 std::int32_t ZDetailAutoLearningPage::ServiceFlag(const DoWorkRecord& work) const {
   ZStudentObj student;
@@ -436,7 +429,7 @@ void ZDetailAutoLearningPage::ApplyCorrectRecord(const std::string& text) { ::Ap
 
 void ZDetailAutoLearningPage::ApplyCorrectBatch(const std::string& text) {
   if (text.empty()) return;
-  ::FlushCorrections(m_works);
+  CommitPendingCorrections();
   BuildRows();
   FillList();
 }

@@ -174,6 +174,9 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
 // ---- showing an item -------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::ShowWork(const WorkInfo4& item) {
+  // The shown submissions are replaced: what no batch committed goes first,
+  // and is then in the details read below, should the item be the same.
+  CommitPendingCorrections();
   const std::uint64_t generation = ++m_nGeneration;
   std::vector<DoWorkRecord> submissions;
   GetUserObj().GetWorkDetails(item.workId, item.versionId, submissions);
@@ -457,8 +460,10 @@ void ZDetailOnlineWorkPage::ApplyAnswerBatch(const std::string& text) {
   FlushCorrections();
 }
 
+void ZDetailOnlineWorkPage::CommitPendingCorrections() { CommitCorrections(m_submissions, MainWindow()); }
+
 void ZDetailOnlineWorkPage::FlushCorrections() {
-  ::FlushCorrections(m_submissions);
+  CommitPendingCorrections();
   const std::uint64_t generation = m_nGeneration;
   const std::vector<WorkMemberRecord> members = FetchMembers(m_item);
   if (generation != m_nGeneration) return;

@@ -63,9 +63,14 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
   // The item's results; its workId and classId are set by the caller.
+  // Answers applied to the shown submissions and not yet committed are
+  // committed first.
   void ShowWork(const WorkInfo4& item);
   // Clears the display; the item, submissions and rows stay.
   void ResetPage();
+  // Commits the answers applied since the last batch notice: the tab calls
+  // it when it goes back, the page before it shows another item.
+  void CommitPendingCorrections();
   // What ShowWork shows once it has the item's submissions and members.
   void ShowResults(const WorkInfo4& item, std::vector<DoWorkRecord> submissions,
                    const std::vector<WorkMemberRecord>& members);

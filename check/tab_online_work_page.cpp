@@ -295,6 +295,8 @@ void ZTabOnLineWorkPage::BackToList() {
   ShowMessagePanel(false);
   if (CControlUI* list = FindInWindow(kListPage)) list->SetVisible(true);
   if (CControlUI* left = FindInWindow(kLeftColumn)) left->SetVisible(true);
+  // Marks the correcting program applied but no batch committed yet are kept.
+  m_pResults->CommitPendingCorrections();
   m_pResults->ResetPage();
   SetVisible(false);
 }

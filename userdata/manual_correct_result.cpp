@@ -67,25 +67,27 @@ void MergeReport(const ManualCorrectReport& report, DoWorkRecord& record, Conten
 
 // The correcting program reads up to the four zero bytes; a reader must
 // never see half a file, so the text is written beside it and renamed.
-void WriteAnswerFile(const std::string& path, const std::string& json) {
+bool WriteAnswerFile(const std::string& path, const std::string& json) {
   const std::string bytes = json + std::string(4, '\0');
-  if (!path.empty() && win::WriteFileAtomically(path, bytes)) return;
+  if (!path.empty() && win::WriteFileAtomically(path, bytes)) return true;
   const int error = path.empty() ? ENOENT : errno;
   UserLog().WriteLog("------------写入批改结果文件失败:" + path + "  " +
                      std::generic_category().message(error));
+  return false;
 }
 
 template <typename Content, typename Build>
-void WriteOut(DoWorkRecord* record, std::int32_t moduleId, Content DoWorkRecord::*part, Build build) {
-  if (!record || record->nModuleId != moduleId || record->bCorrectResultHasModify == 0) return;
+bool WriteOut(DoWorkRecord* record, std::int32_t moduleId, Content DoWorkRecord::*part, Build build) {
+  if (!record || record->nModuleId != moduleId || record->bCorrectResultHasModify == 0) return true;
   const Content& content = record->*part;
-  WriteAnswerFile(content.strUserAnswersJsonFile, build(content.scores));
-  // Cleared also when the file was not written: the pages' next batch
-  // writes only records that received reports since.
-  record->bCorrectResultHasModify = 0;
+  const bool written = WriteAnswerFile(content.strUserAnswersJsonFile, build(content.scores));
+  // A file not written keeps the mark, in the saved record too, so that the
+  // next write-out tries again, even after a restart.
+  record->bCorrectResultHasModify = written ? 0 : 1;
   ZUserObj& user = GetUserObj();
   user.UpdateWorkDetail(*record);
   user.SaveCorrectResult(*record, record->strWorkId);
+  return written;
 }
 
 }  // namespace
@@ -98,12 +100,12 @@ void ApplyWorkAnswers(const ManualCorrectReport& report, DoWorkRecord& record) {
   if (record.nModuleId == kModuleOnlineAnswer) MergeReport(report, record, &DoWorkRecord::AnswersContentOfOnlineAnswer);
 }
 
-void ApplyManualCorrectResult(DoWorkRecord* record) {
-  WriteOut(record, kModuleListenSpeak, &DoWorkRecord::AnswersContentOfTingShuoMoKao,
+bool ApplyManualCorrectResult(DoWorkRecord* record) {
+  return WriteOut(record, kModuleListenSpeak, &DoWorkRecord::AnswersContentOfTingShuoMoKao,
            [](const ListenSpeakScores& scores) { return BuildCorrectResultJson(scores); });
 }
 
-void ApplyManualCorrectResult2(DoWorkRecord* record) {
-  WriteOut(record, kModuleOnlineAnswer, &DoWorkRecord::AnswersContentOfOnlineAnswer,
+bool ApplyManualCorrectResult2(DoWorkRecord* record) {
+  return WriteOut(record, kModuleOnlineAnswer, &DoWorkRecord::AnswersContentOfOnlineAnswer,
            [](const OnlineAnswerScores& scores) { return BuildCorrectResultJson2(scores); });
 }

@@ -34,7 +34,9 @@ void ApplyWorkAnswers(const ManualCorrectReport& report, DoWorkRecord& record); 
 // (strUserAnswersJsonFile) by the correction-result JSON in UTF-8 and four
 // zero bytes, atomically, clears the changed mark, stores the record into
 // the user object's details and saves its result under its work id. A file
-// that cannot be written is logged and the record is stored and saved all
-// the same. Nothing for a null record, another module or an unchanged one.
-void ApplyManualCorrectResult(DoWorkRecord* record);   // module 15
-void ApplyManualCorrectResult2(DoWorkRecord* record);  // module 124
+// that cannot be written is logged, left as it was and keeps the changed
+// mark; the record is stored and saved all the same, mark included. False
+// only then; nothing and true for a null record, another module or an
+// unchanged one.
+bool ApplyManualCorrectResult(DoWorkRecord* record);   // module 15
+bool ApplyManualCorrectResult2(DoWorkRecord* record);  // module 124

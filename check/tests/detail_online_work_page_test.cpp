@@ -26,6 +26,7 @@
 #include "check/detail_online_work_page.h"
 #include "check/detail_work_element.h"
 #include "check/result_records.h"
+#include "check/tab_online_work_page.h"
 #include "correct/correct_result_json.h"
 #include "platform/desktop/audio_player.h"
 #include "platform/desktop/file_dialog.h"
@@ -438,6 +439,9 @@ struct PlayRecorder : IMessageFilterUI {
 struct DemoItem {
   WorkInfo4 item;
   std::vector<DoWorkRecord> submissions;  // the service's, of this item only
+  PublishedWorkRecord batch;              // the homework it belongs to
+  PublishedWorkTarget target;             // the class it was given to
+  int index = 0;                          // its place in the homework's contents
 };
 
 class ResultsPage : public frame_testing::MainFrameTest {
@@ -497,6 +501,7 @@ class ResultsPage : public frame_testing::MainFrameTest {
       for (const PublishedWorkRecord& record : records)
         for (const WorkInfo4& content : record.workContents) {
           if (content.moduleId != moduleId) continue;
+          found.index = static_cast<int>(&content - record.workContents.data());
           for (const PublishedWorkTarget& target : record.workList) {
             std::vector<DoWorkRecord> works;
             ZWebApiObj::GetInstance()->GetStudentSubmitWorks(target.workId, works);
@@ -507,6 +512,8 @@ class ResultsPage : public frame_testing::MainFrameTest {
             found.item.classId = target.classId;
             found.item.serviceType = record.serviceType;
             found.submissions = works;
+            found.batch = record;
+            found.target = target;
             return found;
           }
         }
@@ -968,6 +975,96 @@ TEST_F(ResultsPage, AnswersChangeTheSubmissionAndAreRepliedTo) {
   SendCopyData(1, "");
   win::PumpMessages();
   EXPECT_EQ(page_->GetFillCount(), fills + 1);
+}
+
+// Marks the correcting program applied and no batch committed are kept
+// whatever replaces the shown submissions in the homework's tab: another
+// content item, another homework, 返回. Each reaches the collected details,
+// the work database and the student's answer file.
+TEST_F(ResultsPage, PendingAnswersAreCommittedWhenTheTabShowsAnotherItemOrHomeworkOrGoesBack) {
+  DemoItem demo = FindItem(15);
+  Complete(demo);
+  Collect(demo);
+  PublishedWorkRecord otherBatch;
+  PublishedWorkTarget otherTarget;
+  std::vector<PublishedWorkRecord> records;
+  std::int32_t pages = 1;
+  ASSERT_EQ(GetUserObj().GetPublishWorkRecords(records, 1, pages), 1);
+  for (const PublishedWorkRecord& record : records)
+    for (const PublishedWorkTarget& target : record.workList)
+      if (target.workId != demo.target.workId && !record.workContents.empty()) {
+        otherBatch = record;
+        otherTarget = target;
+      }
+  ASSERT_FALSE(otherTarget.workId.empty()) << "no other homework";
+  // The demo homework may hold this one item only: another homework's item
+  // beside it gives the teacher one to switch to.
+  const int otherIndex = static_cast<int>(demo.batch.workContents.size());
+  demo.batch.workContents.push_back(otherBatch.workContents[0]);
+
+  ZTabOnLineWorkPage* tab = nullptr;
+  OpenWithPage(
+      [&] {
+        tab = new ZTabOnLineWorkPage;
+        return tab;
+      },
+      1);
+  page_ = tab->GetResultsPage();
+  auto shows = [&](const std::string& workId, const std::string& versionId) {
+    return win::PumpMessagesUntil(
+        [&] { return page_->GetItem().workId == workId && page_->GetItem().versionId == versionId; }, 10000);
+  };
+  // 查看 on the class row, then the teacher's choice of the marked item.
+  auto showDemo = [&] {
+    tab->SetVisible(true);
+    tab->ShowWork(demo.target, demo.batch);
+    ASSERT_TRUE(shows(demo.target.workId, demo.batch.workContents[0].versionId)) << "the tab's cycle ended";
+    tab->GetContentList()->SelectItem(demo.index);
+    ASSERT_TRUE(shows(demo.item.workId, demo.item.versionId));
+  };
+  const DoWorkRecord& target = demo.submissions[0];
+  struct Case {
+    const char* what;
+    const char* mark;
+    std::function<void()> leave;
+  } cases[] = {
+      {"another item", "other-item",
+       [&] {
+         tab->GetContentList()->SelectItem(otherIndex);
+         EXPECT_TRUE(shows(demo.item.workId, demo.batch.workContents[static_cast<std::size_t>(otherIndex)].versionId));
+       }},
+      {"another homework", "other-homework",
+       [&] {
+         tab->ShowWork(otherTarget, otherBatch);
+         EXPECT_TRUE(shows(otherTarget.workId, otherBatch.workContents[0].versionId));
+       }},
+      {"返回", "back",
+       [&] {
+         ASSERT_TRUE(Click(ZTabOnLineWorkPage::kBackButton));
+         EXPECT_FALSE(tab->IsVisible());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    showDemo();
+    ASSERT_FALSE(HasFatalFailure());
+    SendCopyData(0, std::to_string(target.nUserId) + "&2&1.25&&&" + c.mark + "&15&" + target.strDoWorkId);
+    c.leave();
+
+    std::vector<DoWorkRecord> details;
+    GetUserObj().GetWorkDetails(demo.item.workId, demo.item.versionId, details);
+    const auto kept = std::find_if(details.begin(), details.end(),
+                                   [&](const DoWorkRecord& r) { return r.strDoWorkId == target.strDoWorkId; });
+    ASSERT_NE(kept, details.end());
+    EXPECT_EQ(kept->AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(c.mark), 1u) << "in the details";
+    EXPECT_EQ(kept->bCorrectResultHasModify, 0);
+    DoWorkRecord saved;
+    // Not fatal: the cases after it run all the same.
+    EXPECT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
+    EXPECT_EQ(saved.AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(c.mark), 1u) << "in the database";
+    const std::string written = testenv::ReadFile(target.AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile);
+    EXPECT_NE(written.find(std::string("\"versionId\":\"") + c.mark + "\""), std::string::npos) << "in the answer file";
+  }
 }
 
 TEST_F(ResultsPage, VideoAnswersAreRepliedWithTheRateAndChangeNothing) {

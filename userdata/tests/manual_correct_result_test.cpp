@@ -4,12 +4,14 @@
 // records: the answer file byte for byte, replaced whole; the record stored
 // into the user object's details and saved in a real "workrecords.db"; a
 // second write-out without reports doing nothing; and a file that cannot be
-// written logged while the record is still stored and saved.
+// written logged and reported, its record keeping the changed mark (stored
+// and saved so) until a later write-out writes the file.
 #include "userdata/manual_correct_result.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -34,7 +36,7 @@ struct Kind {
   const char* name;
   std::int32_t moduleId;
   void (*apply)(const ManualCorrectReport&, DoWorkRecord&);
-  void (*writeOut)(DoWorkRecord*);
+  bool (*writeOut)(DoWorkRecord*);
 };
 
 const Kind kKinds[] = {
@@ -253,7 +255,7 @@ TEST_F(ManualCorrectWriteOut, WritesTheJsonAndFourZeroBytesThenStoresAndSaves) {
     if (kind.moduleId == kModuleOnlineAnswer)
       record.AnswersContentOfOnlineAnswer.scores.mapContentItem["a"].vtAnswersItem = {{"是", 2, 1, 0.5f}};
 
-    kind.writeOut(&record);
+    EXPECT_TRUE(kind.writeOut(&record));
     EXPECT_EQ(testenv::ReadFile(path), expected.at(kind.moduleId) + kNuls);
     EXPECT_EQ(record.bCorrectResultHasModify, 0);
     EXPECT_EQ(Details(record), std::vector<DoWorkRecord>{record}) << "stored into the details";
@@ -289,7 +291,7 @@ TEST_F(ManualCorrectWriteOut, ASecondWriteOutWithoutNewReportsDoesNothing) {
 
     testenv::WriteFile(path, "the correcting program's own text");
     record.strCommentContent = "changed after the write-out";
-    kind.writeOut(&record);
+    EXPECT_TRUE(kind.writeOut(&record)) << "nothing to write is no failure";
     EXPECT_EQ(testenv::ReadFile(path), "the correcting program's own text");
     EXPECT_EQ(LoadMyFixUpJobCorrectResult(record.strDoWorkId), saved);
     EXPECT_EQ(Details(record), stored);
@@ -318,21 +320,32 @@ TEST_F(ManualCorrectWriteOut, ARecordOfTheOtherModuleOrNoRecordIsLeftAlone) {
   }
 }
 
-TEST_F(ManualCorrectWriteOut, AFileThatCannotBeWrittenIsLoggedAndTheRecordStillStoredAndSaved) {
+TEST_F(ManualCorrectWriteOut, AFileThatCannotBeWrittenKeepsTheMarkUntilALaterWriteOutWritesIt) {
   UserLogLines log;
-  testenv::WriteFile(folder_ + "/not-a-folder", "a file where a folder should be");
+  const std::string blocked = folder_ + "/not-a-folder";
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
-    const std::string path = folder_ + "/not-a-folder/" + std::to_string(kind.moduleId) + ".json";
+    testenv::WriteFile(blocked, "a file where a folder should be");
+    const std::string path = blocked + "/" + std::to_string(kind.moduleId) + ".json";
     DoWorkRecord record = Collected(kind, "unwritable-" + std::to_string(kind.moduleId), path);
     log.Mark();
-    kind.writeOut(&record);
+    EXPECT_FALSE(kind.writeOut(&record));
     EXPECT_EQ(log.Since(), std::vector<std::string>{"------------写入批改结果文件失败:" + path + "  Not a directory"});
-    EXPECT_EQ(record.bCorrectResultHasModify, 0) << "cleared although the file was not written";
-    EXPECT_EQ(Details(record), std::vector<DoWorkRecord>{record});
+    EXPECT_EQ(record.bCorrectResultHasModify, 1) << "kept for the next write-out";
+    EXPECT_EQ(Items(record).at("a"), (Item{4.25f, 3}));
+    EXPECT_EQ(Details(record), std::vector<DoWorkRecord>{record}) << "stored with its mark";
+    EXPECT_EQ(LoadMyFixUpJobCorrectResult(record.strDoWorkId), record.ToJson()) << "saved with its mark";
+    EXPECT_EQ(testenv::FolderEntries(folder_), std::vector<std::string>{"not-a-folder"}) << "no partial file";
+
+    // The folder is there again: the next write-out writes what was kept.
+    ASSERT_TRUE(std::filesystem::remove(blocked));
+    ASSERT_TRUE(std::filesystem::create_directory(blocked));
+    EXPECT_TRUE(kind.writeOut(&record));
+    EXPECT_NE(testenv::ReadFile(path).find("\"score\":4.25"), std::string::npos);
+    EXPECT_EQ(record.bCorrectResultHasModify, 0);
     EXPECT_EQ(LoadMyFixUpJobCorrectResult(record.strDoWorkId), record.ToJson());
+    std::filesystem::remove_all(blocked);
   }
-  EXPECT_EQ(testenv::FolderEntries(folder_), std::vector<std::string>{"not-a-folder"});
 }
 
 }  // namespace
