@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 
 #include "platform/win/md5.h"
 #include "platform/win/message.h"
@@ -15,6 +14,7 @@
 #include "setup/update/update_markers.h"
 #include "setup/update/update_names.h"
 #include "setup/update/update_paths.h"
+#include "setup/update/update_plan.h"
 #include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
 #include "shell/install_manifest.h"
@@ -109,7 +109,7 @@ void ZUpdateObj::RunUpdate() {
   int result = kNoUpdate;
   int flowResult = 0;
   if (FetchUpdateDescription(info)) {
-    result = CompareVersions(info, GetInstalledVersion(GetMainProgramPath()));
+    result = CompareInstalled(info, FindInstalledProgram());
     flowResult = 1;
   }
   const bool package = info.UpdateType == "0";
@@ -162,7 +162,7 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
     return false;
   }
   *target = down + "/" + name;
-  const std::string temporary = *target + "temp";
+  const std::string temporary = *target + kTemporarySuffix;
   // A part of another version is useless: the note beside it says which.
   const std::string note = temporary + ".version";
   const bool resume = !info.Version.empty() && Exists(temporary) && ReadWholeFile(note) == info.Version;
@@ -198,6 +198,29 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
   return true;
 }
 
+bool ZUpdateObj::DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& log) {
+  bool whole = true;
+  const std::size_t count = plan.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string temporary = plan[i].target + kTemporarySuffix;
+    if (!DownloadChecked(*plan[i].item, temporary)) {
+      log.WriteLog(FailedDownloadLine(plan[i].item->DownUrl, temporary, "     "));
+      whole = false;
+    }
+    Post(kMsgProgress, i, static_cast<LPARAM>(count));
+  }
+  // Each download once more, as it stands now, just before the swap:
+  // nothing but its own bytes may be moved in.
+  for (std::size_t i = 0; whole && i < count; ++i) {
+    const std::string temporary = plan[i].target + kTemporarySuffix;
+    if (!SameDigest(win::FileMd5Hex(temporary), plan[i].item->MD5)) {
+      log.WriteLog("下载文件已改变:" + temporary);
+      whole = false;
+    }
+  }
+  return whole;
+}
+
 int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   CLogFile log;
   OpenUpdateLog(log);
@@ -221,47 +244,24 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   DiffFileLists(local, server, changed);
 
   // Every name is checked before the first byte is written.
-  struct Planned {
-    const sUpdateFileItem* item;
-    std::string target;
-  };
-  std::vector<Planned> plan;
-  std::set<std::string> targets;
-  int result = 1;
-  for (const sUpdateFileItem& item : changed) {
-    const auto target = JoinBelow(base, item.FullPathName, folderName);
-    if (!target) {
-      log.WriteLog("文件名无效:" + item.FullPathName);
-      result = 0;
-    } else if (!targets.insert(*target).second) {
-      // Two downloads would share one temporary file.
-      log.WriteLog("文件名重复:" + item.FullPathName);
-      result = 0;
-    } else {
-      plan.push_back({&item, *target});
-    }
+  std::string refused;
+  auto planned = PlanFiles(base, folderName, server, changed, &refused);
+  if (!planned) {
+    log.WriteLog(refused);
+    return 0;
   }
-  if (result == 0) return 0;
+  std::vector<PlannedFile>& plan = *planned;
 
-  const std::size_t count = plan.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string temporary = plan[i].target + "temp";
-    if (!DownloadChecked(*plan[i].item, temporary)) {
-      log.WriteLog(FailedDownloadLine(plan[i].item->DownUrl, temporary, "     "));
-      result = 0;
-    }
-    Post(kMsgProgress, i, static_cast<LPARAM>(count));
-  }
-  if (result == 0) {
+  if (!DownloadPlan(plan, log)) {
     log.WriteLog("未替换任何文件");
     return 0;
   }
 
   // `brelo` last: a run cut short leaves the old one, which asks again.
   const std::string mainProgram = folder + "/" + kMainProgramName;
-  std::stable_partition(plan.begin(), plan.end(), [&](const Planned& p) { return p.target != mainProgram; });
+  std::stable_partition(plan.begin(), plan.end(), [&](const PlannedFile& p) { return p.target != mainProgram; });
   std::vector<SwapItem> swaps;
-  for (const Planned& p : plan) swaps.push_back({p.target + "temp", p.target});
+  for (const PlannedFile& p : plan) swaps.push_back({p.target + kTemporarySuffix, p.target});
   std::string error;
   if (!SwapFilesIn(swaps, &error)) {
     log.WriteLog("替换失败，已恢复原文件:" + error);
@@ -277,7 +277,7 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   // it. The update itself stands when the list cannot be written.
   std::vector<std::string> added;
   const std::string prefix = folder + "/";
-  for (const Planned& p : plan) {
+  for (const PlannedFile& p : plan) {
     if (p.target.starts_with(prefix)) added.push_back(p.target.substr(prefix.size()));
   }
   if (!MergeInstalledFiles(folder, added)) log.WriteLog("安装文件列表未能更新:" + folder);
@@ -308,17 +308,15 @@ int ZUpdateObj::PrepareIncrementalUpdate(sUpdateInfo) {
   ScanLocalFiles(GetInstallFolder(), local);
   DiffFileLists(local, server, changed);
 
-  std::vector<std::string> targets;
-  for (const sUpdateFileItem& item : changed) {
-    const auto target = JoinBelow(folder, item.FullPathName);
-    if (!target) return 0;
-    targets.push_back(*target);
-  }
-  const std::size_t count = changed.size();
+  std::string refused;
+  const auto plan = PlanFiles(folder, {}, server, changed, &refused);
+  if (!plan) return 0;
+  const std::size_t count = plan->size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string temporary = targets[i] + "temp";
-    if (!DownloadChecked(changed[i], temporary)) return 0;
-    if (rename(temporary.c_str(), targets[i].c_str()) != 0) return 0;
+    const PlannedFile& file = (*plan)[i];
+    const std::string temporary = file.target + kTemporarySuffix;
+    if (!DownloadChecked(*file.item, temporary)) return 0;
+    if (rename(temporary.c_str(), file.target.c_str()) != 0) return 0;
     Post(kMsgProgress, i, static_cast<LPARAM>(count));
   }
   return WriteMarker(GetUpdateWorkFolder(), kIncrementalMarker, kIncrementalMarkerTag, folder) ? 1 : 0;

@@ -27,6 +27,7 @@
 #include "platform/transferd/down_loader.h"
 #include "platform/win/types.h"
 #include "setup/update/update_check.h"
+#include "setup/update/update_plan.h"
 #include "shell/req_pack_queue.h"
 
 class CLogFile;
@@ -73,6 +74,9 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
   // The item's file into temporary (continued when a part is there), kept
   // only when its MD5 matches.
   bool DownloadChecked(const sUpdateFileItem& item, const std::string& temporary);
+  // Every planned file beside its target, each checked again once all are
+  // there; failures are logged.
+  bool DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& log);
   // The package into the Down folder under its own name; *target its path.
   bool DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target);
   void Post(UINT msg, WPARAM wParam, LPARAM lParam);

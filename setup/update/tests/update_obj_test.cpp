@@ -91,6 +91,11 @@ TEST_F(ForcedIncrementalTest, RefusedNamesMoveNothing) {
       {"\\Brelo\\x", "文件名无效:\\Brelo\\x"},
       {"Brelo\\\\x", "文件名无效:Brelo\\\\x"},
       {"Brelo\\notes.txt", "文件名重复:Brelo\\notes.txt"},
+      // Another item's temporary or backup name, or the suffixes alone.
+      {"Brelo\\brelotemp", "文件名与升级临时文件冲突:Brelo\\brelotemp"},
+      {"Brelo\\brelo.updbak", "文件名与升级临时文件冲突:Brelo\\brelo.updbak"},
+      {"Brelo\\config\\address.dbtemp", "文件名与升级临时文件冲突:Brelo\\config\\address.dbtemp"},
+      {"Brelo\\new.updbak", "文件名与升级临时文件冲突:Brelo\\new.updbak"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +228,8 @@ TEST_F(UpdateObjTest, OptionalIncrementalStopsAtAFailureWithoutAMarker) {
   };
   const Case cases[] = {
       {"a refused name", {{"Brelo\\a.txt", "a"}, {"..\\x", "x"}}, nullptr},
+      {"another's temporary name", {{"Brelo\\b.txt", "b"}, {"Brelo\\b.txttemp", "x"}}, nullptr},
+      {"another's backup name", {{"Brelo\\b.txt", "b"}, {"Brelo\\b.txt.updbak", "x"}}, nullptr},
       {"a digest mismatch", {{"Brelo\\a.txt", "a"}, {"Brelo\\b.txt", "b"}}, "/brelo/files/b.txt"},
   };
   Describe("2.0.0.0", "1");
