@@ -41,6 +41,11 @@ std::string FailedDownloadLine(const std::string& url, const std::string& tempor
   return "下载失败:" + url + gap + "TempName:" + temporary;
 }
 
+// A part the download task emptied has nothing to continue.
+void DropEmptyPart(const std::string& path) {
+  if (FileSize(path) == 0) unlink(path.c_str());
+}
+
 // A whole package is as long as the description and the server say.
 bool PackageIsWhole(const std::string& path, std::int32_t size, std::int64_t announced) {
   return size > 0 && FileSize(path) == size && announced == size;
@@ -134,18 +139,23 @@ void ZUpdateObj::RunUpdate() {
 }
 
 bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string& temporary) {
+  // A download an earlier run finished and checked is used as it is.
+  if (FileSize(temporary) == item.Size && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   ZDownLoadTask task;
+  task.SetSizeLimit(item.Size);
   const auto start = Exists(temporary) ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
   int code = task.Download(item.DownUrl, temporary, false, start);
-  if (code != ZDownLoadTask::kOk) return false;  // a part stays for the next run
+  if (code != ZDownLoadTask::kOk) {
+    DropEmptyPart(temporary);  // a part with bytes stays for the next run
+    return false;
+  }
   if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   unlink(temporary.c_str());
   // The earlier part may have been the wrong bytes: once more from 0.
   if (!task.resumed()) return false;
   task.Reset();
   code = task.Download(item.DownUrl, temporary, false, ZDownLoadTask::Start::kFresh);
-  if (code != ZDownLoadTask::kOk) return false;
-  if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
+  if (code == ZDownLoadTask::kOk && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   unlink(temporary.c_str());
   return false;
 }
@@ -173,6 +183,7 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
 
   ZDownLoadTask task;
   task.SetNotify(this);
+  task.SetSizeLimit(info.SetupPackSize);
   int code = task.Download(info.SetupPackURL, temporary, false,
                            resume ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh);
   bool whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
@@ -182,8 +193,9 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
     whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
   }
   if (!whole) {
-    if (code == ZDownLoadTask::kOk) {
-      // Complete but of the wrong size: nothing to continue.
+    // Complete but of the wrong size, or emptied by the task: nothing to
+    // continue.
+    if (code == ZDownLoadTask::kOk || FileSize(temporary) <= 0) {
       unlink(temporary.c_str());
       unlink(note.c_str());
     }
