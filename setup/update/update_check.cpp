@@ -94,6 +94,7 @@ int ParseUpdateDescription(std::string_view text, sUpdateInfo& info) {
   if (!FindFirstChildNamed(xml, "SetupPackURL")) return 0;
   info.SetupPackURL = xml.GetChildAttrib("URL");
   info.SetupPackSize = ReadDecimalAttrib(xml.GetChildAttrib("Size"));
+  info.SetupPackMD5 = xml.GetChildAttrib("MD5");
 
   if (!FindFirstChildNamed(xml, "UpdateDescribeList")) return 0;
   // A record read twice must not show its lines twice.

@@ -34,6 +34,9 @@ struct sUpdateInfo {
   std::vector<std::string> DescribeList;
   std::int32_t SetupPackSize = 0;
   std::string SetupPackURL;
+  // The package's MD5, when the description gives one: checked before the
+  // package runs. Without it only its size is checked.
+  std::string SetupPackMD5;
   std::vector<sUpdateOperate> OperateList;  // kept; no flow acts on it
 };
 

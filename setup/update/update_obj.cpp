@@ -51,6 +51,18 @@ bool PackageIsWhole(const std::string& path, std::int32_t size, std::int64_t ann
   return size > 0 && FileSize(path) == size && announced == size;
 }
 
+// A package runs only with the digest its description gives; a
+// description without one keeps the size check alone, and the log says so.
+bool PackageDigestHolds(const sUpdateInfo& info, const std::string& path, CLogFile* log) {
+  if (info.SetupPackMD5.empty()) {
+    if (log) log->WriteLog("安装包未经摘要校验:" + info.SetupPackURL);
+    return true;
+  }
+  if (SameDigest(win::FileMd5Hex(path), info.SetupPackMD5)) return true;
+  if (log) log->WriteLog("安装包摘要不符:" + info.SetupPackURL);
+  return false;
+}
+
 // Detached: the program outlives this one.
 bool StartProgram(const std::string& path, const std::string& folder) {
   if (path.empty()) return false;
@@ -200,6 +212,11 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
       unlink(note.c_str());
     }
     if (log) log->WriteLog(FailedDownloadLine(info.SetupPackURL, temporary, "    "));
+    return false;
+  }
+  if (!PackageDigestHolds(info, temporary, log)) {
+    unlink(temporary.c_str());
+    unlink(note.c_str());
     return false;
   }
   if (rename(temporary.c_str(), target->c_str()) != 0) {

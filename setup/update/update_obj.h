@@ -3,7 +3,8 @@
 //   forced, file list   download every changed file, check each against the
 //                       list's MD5, then swap them all into the install
 //                       folder (all or none) and start `brelo` again;
-//   forced, package     download the setup package, check its size, start it;
+//   forced, package     download the setup package, check its size and the
+//                       description's MD5 (when it gives one), start it;
 //   optional, file list download the changed files into the work folder's
 //                       "DownFileList" and leave the marker "ZengLiang.cf";
 //   optional, package   download the package into "Down" and leave
@@ -14,8 +15,9 @@
 // fetched, else 1.
 //
 // Downloads wait beside their targets as "<target>temp" and are continued
-// by a later run; a file is used only when its MD5 matches the list's, the
-// package only when its size matches the description's and the server's.
+// by a later run, never past the listed size; a file is used only when its
+// MD5 matches the list's, the package only when its size matches the
+// description's and the server's and its MD5 the description's.
 // Names from the server are checked before anything is written.
 #pragma once
 

@@ -8,7 +8,15 @@
 #include <filesystem>
 #include <functional>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/http/http_transfer.h"
 #include "platform/win/process.h"
+#include "setup/update/download_task.h"
 #include "setup/update/tests/update_obj_fixture.h"
 
 namespace update::testing {
@@ -195,6 +203,140 @@ TEST_F(HostileHostTest, APartAnswered416IsFetchedWholeByTheNextRun) {
            },
            {Outcome::kOld, Outcome::kNew}});
   EXPECT_NE(UpdateLog().find("强制增量升级"), std::string::npos);
+}
+
+TEST_F(HostileHostTest, APackageRunsOnlyWithTheDigestItsDescriptionGives) {
+  struct PackageCase {
+    const char* what;
+    std::string md5;  // the description's; empty: none given
+    bool runs;
+    const char* logged;
+  };
+  const PackageCase cases[] = {
+      {"the right size with another digest", win::Md5Hex("other bytes"), false, "安装包摘要不符:"},
+      {"its own digest", win::Md5Hex(Package()), true, nullptr},
+      {"no digest given", "", true, "安装包未经摘要校验:"},
+  };
+  for (const PackageCase& c : cases) {
+    RunCase({c.what, [&] {
+               Reset(true);
+               OfferPackage(c.md5);
+               testenv::WriteFile(stubLog_, "");
+             },
+             {Outcome::kOld}});
+    const std::vector<std::string> started = StartedPrograms(c.runs ? 1 : 0);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "package"), c.runs ? 1 : 0) << c.what;
+    EXPECT_EQ(Exists(GetDownFolder() + "/setup.run"), c.runs) << c.what;
+    if (c.logged) {
+      EXPECT_NE(UpdateLog().find(c.logged), std::string::npos) << UpdateLog();
+    }
+  }
+}
+
+// A TLS host of the test's own: a throwaway authority and a certificate for
+// 127.0.0.1 made by openssl, served by `openssl s_server`.
+class TlsHost {
+ public:
+  explicit TlsHost(const std::string& served) : folder_(testenv::MakeTempDir("tls")) {
+    const std::string config = folder_ + "/san.cnf";
+    testenv::WriteFile(config, "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    ok_ = Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=test authority",
+                   "-keyout", folder_ + "/ca.key", "-out", Ca()}) &&
+          Openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                   folder_ + "/host.key", "-out", folder_ + "/host.csr"}) &&
+          Openssl({"x509", "-req", "-in", folder_ + "/host.csr", "-CA", Ca(), "-CAkey", folder_ + "/ca.key",
+                   "-CAcreateserial", "-days", "2", "-extfile", config, "-out", folder_ + "/host.pem"});
+    testenv::WriteFile(folder_ + "/file.bin", served);
+    port_ = FreePort();
+    win::StartOptions options;
+    options.workingFolder = folder_;
+    server_ = win::Process::Start({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port_),
+                                   "-cert", folder_ + "/host.pem", "-key", folder_ + "/host.key", "-WWW"},
+                                  options);
+    ok_ = ok_ && server_.IsValid() && WaitUntilListening();
+  }
+  ~TlsHost() {
+    if (server_.IsValid()) {
+      server_.Terminate(9);
+      server_.Wait();
+    }
+  }
+  bool ok() const { return ok_; }
+  std::string Ca() const { return folder_ + "/ca.pem"; }
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/file.bin"; }
+
+ private:
+  static bool Openssl(std::vector<std::string> args) {
+    args.insert(args.begin(), "openssl");
+    // Its key generation draws dots on stderr.
+    win::StartOptions options;
+    options.stdError = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    win::Process process = win::Process::Start(args, options);
+    close(options.stdError);
+    return process.IsValid() && process.Wait(60000) == WAIT_OBJECT_0 && process.ExitCode().value_or(-1) == 0;
+  }
+  static int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+  }
+  bool WaitUntilListening() const {
+    return win::PumpMessagesUntil(
+        [&] {
+          const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          sockaddr_in address{};
+          address.sin_family = AF_INET;
+          address.sin_port = htons(static_cast<std::uint16_t>(port_));
+          address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+          close(fd);
+          return up;
+        },
+        20000);
+  }
+
+  std::string folder_;
+  int port_ = -1;
+  bool ok_ = false;
+  win::Process server_;
+};
+
+// https addresses already work: libcurl verifies the host's certificate
+// against the trusted authorities, so an untrusted one is refused and
+// nothing is written; trusted (the test's own authority), the file arrives.
+TEST_F(HostileHostTest, AnHttpsHostIsTrustedOnlyWithACertificateOfATrustedAuthority) {
+  // Straight there: the service address would send the connection elsewhere.
+  unsetenv("BRELO_SERVICE_ADDRESS");
+  TlsHost host(NewStub());
+  ASSERT_TRUE(host.ok());
+  const std::string path = testenv::MakeTempDir("tls-download") + "/brelotemp";
+  struct TlsCase {
+    const char* what;
+    std::string ca;
+    int result;
+    std::string bytes;
+  };
+  const TlsCase cases[] = {
+      {"an untrusted certificate", "", ZDownLoadTask::kRequestFailed, ""},
+      {"the test's authority trusted", host.Ca(), ZDownLoadTask::kOk, NewStub()},
+  };
+  for (const TlsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    http::SetCaFileForTest(c.ca);
+    ZDownLoadTask task;
+    task.SetSizeLimit(static_cast<std::int64_t>(NewStub().size()));
+    EXPECT_EQ(task.Download(host.Url(), path, false), c.result);
+    EXPECT_EQ(testenv::ReadFile(path), c.bytes);
+  }
+  http::SetCaFileForTest("");
 }
 
 }  // namespace
