@@ -121,7 +121,29 @@ bool ApplyTestResolveEntries(const CurlFunctions& api, CURL* curl, CurlSlistPtr&
   return true;
 }
 
+struct TestCaFile {
+  std::mutex mutex;
+  std::string path;
+};
+
+TestCaFile& TestCa() {
+  static TestCaFile ca;
+  return ca;
+}
+
+void ApplyTestCaFile(const CurlFunctions& api, CURL* curl) {
+  TestCaFile& test = TestCa();
+  std::lock_guard lock(test.mutex);
+  if (!test.path.empty()) api.curl_easy_setopt(curl, CURLOPT_CAINFO, test.path.c_str());
+}
+
 }  // namespace
+
+void SetCaFileForTest(std::string path) {
+  TestCaFile& test = TestCa();
+  std::lock_guard lock(test.mutex);
+  test.path = std::move(path);
+}
 
 void SetResolveEntriesForTest(std::vector<std::string> entries) {
   ResolveEntries& test = TestResolveEntries();
@@ -208,6 +230,7 @@ bool HttpTransfer::ApplyOptions(const CurlFunctions& api, CURL* curl, CurlSlistP
     return false;
   }
   if (!ApplyServiceAddress(api, curl, connectTo, error)) return false;
+  ApplyTestCaFile(api, curl);
   api.curl_easy_setopt(curl, CURLOPT_URL, url_.ToCurlUrl().c_str());
   api.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   api.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

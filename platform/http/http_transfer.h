@@ -101,4 +101,10 @@ class HttpTransfer {
 // addresses. An empty list ends it.
 void SetResolveEntriesForTest(std::vector<std::string> entries);
 
+// For tests: a PEM file of certificate authorities that every transfer
+// started afterwards trusts in place of the system's, so a test can stand
+// up a TLS host of its own. Only test code calls it; the programs keep
+// libcurl's verification against the system's authorities. Empty ends it.
+void SetCaFileForTest(std::string path);
+
 }  // namespace http

@@ -16,15 +16,15 @@ constexpr std::pair<const char*, CommandWord> kCommandWords[] = {
     {"Cmd_StartForceUpdata", CommandWord::kStartForceUpdate},
 };
 
-// The check with the installed program looked up first: without one there
-// is nothing to compare, so the network is not asked at all (and the answer
-// at `brelo`'s start costs no time-out when the host is unreachable).
+// The check with the install looked up first: without one there is nothing
+// to compare, so the network is not asked at all (and the answer at
+// `brelo`'s start costs no time-out when the host is unreachable).
 int CheckInstalledFirst() {
-  const std::string installed = GetInstalledVersion(GetMainProgramPath());
-  if (installed.empty()) return kNoUpdate;
+  const InstalledProgram installed = FindInstalledProgram();
+  if (!installed.present) return kNoUpdate;
   sUpdateInfo info;
   if (!FetchUpdateDescription(info)) return kNoUpdate;
-  return CompareVersions(info, installed);
+  return CompareInstalled(info, installed);
 }
 
 }  // namespace

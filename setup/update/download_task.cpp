@@ -105,9 +105,9 @@ bool IsSuccess(long status) { return status >= 200 && status <= 299; }
 
 // ---- the size query -----------------------------------------------------------
 
-std::uint32_t GetRemoteFileSize(const std::string& url) {
+std::optional<std::int64_t> GetRemoteFileLength(const std::string& url) {
   std::optional<http::HttpUrl> parsed = http::SplitHttpUrl(url);
-  if (!parsed) return 0;
+  if (!parsed) return std::nullopt;
   http::HttpTransfer transfer(*parsed);
   http::HttpTimeouts timeouts;
   timeouts.connectMs = dltask::kSizeQueryConnectMs;
@@ -116,10 +116,16 @@ std::uint32_t GetRemoteFileSize(const std::string& url) {
   transfer.SetFollowRedirects(true);
   // The headers are all that is wanted: the body is abandoned at its first byte.
   http::HttpResult result = transfer.Perform([](std::string_view, long) { return false; });
-  if (result.status != 200) return 0;
+  if (result.status != 200) return std::nullopt;
   std::optional<std::string> length = http::FindHeader(result.headers, "Content-Length");
-  if (!length) return 0;
-  return static_cast<std::uint32_t>(dltask::ParseCount(*length, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+  if (!length) return std::nullopt;
+  return dltask::ParseCount(*length, std::numeric_limits<std::int64_t>::max());
+}
+
+std::uint32_t GetRemoteFileSize(const std::string& url) {
+  const std::optional<std::int64_t> length = GetRemoteFileLength(url);
+  if (!length || *length > std::numeric_limits<std::uint32_t>::max()) return 0;
+  return static_cast<std::uint32_t>(*length);
 }
 
 // ---- Content-Range ------------------------------------------------------------
@@ -204,6 +210,9 @@ int ZDownLoadTask::Download(const std::string& url, const std::string& path, boo
   fileName_ = name;
   path_ = path;
   CloseFile();
+  // A part as long as the whole file may be has nothing left to continue.
+  struct stat part {};
+  if (resume && limit_ >= 0 && lstat(path.c_str(), &part) == 0 && part.st_size >= limit_) resume = false;
   // A link planted at the path is not followed.
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (resume ? 0 : O_TRUNC), 0644);
   struct stat info {};
@@ -236,10 +245,15 @@ int ZDownLoadTask::Download(const std::string& url, const std::string& path, boo
   return result_;
 }
 
+void ZDownLoadTask::DropPart() {
+  if (fd_ >= 0 && ftruncate(fd_, 0) == 0) done_ = 0;
+}
+
 int ZDownLoadTask::Transfer() {
   state_ = kIdle;
-  std::uint32_t announced = GetRemoteFileSize(url_);
-  total_ = announced != 0 ? announced : kUnknownTotal;
+  const std::optional<std::int64_t> announced = GetRemoteFileLength(url_);
+  total_ = announced.value_or(0) != 0 ? *announced : kUnknownTotal;
+  if (total_ == kUnknownTotal && limit_ > 0) total_ = limit_;
   // The file goes with the transfer whichever way it ends.
   struct FileCloser {
     ZDownLoadTask* task;
@@ -251,6 +265,10 @@ int ZDownLoadTask::Transfer() {
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return kFileFailed;
     done_ = static_cast<std::int64_t>(info.st_size);
+  }
+  if (announced && OverLimit(*announced)) {
+    DropPart();
+    return kTooLong;
   }
   std::optional<http::HttpUrl> parsed = http::SplitHttpUrl(url_);
   if (!parsed) return kRequestFailed;
@@ -265,7 +283,7 @@ int ZDownLoadTask::Transfer() {
 
   // What the answer's head decided, once the first byte of the body (or
   // the end of an answer without one) came.
-  enum class Verdict { kUndecided, kWrite, kRefused, kStatus, kUnsatisfiable, kFileFailed };
+  enum class Verdict { kUndecided, kWrite, kRefused, kStatus, kUnsatisfiable, kFileFailed, kTooLong };
   Verdict verdict = Verdict::kUndecided;
   std::unique_ptr<char[]> block(new char[dltask::kBlockBytes]);
   std::size_t filled = 0;
@@ -282,11 +300,16 @@ int ZDownLoadTask::Transfer() {
       std::optional<std::string> value = http::FindHeader(headers, "Content-Range");
       std::optional<ContentRange> range = value ? ParseContentRange(*value) : std::nullopt;
       if (!range || range->first != done_) return Verdict::kRefused;
+      if (OverLimit(range->length) || OverLimit(range->last + 1)) return Verdict::kTooLong;
       if (total_ == kUnknownTotal && range->length > 0) total_ = range->length;
       from = done_;
       resumed_ = done_ > 0;
-    } else if (done_ > 0 && ftruncate(fd_, 0) != 0) {
-      return Verdict::kFileFailed;
+    } else {
+      const std::optional<std::string> length = http::FindHeader(headers, "Content-Length");
+      if (length && OverLimit(dltask::ParseCount(*length, std::numeric_limits<std::int64_t>::max()).value_or(0))) {
+        return Verdict::kTooLong;
+      }
+      if (done_ > 0 && ftruncate(fd_, 0) != 0) return Verdict::kFileFailed;
     }
     if (lseek(fd_, from, SEEK_SET) != from) return Verdict::kFileFailed;
     done_ = written = from;
@@ -308,6 +331,11 @@ int ZDownLoadTask::Transfer() {
   http::HttpResult answer = transfer.Perform([&](std::string_view bytes, long status) {
     if (verdict == Verdict::kUndecided) verdict = decide(status, transfer.AnswerHeaders());
     if (verdict != Verdict::kWrite) return false;
+    // Not a byte past the limit reaches the file.
+    if (OverLimit(written + static_cast<std::int64_t>(filled + bytes.size()))) {
+      verdict = Verdict::kTooLong;
+      return false;
+    }
     while (!bytes.empty()) {
       std::size_t take = std::min(bytes.size(), dltask::kBlockBytes - filled);
       std::memcpy(block.get() + filled, bytes.data(), take);
@@ -334,11 +362,20 @@ int ZDownLoadTask::Transfer() {
   switch (verdict) {
     case Verdict::kFileFailed:
       return kFileFailed;
+    case Verdict::kTooLong:
+      DropPart();
+      return kTooLong;
     case Verdict::kUndecided:  // no answer at all
     case Verdict::kRefused:
     case Verdict::kStatus:
       return kRequestFailed;
     case Verdict::kUnsatisfiable: {
+      // With a limit only a part shorter than the file is continued: the
+      // server does not hold the file the list names.
+      if (limit_ >= 0 && done_ > 0) {
+        DropPart();
+        return kRequestFailed;
+      }
       // The file may already be whole: left to the caller's digest check.
       std::optional<std::string> value = http::FindHeader(answer.headers, "Content-Range");
       std::optional<ContentRange> range = value ? ParseContentRange(*value) : std::nullopt;

@@ -34,6 +34,7 @@ class ZDownLoadTask {
   static constexpr int kBusy = 4;           // the task holds a download; Reset first
   static constexpr int kDeclined = 5;       // the user kept an existing file
   static constexpr int kCut = 7;            // the connection failed, or the body ended short
+  static constexpr int kTooLong = 8;        // the answer is longer than the size limit
 
   static constexpr std::int64_t kUnknownTotal = 0xFFFFFFFF;
 
@@ -55,6 +56,13 @@ class ZDownLoadTask {
   static void SetOverwriteQuestion(OverwriteQuestion question);
 
   void SetNotify(ZDownLoadNotify* notify) { notify_ = notify; }
+  // The most bytes the file may hold (the size its list gives), kept across
+  // Reset; -1, the default, sets none. With a limit, an answer that
+  // announces more is refused and one that runs past it is cut there
+  // (both 8), a kept part not shorter than it is started again rather than
+  // continued, and a 416 to a continued part drops it (1): either way the
+  // file is left empty, so the next try fetches it whole.
+  void SetSizeLimit(std::int64_t limit) { limit_ = limit; }
   // Forgets the last download (name, path, address), closing the file.
   void Reset();
 
@@ -66,7 +74,8 @@ class ZDownLoadTask {
   // Resuming asks for "bytes=<size of the file>-": a 206 from exactly there
   // is appended, a 206 from elsewhere fails (1) and changes nothing, a 200
   // rewrites the file from 0, and a 416 leaves the file to the caller's
-  // check (0, total the length the server names, else the file's size).
+  // check (0, total the length the server names, else the file's size)
+  // unless a size limit is set.
   int Download(const std::string& url, const std::string& path, bool ask, Start start = Start::kFresh);
   // The HTTP exchange for the address and path the task holds.
   int Transfer();
@@ -95,8 +104,13 @@ class ZDownLoadTask {
  private:
   void CloseFile();
 
+  // Empties the file: its bytes are not the listed file's.
+  void DropPart();
+  bool OverLimit(std::int64_t length) const { return limit_ >= 0 && length > limit_; }
+
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
+  std::int64_t limit_ = -1;
   std::int64_t startTime_ = 0;
   int state_ = kIdle;
   std::string fileName_;
@@ -111,8 +125,10 @@ class ZDownLoadTask {
   std::atomic<bool> busy_{false};
 };
 
-// The length the server declares for a GET of the address (status 200), or
-// 0 when it gives none or cannot be asked.
+// The length the server declares for a GET of the address (status 200);
+// nothing when it gives none or cannot be asked.
+std::optional<std::int64_t> GetRemoteFileLength(const std::string& url);
+// The same in 32 bits: 0 also for a length that does not fit.
 std::uint32_t GetRemoteFileSize(const std::string& url);
 
 // "bytes first-last/length" (length may be "*": -1), or a 416's

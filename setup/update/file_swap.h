@@ -17,6 +17,9 @@
 
 namespace update {
 
+// A download waits beside its target as "<target>temp"; a replaced file's
+// backup is "<target>.updbak".
+inline constexpr char kTemporarySuffix[] = "temp";
 inline constexpr char kBackupSuffix[] = ".updbak";
 
 struct SwapItem {

@@ -3,6 +3,8 @@
 // reads the registry and the network afresh.
 #include "setup/update/update_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -92,6 +94,7 @@ int ParseUpdateDescription(std::string_view text, sUpdateInfo& info) {
   if (!FindFirstChildNamed(xml, "SetupPackURL")) return 0;
   info.SetupPackURL = xml.GetChildAttrib("URL");
   info.SetupPackSize = ReadDecimalAttrib(xml.GetChildAttrib("Size"));
+  info.SetupPackMD5 = xml.GetChildAttrib("MD5");
 
   if (!FindFirstChildNamed(xml, "UpdateDescribeList")) return 0;
   // A record read twice must not show its lines twice.
@@ -220,10 +223,26 @@ int CompareVersions(const sUpdateInfo& info, const std::string& installed) {
   return kNoUpdate;
 }
 
+InstalledProgram FindInstalledProgram() {
+  InstalledProgram program;
+  const std::string folder = BrandInstallPath();
+  struct stat st {};
+  program.present = !folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (program.present) program.version = GetInstalledVersion(GetMainProgramPath());
+  return program;
+}
+
+int CompareInstalled(const sUpdateInfo& info, const InstalledProgram& installed) {
+  if (!installed.present) return kNoUpdate;
+  if (installed.version.empty()) return kForcedUpdate;
+  return CompareVersions(info, installed.version);
+}
+
 int CheckForUpdate(sUpdateInfo& info, std::string& installed) {
   if (!FetchUpdateDescription(info)) return kNoUpdate;
-  installed = GetInstalledVersion(GetMainProgramPath());
-  return CompareVersions(info, installed);
+  const InstalledProgram program = FindInstalledProgram();
+  installed = program.version;
+  return CompareInstalled(info, program);
 }
 
 }  // namespace update

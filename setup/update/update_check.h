@@ -34,6 +34,9 @@ struct sUpdateInfo {
   std::vector<std::string> DescribeList;
   std::int32_t SetupPackSize = 0;
   std::string SetupPackURL;
+  // The package's MD5, when the description gives one: checked before the
+  // package runs. Without it only its size is checked.
+  std::string SetupPackMD5;
   std::vector<sUpdateOperate> OperateList;  // kept; no flow acts on it
 };
 
@@ -87,13 +90,26 @@ std::string GetInstallFolder();
 // read as "." and blanks dropped; empty when it has none.
 std::string GetInstalledVersion(const std::string& path);
 
+// What the uninstall entry says is installed: whether it names an existing
+// install folder of this brand, and the version note of its `brelo`
+// (empty when that cannot be read).
+struct InstalledProgram {
+  bool present = false;
+  std::string version;
+};
+InstalledProgram FindInstalledProgram();
+
 // "%d.%d.%d.%d": parts that cannot be read stay 0; a part beyond int's
 // range is clamped.
 std::array<int, 4> ParseVersion(std::string_view text);
 // 0, 1 or 2 for an installed version against the description.
 int CompareVersions(const sUpdateInfo& info, const std::string& installed);
+// CompareVersions for what is installed, except that an install whose
+// `brelo` has no readable version is due a forced update: it is broken, and
+// only an update repairs it. Nothing installed: 0.
+int CompareInstalled(const sUpdateInfo& info, const InstalledProgram& installed);
 // 0 when the description cannot be fetched (installed unchanged); otherwise
-// installed := GetInstalledVersion(GetMainProgramPath()) and the comparison.
+// installed := the installed version and CompareInstalled.
 int CheckForUpdate(sUpdateInfo& info, std::string& installed);
 
 }  // namespace update

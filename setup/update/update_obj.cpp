@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 
 #include "platform/win/md5.h"
 #include "platform/win/message.h"
@@ -15,6 +14,7 @@
 #include "setup/update/update_markers.h"
 #include "setup/update/update_names.h"
 #include "setup/update/update_paths.h"
+#include "setup/update/update_plan.h"
 #include "shell/helpers_digest.h"
 #include "shell/helpers_path.h"
 #include "shell/install_manifest.h"
@@ -41,9 +41,26 @@ std::string FailedDownloadLine(const std::string& url, const std::string& tempor
   return "下载失败:" + url + gap + "TempName:" + temporary;
 }
 
+// A part the download task emptied has nothing to continue.
+void DropEmptyPart(const std::string& path) {
+  if (FileSize(path) == 0) unlink(path.c_str());
+}
+
 // A whole package is as long as the description and the server say.
 bool PackageIsWhole(const std::string& path, std::int32_t size, std::int64_t announced) {
   return size > 0 && FileSize(path) == size && announced == size;
+}
+
+// A package runs only with the digest its description gives; a
+// description without one keeps the size check alone, and the log says so.
+bool PackageDigestHolds(const sUpdateInfo& info, const std::string& path, CLogFile* log) {
+  if (info.SetupPackMD5.empty()) {
+    if (log) log->WriteLog("安装包未经摘要校验:" + info.SetupPackURL);
+    return true;
+  }
+  if (SameDigest(win::FileMd5Hex(path), info.SetupPackMD5)) return true;
+  if (log) log->WriteLog("安装包摘要不符:" + info.SetupPackURL);
+  return false;
 }
 
 // Detached: the program outlives this one.
@@ -109,7 +126,7 @@ void ZUpdateObj::RunUpdate() {
   int result = kNoUpdate;
   int flowResult = 0;
   if (FetchUpdateDescription(info)) {
-    result = CompareVersions(info, GetInstalledVersion(GetMainProgramPath()));
+    result = CompareInstalled(info, FindInstalledProgram());
     flowResult = 1;
   }
   const bool package = info.UpdateType == "0";
@@ -134,18 +151,23 @@ void ZUpdateObj::RunUpdate() {
 }
 
 bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string& temporary) {
+  // A download an earlier run finished and checked is used as it is.
+  if (FileSize(temporary) == item.Size && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   ZDownLoadTask task;
+  task.SetSizeLimit(item.Size);
   const auto start = Exists(temporary) ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
   int code = task.Download(item.DownUrl, temporary, false, start);
-  if (code != ZDownLoadTask::kOk) return false;  // a part stays for the next run
+  if (code != ZDownLoadTask::kOk) {
+    DropEmptyPart(temporary);  // a part with bytes stays for the next run
+    return false;
+  }
   if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   unlink(temporary.c_str());
   // The earlier part may have been the wrong bytes: once more from 0.
   if (!task.resumed()) return false;
   task.Reset();
   code = task.Download(item.DownUrl, temporary, false, ZDownLoadTask::Start::kFresh);
-  if (code != ZDownLoadTask::kOk) return false;
-  if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
+  if (code == ZDownLoadTask::kOk && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   unlink(temporary.c_str());
   return false;
 }
@@ -162,7 +184,7 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
     return false;
   }
   *target = down + "/" + name;
-  const std::string temporary = *target + "temp";
+  const std::string temporary = *target + kTemporarySuffix;
   // A part of another version is useless: the note beside it says which.
   const std::string note = temporary + ".version";
   const bool resume = !info.Version.empty() && Exists(temporary) && ReadWholeFile(note) == info.Version;
@@ -173,6 +195,7 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
 
   ZDownLoadTask task;
   task.SetNotify(this);
+  task.SetSizeLimit(info.SetupPackSize);
   int code = task.Download(info.SetupPackURL, temporary, false,
                            resume ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh);
   bool whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
@@ -182,12 +205,18 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
     whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
   }
   if (!whole) {
-    if (code == ZDownLoadTask::kOk) {
-      // Complete but of the wrong size: nothing to continue.
+    // Complete but of the wrong size, or emptied by the task: nothing to
+    // continue.
+    if (code == ZDownLoadTask::kOk || FileSize(temporary) <= 0) {
       unlink(temporary.c_str());
       unlink(note.c_str());
     }
     if (log) log->WriteLog(FailedDownloadLine(info.SetupPackURL, temporary, "    "));
+    return false;
+  }
+  if (!PackageDigestHolds(info, temporary, log)) {
+    unlink(temporary.c_str());
+    unlink(note.c_str());
     return false;
   }
   if (rename(temporary.c_str(), target->c_str()) != 0) {
@@ -196,6 +225,29 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
   }
   unlink(note.c_str());
   return true;
+}
+
+bool ZUpdateObj::DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& log) {
+  bool whole = true;
+  const std::size_t count = plan.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string temporary = plan[i].target + kTemporarySuffix;
+    if (!DownloadChecked(*plan[i].item, temporary)) {
+      log.WriteLog(FailedDownloadLine(plan[i].item->DownUrl, temporary, "     "));
+      whole = false;
+    }
+    Post(kMsgProgress, i, static_cast<LPARAM>(count));
+  }
+  // Each download once more, as it stands now, just before the swap:
+  // nothing but its own bytes may be moved in.
+  for (std::size_t i = 0; whole && i < count; ++i) {
+    const std::string temporary = plan[i].target + kTemporarySuffix;
+    if (!SameDigest(win::FileMd5Hex(temporary), plan[i].item->MD5)) {
+      log.WriteLog("下载文件已改变:" + temporary);
+      whole = false;
+    }
+  }
+  return whole;
 }
 
 int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
@@ -221,47 +273,24 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   DiffFileLists(local, server, changed);
 
   // Every name is checked before the first byte is written.
-  struct Planned {
-    const sUpdateFileItem* item;
-    std::string target;
-  };
-  std::vector<Planned> plan;
-  std::set<std::string> targets;
-  int result = 1;
-  for (const sUpdateFileItem& item : changed) {
-    const auto target = JoinBelow(base, item.FullPathName, folderName);
-    if (!target) {
-      log.WriteLog("文件名无效:" + item.FullPathName);
-      result = 0;
-    } else if (!targets.insert(*target).second) {
-      // Two downloads would share one temporary file.
-      log.WriteLog("文件名重复:" + item.FullPathName);
-      result = 0;
-    } else {
-      plan.push_back({&item, *target});
-    }
+  std::string refused;
+  auto planned = PlanFiles(base, folderName, server, changed, &refused);
+  if (!planned) {
+    log.WriteLog(refused);
+    return 0;
   }
-  if (result == 0) return 0;
+  std::vector<PlannedFile>& plan = *planned;
 
-  const std::size_t count = plan.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string temporary = plan[i].target + "temp";
-    if (!DownloadChecked(*plan[i].item, temporary)) {
-      log.WriteLog(FailedDownloadLine(plan[i].item->DownUrl, temporary, "     "));
-      result = 0;
-    }
-    Post(kMsgProgress, i, static_cast<LPARAM>(count));
-  }
-  if (result == 0) {
+  if (!DownloadPlan(plan, log)) {
     log.WriteLog("未替换任何文件");
     return 0;
   }
 
   // `brelo` last: a run cut short leaves the old one, which asks again.
   const std::string mainProgram = folder + "/" + kMainProgramName;
-  std::stable_partition(plan.begin(), plan.end(), [&](const Planned& p) { return p.target != mainProgram; });
+  std::stable_partition(plan.begin(), plan.end(), [&](const PlannedFile& p) { return p.target != mainProgram; });
   std::vector<SwapItem> swaps;
-  for (const Planned& p : plan) swaps.push_back({p.target + "temp", p.target});
+  for (const PlannedFile& p : plan) swaps.push_back({p.target + kTemporarySuffix, p.target});
   std::string error;
   if (!SwapFilesIn(swaps, &error)) {
     log.WriteLog("替换失败，已恢复原文件:" + error);
@@ -277,7 +306,7 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   // it. The update itself stands when the list cannot be written.
   std::vector<std::string> added;
   const std::string prefix = folder + "/";
-  for (const Planned& p : plan) {
+  for (const PlannedFile& p : plan) {
     if (p.target.starts_with(prefix)) added.push_back(p.target.substr(prefix.size()));
   }
   if (!MergeInstalledFiles(folder, added)) log.WriteLog("安装文件列表未能更新:" + folder);
@@ -308,17 +337,15 @@ int ZUpdateObj::PrepareIncrementalUpdate(sUpdateInfo) {
   ScanLocalFiles(GetInstallFolder(), local);
   DiffFileLists(local, server, changed);
 
-  std::vector<std::string> targets;
-  for (const sUpdateFileItem& item : changed) {
-    const auto target = JoinBelow(folder, item.FullPathName);
-    if (!target) return 0;
-    targets.push_back(*target);
-  }
-  const std::size_t count = changed.size();
+  std::string refused;
+  const auto plan = PlanFiles(folder, {}, server, changed, &refused);
+  if (!plan) return 0;
+  const std::size_t count = plan->size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string temporary = targets[i] + "temp";
-    if (!DownloadChecked(changed[i], temporary)) return 0;
-    if (rename(temporary.c_str(), targets[i].c_str()) != 0) return 0;
+    const PlannedFile& file = (*plan)[i];
+    const std::string temporary = file.target + kTemporarySuffix;
+    if (!DownloadChecked(*file.item, temporary)) return 0;
+    if (rename(temporary.c_str(), file.target.c_str()) != 0) return 0;
     Post(kMsgProgress, i, static_cast<LPARAM>(count));
   }
   return WriteMarker(GetUpdateWorkFolder(), kIncrementalMarker, kIncrementalMarkerTag, folder) ? 1 : 0;

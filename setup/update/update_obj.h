@@ -3,7 +3,8 @@
 //   forced, file list   download every changed file, check each against the
 //                       list's MD5, then swap them all into the install
 //                       folder (all or none) and start `brelo` again;
-//   forced, package     download the setup package, check its size, start it;
+//   forced, package     download the setup package, check its size and the
+//                       description's MD5 (when it gives one), start it;
 //   optional, file list download the changed files into the work folder's
 //                       "DownFileList" and leave the marker "ZengLiang.cf";
 //   optional, package   download the package into "Down" and leave
@@ -14,8 +15,9 @@
 // fetched, else 1.
 //
 // Downloads wait beside their targets as "<target>temp" and are continued
-// by a later run; a file is used only when its MD5 matches the list's, the
-// package only when its size matches the description's and the server's.
+// by a later run, never past the listed size; a file is used only when its
+// MD5 matches the list's, the package only when its size matches the
+// description's and the server's and its MD5 the description's.
 // Names from the server are checked before anything is written.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include "platform/transferd/down_loader.h"
 #include "platform/win/types.h"
 #include "setup/update/update_check.h"
+#include "setup/update/update_plan.h"
 #include "shell/req_pack_queue.h"
 
 class CLogFile;
@@ -73,6 +76,9 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
   // The item's file into temporary (continued when a part is there), kept
   // only when its MD5 matches.
   bool DownloadChecked(const sUpdateFileItem& item, const std::string& temporary);
+  // Every planned file beside its target, each checked again once all are
+  // there; failures are logged.
+  bool DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& log);
   // The package into the Down folder under its own name; *target its path.
   bool DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target);
   void Post(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -412,11 +412,13 @@ std::string UpdateDescriptionXml(const Release& release) {
          XmlAttribute(release.lowestVersion) + "\" UpdateType=\"" + XmlAttribute(release.updateType) + "\"/>\r\n";
   std::string url;
   std::int64_t size = 0;
+  std::string md5;
   if (release.package) {
     url = std::string(brand::kUpdateHost) + kUpdatePackagePrefix + UrlPath(release.package->name);
     size = release.package->size;
+    md5 = " MD5=\"" + XmlAttribute(release.package->md5) + "\"";
   }
-  xml += "  <SetupPackURL URL=\"" + XmlAttribute(url) + "\" Size=\"" + std::to_string(size) + "\"/>\r\n";
+  xml += "  <SetupPackURL URL=\"" + XmlAttribute(url) + "\" Size=\"" + std::to_string(size) + "\"" + md5 + "/>\r\n";
   xml += "  <UpdateDescribeList>\r\n";
   for (const std::string& line : release.describe) xml += "    <Describe Value=\"" + XmlAttribute(line) + "\"/>\r\n";
   xml += "  </UpdateDescribeList>\r\n</UpdateDesc>\r\n";
@@ -466,7 +468,6 @@ int RunReleaseCommand(const std::vector<std::string>& args) {
   for (const auto& [name, spoil] : request->spoils) {
     const bool isPackage = !packageName.empty() && name == packageName;
     if (!isPackage && !names.count(name)) return Fail("--spoil names neither a file below the folder nor the package: " + name);
-    if (isPackage && spoil == ReleaseSpoil::kWrongDigest) return Fail("the package is listed without a digest: " + name);
   }
   auto spoilOf = [&](const std::string& name) {
     for (const auto& [spoiled, spoil] : request->spoils) {

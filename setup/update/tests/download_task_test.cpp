@@ -222,6 +222,62 @@ TEST_F(DownloadTaskTest, AResumedDownloadAppendsOnlyWhereTheFileStands) {
   }
 }
 
+// The size limit is the listed size: nothing longer reaches the file, a
+// part as long as the file is fetched anew and a refused part is emptied,
+// so the next try starts whole.
+struct LimitCase {
+  const char* name;
+  std::int64_t limit;
+  std::size_t partial;  // kept bytes, continued (Start::kResume)
+  std::string sizeAnswer;
+  std::function<RawReply(long long first)> transfer;
+  int result;
+  std::string fileAfter;
+  std::vector<std::string> ranges;  // asked by the transfers
+};
+
+TEST_F(DownloadTaskTest, ALimitedDownloadNeverHoldsMoreThanItsLimit) {
+  const std::string noSize = Answer(404, {}, "");
+  auto whole = [](long long) { return RawReply{Answer(200, {}, kBody)}; };
+  auto ranged = [](long long first) {
+    return RawReply{Answer(206, {Range(first, kBodySize - 1, kBodySize)}, kBody.substr(static_cast<std::size_t>(first)))};
+  };
+  const std::int64_t shorter = kBodySize - 1;
+  const std::vector<LimitCase> cases = {
+      {"the size query announces more", shorter, 0, "", whole, ZDownLoadTask::kTooLong, "", {}},
+      {"the answer announces more", shorter, 0, noSize, whole, ZDownLoadTask::kTooLong, "", {"bytes=0-"}},
+      {"the range's length is more", shorter, 100, noSize, ranged, ZDownLoadTask::kTooLong, "", {"bytes=100-"}},
+      {"a stream without a length runs past", shorter, 0, noSize,
+       [](long long) { return RawReply{Answer(200, {}, kBody, -1)}; }, ZDownLoadTask::kTooLong, "", {"bytes=0-"}},
+      {"exactly the limit", kBodySize, 0, "", whole, ZDownLoadTask::kOk, kBody, {"bytes=0-"}},
+      {"a part shorter than the limit is continued", kBodySize, 1200, "", ranged, ZDownLoadTask::kOk, kBody,
+       {"bytes=1200-"}},
+      {"a part as long as the limit is fetched whole", kBodySize, kBodySize, "", ranged, ZDownLoadTask::kOk, kBody,
+       {"bytes=0-"}},
+      {"a 416 to a continued part empties it", kBodySize, 1200, "",
+       [](long long) { return RawReply{Answer(416, {"Content-Range: bytes */" + std::to_string(kBodySize)}, "")}; },
+       ZDownLoadTask::kRequestFailed, "", {"bytes=1200-"}},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server = Serve(c.sizeAnswer, c.transfer);
+    std::string path = folder_ + "/" + c.name + ".part";
+    if (c.partial > 0) testenv::WriteFile(path, kBody.substr(0, c.partial));
+    ZDownLoadTask task;
+    task.SetSizeLimit(c.limit);
+    const auto start = c.partial > 0 ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
+    EXPECT_EQ(task.Download(server.Url("/file.bin"), path, false, start), c.result);
+    EXPECT_EQ(testenv::ReadFile(path), c.fileAfter);
+    EXPECT_EQ(task.done(), static_cast<std::int64_t>(c.fileAfter.size()));
+    std::vector<std::string> ranges;
+    for (const std::string& head : server.Heads()) {
+      long long first = 0;
+      if (AsksRange(head, &first)) ranges.push_back("bytes=" + std::to_string(first) + "-");
+    }
+    EXPECT_EQ(ranges, c.ranges);
+  }
+}
+
 TEST_F(DownloadTaskTest, AResumeAgainstAnHttpServerGetsTheRestByItsRange) {
   http::testing::LocalHttpServer server;
   std::mutex mutex;
@@ -556,18 +612,20 @@ TEST(RemoteFileSizeTest, TheDeclaredLengthOfATwoHundredOrZero) {
     const char* name;
     std::string answer;
     std::uint32_t size;
+    std::optional<std::int64_t> length;  // the 64-bit query's answer
   } cases[] = {
-      {"length", Answer(200, {}, kBody), kBodySize},
-      {"no length", Answer(200, {}, kBody, -1), 0},
-      {"206", Answer(206, {Range(0, kBodySize - 1, kBodySize)}, kBody), 0},
-      {"404", Answer(404, {}, "no"), 0},
-      {"beyond 32 bits", Answer(200, {}, "abc", 5000000000LL), 0},
-      {"not a number", "HTTP/1.1 200 OK\r\nContent-Length: 12ab\r\nConnection: close\r\n\r\nxx", 0},
+      {"length", Answer(200, {}, kBody), kBodySize, kBodySize},
+      {"no length", Answer(200, {}, kBody, -1), 0, std::nullopt},
+      {"206", Answer(206, {Range(0, kBodySize - 1, kBodySize)}, kBody), 0, std::nullopt},
+      {"404", Answer(404, {}, "no"), 0, std::nullopt},
+      {"beyond 32 bits", Answer(200, {}, "abc", 5000000000LL), 0, 5000000000LL},
+      {"not a number", "HTTP/1.1 200 OK\r\nContent-Length: 12ab\r\nConnection: close\r\n\r\nxx", 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server([&](const std::string&) { return RawReply{c.answer}; });
     EXPECT_EQ(GetRemoteFileSize(server.Url("/f")), c.size);
+    EXPECT_EQ(GetRemoteFileLength(server.Url("/f")), c.length);
   }
   EXPECT_EQ(GetRemoteFileSize(http::testing::UnusedPortUrl("/f")), 0u);
   EXPECT_EQ(GetRemoteFileSize("junk"), 0u);

@@ -143,6 +143,38 @@ TEST_F(UpdateServerTest, CheckTakesTheBodyOfAnUnfollowed30xAndGivesZeroForEveryF
   }
 }
 
+// An install whose `brelo` has no readable version is broken: only a forced
+// update repairs it, whatever the description's versions say. An entry whose
+// folder is gone is no install.
+TEST_F(UpdateServerTest, AnInstallWithoutAReadableVersionIsDueAForcedUpdate) {
+  struct Case {
+    const char* what;
+    const char* stub;
+    bool folderGone;
+    int expected;
+  };
+  const Case cases[] = {
+      {"a program without a version note", STUB_PLAIN, false, kForcedUpdate},
+      {"no program in the folder", nullptr, false, kForcedUpdate},
+      {"the folder is gone", nullptr, true, kNoUpdate},
+  };
+  for (const char* lowest : {"0.0.0.0", "9.0.0.0"}) {
+    Answer(200, Description(lowest, "9.0.0.0"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", lowest " + lowest);
+      Install(c.stub);
+      if (c.folderGone) std::filesystem::remove_all(GetInstallFolder());
+      sUpdateInfo info;
+      std::string installed = "before";
+      EXPECT_EQ(CheckForUpdate(info, installed), c.expected);
+      EXPECT_EQ(installed, "");
+      const bool forced = c.expected == kForcedUpdate;
+      EXPECT_EQ(AnswerQuery(CommandWord::kIsNeedForceUpdate), forced ? kExitYes : kExitNo);
+      EXPECT_EQ(AnswerQuery(CommandWord::kIsHasNewVersion), forced ? kExitYes : kExitNo);
+    }
+  }
+}
+
 TEST_F(UpdateServerTest, CheckWithoutAnInstallGivesZeroAndAnEmptyVersion) {
   ASSERT_EQ(win::RegDeleteKey(UninstallKeyPath("Brelo")), win::RegStatus::kOk);
   Answer(200, Description("9.0.0.0", "9.0.0.0"));
@@ -224,8 +256,6 @@ TEST_F(UpdateServerTest, QueryWithoutAnInstalledProgramSaysNoWithoutARequest) {
       {"no entry", STUB_2009, Brand().brandname, true},
       {"another display name", STUB_2009, Brand().brandname + " ", false},
       {"the project name as display name", STUB_2009, "Brelo", false},
-      {"a program without a version note", STUB_PLAIN, Brand().brandname, false},
-      {"no program in the folder", nullptr, Brand().brandname, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -36,3 +36,17 @@ brelo_tree_paths(update_obj_standin_test PRIVATE BUILD
   STUB_OLD=$<TARGET_FILE:update_obj_stub_old>
   STUB_NEW=$<TARGET_FILE:update_obj_stub_new>)
 add_dependencies(update_obj_standin_test update_obj_stub_old update_obj_stub_new standin-service)
+
+# The whole update against a loopback host that plays a hostile or broken
+# one; after each case `brelo` starts and the program `update` answers.
+brelo_add_test(update_hostile_host_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_hostile_host_test.cpp
+  LIBS brelo_update_core brelo_http_test_servers
+  LABELS processes
+  TIMEOUT 120)
+brelo_embed_brand(update_hostile_host_test ID 141)
+brelo_tree_paths(update_hostile_host_test PRIVATE BUILD
+  STUB_OLD=$<TARGET_FILE:update_obj_stub_old>
+  STUB_NEW=$<TARGET_FILE:update_obj_stub_new>
+  UPDATE_PROGRAM=$<TARGET_FILE:update>)
+add_dependencies(update_hostile_host_test update_obj_stub_old update_obj_stub_new update)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,6 +65,10 @@ class UpdateObjFixture : public ::testing::Test {
   UpdateObjFixture() {
     auto serve = [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
+      if (const auto special = handlers_.find(request.path); special != handlers_.end()) {
+        special->second(request, response);
+        return;
+      }
       const auto found = content_.find(request.path);
       if (found == content_.end()) {
         response.status = 404;
@@ -122,6 +127,18 @@ class UpdateObjFixture : public ::testing::Test {
     std::lock_guard lock(mutex_);
     content_[path] = bytes;
   }
+  // A hostile or broken host's own answer for the path, in place of the
+  // published bytes; called under the fixture's lock.
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  void Answer(const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    if (handler) {
+      handlers_[path] = std::move(handler);
+    } else {
+      handlers_.erase(path);
+    }
+  }
+
 
   // "http://update.brelo.example/brelo/files/<path below the install folder>".
   static std::string FileUrl(const std::string& name) {
@@ -238,6 +255,7 @@ class UpdateObjFixture : public ::testing::Test {
   // thread when it goes.
   std::mutex mutex_;
   std::map<std::string, std::string> content_;
+  std::map<std::string, Handler> handlers_;
   std::vector<Request> requests_;
   http::testing::LocalHttpServer server_;
   http::testing::ScopedEnv address_{"BRELO_SERVICE_ADDRESS", "127.0.0.1:" + std::to_string(server_.port())};

@@ -102,13 +102,10 @@ TEST_F(WorkerProcessTest, AWorkerKilledMidMoveIsFinishedByTheNextRun) {
   ZUpdateObj worker;
   EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 1);
   ExpectNewInstall();
-  // The waiting downloads were continued, not fetched again.
-  EXPECT_TRUE(RequestsFor("/brelo/files/a.txt").empty());
-  for (const char* name : {"brelo", "b.txt"}) {
-    const auto asked = Fetches(std::string("/brelo/files/") + name);
-    ASSERT_FALSE(asked.empty()) << name;
-    EXPECT_NE(asked.back().range, "bytes=0-") << name;
-    EXPECT_FALSE(asked.back().range.empty()) << name;
+  // The waiting downloads, checked by the first run, were used as they
+  // were, not fetched again.
+  for (const char* name : {"a.txt", "brelo", "b.txt"}) {
+    EXPECT_TRUE(RequestsFor(std::string("/brelo/files/") + name).empty()) << name;
   }
 }
 

@@ -91,6 +91,11 @@ TEST_F(ForcedIncrementalTest, RefusedNamesMoveNothing) {
       {"\\Brelo\\x", "文件名无效:\\Brelo\\x"},
       {"Brelo\\\\x", "文件名无效:Brelo\\\\x"},
       {"Brelo\\notes.txt", "文件名重复:Brelo\\notes.txt"},
+      // Another item's temporary or backup name, or the suffixes alone.
+      {"Brelo\\brelotemp", "文件名与升级临时文件冲突:Brelo\\brelotemp"},
+      {"Brelo\\brelo.updbak", "文件名与升级临时文件冲突:Brelo\\brelo.updbak"},
+      {"Brelo\\config\\address.dbtemp", "文件名与升级临时文件冲突:Brelo\\config\\address.dbtemp"},
+      {"Brelo\\new.updbak", "文件名与升级临时文件冲突:Brelo\\new.updbak"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,23 +140,39 @@ TEST_F(ForcedIncrementalTest, ACorruptDownloadMovesNothingAndIsFetchedAgain) {
   EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 1);
   EXPECT_EQ(testenv::ReadFile(P("notes.txt")), "new notes");
   EXPECT_EQ(win::ReadVersionStamp(P("brelo")).value_or(""), kNewVersion);
-  const auto brelo = Fetches("/brelo/files/brelo");
-  ASSERT_FALSE(brelo.empty());
-  EXPECT_EQ(brelo.back().range, "bytes=" + std::to_string(NewStub().size()) + "-");
+  EXPECT_TRUE(RequestsFor("/brelo/files/brelo").empty()) << "a checked download is used as it is";
   EXPECT_TRUE(Leftovers(install_).empty());
 }
 
 TEST_F(ForcedIncrementalTest, AStalePartIsRetriedFromTheStart) {
-  Publish(release_);
-  // An earlier run's part that does not belong to this file.
-  testenv::WriteFile(P("notes.txttemp"), "new wrong");
-  ZUpdateObj worker;
-  EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 1);
-  EXPECT_EQ(testenv::ReadFile(P("notes.txt")), "new notes");
-  const auto notes = Fetches("/brelo/files/notes.txt");
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0].range, "bytes=9-");
-  EXPECT_EQ(notes[1].range, "bytes=0-");
+  struct Case {
+    const char* what;
+    const char* part;
+    std::vector<std::string> ranges;
+  };
+  const Case cases[] = {
+      // Shorter than the listed size: continued, then fetched anew when
+      // the whole fails its check.
+      {"a shorter part of other bytes", "xyz", {"bytes=3-", "bytes=0-"}},
+      // As long as the listed size (or longer): nothing left to continue.
+      {"a part as long as the file", "new wrong", {"bytes=0-"}},
+      {"a part longer than the file", "new notes, and more", {"bytes=0-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(install_);
+    std::filesystem::create_directories(install_);
+    std::filesystem::copy_file(testenv::BuildPath(STUB_OLD), P("brelo"));
+    Publish(release_);
+    ForgetRequests();
+    testenv::WriteFile(P("notes.txttemp"), c.part);
+    ZUpdateObj worker;
+    EXPECT_EQ(worker.ForcedIncrementalUpdate(Info("1")), 1);
+    EXPECT_EQ(testenv::ReadFile(P("notes.txt")), "new notes");
+    std::vector<std::string> ranges;
+    for (const Request& r : Fetches("/brelo/files/notes.txt")) ranges.push_back(r.range);
+    EXPECT_EQ(ranges, c.ranges);
+  }
 }
 
 TEST_F(ForcedIncrementalTest, AFailedMovePutsEverythingBack) {
@@ -223,6 +244,8 @@ TEST_F(UpdateObjTest, OptionalIncrementalStopsAtAFailureWithoutAMarker) {
   };
   const Case cases[] = {
       {"a refused name", {{"Brelo\\a.txt", "a"}, {"..\\x", "x"}}, nullptr},
+      {"another's temporary name", {{"Brelo\\b.txt", "b"}, {"Brelo\\b.txttemp", "x"}}, nullptr},
+      {"another's backup name", {{"Brelo\\b.txt", "b"}, {"Brelo\\b.txt.updbak", "x"}}, nullptr},
       {"a digest mismatch", {{"Brelo\\a.txt", "a"}, {"Brelo\\b.txt", "b"}}, "/brelo/files/b.txt"},
   };
   Describe("2.0.0.0", "1");

@@ -285,6 +285,12 @@ TEST_F(UpdateHost, AReleaseIsPublishedAsAskedAndSpoiledAsAsked) {
        true,
        packageName,
        "truncated"},
+      {"package of another digest",
+       {"--full", source.package.string(), "--spoil", packageName + "=wrong-digest"},
+       "0.0.0.0",
+       true,
+       packageName,
+       "wrong-digest"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -304,11 +310,15 @@ TEST_F(UpdateHost, AReleaseIsPublishedAsAskedAndSpoiledAsAsked) {
       EXPECT_EQ(Attribute(description, "SetupPackURL", "URL"),
                 std::string("http://") + kHost + "/brelo/package/" + packageName);
       EXPECT_EQ(Attribute(description, "SetupPackURL", "Size"), std::to_string(package.size()));
+      // The digest of the bytes published, or another one when so spoiled.
+      const bool wrongDigest = c.spoiled == packageName && std::string(c.spoil) == "wrong-digest";
+      EXPECT_EQ(Attribute(description, "SetupPackURL", "MD5") == win::Md5Hex(package), !wrongDigest);
+      EXPECT_EQ(Attribute(description, "SetupPackURL", "MD5").size(), 32u);
       RawAnswer served = RawGet(service_, "/brelo/package/" + packageName);
       EXPECT_EQ(served.status, 200);
       EXPECT_EQ(served.ContentLength(), static_cast<long long>(package.size()));
       EXPECT_FALSE(served.reset);
-      if (c.spoiled != packageName) {
+      if (c.spoiled != packageName || wrongDigest) {
         EXPECT_EQ(served.body, package);
       } else if (std::string(c.spoil) == "corrupt") {
         EXPECT_EQ(served.body.size(), package.size());
@@ -390,9 +400,6 @@ TEST_F(UpdateHost, AReleaseThatCannotBeMadeIsRefusedAndTheOfferStays) {
       {"a spoil of a left-out file", {"--from", folder, "--version", "2.0.2.0", "--spoil", ".cache/left-out=corrupt"}},
       {"an unknown spoil", {"--from", folder, "--version", "2.0.2.0", "--spoil", "brelo=gone"}},
       {"an empty file corrupted", {"--from", folder, "--version", "2.0.2.0", "--spoil", "empty.txt=corrupt"}},
-      {"a package has no digest",
-       {"--from", folder, "--version", "2.0.2.0", "--full", source.package.string(), "--spoil",
-        source.package.filename().string() + "=wrong-digest"}},
       {"a missing package", {"--from", folder, "--version", "2.0.2.0", "--full", root + "/missing.run"}},
   };
   for (const Case& c : cases) {
