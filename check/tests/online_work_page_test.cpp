@@ -593,11 +593,7 @@ TEST_F(MenuListTest, DeleteIsRefusedWhileAnUploadWaitsElseRunsThroughItsProgress
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
   driver_->Pump();
   EXPECT_GT(Count(ZUserObj::kMsgFolderDeleteProgress), 0u);
-  EXPECT_EQ(row->GetStatusLabel()->GetText(), "删除成功");
-  EXPECT_TRUE(row->GetActionBox()->IsVisible());
-  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
-  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"删除成功"});
-  EXPECT_FALSE(std::filesystem::exists(FolderOf(workId)));
+  ExpectShownDeleted(*row, FolderOf(workId));
   DeleteTask task;
   EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the finished task is cleared";
 }
@@ -620,31 +616,18 @@ TEST_F(MenuListTest, ADeleteCancelledBeforeItBeganCanBeAskedForAgain) {
     ChooseFromMenu(shownRow(), ZOnLineWorkPage::kItemDelete);
     // The row shows the waiting delete once the list is built again.
     ASSERT_TRUE(reload());
-    CChildrenElement* row = shownRow();
-    ASSERT_EQ(row->GetStatusLabel()->GetText(), "等待中...");
-    ASSERT_EQ(row->GetStopButton()->GetName(), CChildrenElement::kStopDeleteButton);
-    ClickControl(row->GetStopButton());
-    EXPECT_TRUE(row->GetActionBox()->IsVisible());
-    EXPECT_FALSE(row->GetProgressBox()->IsVisible());
-    EXPECT_TRUE(opened_.toasts.empty()) << "the cancel was refused";
+    ASSERT_NO_FATAL_FAILURE(CancelWaitingDelete(*shownRow(), CChildrenElement::kStopDeleteButton));
     DeleteTask task;
     EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0);
 
     // The cancelled job still waits behind the gate.
     ASSERT_TRUE(reload());
-    row = shownRow();
-    EXPECT_TRUE(row->GetActionBox()->IsVisible());
-    EXPECT_FALSE(row->HasProgressBox() && row->GetProgressBox()->IsVisible());
-    ChooseFromMenu(row, ZOnLineWorkPage::kItemDelete);
+    EXPECT_TRUE(ShowsActions(*shownRow()));
+    ChooseFromMenu(shownRow(), ZOnLineWorkPage::kItemDelete);
   }
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
   driver_->Pump();
-  CChildrenElement* row = shownRow();
-  EXPECT_EQ(row->GetStatusLabel()->GetText(), "删除成功");
-  EXPECT_TRUE(row->GetActionBox()->IsVisible());
-  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
-  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"删除成功"});
-  EXPECT_FALSE(std::filesystem::exists(FolderOf(workId)));
+  ExpectShownDeleted(*shownRow(), FolderOf(workId));
   DeleteTask task;
   EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the finished task is cleared";
   EXPECT_EQ(Count(ZUserObj::kMsgLocalDeleteDone), 1u) << "the cancelled delete's job did nothing";

@@ -346,12 +346,7 @@ TEST_F(UnitListTest, ADeleteCancelledBeforeItBeganCanBeAskedForAgain) {
     ASSERT_TRUE(reload());
     CUnitTestElement* row = Row(kClass, kCode);
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->GetStatusLabel()->GetText(), "等待中...");
-    ASSERT_EQ(row->GetStopButton()->GetName(), CUnitTestElement::kStopDeleteButton);
-    ClickControl(row->GetStopButton());
-    EXPECT_TRUE(row->GetActionBox()->IsVisible());
-    EXPECT_FALSE(row->GetProgressBox()->IsVisible());
-    EXPECT_TRUE(opened_.toasts.empty()) << "the cancel was refused";
+    ASSERT_NO_FATAL_FAILURE(CancelWaitingDelete(*row, CUnitTestElement::kStopDeleteButton));
     DeleteTask task;
     EXPECT_EQ(GetUserObj().GetDeleteLocalUnitTestState(kClass, kCode, task), 0);
 
@@ -359,19 +354,14 @@ TEST_F(UnitListTest, ADeleteCancelledBeforeItBeganCanBeAskedForAgain) {
     ASSERT_TRUE(reload());
     row = Row(kClass, kCode);
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->GetActionBox()->IsVisible());
-    EXPECT_FALSE(row->HasProgressBox() && row->GetProgressBox()->IsVisible());
+    EXPECT_TRUE(ShowsActions(*row));
     ChooseFromMenu(row, ZUnitTestPage::kItemDelete);
   }
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
   driver_->Pump();
   CUnitTestElement* row = Row(kClass, kCode);
-  EXPECT_EQ(row->GetStatusLabel()->GetText(), "删除成功");
-  EXPECT_TRUE(row->GetActionBox()->IsVisible());
-  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
+  ExpectShownDeleted(*row, folder);
   EXPECT_THAT(row->GetCountLabel()->GetText(), ::testing::StartsWith("0 / "));
-  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"删除成功"});
-  EXPECT_FALSE(std::filesystem::exists(folder));
   DeleteTask task;
   EXPECT_EQ(GetUserObj().GetDeleteLocalUnitTestState(kClass, kCode, task), 0) << "the finished task is cleared";
   EXPECT_EQ(Count(ZUserObj::kMsgLocalDeleteDone), 1u) << "the cancelled delete's job did nothing";
