@@ -267,10 +267,7 @@ void CWorkStateRow::ShowDeleteState(const DeleteTask& task) {
   HideCopyBox();
   switch (task.nState) {
     case DeleteTask::kStateWaiting:
-    // A cancelled delete stopped part-way and left the folder half removed:
-    // to the teacher the delete failed.
-    case DeleteTask::kStateCancelled:
-      m_pStatus->SetText(task.nState == DeleteTask::kStateWaiting ? "等待中..." : "删除失败！");
+      m_pStatus->SetText("等待中...");
       m_pStatus->SetVisible(true);
       m_pReceiveAgain->SetVisible(false);
       ShowBoxes(false, true);

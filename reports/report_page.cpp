@@ -424,12 +424,19 @@ bool ZReportPage::LoadBothViews(std::int32_t classId) {
   const SYSTEMTIME from = m_pFromDate->GetTime();
   const SYSTEMTIME to = m_pToDate->GetTime();
   const CompletionLoadTexts range = CompletionRangeTexts(from, to);
-  for (CompletionView view : {CompletionView::kAllWork, CompletionView::kFollowReading}) {
-    if (LoadCompletionStats(classId, range, view) == LoadResult::kFailed) {
-      Toast(kConnectFailed);
-      return false;
-    }
+  // Both answers before either view changes: what is shown and exported is
+  // always one load's rows under that load's class and dates.
+  CompletionList allWork;
+  CompletionList followReading;
+  if (!LoadCompletionStats(classId, range, CompletionView::kAllWork, allWork) ||
+      !LoadCompletionStats(classId, range, CompletionView::kFollowReading, followReading)) {
+    Toast(kConnectFailed);
+    return false;
   }
+  m_allWork = std::move(allWork);
+  m_followReading = std::move(followReading);
+  BuildCompletionList(CompletionView::kAllWork);
+  BuildCompletionList(CompletionView::kFollowReading);
   // The export names what was loaded, whatever the fields show later.
   m_fromDate = from;
   m_toDate = to;
@@ -437,24 +444,22 @@ bool ZReportPage::LoadBothViews(std::int32_t classId) {
   return true;
 }
 
-ZReportPage::LoadResult ZReportPage::LoadCompletionStats(std::int32_t classId, const CompletionLoadTexts& range,
-                                                         CompletionView view) {
-  CompletionList& stats = view == CompletionView::kAllWork ? m_allWork : m_followReading;
+bool ZReportPage::LoadCompletionStats(std::int32_t classId, const CompletionLoadTexts& range, CompletionView view,
+                                      CompletionList& stats) {
   std::shared_ptr<ZClassObj> classObj = GetUserObj().GetClassById(classId);
+  // A class no longer known has no rows, which is no failure.
   if (!classObj) {
     stats = {};
-    BuildCompletionList(view);
-    return LoadResult::kNoClass;
+    return true;
   }
   std::vector<StudentWorkReport> reports;
   const std::string modules = CompletionModuleIds(view);
   const int answered = RunReportCall(GetList(view), [&] {
     return ZWebApiObj::GetInstance()->GetDoWorkClassReport(classId, modules, range.begin, range.end, reports);
   });
-  if (answered != 1) return LoadResult::kFailed;
+  if (answered != 1) return false;
   stats = BuildCompletionRows(view, classObj->CopyStudents(), std::move(reports));
-  BuildCompletionList(view);
-  return LoadResult::kLoaded;
+  return true;
 }
 
 // ---- the lists ------------------------------------------------------------------

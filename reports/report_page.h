@@ -5,8 +5,8 @@
 // (ZJobReportPanle) and the mastery rates (ZKnowRatePanel).
 //
 // The statistics come from the service's class report: "查看" asks for
-// all work and then for follow-reading, each view keeps its rows until its
-// next answer; a failed call keeps what is shown and says so. The class
+// all work and then for follow-reading, and both views change together once
+// both answers came; a failed call keeps what is shown and says so. The class
 // choice lists the classes with students and keeps the class chosen while
 // it is listed; without one nothing can be asked. The first load happens
 // when the page is first shown online (offline, or from a removable drive,
@@ -116,11 +116,13 @@ class ZReportPage : public CContainerUI, public INotifyUI, public IMessageFilter
   CCalendarUI* NewDateField(const char* name, const SYSTEMTIME& date);
 
   // The chosen class and dates stored, both views loaded; false (and the
-  // teacher told) when a call failed, what was shown stays then.
+  // teacher told) when a call failed, what was shown stays then, rows,
+  // class and dates alike.
   bool LoadBothViews(std::int32_t classId);
-  // One view: the class's students, the service's report, the rows.
-  enum class LoadResult { kLoaded, kNoClass, kFailed };
-  LoadResult LoadCompletionStats(std::int32_t classId, const CompletionLoadTexts& range, CompletionView view);
+  // One view's rows from the class's students and the service's report
+  // into stats; false when the call failed.
+  bool LoadCompletionStats(std::int32_t classId, const CompletionLoadTexts& range, CompletionView view,
+                           CompletionList& stats);
   void BuildCompletionList(CompletionView view);
   CControlUI* NewAllWorkRow(const CompletionRow& row) const;
   CControlUI* NewFollowReadingRow(const CompletionRow& row) const;

@@ -1,6 +1,7 @@
 // DeleteTask: one local deletion of a collected homework's or unit test's
 // folder, listed by the user object while it waits, runs and after it
-// ended, until the page that started it clears it.
+// ended, until the page that started it clears it; a cancel before it began
+// takes it off the list.
 #pragma once
 
 #include <atomic>
@@ -11,7 +12,6 @@ struct DeleteTask {
   static constexpr std::int32_t kStateWaiting = 0;
   static constexpr std::int32_t kStateDeleting = 1;
   static constexpr std::int32_t kStateDone = 2;
-  static constexpr std::int32_t kStateCancelled = 3;
 
   // Every record takes the next task id, also the empty ones pages make to
   // receive copies; ids start at 1981 and are shared by the whole process.
@@ -25,7 +25,6 @@ struct DeleteTask {
   std::string strFolder;  // the folder to delete, also the task's key
   std::int32_t nTag = 0;  // published homework: the page's tag
   std::int32_t nTaskId;
-  std::int32_t bCancel = 0;
 
  private:
   static std::int32_t NextTaskId() {

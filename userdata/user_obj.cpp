@@ -92,9 +92,9 @@ int ZUserObj::IsOffline() const { return IsRunFromRemovableDisk() ? 1 : offlineF
 
 int ZUserObj::IsUDiskMode() const { return IsPortableProgramFolder(GetModuleDirectory()) ? 1 : 0; }
 
-void ZUserObj::SetUnreadMsgCountQuery(UnreadMsgCountQuery query) {
+ZUserObj::UnreadMsgCountQuery ZUserObj::SetUnreadMsgCountQuery(UnreadMsgCountQuery query) {
   std::lock_guard lock(dataLock_);
-  unreadMsgCountQuery_ = std::move(query);
+  return std::exchange(unreadMsgCountQuery_, std::move(query));
 }
 
 void ZUserObj::SetWebClientRelease(WebClientRelease release) {
@@ -155,10 +155,11 @@ void ZUserObj::OnPackFinish(CReqPack* job) {
       DoRecvAutoLearning(static_cast<std::int32_t>(job->nId), job->strText1, static_cast<std::int32_t>(job->nValue1));
       return;
     case kJobDeleteLocalMyJob:
-      DoDeleteLocalMyJob(job->strText1);
+      DoDeleteLocalMyJob(job->strText1, static_cast<std::int32_t>(job->nValue2));
       return;
     case kJobDeleteLocalUnitTest:
-      DoDeleteLocalUnitTest(static_cast<std::int32_t>(job->nId), static_cast<std::int32_t>(job->nValue1));
+      DoDeleteLocalUnitTest(static_cast<std::int32_t>(job->nId), static_cast<std::int32_t>(job->nValue1),
+                            static_cast<std::int32_t>(job->nValue2));
       return;
     case kJobQueryUnreadMsgCount:
       DoQueryUnreadMsgCount();

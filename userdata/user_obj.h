@@ -108,7 +108,8 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void SetOfflineFlag(int flag) { offlineFlag_.store(flag); }
   // 1 when the program folder is on a removable drive (asked every time).
   int IsUDiskMode() const;
-  void SetUnreadMsgCountQuery(UnreadMsgCountQuery query);
+  // Returns the query it replaces, so a test can put it back.
+  UnreadMsgCountQuery SetUnreadMsgCountQuery(UnreadMsgCountQuery query);
   void SetWebClientRelease(WebClientRelease release);
 
   // ---- Job queue --------------------------------------------------------
@@ -384,13 +385,15 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // test on the worker: its folder (1130 after each file), its copy task,
   // its details and its correction results (from a removable drive its
   // cached rows too), then 1131; both carry the task id as wParam. A task
-  // stays listed until the page finishes it; a new start of a listed folder
-  // runs the job again without a new task. A work id that would leave its
-  // folder starts nothing: false, and a line in the user log.
+  // stays listed until the page finishes it or a cancel takes it; a new
+  // start of a listed folder runs the job again without a new task. A work
+  // id that would leave its folder starts nothing: false, and a line in the
+  // user log.
   bool StartDeleteLocalMyJob(const std::string& workId, std::int32_t tag);
   bool StartDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
-  // Cancels a task that has not begun (one that runs ends all the same);
-  // 1 when the folder has a task, else 0.
+  // Takes a task that has not begun off the list, so that its job does
+  // nothing and a new start begins afresh: 1. A task that runs or ended
+  // stays as it is, and so does a missing one: 0.
   int CancelDeleteLocalMyJob(const std::string& workId);
   int CancelDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
   // 1 with a copy of the folder's task, else 0.
@@ -402,9 +405,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
 
   // The delete-task list, keyed by folder; one lock for every call. A
   // folder that has a task keeps it unchanged; an empty folder gets none.
-  void AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag);
-  void AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId);
-  // Sets the cancel flag and state 3; 1 when the folder has a task.
+  // The id of the folder's task, 0 for an empty folder.
+  std::int32_t AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag);
+  std::int32_t AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId);
+  // Removes a waiting task; 1 when the folder had one, else 0.
   int CancelDeleteTask(const std::string& folder);
   int SetDeleteTaskState(const std::string& folder, std::int32_t state);
   // Kept so that a list rebuilt while the task runs shows how far it got.
@@ -417,11 +421,12 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // 1 when no task waits or runs (the copy to a USB disk asks first).
   int IsDeleteIdle();
 
-  // Jobs 104 and 105, on the worker. A task that is missing or cancelled
-  // when the job begins makes it do nothing and post nothing; otherwise it
-  // ends in state 2 with 1131, whatever could not be deleted.
-  void DoDeleteLocalMyJob(const std::string& workId);
-  void DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId);
+  // Jobs 104 and 105, on the worker, each queued for the task id of its
+  // start. When the folder's task is gone or is another one (cancelled,
+  // then started again) the job does nothing and posts nothing; otherwise
+  // it ends in state 2 with 1131, whatever could not be deleted.
+  void DoDeleteLocalMyJob(const std::string& workId, std::int32_t taskId);
+  void DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId, std::int32_t taskId);
 
   // The teacher recalls a published work: DelWork at the service, then the
   // local folder, its copy task, the details of every resource of the
@@ -497,10 +502,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // Re-entrant: a job's first step holds it across two of the list's calls.
   ZCriticalSection deleteTasksLock_;
   std::map<std::string, DeleteTask> deleteTasks_;
-  // The frame of jobs 104 and 105: false when the folder's task is gone or
-  // cancelled; else state 1, its id as the folder-operation number, and
-  // the folder deleted. The end sets state 2 and posts 1131.
-  bool BeginDeleteJob(const std::string& folder, std::int32_t& taskId);
+  // The frame of jobs 104 and 105: false when the folder has no task of
+  // that id; else state 1, the id as the folder-operation number, and the
+  // folder deleted. The end sets state 2 and posts 1131.
+  bool BeginDeleteJob(const std::string& folder, std::int32_t taskId);
   void EndDeleteJob(const std::string& folder, std::int32_t taskId);
 
   std::mutex workMembersLock_;

@@ -18,6 +18,15 @@ std::string MyJobFolder(std::int32_t userId, const std::string& workId) {
   return GetHomeworkFolder(userId, 1, workId);
 }
 
+// The job carries the id of the task it was started for, so that the job of
+// a cancelled task leaves a later task of the same folder to its own job.
+CReqPack DeleteJob(std::int32_t type, std::int64_t id, std::int64_t value1, std::int32_t taskId,
+                   const std::string& text = {}) {
+  CReqPack job(type, id, value1, text);
+  job.nValue2 = taskId;
+  return job;
+}
+
 // The publishing batch of a work: the published record's when the online
 // page cached one, else the one stored with the work's row, so the batch
 // row goes with its last work either way.
@@ -46,8 +55,8 @@ bool ZUserObj::StartDeleteLocalMyJob(const std::string& workId, std::int32_t tag
     UserLog().WriteLog("删除本地作业:作业ID不能作为文件夹名:" + workId);
     return false;
   }
-  AddDeleteTask(folder, workId, tag);
-  return PostJob(CReqPack(kJobDeleteLocalMyJob, 0, 0, workId));
+  const std::int32_t taskId = AddDeleteTask(folder, workId, tag);
+  return PostJob(DeleteJob(kJobDeleteLocalMyJob, 0, 0, taskId, workId));
 }
 
 bool ZUserObj::StartDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
@@ -56,8 +65,8 @@ bool ZUserObj::StartDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeI
     UserLog().WriteLog("删除本地单元测试:没有文件夹:" + std::to_string(classId) + "_" + std::to_string(codeId));
     return false;
   }
-  AddDeleteTask(folder, classId, codeId);
-  return PostJob(CReqPack(kJobDeleteLocalUnitTest, classId, codeId));
+  const std::int32_t taskId = AddDeleteTask(folder, classId, codeId);
+  return PostJob(DeleteJob(kJobDeleteLocalUnitTest, classId, codeId, taskId));
 }
 
 int ZUserObj::CancelDeleteLocalMyJob(const std::string& workId) {
@@ -86,34 +95,37 @@ int ZUserObj::FinishDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeI
 
 // ---- The delete-task list -----------------------------------------------------------
 
-void ZUserObj::AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag) {
-  if (folder.empty()) return;
+std::int32_t ZUserObj::AddDeleteTask(const std::string& folder, const std::string& workId, std::int32_t tag) {
+  if (folder.empty()) return 0;
   ZAutoLock lock(&deleteTasksLock_);
-  if (deleteTasks_.count(folder)) return;
+  auto found = deleteTasks_.find(folder);
+  if (found != deleteTasks_.end()) return found->second.nTaskId;
   DeleteTask task;
   task.strWorkId = workId;
   task.nTag = tag;
   task.strFolder = folder;
-  deleteTasks_.emplace(folder, task);
+  return deleteTasks_.emplace(folder, task).first->second.nTaskId;
 }
 
-void ZUserObj::AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId) {
-  if (folder.empty()) return;
+std::int32_t ZUserObj::AddDeleteTask(const std::string& folder, std::int32_t classId, std::int32_t codeId) {
+  if (folder.empty()) return 0;
   ZAutoLock lock(&deleteTasksLock_);
-  if (deleteTasks_.count(folder)) return;
+  auto found = deleteTasks_.find(folder);
+  if (found != deleteTasks_.end()) return found->second.nTaskId;
   DeleteTask task;
   task.nClassID = classId;
   task.nCodeID = codeId;
   task.strFolder = folder;
-  deleteTasks_.emplace(folder, task);
+  return deleteTasks_.emplace(folder, task).first->second.nTaskId;
 }
 
 int ZUserObj::CancelDeleteTask(const std::string& folder) {
   ZAutoLock lock(&deleteTasksLock_);
   auto found = deleteTasks_.find(folder);
-  if (found == deleteTasks_.end()) return 0;
-  found->second.bCancel = 1;
-  found->second.nState = DeleteTask::kStateCancelled;
+  // A deletion under way cannot be stopped, and one that ended has nothing
+  // left to stop: the page keeps showing it to its end.
+  if (found == deleteTasks_.end() || found->second.nState != DeleteTask::kStateWaiting) return 0;
+  deleteTasks_.erase(found);
   return 1;
 }
 
@@ -164,17 +176,16 @@ int ZUserObj::IsDeleteIdle() {
 
 // ---- Jobs 104 and 105 -------------------------------------------------------------------
 
-bool ZUserObj::BeginDeleteJob(const std::string& folder, std::int32_t& taskId) {
+bool ZUserObj::BeginDeleteJob(const std::string& folder, std::int32_t taskId) {
   if (folder.empty()) return false;
-  DeleteTask task;
   {
     // One step, so a cancel lands either before the job (nothing happens)
-    // or after it began (the job ends all the same).
+    // or after it began (refused, and the job ends all the same).
     ZAutoLock lock(&deleteTasksLock_);
-    if (!GetDeleteTask(folder, task) || task.bCancel) return false;
+    DeleteTask task;
+    if (!GetDeleteTask(folder, task) || task.nTaskId != taskId) return false;
     SetDeleteTaskState(folder, DeleteTask::kStateDeleting);
   }
-  taskId = task.nTaskId;
   SetFolderOperationNumber(taskId);
   // A folder that is missing, or files that stay, do not stop the job.
   DeleteFolder(folder, this);
@@ -186,9 +197,8 @@ void ZUserObj::EndDeleteJob(const std::string& folder, std::int32_t taskId) {
   PostToWindows(kMsgLocalDeleteDone, static_cast<WPARAM>(taskId), 0);
 }
 
-void ZUserObj::DoDeleteLocalMyJob(const std::string& workId) {
+void ZUserObj::DoDeleteLocalMyJob(const std::string& workId, std::int32_t taskId) {
   const std::string folder = MyJobFolder(GetUserId(), workId);
-  std::int32_t taskId = 0;
   if (!BeginDeleteJob(folder, taskId)) return;
 
   GetWorkSynchronizMng().RemovePulledWork(workId);
@@ -205,9 +215,8 @@ void ZUserObj::DoDeleteLocalMyJob(const std::string& workId) {
   EndDeleteJob(folder, taskId);
 }
 
-void ZUserObj::DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId) {
+void ZUserObj::DoDeleteLocalUnitTest(std::int32_t classId, std::int32_t codeId, std::int32_t taskId) {
   const std::string folder = GetUnitTestFolder(GetUserId(), classId, codeId);
-  std::int32_t taskId = 0;
   if (!BeginDeleteJob(folder, taskId)) return;
 
   GetWorkSynchronizMng().RemovePulledUnitTest(classId, codeId);

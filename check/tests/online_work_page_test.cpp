@@ -593,13 +593,44 @@ TEST_F(MenuListTest, DeleteIsRefusedWhileAnUploadWaitsElseRunsThroughItsProgress
   ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
   driver_->Pump();
   EXPECT_GT(Count(ZUserObj::kMsgFolderDeleteProgress), 0u);
-  EXPECT_EQ(row->GetStatusLabel()->GetText(), "删除成功");
-  EXPECT_TRUE(row->GetActionBox()->IsVisible());
-  EXPECT_FALSE(row->GetProgressBox()->IsVisible());
-  EXPECT_EQ(opened_.toasts, std::vector<std::string>{"删除成功"});
-  EXPECT_FALSE(std::filesystem::exists(FolderOf(workId)));
+  ExpectShownDeleted(*row, FolderOf(workId));
   DeleteTask task;
   EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the finished task is cleared";
+}
+
+// A delete called off before it began leaves the row's actions, now and on
+// a reload, and a delete asked for again runs as any delete does.
+TEST_F(MenuListTest, ADeleteCancelledBeforeItBeganCanBeAskedForAgain) {
+  SetLoadFailedWork(1);
+  OpenList();
+  const std::string workId = Batch(kNewestHomework)->workList[0].workId;
+  Put(FolderOf(workId) + "/Doodle/1.png", "doodle");
+  const auto shownRow = [&] { return FirstClassRow(*Batch(kNewestHomework)); };
+  const auto reload = [&] {
+    const std::size_t before = Count(ZOnLineWorkPage::kMsgListLoaded);
+    Page()->ReloadFirstPage();
+    return WaitForLoad(before);
+  };
+  {
+    userdata_test::WorkerGate gate;
+    ChooseFromMenu(shownRow(), ZOnLineWorkPage::kItemDelete);
+    // The row shows the waiting delete once the list is built again.
+    ASSERT_TRUE(reload());
+    ASSERT_NO_FATAL_FAILURE(CancelWaitingDelete(*shownRow(), CChildrenElement::kStopDeleteButton));
+    DeleteTask task;
+    EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0);
+
+    // The cancelled job still waits behind the gate.
+    ASSERT_TRUE(reload());
+    EXPECT_TRUE(ShowsActions(*shownRow()));
+    ChooseFromMenu(shownRow(), ZOnLineWorkPage::kItemDelete);
+  }
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
+  driver_->Pump();
+  ExpectShownDeleted(*shownRow(), FolderOf(workId));
+  DeleteTask task;
+  EXPECT_EQ(GetUserObj().GetDeleteLocalMyJobState(workId, task), 0) << "the finished task is cleared";
+  EXPECT_EQ(Count(ZUserObj::kMsgLocalDeleteDone), 1u) << "the cancelled delete's job did nothing";
 }
 
 // A delete that ends while its row is not shown (another page, another

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,30 @@ class OnlineListTest : public frame_testing::MainFrameTest {
   }
   CChildrenElement* FirstClassRow(const PublishedWorkRecord& batch) const {
     return Page()->FindClassRow(batch.batchId, batch.workList.at(0).workId);
+  }
+
+  // 取消 of a row that shows a waiting delete: its actions again, and no
+  // toast (a refused cancel says so).
+  void CancelWaitingDelete(CWorkStateRow& row, const char* stopName) {
+    ASSERT_EQ(row.GetStatusLabel()->GetText(), "等待中...");
+    ASSERT_EQ(row.GetStopButton()->GetName(), stopName);
+    ClickControl(row.GetStopButton());
+    EXPECT_TRUE(ShowsActions(row));
+    EXPECT_TRUE(opened_.toasts.empty()) << "the cancel was refused";
+  }
+  // The actions shown and no progress, whether its box was built or not.
+  static bool ShowsActions(CWorkStateRow& row) {
+    return row.GetActionBox()->IsVisible() && !(row.HasProgressBox() && row.GetProgressBox()->IsVisible());
+  }
+
+  // A row as a finished delete leaves it: its actions under "删除成功", the
+  // toast that says so, and its folder gone.
+  void ExpectShownDeleted(CWorkStateRow& row, const std::string& folder) const {
+    EXPECT_EQ(row.GetStatusLabel()->GetText(), "删除成功");
+    EXPECT_TRUE(row.GetActionBox()->IsVisible());
+    EXPECT_FALSE(row.GetProgressBox()->IsVisible());
+    EXPECT_EQ(opened_.toasts, std::vector<std::string>{"删除成功"});
+    EXPECT_FALSE(std::filesystem::exists(folder));
   }
 
   // A click of a row's control as the toolkit reports it.

@@ -326,6 +326,47 @@ TEST_F(UnitListTest, ADeleteShowsItsPercentOnEveryLoadAndEndsEvenOffThePage) {
   EXPECT_FALSE(row->GetProgressBox()->IsVisible());
 }
 
+// A delete called off before it began leaves the row's actions, now and on
+// a reload, and a delete asked for again runs as any delete does.
+TEST_F(UnitListTest, ADeleteCancelledBeforeItBeganCanBeAskedForAgain) {
+  OpenList();
+  ASSERT_TRUE(OpenUnitTests());
+  const std::string folder = GetUnitTestFolderOf(GetUserObj().GetUserId(), {kCode, kClass});
+  std::filesystem::create_directories(folder);
+  testenv::WriteFile(folder + "/card.txt", "card");
+  const auto reload = [&] {
+    const std::size_t asked = service_.RequestsTo(kUnitTestsPath).size();
+    Units()->ReloadFirstPage();
+    return WaitForUnitLoad(asked);
+  };
+  {
+    userdata_test::WorkerGate gate;
+    ChooseFromMenu(Row(kClass, kCode), ZUnitTestPage::kItemDelete);
+    // The row shows the waiting delete once the list is built again.
+    ASSERT_TRUE(reload());
+    CUnitTestElement* row = Row(kClass, kCode);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NO_FATAL_FAILURE(CancelWaitingDelete(*row, CUnitTestElement::kStopDeleteButton));
+    DeleteTask task;
+    EXPECT_EQ(GetUserObj().GetDeleteLocalUnitTestState(kClass, kCode, task), 0);
+
+    // The cancelled job still waits behind the gate.
+    ASSERT_TRUE(reload());
+    row = Row(kClass, kCode);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(ShowsActions(*row));
+    ChooseFromMenu(row, ZUnitTestPage::kItemDelete);
+  }
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return Count(ZUserObj::kMsgLocalDeleteDone) > 0; }));
+  driver_->Pump();
+  CUnitTestElement* row = Row(kClass, kCode);
+  ExpectShownDeleted(*row, folder);
+  EXPECT_THAT(row->GetCountLabel()->GetText(), ::testing::StartsWith("0 / "));
+  DeleteTask task;
+  EXPECT_EQ(GetUserObj().GetDeleteLocalUnitTestState(kClass, kCode, task), 0) << "the finished task is cleared";
+  EXPECT_EQ(Count(ZUserObj::kMsgLocalDeleteDone), 1u) << "the cancelled delete's job did nothing";
+}
+
 TEST_F(UnitListTest, ACollectionMovesTheRowAndAStopEndsItWithoutCounts) {
   OpenList();
   ASSERT_TRUE(OpenUnitTests());

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -602,6 +603,73 @@ TEST_F(ReportExportTest, FollowReadingAddsTheTimesAndNamesTheLastLoadNotTheField
     EXPECT_EQ(CellAt(sheet, row, left + 3)[3].asDouble(), static_cast<double>(rows[i].count));
   }
   EXPECT_EQ(CellAt(sheet, 2, 2)[3].asString(), "00:03:15");
+}
+
+// "查看" whose first call is answered and whose second fails changes
+// nothing: each view still exports the previous load's rows under that
+// load's class and dates, whatever the new request asked for.
+TEST_F(ReportExportTest, AHalfFailedLoadLeavesBothExportsWithThePreviousLoad) {
+  AddClass(kSmallClass, "三人班", {"甲", "乙", "丙"});
+  ASSERT_NO_FATAL_FAILURE(LoadFortyFive());
+  const std::vector<CompletionRow> allWork = page_->GetRows(CompletionView::kAllWork);
+  const std::vector<CompletionRow> reading = page_->GetRows(CompletionView::kFollowReading);
+  const std::string range = "2024年02月29日-2024年03月31日";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"another class", [this] { ChooseClass(kSmallClass); }},
+      {"other dates",
+       [this] {
+         SYSTEMTIME from = page_->GetFromDateField()->GetTime();
+         from.wDay = 1;
+         page_->GetFromDateField()->SetTime(from);
+       }},
+  };
+  struct View {
+    CompletionView view;
+    const char* switchName;
+    const char* kind;
+    const std::vector<CompletionRow>& rows;
+    int columns;  // of a block; the count is the last
+  };
+  const View views[] = {{CompletionView::kAllWork, ZReportPage::kAllWorkSwitch, "全部", allWork, 3},
+                        {CompletionView::kFollowReading, ZReportPage::kFollowReadingSwitch, "跟读", reading, 4}};
+  const std::string folder = testenv::MakeTempDir("export");
+  int exported = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    ChooseClass(kFortyFive);
+    change.apply();
+    toasts_.clear();
+    ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 200, Answer("[]")));
+    ASSERT_TRUE(service_.QueueCannedAnswer(kReportPath, 500, ""));
+    ASSERT_TRUE(Click(ZReportPage::kQueryButton));
+    EXPECT_EQ(toasts_, std::vector<std::string>{ZReportPage::kConnectFailed});
+    EXPECT_EQ(page_->GetStoredClassName(), "初一(5)班");
+    for (const View& view : views) {
+      SCOPED_TRACE(view.kind);
+      ASSERT_EQ(page_->GetRows(view.view).size(), view.rows.size());
+      ASSERT_TRUE(Click(view.switchName));
+      const std::string path = folder + "/" + std::to_string(++exported) + ".xls";
+      const std::vector<desktop::FileDialogRequest> asked = Export(path);
+      ASSERT_EQ(asked.size(), 1u);
+      const std::string title = "初一(5)班" + range + view.kind + "作业完成情况统计表";
+      EXPECT_EQ(asked[0].defaultName,
+                XlsExportFileName(range + " 初一(5)班" + view.kind + "作业完成情况统计表.xls"));
+      const Json::Value sheet = FirstSheet(path);
+      ASSERT_TRUE(sheet.isObject()) << "nothing read back from " << path;
+      EXPECT_EQ(CellAt(sheet, 0, 0)[3].asString(), title);
+      for (std::size_t i = 0; i < view.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int row = 2 + static_cast<int>(i % 20);
+        const int left = static_cast<int>(i / 20) * view.columns;
+        EXPECT_EQ(CellAt(sheet, row, left + 1)[3].asString(), view.rows[i].name);
+        EXPECT_EQ(CellAt(sheet, row, left + view.columns - 1)[3].asDouble(), static_cast<double>(view.rows[i].count));
+      }
+    }
+  }
 }
 
 TEST_F(ReportExportTest, ASlashInTheClassNameLeavesTheFileNameButNotTheTitle) {

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace demo = standin::demo;
 using userdata_test::Received;
+using userdata_test::WorkerGate;
 
 constexpr std::int32_t kTeacher = demo::kTeacherUserId;
 constexpr UINT kProgress = ZUserObj::kMsgFolderDeleteProgress;
@@ -77,50 +78,6 @@ struct Target {
 const Target kHomework{"homework", "w1"};
 const Target kUnitTest{"unit test", "", 31, 4001};
 const std::vector<Target> kTargets{kHomework, kUnitTest};
-
-// Holds the user object's worker inside a job until Open, so that what is
-// queued behind it waits: the unread-message query's hook blocks there.
-class WorkerGate {
- public:
-  WorkerGate() {
-    GetUserObj().SetUnreadMsgCountQuery([this](const std::string&, long&) {
-      std::unique_lock lock(mutex_);
-      entered_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-      left_ = true;
-      changed_.notify_all();
-      return false;
-    });
-    EXPECT_TRUE(GetUserObj().PostJob(CReqPack(ZUserObj::kJobQueryUnreadMsgCount, 0, 0)));
-    std::unique_lock lock(mutex_);
-    EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return entered_; }));
-  }
-  // Waits until the worker has left the hook, which lives in this object.
-  ~WorkerGate() {
-    Open();
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return left_ || !entered_; });
-    }
-    GetUserObj().SetUnreadMsgCountQuery({});
-  }
-  WorkerGate(const WorkerGate&) = delete;
-  WorkerGate& operator=(const WorkerGate&) = delete;
-
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  bool open_ = false;
-  bool left_ = false;
-};
 
 // A window of the test's thread registered with the user object that keeps
 // the 1130 and 1131 it receives, in order.
@@ -301,7 +258,6 @@ TEST_F(LocalDeleteTest, EachDeletedFileIsReportedThenTheEndWithTheTaskId) {
     EXPECT_EQ(task.nClassID, t.classId);
     EXPECT_EQ(task.nCodeID, t.codeId);
     EXPECT_EQ(task.nTag, t.IsUnitTest() ? 0 : 7) << "a unit test carries no tag";
-    EXPECT_EQ(task.bCancel, 0);
     EXPECT_FALSE(fs::exists(t.Folder()));
     EXPECT_EQ(GetUserObj().GetFolderOperationNumber(), task.nTaskId);
 
@@ -335,7 +291,7 @@ TEST_F(LocalDeleteTest, AnEmptyOrMissingFolderEndsOnceWithoutProgress) {
   }
 }
 
-TEST_F(LocalDeleteTest, ACancelBeforeTheJobDeletesNothingAndPostsNothing) {
+TEST_F(LocalDeleteTest, ACancelBeforeTheJobDeletesNothingPostsNothingAndClearsTheTask) {
   const Target later{"later homework", "w2"};
   WriteFiles(kHomework.Folder(), {"a.json"});
   WriteFiles(kUnitTest.Folder(), {"b.json"});
@@ -348,6 +304,7 @@ TEST_F(LocalDeleteTest, ACancelBeforeTheJobDeletesNothingAndPostsNothing) {
     EXPECT_EQ(kUnitTest.Cancel(), 1);
     EXPECT_EQ(GetUserObj().IsDeleteIdle(), 1) << "cancelled tasks are not busy";
     EXPECT_EQ(later.Cancel(), 0) << "no task, nothing to cancel";
+    EXPECT_EQ(kHomework.Cancel(), 0) << "a task is cancelled once";
     // Runs after the cancelled jobs: its end tells that they have run.
     ASSERT_TRUE(later.Start());
   }
@@ -356,10 +313,44 @@ TEST_F(LocalDeleteTest, ACancelBeforeTheJobDeletesNothingAndPostsNothing) {
   EXPECT_EQ(messages_->got(), (std::vector<Received>{{kDone, laterId, 0}}));
   for (const Target& t : {kHomework, kUnitTest}) {
     SCOPED_TRACE(t.name);
-    const DeleteTask task = TaskOf(t);
-    EXPECT_EQ(task.nState, DeleteTask::kStateCancelled);
-    EXPECT_EQ(task.bCancel, 1);
+    DeleteTask task;
+    EXPECT_EQ(t.State(task), 0) << "a cancelled task leaves the list";
     EXPECT_TRUE(fs::exists(t.Folder() + (t.IsUnitTest() ? "/b.json" : "/a.json")));
+  }
+}
+
+// A delete cancelled before it began and asked for again is a new delete:
+// it runs once, under a new task, and the cancelled one's job stays idle.
+TEST_F(LocalDeleteTest, ADeleteAskedForAgainAfterACancelRunsOnceAsANewTask) {
+  const Target marker{"marker homework", "w3"};
+  for (const Target& t : kTargets) {
+    SCOPED_TRACE(t.name);
+    messages_->Clear();
+    WriteFiles(t.Folder(), {"a.json", "b.json"});
+    std::int32_t cancelledId = 0;
+    {
+      WorkerGate gate;
+      ASSERT_TRUE(t.Start(5));
+      cancelledId = TaskOf(t).nTaskId;
+      ASSERT_EQ(t.Cancel(), 1);
+      ASSERT_TRUE(t.Start(6));
+      // Queued last: its end tells that both jobs of the folder have run.
+      ASSERT_TRUE(marker.Start());
+    }
+    ASSERT_TRUE(messages_->WaitForDone(2));
+    const DeleteTask task = TaskOf(t);
+    EXPECT_NE(task.nTaskId, cancelledId);
+    EXPECT_EQ(task.nState, DeleteTask::kStateDone);
+    EXPECT_EQ(task.nTag, t.IsUnitTest() ? 0 : 6) << "the new start's values";
+    const auto id = static_cast<WPARAM>(task.nTaskId);
+    const auto markerId = static_cast<WPARAM>(TaskOf(marker).nTaskId);
+    EXPECT_EQ(messages_->got(), (std::vector<Received>{{kProgress, id, 50},
+                                                        {kProgress, id, 100},
+                                                        {kDone, id, 0},
+                                                        {kDone, markerId, 0}}));
+    EXPECT_FALSE(fs::exists(t.Folder()));
+    t.Finish();
+    marker.Finish();
   }
 }
 
@@ -444,11 +435,13 @@ TEST_F(LocalDeleteTest, AStartOnAFinishedTaskKeepsItAndDeletesAgain) {
 TEST_F(LocalDeleteTest, TheTaskListAddsOncePerFolderAndIsIdleWithoutWaitingOrRunningTasks) {
   ZUserObj& user = GetUserObj();
   EXPECT_EQ(user.IsDeleteIdle(), 1) << "no task";
-  user.AddDeleteTask("/data/MyJob/w1", "w1", 4);
-  user.AddDeleteTask("/data/MyJob/w1", "other", 5);
-  user.AddDeleteTask("/data/MyJob/w1", 1, 2);
+  const std::int32_t id = user.AddDeleteTask("/data/MyJob/w1", "w1", 4);
+  EXPECT_EQ(user.AddDeleteTask("/data/MyJob/w1", "other", 5), id) << "the listed task's id";
+  EXPECT_EQ(user.AddDeleteTask("/data/MyJob/w1", 1, 2), id);
+  EXPECT_EQ(user.AddDeleteTask("", 1, 2), 0) << "no folder, no task";
   DeleteTask task;
   ASSERT_EQ(user.GetDeleteTask("/data/MyJob/w1", task), 1);
+  EXPECT_EQ(task.nTaskId, id);
   EXPECT_EQ(task.strWorkId, "w1");
   EXPECT_EQ(task.nTag, 4);
   EXPECT_EQ(task.nClassID, 0);
@@ -459,19 +452,44 @@ TEST_F(LocalDeleteTest, TheTaskListAddsOncePerFolderAndIsIdleWithoutWaitingOrRun
     int idle;
   };
   for (const Case& c : {Case{DeleteTask::kStateWaiting, 0}, Case{DeleteTask::kStateDeleting, 0},
-                        Case{DeleteTask::kStateDone, 1}, Case{DeleteTask::kStateCancelled, 1}}) {
+                        Case{DeleteTask::kStateDone, 1}}) {
     EXPECT_EQ(user.SetDeleteTaskState("/data/MyJob/w1", c.state), 1);
     EXPECT_EQ(user.IsDeleteIdle(), c.idle) << "state " << c.state;
   }
   user.AddDeleteTask("/data/UnitTest/1/2", 1, 2);
   EXPECT_EQ(user.IsDeleteIdle(), 0) << "a second, waiting task";
   EXPECT_EQ(user.SetDeleteTaskState("/data/UnitTest/1/3", DeleteTask::kStateDone), 0);
-  EXPECT_EQ(user.CancelDeleteTask("/data/UnitTest/1/2"), 1);
+  EXPECT_EQ(user.RemoveDeleteTask("/data/UnitTest/1/2"), 1);
   EXPECT_EQ(user.IsDeleteIdle(), 1);
   EXPECT_EQ(user.GetDeleteTask("/data/UnitTest/1/3", task), 0);
-  EXPECT_EQ(user.RemoveDeleteTask("/data/UnitTest/1/2"), 1);
   EXPECT_EQ(user.GetDeleteTask("/data/UnitTest/1/2", task), 0);
   EXPECT_EQ(user.RemoveDeleteTask("/data/UnitTest/1/2"), 1) << "removing an absent task is no error";
+  user.RemoveDeleteTask("/data/MyJob/w1");
+}
+
+// Only a delete that has not begun can be called off; one that runs goes to
+// its end and one that ended waits for its page, both shown as they are.
+TEST_F(LocalDeleteTest, OnlyAWaitingTaskIsCancelledAndItLeavesTheList) {
+  ZUserObj& user = GetUserObj();
+  const std::string folder = "/data/UnitTest/1/2";
+  struct Case {
+    std::int32_t state;
+    int cancelled;
+  };
+  for (const Case& c : {Case{DeleteTask::kStateWaiting, 1}, Case{DeleteTask::kStateDeleting, 0},
+                        Case{DeleteTask::kStateDone, 0}}) {
+    SCOPED_TRACE("state " + std::to_string(c.state));
+    user.AddDeleteTask(folder, 1, 2);
+    ASSERT_EQ(user.SetDeleteTaskState(folder, c.state), 1);
+    EXPECT_EQ(user.CancelDeleteTask(folder), c.cancelled);
+    DeleteTask task;
+    EXPECT_EQ(user.GetDeleteTask(folder, task), 1 - c.cancelled);
+    if (!c.cancelled) {
+      EXPECT_EQ(task.nState, c.state) << "a refused cancel changes nothing";
+    }
+    user.RemoveDeleteTask(folder);
+  }
+  EXPECT_EQ(user.CancelDeleteTask(folder), 0) << "no task";
 }
 
 // What the job removes beside the folder, and that the rows the lists read

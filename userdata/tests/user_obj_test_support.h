@@ -1,15 +1,20 @@
 // What the user object's tests share: a message window on the calling
-// thread that records what reaches it, and waits that pump that thread's
-// messages until a condition holds.
+// thread that records what reaches it, waits that pump that thread's
+// messages until a condition holds, and a gate that holds the worker.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/win/message.h"
+#include "userdata/user_obj.h"
 
 namespace userdata_test {
 
@@ -72,5 +77,51 @@ inline bool PumpUntil(const std::function<bool()>& done,
   win::PumpMessagesUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; });
   return done();
 }
+
+// Holds the user object's worker inside a job until Open, so that what is
+// queued behind it waits: the unread-message query's hook blocks there, and
+// the hook it replaced is put back when the gate goes.
+class WorkerGate {
+ public:
+  WorkerGate() {
+    previous_ = GetUserObj().SetUnreadMsgCountQuery([this](const std::string&, long&) {
+      std::unique_lock lock(mutex_);
+      entered_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+      left_ = true;
+      changed_.notify_all();
+      return false;
+    });
+    EXPECT_TRUE(GetUserObj().PostJob(CReqPack(ZUserObj::kJobQueryUnreadMsgCount, 0, 0)));
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return entered_; }));
+  }
+  // Waits until the worker has left the hook, which lives in this object.
+  ~WorkerGate() {
+    Open();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return left_ || !entered_; });
+    }
+    GetUserObj().SetUnreadMsgCountQuery(std::move(previous_));
+  }
+  WorkerGate(const WorkerGate&) = delete;
+  WorkerGate& operator=(const WorkerGate&) = delete;
+
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  ZUserObj::UnreadMsgCountQuery previous_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+  bool left_ = false;
+};
 
 }  // namespace userdata_test
