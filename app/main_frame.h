@@ -133,6 +133,9 @@ class ZMainFrame : public ZBaseDialog, public ZUsbDetect {
 
  private:
   CControlUI* BuildLeftBar();
+  // Names once, in a warning box over the frame, the databases the sign-in
+  // could not open.
+  void TellUnopenedDbs();
   CControlUI* BuildTitleBar();
   void SetupTrayIcon();
   bool IsRestrictedMode() const;  // from a removable drive, or offline

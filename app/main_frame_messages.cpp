@@ -24,6 +24,7 @@
 #include "ui/blocking_call.h"
 #include "ui/message_box.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/unopened_dbs.h"
 #include "check/synchronous_data_page.h"
 #include "check/synchronous_prompt_wnd.h"
 #include "userdata/user_obj.h"
@@ -65,6 +66,7 @@ LRESULT ZMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case kMsgFirstRunCheck:
+      TellUnopenedDbs();
       if (!IsRestrictedMode()) CheckFirstClass();
       return 0;
     case kMsgNewWorkResult:
@@ -288,6 +290,13 @@ LRESULT ZMainFrame::CheckFirstClass() {
   // be closed before it has created one, and deletes itself.
   if (user.GetClassCount() == 0) RunFirstClassWindow();
   return 0;
+}
+
+void ZMainFrame::TellUnopenedDbs() {
+  const std::string notice = UnopenedDbsNotice(GetUserObj().TakeUnopenedDbs());
+  if (notice.empty()) return;
+  ZMessageBoxDlg box;
+  box.ShowMessage(GetHWND(), "提示", notice, MB_FLAG_WARNING);
 }
 
 void ZMainFrame::CheckNewVersion() {

@@ -1,6 +1,7 @@
 #include "app/vestra_app.h"
 
 #include <clocale>
+#include <utility>
 
 #include "account/login_dlg.h"
 #include "correct/refer_answer_cache.h"
@@ -58,12 +59,16 @@ bool CVestraUIApp::StartUpdate(const std::string& word, win::Process& process) {
   return true;
 }
 
-bool CVestraUIApp::IsForceUpdateNeeded() {
+win::Process CVestraUIApp::AskForceUpdate() {
   win::Process updater;
-  if (!StartUpdate("Cmd_IsNeedForceUpdata", updater)) {
-    StartupLog().WriteLog("OpenUpdateProcess(Cmd_IsNeedForceUpdata) 失败");
-    return false;
-  }
+  if (!StartUpdate("Cmd_IsNeedForceUpdata", updater)) StartupLog().WriteLog("OpenUpdateProcess(Cmd_IsNeedForceUpdata) 失败");
+  return updater;
+}
+
+bool CVestraUIApp::IsForceUpdateNeeded() { return ForceUpdateAnswered(AskForceUpdate()); }
+
+bool CVestraUIApp::ForceUpdateAnswered(win::Process updater) {
+  if (!updater.IsValid()) return false;
   updater.Wait(INFINITE);
   if (updater.ExitCode().value_or(-1) == kForceUpdateNeeded) {
     StartupLog().WriteLog("需要更新");
@@ -119,10 +124,9 @@ bool CVestraUIApp::InitInstance() {
   StartupLog().Open(StartupLogPath(config->projectname));
   if (!std::setlocale(LC_ALL, "zh_CN.UTF-8")) std::setlocale(LC_ALL, "C.UTF-8");
 
-  if (!IsRunFromRemovableDisk() && IsForceUpdateNeeded() && StartForceUpdate()) {
-    CloseMutexHandle(instanceMutex_);
-    return false;
-  }
+  // Asked first and answered while the toolkit starts: the updater's start
+  // costs about as much as GTK's.
+  win::Process updateQuestion = IsRunFromRemovableDisk() ? win::Process() : AskForceUpdate();
 
   GetWorkRoot();
   // Made before anything can call the web client, which asks it about the
@@ -151,6 +155,12 @@ bool CVestraUIApp::InitInstance() {
   // The region lists are read once, before any window can show a picker.
   AddressControl::OpenAddressDb();
 
+  // A forced update ends the program before any window shows.
+  if (ForceUpdateAnswered(std::move(updateQuestion)) && StartForceUpdate()) {
+    ShutdownSharedObjects();
+    CloseMutexHandle(instanceMutex_);
+    return false;
+  }
   if (RunSignIn() == 1) {
     UserLog().Open(MakeUserLogPath(config->GetDataPath(), GetUserObj().GetUserId()));
     UserLog().WriteLog("版本号:" + win::OwnVersionStamp().value_or(""));

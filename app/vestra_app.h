@@ -1,8 +1,8 @@
 // CVestraUIApp: the program's start-up and shutdown. InitInstance is the
 // whole life of the process: crash dumps, the brand configuration, the
 // single instance (a second start brings the first main window forward and
-// quits), the forced-update question to the updater, the window toolkit,
-// the sign-in window, the teacher's log, the main frame run modally, and
+// quits), the forced-update question to the updater, the window toolkit
+// started while the updater answers, the sign-in window, the teacher's log, the main frame run modally, and
 // the shutdown that joins every worker. It always returns false: there is
 // no message loop of its own, the windows run the toolkit's modal loops.
 #pragma once
@@ -29,6 +29,12 @@ class CVestraUIApp {
   static bool StartUpdate(const std::string& word, win::Process& process);
   // Asks the updater whether an update is forced (exit code 44).
   static bool IsForceUpdateNeeded();
+  // The question started, answered by ForceUpdateAnswered; not valid when
+  // the updater cannot start (written to the start-up log).
+  static win::Process AskForceUpdate();
+  // Waits for the updater's answer: true for a forced update. False for a
+  // question that never started.
+  static bool ForceUpdateAnswered(win::Process updater);
   // Starts the forced update without waiting for it.
   static bool StartForceUpdate();
   // Brings the running instance's main frame forward: shown (1424 when it

@@ -193,8 +193,15 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // After a successful sign-in: keeps the record, opens the per-user
   // databases, writes the settings, loads services, schools and classes,
   // checks the answer-card database, lists display modes, posts 1124. A
-  // database that does not open is written to the user log.
+  // database that does not open is left as it is, written to the user log
+  // and kept for TakeUnopenedDbs.
   void InitUserData(const sUserInfo& info);
+  // A per-user database (file name) the sign-in could not open: written to
+  // the user log and kept until taken.
+  void LogUnopenedDb(const std::string& name, std::int32_t userId);
+  // The databases the last sign-in could not open, in the order tried;
+  // handed over once, for the main frame to tell the teacher.
+  std::vector<std::string> TakeUnopenedDbs();
   // The schools, then the classes (emptied first) with their members.
   void LoadSchoolsAndClasses();
   // A new token for the stored account, kept as the remembered token.
@@ -455,6 +462,9 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
 
  private:
   static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);
+  // The relation cache, work records and settings databases of the user,
+  // each failure kept by LogUnopenedDb; the sign-in goes on without it.
+  void OpenUserDatabases(std::int32_t userId);
   void LogDroppedJob(const CReqPack& job);
   void ReleaseWebClient();
 
@@ -523,6 +533,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::string brandIdText_;
   UnreadMsgCountQuery unreadMsgCountQuery_;
   WebClientRelease webClientRelease_;
+  std::vector<std::string> unopenedDbs_;
 
   mutable std::mutex settingsLock_;
   SystemSettingInfo settings_;

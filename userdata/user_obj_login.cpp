@@ -36,18 +36,6 @@ void OpenUserLogOf(std::int32_t userId) {
   if (!UserLog().IsOpen() && !dataPath.empty()) UserLog().Open(MakeUserLogPath(dataPath, userId));
 }
 
-void LogUnopenedDb(const char* name, std::int32_t userId) {
-  UserLog().WriteLog(std::string("登录:数据库打开失败:") + name + " 用户ID:" + std::to_string(userId));
-}
-
-// The per-user databases every sign-in opens, each failure logged; the
-// sign-in goes on without the one that failed.
-void OpenUserDatabases(std::int32_t userId) {
-  if (!OpenUserRelationDb(userId)) LogUnopenedDb("userrelation.db", userId);
-  if (!OpenWorkRecordsDb(userId)) LogUnopenedDb("workrecords.db", userId);
-  if (!OpenSettingDb(userId)) LogUnopenedDb("Setting.db", userId);
-}
-
 }  // namespace
 
 // ---- Sign-in -------------------------------------------------------------------

@@ -10,14 +10,22 @@
 // Goals: start to painted sign-in window at most 60 ms, peak memory at most
 // 60 MB, the first reference box at most 1.5 s.
 //
+// After each start a plain GTK window of the sign-in window's size
+// (minimal_gtk_window) is painted on the same display; both count from
+// their own initialisation, their libraries loaded, and the ratio of the
+// medians is printed (goal at most 1.2).
+//
 // BRELO_BENCH_PROGRAM names another build's brelo to compare with (its UI
 // script must know the "inked" step and print its clock origin). Needs a
 // display (Xvfb).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +36,7 @@
 #include "check/review_paper_page.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_bench_main.h"
+#include "platform/win/process.h"
 #include "testing/tree_paths.h"
 
 namespace {
@@ -36,6 +45,8 @@ constexpr int kStarts = 10;
 
 struct Start {
   long signInPaintedMs = -1;
+  long ownSignInPaintedMs = -1;  // from brelo's initialisation
+  long minimalPaintedMs = -1;
   long peakMemoryKb = -1;
   long referenceShownMs = -1;  // from the press
 };
@@ -62,6 +73,22 @@ std::string Script() {
   return script;
 }
 
+// The plain window's first paint from its own initialisation; -1 when it
+// did not paint.
+long MinimalWindowPaintedMs(const std::string& folder) {
+  const std::string outputPath = folder + "/minimal.txt";
+  const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  win::StartOptions options;
+  options.stdOutput = out;
+  win::Process window = win::Process::Start({testenv::BuildPath(MINIMAL_GTK_WINDOW)}, options);
+  close(out);
+  if (!window.IsValid() || window.Wait(30'000) != WAIT_OBJECT_0) return -1;
+  std::ifstream output(outputPath);
+  std::string word;
+  long ms = -1;
+  return output >> word >> ms && word == "painted" ? ms : -1;
+}
+
 Start OneStart(int index) {
   const std::string folder = std::filesystem::temp_directory_path().string() + "/brelo-start-" + std::to_string(index);
   std::filesystem::create_directories(folder);
@@ -73,9 +100,11 @@ Start OneStart(int index) {
   }
   const std::string output = run.Output();
   start.signInPaintedMs = run.MsFromStart("signin-window-painted");
+  start.ownSignInPaintedMs = brelo_run::MarkOf(output, "signin-window-painted");
   start.peakMemoryKb = brelo_run::MarkOf(output, "VmHWM");
   start.referenceShownMs = brelo_run::MarkOf(output, "reference-shown") - brelo_run::MarkOf(output, "reference-pressed");
   run.WaitForExit(10'000);
+  start.minimalPaintedMs = MinimalWindowPaintedMs(folder);
   return start;
 }
 
@@ -100,13 +129,20 @@ void BM_BreloStart(benchmark::State& state) {
     }
   }
   const SampleSpread signIn = SpreadOfStarts(starts, &Start::signInPaintedMs);
+  const SampleSpread ownSignIn = SpreadOfStarts(starts, &Start::ownSignInPaintedMs);
+  const SampleSpread minimal = SpreadOfStarts(starts, &Start::minimalPaintedMs);
+  const double ratio = minimal.median > 0 ? ownSignIn.median / minimal.median : -1;
   const SampleSpread memory = SpreadOfStarts(starts, &Start::peakMemoryKb);
   const SampleSpread reference = SpreadOfStarts(starts, &Start::referenceShownMs);
   state.counters["signin_ms"] = signIn.median;
   state.counters["peak_MB"] = memory.median / 1024;
   state.counters["reference_ms"] = reference.median;
+  state.counters["signin_to_minimal"] = ratio;
   std::printf("%s, %d starts (median / 90th percentile):\n", Program().c_str(), kStarts);
   std::printf("  start to painted sign-in window: %.0f / %.0f ms (goal <= 60 ms)\n", signIn.median, signIn.p90);
+  std::printf("  from its initialisation, libraries loaded: %.0f / %.0f ms; a plain GTK window: %.0f / %.0f ms\n",
+              ownSignIn.median, ownSignIn.p90, minimal.median, minimal.p90);
+  std::printf("  ratio of the medians, sign-in window to plain window: %.2f (goal <= 1.2)\n", ratio);
   std::printf("  peak memory after the main frame painted (VmHWM): %.1f / %.1f MB (goal <= 60 MB)\n",
               memory.median / 1024, memory.p90 / 1024);
   std::printf("  first reference box, press to text shown: %.0f / %.0f ms (goal <= 1500 ms)\n", reference.median,

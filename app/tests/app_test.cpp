@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/win/message.h"
@@ -61,6 +62,20 @@ TEST(Updater, MissingMeansNoForcedUpdate) {
   // No updater is built beside the test: the check goes on as "no".
   EXPECT_FALSE(CVestraUIApp::IsForceUpdateNeeded());
   EXPECT_FALSE(CVestraUIApp::StartForceUpdate());
+}
+
+// The question runs while the toolkit starts; only its exit code 44 means
+// a forced update, and a question that never started means none.
+TEST(Updater, TheAnswerIsReadFromTheQuestionsExitCode) {
+  const struct {
+    const char* command;  // empty: no question started
+    bool forced;
+  } cases[] = {{"exit 44", true}, {"exit 33", false}, {"exit 0", false}, {"kill -9 $$", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    win::Process question = *c.command ? win::Process::Start({"/bin/sh", "-c", c.command}) : win::Process();
+    EXPECT_EQ(CVestraUIApp::ForceUpdateAnswered(std::move(question)), c.forced);
+  }
 }
 
 TEST(SecondStart, WithoutAMarkedWindowBringsNothingForward) {

@@ -6,17 +6,20 @@
 // brings nothing; a refused token leads through the offline notice to a
 // restart that really starts a new instance; the classes and the teacher's
 // own page are worked through; online homework is collected, marked in the
-// correcting program, uploaded and exported; a homework is assigned through the wizard
+// correcting program, uploaded and exported; an export cut by a file-size
+// limit fails and the program lives on; a homework is assigned through the wizard
 // with words chosen in the real browser host. The program is driven by its
 // UI script (BRELO_UI_SCRIPT); the times it prints are shown, not judged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -243,6 +246,40 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
                            "brelo_add_student.png", "brelo_modify_class.png", "brelo_delete_student.png",
                            "brelo_export_dialog.png"})
     EXPECT_GT(std::filesystem::file_size(frame_test::ArtifactPath(name)), 3000u) << name;
+}
+
+// A file-size limit met by an export (set on the running program once the
+// classes page shows): the teacher gets the export's toast, which with the
+// old bytes still in place can only be "导出Excel失败"; the session goes on
+// to its normal end, and no temporary is left beside the file.
+TEST_F(BreloOnScreen, AnExportCutByTheFileSizeLimitFailsAndTheProgramLivesOn) {
+  const std::string folder = testenv::MakeTempDir("limit");
+  const std::string exported = folder + "/学生名单.xls";
+  const std::string kOld = "the list exported last week";
+  testenv::WriteFile(exported, kOld);
+  std::string script = SignInSteps() + "click ZMainFrameBrelo CMainOptUI_班级管理\nsleep 1000\nmark limit-now\n";
+  script += "waitother FileSizeLimitSet 30000\n"
+            "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\nsleep 1500\n"
+            "filechooser " + exported + "\nwait CAutoMsgBox\nmark told\n"
+            "waitgone CAutoMsgBox\nsleep 500\npost ZMainFrameBrelo 2824 0 6\n";
+
+  // GSettings in memory: dconf's warnings would fill the output file past
+  // the limit, and the marks after it would be lost.
+  BreloRun run("limit", script, {{"GSETTINGS_BACKEND", "memory"}});
+  ASSERT_TRUE(run.WaitForMark("limit-now", 120s)) << run.Output();
+  // Far below any workbook, above what the output file will hold; the
+  // databases opened at sign-in are past it, so their writes from now on
+  // fail as well and must not end the program.
+  const rlimit small{2048, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(run.process().Pid(), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+  const HWND limitSet = win::CreateMessageWindow({"FileSizeLimitSet", "", nullptr, WS_VISIBLE, 0},
+                                                 [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  ASSERT_TRUE(run.WaitForMark("told", 60s)) << run.Output();
+  EXPECT_EQ(run.WaitForExit(), 0) << "-1: still running, or ended by a signal\n" << run.Output();
+  win::DestroyWindow(limitSet);
+
+  EXPECT_EQ(ReadFile(exported), kOld);
+  EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"学生名单.xls"});
 }
 
 // Online homework as a teacher checks it: demo students hand work in, the

@@ -28,15 +28,18 @@
 #include "account/user_info_window_openers.h"
 #include "app/main_frame.h"
 #include "app/msg_mailer_page.h"
+#include "app/tests/frame_test_support.h"
 #include "check/review_paper_page.h"
 #include "reports/job_report_panel.h"
 #include "reports/report_page.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
+#include "ui/message_box.h"
 #include "store/answer_item_db.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "userdata/new_work_query_agent.h"
+#include "userdata/unopened_dbs.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/user_obj.h"
 #include "userdata/work_synchroniz_mng.h"
@@ -335,6 +338,33 @@ TEST_F(MainFrameTest, ATeacherWithoutAClassIsAskedToCreateOne) {
   // and no service answers the list.
   driver->Pump();
   EXPECT_EQ(g_firstClassWindows, 1);
+}
+
+// A database the sign-in could not open is named once, in a warning box
+// over the frame, with the records it holds; the frame's next start check
+// shows nothing. Each box is kept as a picture.
+TEST_F(MainFrameTest, AnUnopenedDatabaseIsNamedOnceInAWarningOverTheFrame) {
+  for (const char* file : {"userrelation.db", "workrecords.db", "Setting.db", "AnswerItemV3.db"}) {
+    SCOPED_TRACE(file);
+    GetUserObj().LogUnopenedDb(file, 12345);
+    std::vector<std::string> shown;
+    const auto readBox = [&] {
+      HWND boxWindow = win::FindWindow("ZMessageBoxDlg", nullptr);
+      auto* box = dynamic_cast<ZMessageBoxDlg*>(CWindowWnd::FromHandle(boxWindow));
+      if (!box) return;
+      shown.push_back(box->GetTextControl()->GetText());
+      WindowDriver(*box).SavePng(frame_test::ArtifactPath(std::string("unopened_") + file + ".png"));
+      box->Close(1);
+    };
+    for (int start = 0; start < 2; ++start) {
+      win::PostMessage(hwnd, ZMainFrame::kMsgFirstRunCheck, 0, 0);
+      win::PostTask(hwnd, readBox);
+      driver->Pump();
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], UnopenedDbsNotice({file}));
+    EXPECT_NE(shown[0].find(file), std::string::npos);
+  }
 }
 
 TEST(MailPageCount, IsTheCeilingOfTenPerPage) {

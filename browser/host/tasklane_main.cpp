@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
@@ -158,6 +159,9 @@ int RunHost(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The uploader's signs of a live host, before anything else.
   WebLogKeeper::Instance();
+  // A download cut by a file-size limit fails as a download, not as the
+  // host.
+  std::signal(SIGXFSZ, SIG_IGN);
   SetUserLocale();
   if (!tasklane::InstallHostCrashHandler(tasklane::CrashDumpFolder())) {
     std::fprintf(stderr, "tasklane: no crash dumps: the folder %s cannot be made\n", tasklane::CrashDumpFolder().c_str());

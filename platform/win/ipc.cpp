@@ -2,8 +2,12 @@
 // two entries in the runtime folder: "<pid>.windows", its directory file,
 // and "<pid>.sock", the socket its listener thread accepts messages on.
 // One connection carries one frame; a sent message's answer comes back on
-// the same connection. Connections are taken one at a time in arrival
-// order, so messages posted by one sender arrive in the order posted.
+// the same connection. The listener reads every open connection side by
+// side, so a slow client holds only its own frame, which is dropped when it
+// is not whole within a few seconds. Whole frames are handled in the order
+// their connections were accepted: a sender writes a frame whole before it
+// connects again, so messages posted by one sender arrive in the order
+// posted.
 #include "platform/win/ipc.h"
 
 #include <dirent.h>
@@ -14,9 +18,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -33,6 +39,13 @@ namespace win::ipc {
 namespace {
 
 constexpr int kFrameReadTimeoutMs = 2000;
+// The time a connection has to deliver its whole frame.
+constexpr auto kFrameDeadline = std::chrono::seconds(3);
+// Frames read side by side; more connections wait in the backlog.
+constexpr std::size_t kMaxOpenConnections = 64;
+// How long accepting pauses after the system refused a descriptor.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
+constexpr std::size_t kReadChunk = 64u << 10;
 constexpr std::size_t kMaxDirectoryFileSize = 4u << 20;
 
 std::string SocketPath(int pid) { return WindowsFolder() + "/" + std::to_string(pid) + ".sock"; }
@@ -152,39 +165,36 @@ void HandleSend(int fd, const FrameHeader& header, std::vector<std::uint8_t> pay
   if (!record->owner->Send(sent)) close(fd);  // the owner ended: no answer
 }
 
-void HandleConnection(int fd) {
-  std::uint8_t bytes[kFrameHeaderSize];
-  if (!ReadExact(fd, bytes, sizeof bytes, kFrameReadTimeoutMs)) return Refuse(fd);
-  auto header = DecodeFrameHeader(bytes, sizeof bytes);
-  if (!header || header->kind == FrameKind::Reply) return Refuse(fd);
-  std::vector<std::uint8_t> payload(header->payloadSize);
-  if (!ReadExact(fd, payload.data(), payload.size(), kFrameReadTimeoutMs)) return Refuse(fd);
-
-  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header->target));
+// A frame read whole; checked and handed to its window's thread.
+void HandleFrame(int fd, const FrameHeader& header, std::vector<std::uint8_t> payload) {
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.target));
   auto record = IsLocalWindow(hwnd) ? WindowTable::Get().Find(hwnd) : nullptr;
   if (!record) return Refuse(fd);
-  bool copyData = header->msg == WM_COPYDATA && header->kind == FrameKind::Send;
-  if (header->kind != FrameKind::Control && !copyData && IsPointerMessage(header->msg)) {
+  bool copyData = header.msg == WM_COPYDATA && header.kind == FrameKind::Send;
+  if (header.kind != FrameKind::Control && !copyData && IsPointerMessage(header.msg)) {
     GetStats().pointerMessagesRefused++;
     return Refuse(fd);
   }
-  if (header->kind != FrameKind::Control && !copyData && (!IsIntegerMessage(header->msg) || !payload.empty()))
+  if (header.kind != FrameKind::Control && !copyData && (!IsIntegerMessage(header.msg) || !payload.empty()))
     return Refuse(fd);
 
-  switch (header->kind) {
+  switch (header.kind) {
     case FrameKind::Post:
       GetStats().framesAccepted++;
-      record->owner->Post({hwnd, header->msg, header->wParam, static_cast<LPARAM>(header->lParam), {}, true});
+      record->owner->Post({hwnd, header.msg, header.wParam, static_cast<LPARAM>(header.lParam), {}, true});
       close(fd);
       break;
     case FrameKind::Send:
-      HandleSend(fd, *header, std::move(payload), record);
+      // The answer is written later, from the window's thread, and waits
+      // for room like any other write.
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      HandleSend(fd, header, std::move(payload), record);
       break;
     case FrameKind::Control:
       GetStats().framesAccepted++;
-      if (header->msg == static_cast<std::uint32_t>(ControlOp::ShowWindow))
-        ShowWindow(hwnd, static_cast<int>(header->wParam));
-      else if (header->msg == static_cast<std::uint32_t>(ControlOp::SetForeground))
+      if (header.msg == static_cast<std::uint32_t>(ControlOp::ShowWindow))
+        ShowWindow(hwnd, static_cast<int>(header.wParam));
+      else if (header.msg == static_cast<std::uint32_t>(ControlOp::SetForeground))
         SetForegroundWindow(hwnd);
       close(fd);
       break;
@@ -199,20 +209,147 @@ bool PeerIsSameUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == getuid();
 }
 
-void ListenLoop(int listenFd) {
-  for (;;) {
-    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
+using Clock = std::chrono::steady_clock;
+
+// A connection whose frame is still arriving. The payload's room grows with
+// the bytes that come, not with the size the header claims.
+struct Incoming {
+  enum class State { kReading, kWhole, kBroken };
+
+  int fd = -1;
+  Clock::time_point deadline;
+  std::vector<std::uint8_t> bytes;
+  std::optional<FrameHeader> header;
+
+  std::size_t Needed() const { return kFrameHeaderSize + (header ? header->payloadSize : 0); }
+
+  // Takes what the socket holds now, without waiting.
+  State ReadAvailable() {
+    while (bytes.size() < Needed()) {
+      const std::size_t had = bytes.size();
+      bytes.resize(had + std::min(Needed() - had, kReadChunk));
+      ssize_t n = recv(fd, bytes.data() + had, bytes.size() - had, MSG_DONTWAIT);
+      bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return State::kReading;
+      if (n <= 0) return State::kBroken;
+      if (!header && bytes.size() == kFrameHeaderSize) {
+        header = DecodeFrameHeader(bytes.data(), bytes.size());
+        if (!header || header->kind == FrameKind::Reply) return State::kBroken;
+      }
     }
-    if (!PeerIsSameUser(fd)) {
-      Refuse(fd);
-      continue;
-    }
-    HandleConnection(fd);
+    return State::kWhole;
   }
-}
+
+  void Hand() {
+    std::vector<std::uint8_t> payload(bytes.begin() + kFrameHeaderSize, bytes.end());
+    HandleFrame(fd, *header, std::move(payload));
+  }
+};
+
+// The listener thread's state: the open connections in the order accepted
+// and whether accepting waits after the system ran out of descriptors or
+// memory.
+class Listener {
+ public:
+  explicit Listener(int listenFd) : listenFd_(listenFd) {
+    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+  }
+
+  [[noreturn]] void Run() {
+    for (;;) {
+      std::vector<pollfd> watched = Watched();
+      int n = poll(watched.data(), watched.size(), PollTimeoutMs());
+      if (n < 0 && errno != EINTR) PauseAccepting("poll", errno);
+      if (n > 0 && AcceptingNow() && (watched[0].revents & POLLIN)) AcceptPending();
+      ReadOpenConnections();
+    }
+  }
+
+ private:
+  bool AcceptingNow() const { return Clock::now() >= acceptPausedUntil_ && open_.size() < kMaxOpenConnections; }
+
+  // The listening socket first while it accepts, then every open connection.
+  std::vector<pollfd> Watched() const {
+    std::vector<pollfd> watched;
+    watched.push_back({AcceptingNow() ? listenFd_ : -1, POLLIN, 0});
+    for (const Incoming& connection : open_) watched.push_back({connection.fd, POLLIN, 0});
+    return watched;
+  }
+
+  // Until the nearest frame deadline or the end of a pause; -1: nothing due.
+  int PollTimeoutMs() const {
+    std::optional<Clock::time_point> due;
+    if (acceptPausedUntil_ > Clock::now()) due = acceptPausedUntil_;
+    for (const Incoming& connection : open_)
+      if (!due || connection.deadline < *due) due = connection.deadline;
+    if (!due) return -1;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(ms, 0));
+  }
+
+  void AcceptPending() {
+    while (open_.size() < kMaxOpenConnections) {
+      int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) PauseAccepting("accept", errno);
+        return;
+      }
+      if (pauseReported_) {
+        std::fprintf(stderr, "win: messages are accepted again\n");
+        pauseReported_ = false;
+      }
+      if (!PeerIsSameUser(fd)) {
+        Refuse(fd);
+        continue;
+      }
+      open_.push_back({fd, Clock::now() + kFrameDeadline, {}, std::nullopt});
+    }
+  }
+
+  // Out of descriptors or memory, the pending connection stays in the
+  // backlog; accepting again at once would only spin.
+  void PauseAccepting(const char* call, int error) {
+    if (!pauseReported_) {
+      std::fprintf(stderr, "win: messages: %s failed (%s); retrying every %lld ms\n", call, std::strerror(error),
+                   static_cast<long long>(kAcceptRetry.count()));
+      pauseReported_ = true;
+    }
+    acceptPausedUntil_ = Clock::now() + kAcceptRetry;
+  }
+
+  // Whole frames go to their windows in the order accepted; broken ones and
+  // those past their deadline are refused and closed.
+  void ReadOpenConnections() {
+    const Clock::time_point now = Clock::now();
+    std::vector<Incoming> stillOpen;
+    for (Incoming& connection : open_) {
+      switch (connection.ReadAvailable()) {
+        case Incoming::State::kWhole:
+          connection.Hand();
+          break;
+        case Incoming::State::kBroken:
+          Refuse(connection.fd);
+          break;
+        case Incoming::State::kReading:
+          if (now >= connection.deadline)
+            Refuse(connection.fd);
+          else
+            stillOpen.push_back(std::move(connection));
+          break;
+      }
+    }
+    open_ = std::move(stillOpen);
+  }
+
+  int listenFd_;
+  std::vector<Incoming> open_;
+  Clock::time_point acceptPausedUntil_{};
+  bool pauseReported_ = false;
+};
+
+void ListenLoop(int listenFd) { Listener(listenFd).Run(); }
 
 void RemoveOwnEntries() {
   unlink(SocketPath(getpid()).c_str());

@@ -12,6 +12,7 @@
 #include "shell/login_history.h"
 #include "userdata/server_state_query_agent.h"
 #include "userdata/tests/user_obj_login_support.h"
+#include "userdata/unopened_dbs.h"
 #include "store/user_relation_db.h"
 
 namespace {
@@ -180,6 +181,54 @@ TEST_F(SignInTest, ADatabaseThatCannotOpenIsLoggedAndTheSignInCompletes) {
   const std::string log = testenv::ReadFile(LogPath());
   EXPECT_NE(log.find("数据库打开失败:workrecords.db"), std::string::npos) << log;
   EXPECT_EQ(log.find("数据库打开失败:userrelation.db"), std::string::npos) << log;
+}
+
+// Each per-user database damaged as a cut copy or a zeroed header: the
+// sign-in still ends with 1124, the file keeps its damaged bytes, and the
+// user object hands the database's name over once, for the teacher's
+// notice, which names its records and says the file was left as it was.
+TEST_F(SignInTest, AnUnopenableDatabaseIsHandedOverOnceAndLeftAsItIs) {
+  ASSERT_EQ(signin_test::SignIn(demo::kTeacherAccount, demo::kTeacherPassword),
+            (Outcome{ZUserObj::kMsgLoginSucceeded, 0}));
+  EXPECT_TRUE(GetUserObj().TakeUnopenedDbs().empty()) << "healthy files are no news";
+  const std::string folder = signin_test::UserDataFolder(demo::kTeacherUserId);
+  struct Damage {
+    const char* name;
+    std::string (*spoil)(std::string);
+  } damages[] = {
+      {"cut", [](std::string bytes) { return bytes.substr(0, 50); }},
+      {"header zeroed", [](std::string bytes) { return std::string(100, '\0') + bytes.substr(100); }},
+  };
+  const struct {
+    const char* file;
+    const char* records;
+  } databases[] = {{"userrelation.db", "班级、学校和学生"},
+                   {"workrecords.db", "作业记录"},
+                   {"Setting.db", "设置"},
+                   {"AnswerItemV3.db", "答题卡"}};
+  for (const auto& database : databases) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(database.file) + ", " + damage.name);
+      const std::string path = folder + "/" + database.file;
+      const std::string healthy = testenv::ReadFile(path);
+      ASSERT_GT(healthy.size(), 100u);
+      const std::string spoiled = damage.spoil(healthy);
+      testenv::WriteFile(path, spoiled);
+
+      const auto outcome = signin_test::SignIn(demo::kTeacherAccount, demo::kTeacherPassword);
+      const std::vector<std::string> unopened = GetUserObj().TakeUnopenedDbs();
+      const std::string left = testenv::ReadFile(path);
+      testenv::WriteFile(path, healthy);
+      EXPECT_EQ(outcome, (Outcome{ZUserObj::kMsgLoginSucceeded, 0}));
+      EXPECT_EQ(left, spoiled) << "the damaged file was changed";
+      ASSERT_EQ(unopened, std::vector<std::string>{database.file});
+      EXPECT_TRUE(GetUserObj().TakeUnopenedDbs().empty()) << "handed over twice";
+      const std::string notice = UnopenedDbsNotice(unopened);
+      EXPECT_NE(notice.find(std::string(database.file) + "（"), std::string::npos) << notice;
+      EXPECT_NE(notice.find(database.records), std::string::npos) << notice;
+      EXPECT_NE(notice.find("保持原样"), std::string::npos) << notice;
+    }
+  }
 }
 
 TEST(SignInOperations, TheAnswerCardOwnerReportIsAOneObjectArray) {

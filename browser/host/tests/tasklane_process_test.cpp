@@ -275,6 +275,16 @@ TEST_F(TasklaneProcess, AFatalSignalLeavesADumpAndALineOnStandardError) {
       << testenv::ReadFile(host.errorPath);
 }
 
+// A write past the file-size limit raises SIGXFSZ; the host fails that
+// write and stays.
+TEST_F(TasklaneProcess, TheFileSizeLimitSignalLeavesTheHostRunning) {
+  MakeMainFrame("limit");
+  Host& host = StartHost(CommandText("limit"));
+  ASSERT_NE(WaitForHostWindow(host, "limit"), nullptr) << testenv::ReadFile(host.errorPath);
+  ASSERT_EQ(kill(host.process.Pid(), SIGXFSZ), 0);
+  EXPECT_FALSE(WaitForExit(host, 2000)) << "ended by signal " << host.process.ExitSignal();
+}
+
 TEST_F(TasklaneProcess, TheInspectorListensOnlyWhenTheSwitchAsks) {
   // An inspector setting inherited from the environment opens nothing.
   const int inherited = FreePort();

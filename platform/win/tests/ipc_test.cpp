@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -334,9 +336,10 @@ void SendRawAndClose(const std::string& bytes) {
   close(fd);
 }
 
-std::string Header(FrameKind kind, HWND target, UINT msg, std::uint32_t payloadSize) {
+std::string Header(FrameKind kind, HWND target, UINT msg, std::uint32_t payloadSize, WPARAM wParam = 0) {
   FrameHeader header;
   header.kind = kind;
+  header.wParam = wParam;
   header.target = reinterpret_cast<std::uintptr_t>(target);
   header.msg = msg;
   header.payloadSize = payloadSize;
@@ -379,6 +382,56 @@ TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
   ASSERT_TRUE(PumpMessagesUntil([&] { return !messages.empty(); }, 5000));
   EXPECT_EQ(messages, std::vector<UINT>{kPing});
   DestroyWindow(hwnd);
+}
+
+// A client that sends its frame a byte every 300 ms holds only its own
+// connection: another client's message arrives meanwhile, and the slow
+// frame is dropped and its connection closed once its time is up.
+TEST(CrossProcess, ATricklingClientHoldsOnlyItsOwnFrame) {
+  std::vector<WPARAM> pings;
+  HWND hwnd = CreateMessageWindow({"Trickled", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
+    if (msg == kPing) pings.push_back(w);
+    return 0;
+  });
+  const std::string slow = Header(FrameKind::Post, hwnd, kPing, 0, 1);
+  const auto refusedBefore = ipc::GetStats().framesRefused.load();
+  std::atomic<std::size_t> trickled{0};
+  std::atomic<bool> cutOff{false};
+  std::thread trickler([&, fd = ConnectToOwnSocket()] {
+    for (char byte : slow) {
+      if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+        cutOff = true;
+        break;
+      }
+      ++trickled;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    close(fd);
+  });
+  ASSERT_TRUE(PumpMessagesUntil([&] { return trickled >= 2; }, 5000));
+
+  SendRawAndClose(Header(FrameKind::Post, hwnd, kPing, 0));
+  EXPECT_TRUE(PumpMessagesUntil([&] { return !pings.empty(); }, 1000)) << "held behind the slow client";
+
+  EXPECT_TRUE(PumpMessagesUntil([&] { return ipc::GetStats().framesRefused.load() > refusedBefore; }, 10000));
+  trickler.join();
+  EXPECT_TRUE(cutOff) << "the slow client sent all " << trickled << " bytes";
+  PumpMessages();
+  EXPECT_EQ(pings, std::vector<WPARAM>{0});
+  DestroyWindow(hwnd);
+}
+
+// With every descriptor taken (a child with a low RLIMIT_NOFILE), a pending
+// connection cannot be accepted: the listener waits without spinning and
+// takes the message once descriptors are free again.
+TEST(CrossProcess, AnExhaustedDescriptorTableDelaysAMessageAndEndsNothing) {
+  Peer peer({"exhaust"});
+  ASSERT_EQ(peer.Wait(), 0) << "4: no limit, 5: no exhaustion, 6: no ping sent, 7: the ping never came";
+  double exhaustedCpuMs = -1;
+  long long arrivedMs = -1;
+  ASSERT_EQ(std::sscanf(peer.Output().c_str(), "%lf %lld", &exhaustedCpuMs, &arrivedMs), 2) << peer.Output();
+  EXPECT_LT(exhaustedCpuMs, 150) << "the listener spun while descriptors were out";
+  EXPECT_LT(arrivedMs, 1000);
 }
 
 }  // namespace

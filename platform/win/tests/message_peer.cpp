@@ -5,13 +5,24 @@
 //   activate <prop>         raises the window that carries the property
 //   records <class> <title> finds that window, posts and sends it a record
 //                           message (3025) and an integer message (3030)
+//   exhaust                 a window that gets a ping through its own socket
+//                           while every descriptor is taken; prints the
+//                           CPU time of the exhausted 1.5 s and how long
+//                           after the descriptors were freed the ping came
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win/ipc.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -120,6 +131,54 @@ int Activate(const char* prop) {
   return 3;
 }
 
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// A ping frame left in this process's own socket; the descriptor stays
+// open, so accepting it needs one more.
+bool PingOwnSocket(HWND target) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ipc::WindowsFolder() + "/" + std::to_string(getpid()) + ".sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  FrameHeader header;
+  header.target = reinterpret_cast<std::uintptr_t>(target);
+  header.msg = kPing;
+  const auto bytes = EncodeFrameHeader(header);
+  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+int Exhaust() {
+  const rlimit few{64, 64};
+  if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 4;
+  bool pinged = false;
+  HWND hwnd = CreateMessageWindow({"Exhausted", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == kPing) pinged = true;
+    return 0;
+  });
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  if (errno != EMFILE || taken.empty()) return 5;
+  close(taken.back());
+  taken.pop_back();
+  if (!PingOwnSocket(hwnd)) return 6;
+  const double cpuBefore = ProcessCpuMs();
+  usleep(1'500'000);
+  const double exhaustedCpuMs = ProcessCpuMs() - cpuBefore;
+  for (int fd : taken) close(fd);
+  const auto freed = std::chrono::steady_clock::now();
+  if (!PumpMessagesUntil([&] { return pinged; }, 10'000)) return 7;
+  const auto arrivedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - freed).count();
+  std::printf("%.0f %lld\n", exhaustedCpuMs, static_cast<long long>(arrivedMs));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +188,7 @@ int main(int argc, char** argv) {
   if (mode == "copydata" && argc == 4) return SendCopyData(argv[2], argv[3]);
   if (mode == "activate" && argc == 3) return Activate(argv[2]);
   if (mode == "records" && argc == 4) return SendRecords(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records ...\n");
+  if (mode == "exhaust" && argc == 2) return Exhaust();
+  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records|exhaust ...\n");
   return 2;
 }
