@@ -459,7 +459,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   static std::unique_ptr<ZMsgObj> MakeServiceStateReceiver(ZUserObj& owner);
   // The offline road of job 100 (user_obj_login.cpp).
   int SignInOffline(const std::string& account, const std::string& password);
-  void OpenOfflineUserData(std::int32_t userId);
+  void OpenOfflineUserData(std::int32_t userId, bool passwordChecked);
   void RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password);
   std::string TypedAccount() const;
   void LogDroppedJob(const CReqPack& job);

@@ -133,7 +133,7 @@ int ZUserObj::SignInOffline(const std::string& account, const std::string& passw
   }
   switch (decision.verdict) {
     case signin_record::Verdict::kRightPassword:
-      OpenOfflineUserData(decision.userId);
+      OpenOfflineUserData(decision.userId, true);
       return 0;
     case signin_record::Verdict::kWrongPassword:
       LogOfflineRefusal("密码错误", typed);
@@ -141,8 +141,7 @@ int ZUserObj::SignInOffline(const std::string& account, const std::string& passw
       return 0;
     case signin_record::Verdict::kNoRecord:
       if (decision.userId > 0 && HasLocalData(decision.userId)) {
-        OpenOfflineUserData(decision.userId);
-        UserLog().WriteLog("登录:本地数据没有登录记录,密码未校验 用户ID:" + std::to_string(decision.userId));
+        OpenOfflineUserData(decision.userId, false);
         return 0;
       }
       LogOfflineRefusal("此账号没有本地数据", typed);
@@ -155,7 +154,7 @@ int ZUserObj::SignInOffline(const std::string& account, const std::string& passw
   return 0;
 }
 
-void ZUserObj::OpenOfflineUserData(std::int32_t userId) {
+void ZUserObj::OpenOfflineUserData(std::int32_t userId, bool passwordChecked) {
   offlineFlag_.store(1);
   {
     std::lock_guard lock(dataLock_);
@@ -166,6 +165,7 @@ void ZUserObj::OpenOfflineUserData(std::int32_t userId) {
   SetUserInfo(info);
   OpenUserLogOf(userId);
   UserLog().WriteLog("登录:无法连接服务器,使用本地数据登录 用户ID:" + std::to_string(userId));
+  if (!passwordChecked) UserLog().WriteLog("登录:本地数据没有登录记录,密码未校验 用户ID:" + std::to_string(userId));
   OpenUserDatabases(userId);
   OpenAnswerItemDb();
   if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", userId);
