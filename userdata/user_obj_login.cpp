@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 
 #include "service/json_text.h"
 #include "service/web_api_obj.h"
@@ -111,6 +112,7 @@ int ZUserObj::DoLogin(const std::string& account, const std::string& password, c
   if (result == kSuccess) {
     sUserInfo info;
     client->GetUserInfo(info);
+    // Before 1124, so that a teacher who goes offline at once finds it.
     RememberSignIn(info.userId, TypedAccount(), password);
     InitUserData(info);
     return 1;
@@ -176,6 +178,9 @@ void ZUserObj::OpenOfflineUserData(std::int32_t userId, bool passwordChecked) {
 
 void ZUserObj::RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password) {
   if (userId <= 0) return;
+  // The sign-in job and a password change read and rewrite the same record.
+  static std::mutex recordLock;
+  std::lock_guard lock(recordLock);
   if (!signin_record::Remember(DataPath(), userId, account, password, std::time(nullptr))) {
     SignInLog().WriteLog("登录:登录记录写入失败:" + signin_record::RecordPath(DataPath(), userId));
   }
