@@ -4,6 +4,7 @@
 #include "account/login_rules.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/window.h"
+#include "service/service_answer.h"
 #include "service/web_api_obj.h"
 #include "shell/project_module_controller.h"
 #include "ui/auto_msg_box.h"
@@ -413,23 +414,32 @@ void ZLoginDlg::Login() {
   m_bCancelled = false;
   m_bSignInRunning = true;
 
+  const std::string typed = account;
   if (login_rules::IsPhoneAccount(account)) {
     const std::string phone = account;
     PhoneAccountInfo request;
     request.mobile = phone;
     std::string answer =
         ui::RunBlocking(GetHWND(), [&request] { return ZWebApiObj::GetInstance()->GetUserByMobile(request); });
-    if (answer != "success") {
+    if (answer == webapi::kCannotConnectTexts.noAnswer) {
+      // The sign-in job finds the phone's user in the record of its last
+      // online sign-in.
+      if (sLoginUser* known = FindAccountByPhone(phone)) {
+        known->LastLoginType = "1";
+        m_CurrentAccount = *known;
+      }
+    } else if (answer != "success") {
       m_bSignInRunning = false;
       ShowToast(login_rules::kPhoneLookupFailedText);
       SetInputEnabled(true);
       return;
-    }
-    account = std::to_string(request.userId);
-    if (sLoginUser* known = FindAccountById(account)) {
-      known->PhoneNumber = phone;
-      known->LastLoginType = "1";
-      m_CurrentAccount = *known;
+    } else {
+      account = std::to_string(request.userId);
+      if (sLoginUser* known = FindAccountById(account)) {
+        known->PhoneNumber = phone;
+        known->LastLoginType = "1";
+        m_CurrentAccount = *known;
+      }
     }
   } else if (sLoginUser* known = FindAccountById(account)) {
     known->LastLoginType = "0";
@@ -443,7 +453,7 @@ void ZLoginDlg::Login() {
     return;
   }
   SetInputEnabled(false);
-  StartSignInJob(account, password);
+  StartSignInJob(account, password, typed);
 }
 
 bool ZLoginDlg::TakeAccountLock(const std::string& account) {
@@ -532,6 +542,7 @@ void ZLoginDlg::ShowDuplicateAccountBox() {
   box.ShowMessage(nullptr, "提示", login_rules::kDuplicateAccountText, 9);
 }
 
-void ZLoginDlg::StartSignInJob(const std::string& account, const std::string& password) {
-  GetUserObj().Login(account, password, std::string());
+void ZLoginDlg::StartSignInJob(const std::string& account, const std::string& password,
+                               const std::string& typedAccount) {
+  GetUserObj().Login(account, password, std::string(), typedAccount);
 }

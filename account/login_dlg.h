@@ -93,7 +93,10 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
   // What the window shows or starts outside itself.
   virtual void ShowToast(const std::string& text);
   virtual void ShowDuplicateAccountBox();
-  virtual void StartSignInJob(const std::string& account, const std::string& password);
+  // typedAccount: the account as typed (a phone number looked up to the
+  // user id in account, or left as it is when the service is unreachable).
+  virtual void StartSignInJob(const std::string& account, const std::string& password,
+                              const std::string& typedAccount);
   // The phone-binding window; its modal result.
   virtual int ShowBindPhoneWnd();
   virtual void ShowRegisterWnd();

@@ -185,10 +185,16 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // ---- Sign-in (job 100, user_obj_login.cpp) ----------------------------
   // Keeps account and password and queues job 100 with the authentication
   // text (the sign-in window passes an empty one); the outcome reaches the
-  // registered windows as 1124 or 1125.
-  void Login(const std::string& account, const std::string& password, const std::string& authText);
+  // registered windows as 1124 or 1125. typedAccount is what the teacher
+  // typed when it differs from the account the service is asked with (a
+  // phone number looked up to its user id): the offline sign-in's record is
+  // kept under it.
+  void Login(const std::string& account, const std::string& password, const std::string& authText,
+             const std::string& typedAccount = {});
   // Job 100, on the worker: 1 signed in with the service, 0 otherwise (also
-  // after an offline sign-in, which posts 1125 with -1).
+  // after an offline sign-in, which posts 1125 with -1). Offline, the record
+  // of an earlier online sign-in checks the password: a wrong one gets
+  // 10004, an account without record or local data 10005.
   int DoLogin(const std::string& account, const std::string& password, const std::string& authText);
   // After a successful sign-in: keeps the record, opens the per-user
   // databases, writes the settings, loads services, schools and classes,
@@ -206,6 +212,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void LoadSchoolsAndClasses();
   // A new token for the stored account, kept as the remembered token.
   bool ReLogin();
+  // A changed password also replaces the offline sign-in's record of it.
   int SetPassword(const std::string& oldPassword, const std::string& newPassword);
   // Makes a service the teacher's and, when it is among the services, the
   // current one. 0 when the service refused.
@@ -465,6 +472,11 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // The relation cache, work records and settings databases of the user,
   // each failure kept by LogUnopenedDb; the sign-in goes on without it.
   void OpenUserDatabases(std::int32_t userId);
+  // The offline road of job 100 (user_obj_login.cpp).
+  int SignInOffline(const std::string& account, const std::string& password);
+  void OpenOfflineUserData(std::int32_t userId, bool passwordChecked);
+  void RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password);
+  std::string TypedAccount() const;
   void LogDroppedJob(const CReqPack& job);
   void ReleaseWebClient();
 
@@ -528,6 +540,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   std::string boundMobile_;
   std::string account_;
   std::string password_;
+  std::string typedAccount_;
   std::vector<VpaneServiceRecord> services_;
   VpaneServiceRecord currentService_;
   std::string brandIdText_;

@@ -6,6 +6,10 @@
 #include <json/json.h>
 #include <strings.h>
 
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
 #include "service/json_text.h"
 #include "service/web_api_obj.h"
 #include "shell/helpers_path.h"
@@ -13,7 +17,9 @@
 #include "shell/log_file.h"
 #include "shell/login_history.h"
 #include "shell/project_module_controller.h"
+#include "store/answer_item_db.h"
 #include "store/setting_db.h"
+#include "store/sign_in_record.h"
 #include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
 #include "store/work_records_db.h"
@@ -29,18 +35,36 @@ constexpr LPARAM kSignedInOffline = -1;
 constexpr LPARAM kRefusedWrongPassword = 10004;
 constexpr LPARAM kRefusedOther = 10005;
 
+std::string DataPath() { return CProjectModuleController::GetInstance()->GetDataPath(); }
+
 // Opens the signed-in teacher's own log before anything is written to it;
 // a log already open stays as it is.
 void OpenUserLogOf(std::int32_t userId) {
-  const std::string dataPath = CProjectModuleController::GetInstance()->GetDataPath();
+  const std::string dataPath = DataPath();
   if (!UserLog().IsOpen() && !dataPath.empty()) UserLog().Open(MakeUserLogPath(dataPath, userId));
+}
+
+// Data a sign-in of this user left here: a per-user database.
+bool HasLocalData(std::int32_t userId) {
+  const std::string answerItems = DataPath() + "/" + std::to_string(userId) + "/" + kAnswerItemDbFileName;
+  std::error_code error;
+  for (const std::string& path : {GetUserRelationDbPath(userId), GetWorkRecordsDbPath(userId),
+                                  GetSettingDbPath(userId), answerItems}) {
+    if (std::filesystem::is_regular_file(path, error)) return true;
+  }
+  return false;
+}
+
+void LogOfflineRefusal(const std::string& why, const std::string& account) {
+  SignInLog().WriteLog("登录:无法连接服务器,本地登录被拒绝:" + why + " 账号:" + account);
 }
 
 }  // namespace
 
 // ---- Sign-in -------------------------------------------------------------------
 
-void ZUserObj::Login(const std::string& account, const std::string& password, const std::string& authText) {
+void ZUserObj::Login(const std::string& account, const std::string& password, const std::string& authText,
+                     const std::string& typedAccount) {
   // A sign-in abandoned earlier left the flag set; this one starts afresh,
   // unless the program is ending.
   if (!shutdown_.load()) exitFlag_.store(0);
@@ -48,6 +72,7 @@ void ZUserObj::Login(const std::string& account, const std::string& password, co
     std::lock_guard lock(dataLock_);
     account_ = account;
     password_ = password;
+    typedAccount_ = typedAccount;
   }
   PostJob(CReqPack(kJobLogin, 0, 0, authText));
 }
@@ -55,6 +80,11 @@ void ZUserObj::Login(const std::string& account, const std::string& password, co
 std::string ZUserObj::GetAccount() const {
   std::lock_guard lock(dataLock_);
   return account_;
+}
+
+std::string ZUserObj::TypedAccount() const {
+  std::lock_guard lock(dataLock_);
+  return typedAccount_.empty() ? account_ : typedAccount_;
 }
 
 int ZUserObj::DoLogin(const std::string& account, const std::string& password, const std::string& authText) {
@@ -70,32 +100,78 @@ int ZUserObj::DoLogin(const std::string& account, const std::string& password, c
   if (result == kSuccess) {
     sUserInfo info;
     client->GetUserInfo(info);
+    // Before 1124, so that a teacher who goes offline at once finds it.
+    RememberSignIn(info.userId, TypedAccount(), password);
     InitUserData(info);
     return 1;
   }
 
-  if (result == kNoConnection) {
-    offlineFlag_.store(1);
-    {
-      std::lock_guard lock(dataLock_);
-      services_.clear();
-    }
-    sUserInfo info;
-    info.userId = AccountAsUserId(account);
-    SetUserInfo(info);
-    OpenUserLogOf(info.userId);
-    UserLog().WriteLog("登录:无法连接服务器,使用本地数据登录 用户ID:" + std::to_string(info.userId));
-    OpenUserDatabases(info.userId);
-    OpenAnswerItemDb();
-    if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", info.userId);
-    LoadSchoolsAndClasses();
-    EnumDisplayModes();
-    PostToWindows(kMsgLoginEnded, 0, kSignedInOffline);
-    return 0;
-  }
+  if (result == kNoConnection) return SignInOffline(account, password);
 
   PostToWindows(kMsgLoginEnded, 0, result == kWrongPassword ? kRefusedWrongPassword : kRefusedOther);
   return 0;
+}
+
+// The record of an earlier online sign-in decides. Data from before there
+// were records opens unchecked, as it always did, until the teacher's next
+// online sign-in writes the record.
+int ZUserObj::SignInOffline(const std::string& account, const std::string& password) {
+  const std::string typed = TypedAccount();
+  signin_record::Decision decision = signin_record::Decide(DataPath(), typed, password);
+  if (decision.verdict == signin_record::Verdict::kNoRecord && typed != account) {
+    decision = signin_record::Decide(DataPath(), account, password);
+  }
+  switch (decision.verdict) {
+    case signin_record::Verdict::kRightPassword:
+      OpenOfflineUserData(decision.userId, true);
+      return 0;
+    case signin_record::Verdict::kWrongPassword:
+      LogOfflineRefusal("密码错误", typed);
+      PostToWindows(kMsgLoginEnded, 0, kRefusedWrongPassword);
+      return 0;
+    case signin_record::Verdict::kNoRecord:
+      if (decision.userId > 0 && HasLocalData(decision.userId)) {
+        OpenOfflineUserData(decision.userId, false);
+        return 0;
+      }
+      LogOfflineRefusal("此账号没有本地数据", typed);
+      break;
+    case signin_record::Verdict::kUnreadable:
+      LogOfflineRefusal("登录记录损坏:" + signin_record::RecordPath(DataPath(), decision.userId), typed);
+      break;
+  }
+  PostToWindows(kMsgLoginEnded, 0, kRefusedOther);
+  return 0;
+}
+
+void ZUserObj::OpenOfflineUserData(std::int32_t userId, bool passwordChecked) {
+  offlineFlag_.store(1);
+  {
+    std::lock_guard lock(dataLock_);
+    services_.clear();
+  }
+  sUserInfo info;
+  info.userId = userId;
+  SetUserInfo(info);
+  OpenUserLogOf(userId);
+  UserLog().WriteLog("登录:无法连接服务器,使用本地数据登录 用户ID:" + std::to_string(userId));
+  if (!passwordChecked) UserLog().WriteLog("登录:本地数据没有登录记录,密码未校验 用户ID:" + std::to_string(userId));
+  OpenUserDatabases(userId);
+  OpenAnswerItemDb();
+  if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", userId);
+  LoadSchoolsAndClasses();
+  EnumDisplayModes();
+  PostToWindows(kMsgLoginEnded, 0, kSignedInOffline);
+}
+
+void ZUserObj::RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password) {
+  if (userId <= 0) return;
+  // The sign-in job and a password change read and rewrite the same record.
+  static std::mutex recordLock;
+  std::lock_guard lock(recordLock);
+  if (!signin_record::Remember(DataPath(), userId, account, password, std::time(nullptr))) {
+    SignInLog().WriteLog("登录:登录记录写入失败:" + signin_record::RecordPath(DataPath(), userId));
+  }
 }
 
 void ZUserObj::InitUserData(const sUserInfo& info) {
@@ -167,7 +243,9 @@ bool ZUserObj::ReLogin() {
 
 int ZUserObj::SetPassword(const std::string& oldPassword, const std::string& newPassword) {
   ZWebApiObj* client = ZWebApiObj::GetInstance();
-  return client ? client->SetPwd(oldPassword, newPassword) : 0;
+  const int changed = client ? client->SetPwd(oldPassword, newPassword) : 0;
+  if (changed) RememberSignIn(GetUserId(), TypedAccount(), newPassword);
+  return changed;
 }
 
 int ZUserObj::SetSubscribeService(std::int32_t serviceType) {

@@ -14,6 +14,7 @@
 #include "store/answer_item_db.h"
 #include "store/auto_lock.h"
 #include "store/setting_db.h"
+#include "store/sign_in_record.h"
 #include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
 #include "store/work_records_db.h"
@@ -242,6 +243,12 @@ std::int32_t ZWorkSynchronizMng::CopyUserDatabases() {
   for (const Database& database : databases) {
     const std::string name = std::string("/") + database.name;
     if (const std::int32_t error = CopyDatabase(database.shared, source + name, target + name)) result = error;
+  }
+  // The drive's sign-ins, always offline, check the password against it;
+  // data from before there were records has none to copy.
+  const std::string record = std::string("/") + signin_record::kFileName;
+  if (PathFileExist(source + record)) {
+    if (const std::int32_t error = CopyFileReplacing(source + record, target + record)) result = error;
   }
   return result;
 }

@@ -4,7 +4,8 @@
 // removed when the homework is deleted locally) and the target drive, the
 // mount point of the USB disk in use. StartCopy queues a folder's copy; one
 // worker of its own runs the copies in order: the program folder (once a
-// run), the teacher's three databases, the homework folder and its rows of
+// run), the teacher's three databases with the offline sign-in's record
+// of the password, the homework folder and its rows of
 // the work records, each written to a temporary name and renamed. Listeners
 // hear the progress on that worker.
 //
@@ -100,7 +101,7 @@ class ZWorkSynchronizMng : public CPackHandle, public ZFolderNotify {
   // ---- The copy's steps (on the worker) -----------------------------------
   // The program folder, once a run, unless it runs from the drive itself.
   void CopyApplication();
-  // The three databases: 0, -1 without a drive (or from the drive), else the
+  // The three databases and the sign-in record: 0, -1 without a drive (or from the drive), else the
   // error of the last failed one.
   std::int32_t CopyUserDatabases();
   // The homework folder: the task's new state (0 nothing copied, 3 copied,

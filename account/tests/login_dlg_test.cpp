@@ -50,14 +50,17 @@ class RecordingLoginDlg : public ZLoginDlg {
   std::vector<std::string> toasts;
   int duplicateBoxes = 0;
   std::vector<std::pair<std::string, std::string>> jobs;
+  std::vector<std::string> typedAccounts;
   int bindWindows = 0;
   int bindResult = 0;
 
  protected:
   void ShowToast(const std::string& text) override { toasts.push_back(text); }
   void ShowDuplicateAccountBox() override { ++duplicateBoxes; }
-  void StartSignInJob(const std::string& account, const std::string& password) override {
+  void StartSignInJob(const std::string& account, const std::string& password,
+                      const std::string& typedAccount) override {
     jobs.emplace_back(account, password);
+    typedAccounts.push_back(typedAccount);
   }
   int ShowBindPhoneWnd() override {
     ++bindWindows;
@@ -502,9 +505,24 @@ TEST_F(LoginDlgServiceTest, APhoneNumberSignsInUnderItsUserIdAndItsLock) {
   ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
   ASSERT_EQ(dlg_.jobs.size(), 1u) << (dlg_.toasts.empty() ? "" : dlg_.toasts[0]);
   EXPECT_EQ(dlg_.jobs[0].first, std::to_string(standin::demo::kTeacherUserId));
+  EXPECT_EQ(dlg_.typedAccounts, std::vector<std::string>{standin::demo::kTeacherMobile})
+      << "the offline record is kept under the phone as typed";
   EXPECT_EQ(dlg_.GetCurrentAccount().PhoneNumber, standin::demo::kTeacherMobile);
   EXPECT_EQ(dlg_.GetCurrentAccount().LastLoginType, "1");
   EXPECT_TRUE(win::NamedMutex::Exists(ProjectName() + "@" + std::to_string(standin::demo::kTeacherUserId)));
+}
+
+TEST_F(LoginDlgServiceTest, APhoneNumberWithTheServiceUnreachableGoesToTheSignInJobAsTyped) {
+  Remember(std::to_string(standin::demo::kTeacherUserId), 100, "王丽华", standin::demo::kTeacherMobile);
+  standin_.Stop();
+  Open();
+  TypeCredentials(standin::demo::kTeacherMobile, standin::demo::kTeacherPassword);
+  ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
+  ASSERT_EQ(dlg_.jobs.size(), 1u) << (dlg_.toasts.empty() ? "" : dlg_.toasts[0]);
+  EXPECT_EQ(dlg_.jobs[0].first, standin::demo::kTeacherMobile);
+  EXPECT_EQ(dlg_.typedAccounts, std::vector<std::string>{standin::demo::kTeacherMobile});
+  EXPECT_EQ(dlg_.GetCurrentAccount().id, std::to_string(standin::demo::kTeacherUserId))
+      << "the remembered account of that phone is shown";
 }
 
 TEST_F(LoginDlgServiceTest, AnUnknownPhoneNumberFailsWithoutTakingALock) {

@@ -24,6 +24,7 @@
 #include "testing/test_env.h"
 #include "store/answer_item_db.h"
 #include "store/setting_db.h"
+#include "store/sign_in_record.h"
 #include "userdata/user_obj.h"
 #include "store/user_relation_db.h"
 #include "store/work_records_db.h"
@@ -187,6 +188,8 @@ class DriveCopy : public ::testing::Test {
     ZDbObj upload;
     ASSERT_EQ(OpenUploadDb(upload, GetUploadDbPath(kTeacher)), 0);
     ASSERT_TRUE(SaveUploadRecord(upload, "dw1", "B卡", "http://img.example/1.jpg"));
+    ASSERT_TRUE(signin_record::Remember(CProjectModuleController::GetInstance()->GetDataPath(), kTeacher, "teacher",
+                                        "secret", 1000));
 
     ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
     ZLockedDbObj& local = WorkRecordsDb();
@@ -285,6 +288,8 @@ TEST_F(DriveCopy, TheDriveIsFoundAndHoldsTheProgramTheDatabasesAndTheHomework) {
             std::vector<std::string>{"http://img.example/1.jpg"});
   for (const char* name : {"/AnswerItemV3.db", "/userrelation.db", "/Upload.db", "/workrecords.db"})
     EXPECT_EQ(IntegrityOf(DriveData(name)), "ok") << name;
+  // The drive's sign-ins check the password against the same record.
+  EXPECT_EQ(testenv::ReadFile(DriveData("/signin.json")), testenv::ReadFile(userFolder + "/signin.json"));
   EXPECT_EQ(LeftoverTemporaries(drive), std::vector<std::string>{});
 }
 

@@ -57,12 +57,13 @@ inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 
 // Signs in through the user object's job queue and waits for 1124 or 1125
 // at a window registered for this one sign-in; nothing when neither came.
+// typedAccount: what the sign-in window hands on as typed (a phone number).
 inline std::optional<Outcome> SignIn(const std::string& account, const std::string& password,
-                                     const std::string& authText = {}) {
+                                     const std::string& authText = {}, const std::string& typedAccount = {}) {
   userdata_test::RecordingWindow window;
   ZUserObj& user = GetUserObj();
   user.AddRegisteredWindow(window.hwnd);
-  user.Login(account, password, authText);
+  user.Login(account, password, authText, typedAccount);
   auto outcomes = [&] {
     auto ok = window.Got(ZUserObj::kMsgLoginSucceeded);
     auto ended = window.Got(ZUserObj::kMsgLoginEnded);
