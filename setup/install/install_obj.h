@@ -48,7 +48,7 @@ class ZInstallObj : public CPackHandle {
   std::string LastFailure() const;
   std::vector<std::string> FailedShortcuts() const;
 
-  // The payload archive's bytes; by default the program's own "ZIP" 176.
+  // The payload archive's bytes; by default the program's own, when whole.
   void SetPayloadForTest(std::string_view bytes);
 
   // Sums of the payload's entries, compressed and uncompressed, in 32 bits
