@@ -1,7 +1,8 @@
 // The installation worker: one request, handled on the worker thread of its
-// own queue, unpacks the payload into the install folder, writes the list
-// of installed files and the uninstall entry, then the menu and desktop
-// entries and the log-in start the user chose, and tells the wizard.
+// own queue, lists the payload's files in the install folder (so a cut
+// install is listed), unpacks the payload, makes the menu and desktop
+// entries and the log-in start the user chose, writes the uninstall entry
+// and tells the wizard. A step that fails takes back everything written.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 
 #include "platform/win/types.h"
 #include "shell/req_pack_queue.h"
+
+class CLogFile;
+class FileJournal;
 
 namespace install {
 
@@ -64,8 +68,12 @@ class ZInstallObj : public CPackHandle {
   struct State;
 
   std::optional<std::string_view> Payload() const;
-  // Unpacks and registers; what failed, or empty.
+  // Unpacks and registers, or on a failure takes back what it wrote; what
+  // failed, or empty.
   std::string Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts);
+  // The same, every change noted in journal.
+  std::string InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log,
+                           std::vector<std::string>& failedShortcuts);
 
   State* state_;
   CReqPackQueue queue_;
