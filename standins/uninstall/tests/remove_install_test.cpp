@@ -157,6 +157,23 @@ TEST(RemoveInstall, AnUnreadableRegistryIsNamedAndLeftAsItIs) {
   EXPECT_EQ(testenv::ReadFile(win::RegistryFilePath()), broken);
 }
 
+// What an install killed midway leaves: temporaries beside the listed
+// files, and this product's key without its InstallPath.
+TEST(RemoveInstall, WhatACutInstallLeftGoesToo) {
+  const FakeInstall install = FakeInstall::Make();
+  const std::string dead = std::to_string(0x3FFFFFFF);  // above any pid_max
+  testenv::WriteFile(install.folder + "/.unzip-" + dead + "-3.tmp", "cut");
+  testenv::WriteFile(install.folder + "/vuRaduviv/config/.unzip-" + dead + "-4.tmp", "cut");
+  ASSERT_EQ(win::RegDeleteValue(kKey, "InstallPath"), win::RegStatus::kOk);
+  RemovalReport report;
+  EXPECT_TRUE(RemoveInstall(install.folder, kNames, report)) << uninstall::DescribeProblems(report);
+  EXPECT_FALSE(Exists(install.folder));
+  std::vector<win::RegValue> values;
+  EXPECT_EQ(win::RegListValues(kKey, values), win::RegStatus::kNotFound);
+  ExpectTracesGone(install);
+  ExpectForeignStay(install);
+}
+
 // Root removes files from read-only folders: the first removal runs in a
 // child that drops to an unprivileged uid when it runs as root, and hands
 // back its result and what it left.
