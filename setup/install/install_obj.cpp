@@ -59,7 +59,6 @@ struct ZInstallObj::State {
   std::condition_variable finished;
   std::optional<std::string> payloadForTest;
   std::string lastFailure;
-  std::vector<std::string> failedShortcuts;
 };
 
 ZInstallObj::ZInstallObj() : state_(new State) { queue_.SetOwner(this); }
@@ -95,11 +94,6 @@ std::string ZInstallObj::LastFailure() const {
   return state_->lastFailure;
 }
 
-std::vector<std::string> ZInstallObj::FailedShortcuts() const {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->failedShortcuts;
-}
-
 void ZInstallObj::SetPayloadForTest(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->payloadForTest = std::string(bytes);
@@ -129,12 +123,10 @@ std::optional<std::string_view> ZInstallObj::Payload() const {
 void ZInstallObj::OnPackFinish(CReqPack* pack) {
   if (pack->nType != kInstallRequest) return;
   HWND wnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(pack->nId));
-  std::vector<std::string> failedShortcuts;
-  std::string failure = Install(pack->strText1, wnd, failedShortcuts);
+  std::string failure = Install(pack->strText1, wnd);
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->lastFailure = failure;
-    state_->failedShortcuts = std::move(failedShortcuts);
   }
   if (wnd) win::PostMessage(wnd, WM_INSTALL_DONE, failure.empty() ? 0 : 1, 0);
   std::lock_guard<std::mutex> lock(state_->mutex);
@@ -142,12 +134,12 @@ void ZInstallObj::OnPackFinish(CReqPack* pack) {
   state_->finished.notify_all();
 }
 
-std::string ZInstallObj::Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts) {
+std::string ZInstallObj::Install(const std::string& folder, HWND wnd) {
   CLogFile log;
   log.Open(GetMyDocumentsPath() + "/" + kInstallLogName);
   log.WriteLog("安装到:" + folder);
   FileJournal journal;
-  std::string failure = InstallNoted(folder, wnd, journal, log, failedShortcuts);
+  std::string failure = InstallNoted(folder, wnd, journal, log);
   if (failure.empty()) {
     journal.Keep();
     log.WriteLog("安装完成");
@@ -165,8 +157,7 @@ std::string ZInstallObj::Install(const std::string& folder, HWND wnd, std::vecto
   return failure;
 }
 
-std::string ZInstallObj::InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log,
-                                      std::vector<std::string>& failedShortcuts) {
+std::string ZInstallObj::InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log) {
   std::optional<std::string_view> payload = Payload();
   if (!payload) return "安装程序中没有安装包";
   // Unreadable, the unpacking's own check below names what is wrong.
@@ -203,7 +194,7 @@ std::string ZInstallObj::InstallNoted(const std::string& folder, HWND wnd, FileJ
   choice.desktop = m_nDesktopShortcut != 0;
   choice.quickLaunch = m_nQuickLaunch != 0;
   choice.autoRun = m_nAutoRun != 0;
-  failedShortcuts = CreateShortcuts(folder, choice, brand, log, journal);
+  const std::vector<std::string> failedShortcuts = CreateShortcuts(folder, choice, brand, log, journal);
   if (!failedShortcuts.empty()) return "未能创建：" + JoinedNames(failedShortcuts);
   return RegisterInstallation(folder, contents->uncompressedSize, LocalTimeStamp(), brand);
 }

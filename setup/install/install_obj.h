@@ -47,10 +47,9 @@ class ZInstallObj : public CPackHandle {
   // a second call queues nothing. False when nothing was queued.
   bool Start(const std::string& folder, HWND wnd);
 
-  // After WM_INSTALL_DONE: what failed (empty after success), and the
-  // shortcuts that could not be made (the install itself stands).
+  // After WM_INSTALL_DONE: what failed (empty after success); an entry
+  // that could not be made is named in it.
   std::string LastFailure() const;
-  std::vector<std::string> FailedShortcuts() const;
 
   // The payload archive's bytes; by default the program's own, when whole.
   void SetPayloadForTest(std::string_view bytes);
@@ -70,10 +69,9 @@ class ZInstallObj : public CPackHandle {
   std::optional<std::string_view> Payload() const;
   // Unpacks and registers, or on a failure takes back what it wrote; what
   // failed, or empty.
-  std::string Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts);
+  std::string Install(const std::string& folder, HWND wnd);
   // The same, every change noted in journal.
-  std::string InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log,
-                           std::vector<std::string>& failedShortcuts);
+  std::string InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log);
 
   State* state_;
   CReqPackQueue queue_;

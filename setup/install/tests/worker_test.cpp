@@ -72,7 +72,6 @@ TEST_F(InstallWorker, UnpacksEveryFileWithItsModeAndListsIt) {
   ASSERT_TRUE(outcome.done);
   EXPECT_EQ(outcome.result, 0u) << outcome.failure;
   EXPECT_EQ(outcome.failure, "");
-  EXPECT_TRUE(outcome.failedShortcuts.empty());
 
   EXPECT_EQ(ziptest::Tree(folder), (std::map<std::string, std::string>{
                                        {"config", "<dir>"},

@@ -29,7 +29,6 @@ ZMainFrame::Hooks ZMainFrame::DefaultHooks() {
     return worker.Start(choice.folder, window);
   };
   hooks.lastFailure = [] { return GetInstallObj().LastFailure(); };
-  hooks.failedShortcuts = [] { return GetInstallObj().FailedShortcuts(); };
   return hooks;
 }
 
