@@ -40,7 +40,7 @@ class Unpacker {
  public:
   Unpacker(ZipHandle* archive, const std::string& folder, const UnzipProgress& progress,
            const UnzipOptions& options)
-      : archive_(archive), folder_(folder), writer_(folder), progress_(progress), options_(options) {}
+      : archive_(archive), folder_(folder), writer_(folder, options.journal), progress_(progress), options_(options) {}
 
   UnzipResult Run() {
     ZipEntry info;

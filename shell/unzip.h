@@ -50,12 +50,16 @@ struct ZipBytes {
   std::string_view bytes;
 };
 
+class FileJournal;
+
 struct UnzipOptions {
   // Each file takes its entry's permission bits (rwx of owner, group and
   // others; setuid, setgid and sticky never), so programs stay runnable.
   // Without it, or for an entry that carries no Unix mode, a file gets
   // 0666 less the umask.
   bool applyUnixModes = false;
+  // Notes every change for a later Undo or Keep (shell/zip_folder_writer.h).
+  FileJournal* journal = nullptr;
 };
 
 // Unpacks every entry under folder (created when missing). Before anything

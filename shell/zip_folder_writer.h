@@ -9,10 +9,50 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The temporaries a writer leaves when its process is killed mid-file:
+// ".unzip-<pid>-<n>.tmp".
+bool IsUnzipTemporaryName(std::string_view name);
+
+// Removes, in folder and every folder below it (no link followed), the
+// temporaries whose process no longer runs; what could not go, as paths.
+std::vector<std::string> SweepUnzipTemporaries(const std::string& folder);
+
+// Files and folders changed for one task, so that a later failure can take
+// them back: files added go, files replaced get their old bytes back (kept
+// meanwhile as a second link, named as the temporaries above), folders made
+// go.
+class FileJournal {
+ public:
+  // Makes path with its missing parents, noting each one made.
+  bool MakeFolders(const std::string& path);
+  // Before path is written or replaced by a rename: keeps its old bytes,
+  // or notes that it is new. False when the old bytes cannot be kept.
+  bool NoteFile(const std::string& path);
+  // Newest change first; what could not be put back, as paths.
+  std::vector<std::string> Undo();
+  // Drops the old bytes kept for Undo; the changes stand.
+  void Keep();
+
+  // Notes a folder made by other means.
+  void NoteMadeFolder(const std::string& path);
+
+ private:
+  enum class Kind { kAddedFile, kReplacedFile, kMadeFolder };
+  struct Change {
+    Kind kind;
+    std::string path;
+    std::string saved;  // the old bytes' temporary path
+  };
+  std::vector<Change> changes_;
+};
 
 class ZipFolderWriter {
  public:
-  explicit ZipFolderWriter(std::string folder);
+  // With a journal, each change is noted in it (and a replaced file's old
+  // bytes kept) until the journal's owner keeps or undoes them.
+  explicit ZipFolderWriter(std::string folder, FileJournal* journal = nullptr);
   ~ZipFolderWriter();
   ZipFolderWriter(const ZipFolderWriter&) = delete;
   ZipFolderWriter& operator=(const ZipFolderWriter&) = delete;
@@ -38,6 +78,8 @@ class ZipFolderWriter {
   void ForgetCachedFolder();
 
   std::string folder_;
+  FileJournal* journal_ = nullptr;
+  std::string fileRelative_;
   int rootFd_ = -1;
   std::string cachedPath_;
   int cachedFd_ = -1;

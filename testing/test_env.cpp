@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 
 namespace testenv {
@@ -39,6 +40,34 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string TreeListing(const std::string& root) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(root, error))) return root + " -\n";
+  auto mode = [](const fs::directory_entry& entry) {
+    std::ostringstream octal;
+    octal << std::oct << static_cast<unsigned>(entry.symlink_status().permissions());
+    return octal.str();
+  };
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    std::string line = it->path().string();
+    if (it->is_symlink()) {
+      line += " -> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      const std::size_t fingerprint = std::hash<std::string>{}(ReadFile(it->path()));
+      line += " " + mode(*it) + " " + std::to_string(it->file_size()) + " " + std::to_string(fingerprint);
+    } else {
+      line += "/ " + mode(*it);
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text = root + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 std::string ReadFile(const std::string& path) {

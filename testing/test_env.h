@@ -22,6 +22,12 @@ std::string MakeTempDir(const std::string& prefix = "t");
 // Names in a folder, sorted, without "." and ".."; empty when unreadable.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// Every folder, file and link under root, one a line, sorted: the path, then
+// a link's target, or a file's mode, size and a fingerprint of its bytes, or
+// a folder's mode; "<root> -" when root does not exist. Equal listings mean
+// nothing under root changed.
+std::string TreeListing(const std::string& root);
+
 // Whole file content; empty when the file cannot be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

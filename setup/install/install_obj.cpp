@@ -11,10 +11,13 @@
 #include "platform/win/message.h"
 #include "setup/install/install_payload.h"
 #include "setup/install/install_register.h"
+#include "platform/win/registry.h"
 #include "shell/helpers_path.h"
+#include "shell/install_manifest.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "shell/unzip.h"
+#include "shell/zip_folder_writer.h"
 
 namespace install {
 namespace {
@@ -35,6 +38,12 @@ std::string UnpackFailure(const UnzipResult& result) {
   return "安装包已损坏，无法打开";
 }
 
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "、") + name;
+  return text;
+}
+
 std::string SkippedFailure(const std::string& folder, const std::vector<std::string>& skipped) {
   std::string text = "以下文件无法写入:";
   for (const std::string& path : skipped) text += "\n" + folder + "/" + path;
@@ -50,7 +59,6 @@ struct ZInstallObj::State {
   std::condition_variable finished;
   std::optional<std::string> payloadForTest;
   std::string lastFailure;
-  std::vector<std::string> failedShortcuts;
 };
 
 ZInstallObj::ZInstallObj() : state_(new State) { queue_.SetOwner(this); }
@@ -86,11 +94,6 @@ std::string ZInstallObj::LastFailure() const {
   return state_->lastFailure;
 }
 
-std::vector<std::string> ZInstallObj::FailedShortcuts() const {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->failedShortcuts;
-}
-
 void ZInstallObj::SetPayloadForTest(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->payloadForTest = std::string(bytes);
@@ -120,12 +123,10 @@ std::optional<std::string_view> ZInstallObj::Payload() const {
 void ZInstallObj::OnPackFinish(CReqPack* pack) {
   if (pack->nType != kInstallRequest) return;
   HWND wnd = reinterpret_cast<HWND>(static_cast<std::intptr_t>(pack->nId));
-  std::vector<std::string> failedShortcuts;
-  std::string failure = Install(pack->strText1, wnd, failedShortcuts);
+  std::string failure = Install(pack->strText1, wnd);
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->lastFailure = failure;
-    state_->failedShortcuts = std::move(failedShortcuts);
   }
   if (wnd) win::PostMessage(wnd, WM_INSTALL_DONE, failure.empty() ? 0 : 1, 0);
   std::lock_guard<std::mutex> lock(state_->mutex);
@@ -133,19 +134,44 @@ void ZInstallObj::OnPackFinish(CReqPack* pack) {
   state_->finished.notify_all();
 }
 
-std::string ZInstallObj::Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts) {
+std::string ZInstallObj::Install(const std::string& folder, HWND wnd) {
   CLogFile log;
   log.Open(GetMyDocumentsPath() + "/" + kInstallLogName);
   log.WriteLog("安装到:" + folder);
-  auto failed = [&log](std::string reason) {
-    log.WriteLog("安装失败:" + reason);
-    return reason;
-  };
+  FileJournal journal;
+  std::string failure = InstallNoted(folder, wnd, journal, log);
+  if (failure.empty()) {
+    journal.Keep();
+    log.WriteLog("安装完成");
+    return "";
+  }
+  log.WriteLog("安装失败:" + failure);
+  // Everything written goes back; what cannot is listed, so `uninstall`
+  // finds it.
+  std::vector<std::string> stayed;
+  for (const std::string& path : journal.Undo()) {
+    log.WriteLog("未能撤销:" + path);
+    if (path.starts_with(folder + "/")) stayed.push_back(path.substr(folder.size() + 1));
+  }
+  if (!stayed.empty() && !MergeInstalledFiles(folder, stayed)) log.WriteLog("未能列出留下的文件");
+  return failure;
+}
 
+std::string ZInstallObj::InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log) {
   std::optional<std::string_view> payload = Payload();
-  if (!payload) return failed("安装程序中没有安装包");
+  if (!payload) return "安装程序中没有安装包";
+  // Unreadable, the unpacking's own check below names what is wrong.
+  std::optional<PayloadContents> contents = ReadPayloadContents(*payload);
+  if (!journal.MakeFolders(folder)) return "创建文件夹:" + folder + " 失败";
+  // A killed install's temporaries; then the list before the files, so an
+  // install cut short is listed for `uninstall` and the next install.
+  for (const std::string& path : SweepUnzipTemporaries(folder)) log.WriteLog("无法删除临时文件:" + path);
+  const std::string list = folder + "/" + kInstalledFilesName;
+  if (contents && (!journal.NoteFile(list) || !MergeInstalledFiles(folder, contents->files))) return "写入安装文件列表失败:" + list;
+
   UnzipOptions options;
   options.applyUnixModes = true;
+  options.journal = &journal;
   UnzipProgress progress;
   if (wnd) {
     progress = [wnd](std::int32_t index, std::int32_t count) {
@@ -153,24 +179,24 @@ std::string ZInstallObj::Install(const std::string& folder, HWND wnd, std::vecto
     };
   }
   UnzipResult unpacked = UnzipFileToFolder(ZipBytes{*payload}, folder, progress, options);
-  if (!unpacked) return failed(UnpackFailure(unpacked));
-  if (!unpacked.vecSkipped.empty()) return failed(SkippedFailure(folder, unpacked.vecSkipped));
-  if (!SyncFolder(folder)) return failed("写入磁盘失败:" + folder);
-  std::optional<PayloadContents> contents = ReadPayloadContents(*payload);
-  if (!contents) return failed("安装包已损坏，无法打开");
+  if (!unpacked) return UnpackFailure(unpacked);
+  if (!unpacked.vecSkipped.empty()) return SkippedFailure(folder, unpacked.vecSkipped);
+  if (!contents) return "安装包已损坏，无法打开";
+  if (!SyncFolder(folder)) return "写入磁盘失败:" + folder;
 
+  // The entries and the uninstall entry change the registry file; one note
+  // of it takes back both.
+  const std::string registry = win::RegistryFilePath();
+  if (!journal.MakeFolders(registry.substr(0, registry.rfind('/'))) || !journal.NoteFile(registry))
+    return "写入卸载信息失败:" + registry;
   const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
-  std::string registered =
-      RegisterInstallation(folder, contents->files, contents->uncompressedSize, LocalTimeStamp(), brand);
-  if (!registered.empty()) return failed(registered);
-
   ShortcutChoice choice;
   choice.desktop = m_nDesktopShortcut != 0;
   choice.quickLaunch = m_nQuickLaunch != 0;
   choice.autoRun = m_nAutoRun != 0;
-  failedShortcuts = CreateShortcuts(folder, choice, brand, log);
-  log.WriteLog("安装完成");
-  return "";
+  const std::vector<std::string> failedShortcuts = CreateShortcuts(folder, choice, brand, log, journal);
+  if (!failedShortcuts.empty()) return "未能创建：" + JoinedNames(failedShortcuts);
+  return RegisterInstallation(folder, contents->uncompressedSize, LocalTimeStamp(), brand);
 }
 
 ZInstallObj& GetInstallObj() {

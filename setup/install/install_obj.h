@@ -1,7 +1,8 @@
 // The installation worker: one request, handled on the worker thread of its
-// own queue, unpacks the payload into the install folder, writes the list
-// of installed files and the uninstall entry, then the menu and desktop
-// entries and the log-in start the user chose, and tells the wizard.
+// own queue, lists the payload's files in the install folder (so a cut
+// install is listed), unpacks the payload, makes the menu and desktop
+// entries and the log-in start the user chose, writes the uninstall entry
+// and tells the wizard. A step that fails takes back everything written.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 
 #include "platform/win/types.h"
 #include "shell/req_pack_queue.h"
+
+class CLogFile;
+class FileJournal;
 
 namespace install {
 
@@ -43,12 +47,11 @@ class ZInstallObj : public CPackHandle {
   // a second call queues nothing. False when nothing was queued.
   bool Start(const std::string& folder, HWND wnd);
 
-  // After WM_INSTALL_DONE: what failed (empty after success), and the
-  // shortcuts that could not be made (the install itself stands).
+  // After WM_INSTALL_DONE: what failed (empty after success); an entry
+  // that could not be made is named in it.
   std::string LastFailure() const;
-  std::vector<std::string> FailedShortcuts() const;
 
-  // The payload archive's bytes; by default the program's own "ZIP" 176.
+  // The payload archive's bytes; by default the program's own, when whole.
   void SetPayloadForTest(std::string_view bytes);
 
   // Sums of the payload's entries, compressed and uncompressed, in 32 bits
@@ -64,8 +67,11 @@ class ZInstallObj : public CPackHandle {
   struct State;
 
   std::optional<std::string_view> Payload() const;
-  // Unpacks and registers; what failed, or empty.
-  std::string Install(const std::string& folder, HWND wnd, std::vector<std::string>& failedShortcuts);
+  // Unpacks and registers, or on a failure takes back what it wrote; what
+  // failed, or empty.
+  std::string Install(const std::string& folder, HWND wnd);
+  // The same, every change noted in journal.
+  std::string InstallNoted(const std::string& folder, HWND wnd, FileJournal& journal, CLogFile& log);
 
   State* state_;
   CReqPackQueue queue_;

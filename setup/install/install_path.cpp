@@ -76,6 +76,9 @@ std::optional<std::string> InstallFolderFromEdit(std::string_view text, std::str
 
 std::string CheckInstallFolder(const std::string& folder, std::uint64_t needBytes) {
   if (folder.empty() || folder.front() != '/') return kInvalidPath;
+  // A desktop entry cannot start a program whose path holds "=", and a
+  // newline breaks the entries' and the log's lines: no entry could be made.
+  if (folder.find_first_of("=\n") != std::string::npos) return "安装路径不能包含“=”或换行";
   // The folder itself or, while it does not exist, its nearest existing
   // parent, where it would be made.
   std::string existing = CleanAbsolute(folder);

@@ -17,8 +17,9 @@ std::string GetDefaultInstallRoot();
 // name is appended. nullopt for an empty or relative text.
 std::optional<std::string> InstallFolderFromEdit(std::string_view text, std::string_view projectName);
 
-// Empty when folder can be made (or exists as a folder), is writable and
-// its file system has room for needBytes; otherwise the reason, for the user.
+// Empty when folder holds no "=" or newline, can be made (or exists as a
+// folder), is writable and its file system has room for needBytes;
+// otherwise the reason, for the user. Nothing is written.
 std::string CheckInstallFolder(const std::string& folder, std::uint64_t needBytes);
 
 }  // namespace install

@@ -10,10 +10,31 @@
 
 namespace install {
 
-inline constexpr char kPayloadResourceType[] = "ZIP";
-inline constexpr unsigned kPayloadResourceId = 176;
+// The payload appended to a program file (setup/install/payload/
+// append_payload.py), then a trailer: its MD5 in 32 hexadecimal digits, its
+// length in 16, and kPayloadMark.
+inline constexpr std::string_view kPayloadMark = "BRELO-PAYLOAD-1\n";
+inline constexpr std::size_t kPayloadTrailerSize = 64;
 
-// The program's own payload, in place; nullopt when none is linked in.
+enum class PayloadState {
+  kWhole,    // trailer, length and digest agree
+  kEmpty,    // a whole trailer naming no payload (the sanitizer builds)
+  kDamaged,  // no trailer, a length past the file, or another digest
+};
+
+struct CarriedPayload {
+  PayloadState state = PayloadState::kDamaged;
+  std::string_view bytes;  // mapped for the process's life; empty unless whole
+};
+
+// Checks program's payload before handing it out: the trailer and the
+// length against the file's size first, so no byte past a cut end is read,
+// then one pass of MD5 over the mapped bytes.
+CarriedPayload ReadCarriedPayload(const std::string& program);
+
+// This program's own, read once.
+const CarriedPayload& OwnPayload();
+// Its bytes when whole; nullopt otherwise.
 std::optional<std::string_view> FindPayload();
 
 struct PayloadContents {

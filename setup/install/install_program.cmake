@@ -1,7 +1,8 @@
 # The program `vestrainstall` in <build>/bin: the brand (JSON/177), the
 # licence agreement (TXT/177), its skin archive (ZIPRES/178), a version note
-# and, once the layout's rules are there, the payload (ZIP/176) with our
-# libraries linked in, so the one file installs from any folder.
+# and, once the layout's rules are there, the payload appended after the
+# program with our libraries linked in, so the one file installs from any
+# folder (an empty payload in the sanitizer builds).
 #
 # The skin: our SVGs under skin/ rendered at 1x and 2x, with the warning
 # and error marks of the main skin for the wizard's box, packed into one
@@ -49,6 +50,8 @@ brelo_embed_install_skin(vestrainstall)
 brelo_version_stamp(vestrainstall VERSION ${PROJECT_VERSION})
 if(COMMAND brelo_embed_install_payload)
   brelo_embed_install_payload(vestrainstall)
+else()
+  brelo_append_install_payload(vestrainstall)
 endif()
 if(COMMAND brelo_link_our_libraries_statically)
   brelo_link_our_libraries_statically(vestrainstall)

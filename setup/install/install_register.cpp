@@ -7,9 +7,9 @@
 #include "platform/win/registry.h"
 #include "platform/win/shell_folders.h"
 #include "setup/update/update_check.h"
-#include "shell/install_manifest.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
+#include "shell/zip_folder_writer.h"
 
 namespace install {
 namespace {
@@ -51,12 +51,8 @@ std::string LocalTimeStamp() {
   return text;
 }
 
-std::string RegisterInstallation(const std::string& folder, const std::vector<std::string>& files,
-                                 std::uint32_t estimatedSize, const std::string& installDate,
+std::string RegisterInstallation(const std::string& folder, std::uint32_t estimatedSize, const std::string& installDate,
                                  const CProjectModuleController& brand) {
-  // The list first: it lies in the folder and harms nothing, while an entry
-  // without it would point `uninstall` at a folder it cannot clear.
-  if (!MergeInstalledFiles(folder, files)) return "写入安装文件列表失败:" + folder + "/" + kInstalledFilesName;
   if (brand.projectname.empty() || !UsableAsFileName(brand.projectname)) return "安装程序缺少产品信息";
   const std::string key = update::UninstallKeyPath(brand.projectname);
   const std::pair<const char*, std::string> texts[] = {
@@ -78,12 +74,12 @@ std::string RegisterInstallation(const std::string& folder, const std::vector<st
 }
 
 std::vector<std::string> CreateShortcuts(const std::string& folder, const ShortcutChoice& choice,
-                                         const CProjectModuleController& brand, CLogFile& log) {
+                                         const CProjectModuleController& brand, CLogFile& log, FileJournal& journal) {
   std::vector<std::string> failed;
   const std::string& name = brand.brandname;
   const win::DesktopEntry program = EntryFor(name, MainProgramIn(folder), folder);
   auto write = [&](const std::string& path, const win::DesktopEntry& entry, bool executable) {
-    if (!UsableAsFileName(name) || !win::WriteDesktopEntry(path, entry, executable)) {
+    if (!UsableAsFileName(name) || !journal.NoteFile(path) || !win::WriteDesktopEntry(path, entry, executable)) {
       log.WriteLog("创建快捷方式失败:" + path);
       failed.push_back(path);
     }
@@ -91,11 +87,11 @@ std::vector<std::string> CreateShortcuts(const std::string& folder, const Shortc
 
   if (choice.desktop) {
     // A fresh account may have no desktop folder yet.
-    win::MakeFolders(win::DesktopFolder(), 0755);
+    journal.MakeFolders(win::DesktopFolder());
     write(DesktopShortcutPath(name), program, true);
   }
   const std::string menu = MenuFolder(name);
-  if (UsableAsFileName(name)) win::MakeFolders(menu, 0755);
+  if (UsableAsFileName(name)) journal.MakeFolders(menu);
   write(menu + "/" + name + ".desktop", program, false);
   write(menu + "/卸载" + name + ".desktop", EntryFor("卸载" + name, UninstallProgramIn(folder), folder), false);
 
@@ -105,8 +101,9 @@ std::vector<std::string> CreateShortcuts(const std::string& folder, const Shortc
     // The project's own name, not the main program's "PelioUI": that one is
     // switched off by the program's first sign-in.
     const std::string& autostart = brand.projectname;
-    if (!win::EnableAutostart(autostart, program)) {
-      const std::string path = win::AutostartEntryPath(autostart).value_or(autostart);
+    const std::string path = win::AutostartEntryPath(autostart).value_or(autostart);
+    journal.MakeFolders(win::ConfigHome() + "/autostart");
+    if (!journal.NoteFile(path) || !win::EnableAutostart(autostart, program)) {
       log.WriteLog("创建开机启动项失败:" + path);
       failed.push_back(path);
     }

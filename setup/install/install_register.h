@@ -9,6 +9,7 @@
 
 class CLogFile;
 class CProjectModuleController;
+class FileJournal;
 
 namespace install {
 
@@ -24,11 +25,9 @@ std::string MenuFolder(const std::string& brandName);
 // "<desktop>/<brand name>.desktop"
 std::string DesktopShortcutPath(const std::string& brandName);
 
-// Merges files into the folder's list, then writes the uninstall entry
-// (installDate as "%Y-%m-%d %H:%M:%S"). Empty when both were written,
-// otherwise what failed, for the user.
-std::string RegisterInstallation(const std::string& folder, const std::vector<std::string>& files,
-                                 std::uint32_t estimatedSize, const std::string& installDate,
+// Writes the uninstall entry (installDate as "%Y-%m-%d %H:%M:%S"). Empty
+// when written, otherwise what failed, for the user.
+std::string RegisterInstallation(const std::string& folder, std::uint32_t estimatedSize, const std::string& installDate,
                                  const CProjectModuleController& brand);
 
 struct ShortcutChoice {
@@ -38,10 +37,10 @@ struct ShortcutChoice {
 };
 
 // The menu entries always, the desktop entry and the start at log-in as
-// chosen. Returns what could not be made (paths of entries, or the Run
-// value); the rest are made regardless.
+// chosen, each file and folder noted in journal. Returns what could not be
+// made (paths of entries, or the Run value); the rest are made regardless.
 std::vector<std::string> CreateShortcuts(const std::string& folder, const ShortcutChoice& choice,
-                                         const CProjectModuleController& brand, CLogFile& log);
+                                         const CProjectModuleController& brand, CLogFile& log, FileJournal& journal);
 
 // The local time now, "%Y-%m-%d %H:%M:%S".
 std::string LocalTimeStamp();

@@ -2,14 +2,13 @@
 // `brelo` and the browser are closed, then shows the wizard, whose worker
 // unpacks the product into the folder the teacher chose, registers it and
 // makes its menu, desktop and log-in entries. Exit code 0, or 1 when the
-// installation failed. Runs the UI script named by BRELO_UI_SCRIPT (tests,
+// installation failed or the file is cut or damaged (named in a box). Runs the UI script named by BRELO_UI_SCRIPT (tests,
 // the demo).
 #include <csignal>
 #include <cstdio>
 
 #include "platform/desktop/file_dialog.h"
 #include "platform/toolkit/gtk/gtk_host.h"
-#include "setup/install/install_obj.h"
 #include "setup/install/window/install_app.h"
 #include "setup/update/window/update_window.h"
 #include "shell/project_module_controller.h"
@@ -28,11 +27,6 @@ int main() {
   desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
   // Before the prompts, so a script answers them too.
   uiscript::StartFromEnvironment(uiscript::Verbs());
-  if (!install::WaitForRunningPrograms()) return 0;
   if (!update::InstallUpdateSkin()) std::fprintf(stderr, "vestrainstall: the program carries no skin\n");
-  const int code = install::RunInstallWindow();
-  // A wizard closed midway leaves the installation to finish before the exit.
-  install::ZInstallObj& worker = install::GetInstallObj();
-  worker.Finish();
-  return code != 0 || !worker.LastFailure().empty() ? 1 : 0;
+  return install::RunInstaller();
 }

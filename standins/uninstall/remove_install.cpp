@@ -18,6 +18,7 @@
 #include "platform/win/shell_folders.h"
 #include "shell/install_manifest.h"
 #include "shell/project_module_controller.h"
+#include "shell/zip_folder_writer.h"
 #include "store/system_setting.h"
 
 namespace uninstall {
@@ -187,9 +188,12 @@ Traces FindTraces(const Identity& folder, const InstallNames& names) {
     if (value && LiesIn(ProgramOfRunValue(*value), folder)) traces.runValues.push_back(start);
   }
   if (UsableAsFileName(names.projectName)) {
-    const std::optional<std::string> installPath =
-        ReadValue(kUninstallKeyRoot + names.projectName, "InstallPath", traces);
-    traces.uninstallKey = installPath && IdentityOf(*installPath) == folder;
+    const std::string key = kUninstallKeyRoot + names.projectName;
+    const std::optional<std::string> installPath = ReadValue(key, "InstallPath", traces);
+    // A registration cut short leaves this product's key without the path.
+    std::vector<win::RegValue> values;
+    const bool pathless = !installPath && win::RegListValues(key, values) == win::RegStatus::kOk;
+    traces.uninstallKey = pathless || (installPath && IdentityOf(*installPath) == folder);
   }
   return traces;
 }
@@ -271,6 +275,10 @@ bool RemoveInstall(const std::string& folder, const InstallNames& names, Removal
       folders.insert(relative.substr(0, slash));
     }
   }
+  // An install or update killed mid-file leaves its temporaries beside the
+  // listed files.
+  for (const std::string& path : SweepUnzipTemporaries(folder))
+    report.left.push_back(path.substr(folder.size() + 1) + "（无法删除）");
   std::vector<std::string> deepestFirst(folders.begin(), folders.end());
   std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
                    [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });

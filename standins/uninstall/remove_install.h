@@ -3,7 +3,9 @@
 // no link followed on the way), the folders that leaves empty, the list,
 // then the menu, desktop and log-in entries and the registry values that
 // point into the folder, the uninstall entry whose InstallPath is the
-// folder, and the folder itself when nothing else is left in it. What the
+// folder (or that has none: a registration cut short), the temporaries a
+// killed install left, and the folder itself when nothing else is left in
+// it. What the
 // teacher made (documents, settings, files of their own in the folder)
 // stays.
 #pragma once

@@ -6,7 +6,7 @@ if(BRELO_SANITIZE OR BRELO_TSAN OR BRELO_FUZZ)
 endif()
 
 add_executable(layout_static_probe ${CMAKE_CURRENT_LIST_DIR}/layout_static_probe.cpp)
-target_link_libraries(layout_static_probe PRIVATE brelo_toolkit brelo_shell)
+target_link_libraries(layout_static_probe PRIVATE brelo_install_core brelo_toolkit brelo_shell)
 brelo_link_our_libraries_statically(layout_static_probe)
 brelo_embed_install_payload(layout_static_probe)
 

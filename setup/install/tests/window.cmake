@@ -44,3 +44,18 @@ if(TARGET vestrainstall AND TARGET relaunch_mutex_holder)
   endif()
   add_dependencies(install_window_program_test vestrainstall relaunch_mutex_holder)
 endif()
+
+# The real program with its payload and the `uninstall` it installs, in a
+# home of the test's own: refused folders, an install over an install, one
+# killed mid-unpack, and a failure after the wizard closed; needs DISPLAY.
+if(TARGET vestrainstall AND COMMAND brelo_embed_install_payload)
+  brelo_add_test(install_program_state_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_state_test.cpp
+    LIBS brelo_install_worker_test_support brelo_ui_scripted_run
+    LABELS processes
+    TIMEOUT 600
+    RESOURCE_LOCK x_display)
+  brelo_embed_brand(install_program_state_test ID 177)
+  brelo_tree_paths(install_program_state_test PRIVATE BUILD VESTRAINSTALL=$<TARGET_FILE:vestrainstall>)
+  add_dependencies(install_program_state_test vestrainstall uninstall brelo_install_payload)
+endif()

@@ -60,7 +60,6 @@ class InstallWindowGtkTest : public ::testing::Test {
     hooks.defaultRoot = [] { return std::string("/home/teacher/.local/share"); };
     hooks.start = [](const InstallChoice&, HWND) { return true; };
     hooks.lastFailure = [] { return std::string("无法写入文件: vuRaduviv/tasklane"); };
-    hooks.failedShortcuts = [] { return std::vector<std::string>{}; };
     return hooks;
   }
 

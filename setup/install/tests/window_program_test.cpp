@@ -106,4 +106,40 @@ TEST_F(InstallProgramTest, WhileBreloRunsThePromptKeepsTheWindowAwayUntilCancel)
   brelo.KillNow();
 }
 
+#ifdef VESTRAINSTALL_HAS_PAYLOAD
+// A download cut short or changed on the way: the program names it in a box
+// and ends with 1 before it waits for anything or opens the wizard.
+TEST_F(InstallProgramTest, ACutOrChangedFileIsNamedAndEndsWithOne) {
+  const std::string whole = testenv::ReadFile(testenv::BuildPath(VESTRAINSTALL));
+  ASSERT_GT(whole.size(), 2u << 20);
+  struct Case {
+    std::string what;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  // Into the trailer, just before it, and 64 KiB boundaries of the last MiB.
+  for (std::size_t cut : {std::size_t{1}, std::size_t{40}, std::size_t{64}, std::size_t{65}, std::size_t{64} << 10,
+                          std::size_t{512} << 10, std::size_t{1} << 20})
+    cases.push_back({"cut by " + std::to_string(cut) + " bytes", whole.substr(0, whole.size() - cut)});
+  std::string changed = whole;
+  changed[changed.size() - 100000] ^= 0x20;
+  cases.push_back({"one payload byte changed", changed});
+
+  const std::string folder = testenv::MakeTempDir("download");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = folder + "/vestrainstall";
+    testenv::WriteFile(program, c.bytes);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const Ended ended = uitest::RunScripted({program},
+                                            "wait ZInstallNoticeBox 60000\n"
+                                            "click ZInstallNoticeBox CButtonUI_确定\n",
+                                            60'000);
+    EXPECT_EQ(ended.code, 1) << ended.output;
+    EXPECT_NE(ended.output.find("the payload is cut or damaged"), std::string::npos) << ended.output;
+    EXPECT_NE(ended.output.find("script-done"), std::string::npos) << "the box came: " << ended.output;
+  }
+}
+#endif
+
 }  // namespace

@@ -52,7 +52,6 @@ class InstallWindowTest : public ::testing::Test {
       return startAnswer_;
     };
     hooks.lastFailure = [this] { return failure_; };
-    hooks.failedShortcuts = [this] { return failedShortcuts_; };
     return hooks;
   }
 
@@ -97,7 +96,6 @@ class InstallWindowTest : public ::testing::Test {
   HWND window_ = nullptr;
   bool startAnswer_ = true;
   std::string failure_;
-  std::vector<std::string> failedShortcuts_;
 };
 
 TEST_F(InstallWindowTest, OpensOnTheSettingsWithEverythingChosen) {
@@ -323,13 +321,11 @@ TEST_F(InstallWindowTest, ProgressFillsTheBarAndCountsDown) {
 TEST_F(InstallWindowTest, TheWorkersEndOpensTheFinishPageOrNamesTheFailure) {
   struct Case {
     WPARAM outcome;
-    std::vector<std::string> failedShortcuts;
     std::string failure;
   };
-  const Case cases[] = {{0, {}, ""}, {0, {"桌面快捷方式"}, ""}, {1, {}, "无法写入文件: brelo"}};
+  const Case cases[] = {{0, ""}, {1, "无法写入文件: brelo"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outcome);
-    failedShortcuts_ = c.failedShortcuts;
     failure_ = c.failure;
     ZMainFrame frame(Hooks(1 << 20, testenv::MakeTempDir()));
     ASSERT_TRUE(Open(frame));
@@ -349,13 +345,7 @@ TEST_F(InstallWindowTest, TheWorkersEndOpensTheFinishPageOrNamesTheFailure) {
         EXPECT_EQ(frame.GetWindowRect().Height(), 350);
         EXPECT_EQ(frame.ShadowImage(), "shadow_bk4.png");
         EXPECT_EQ(driver.Manager().GetCaptionRect(), (RECT{0, 0, 0, 560}));
-        CControlUI* note = driver.Find("CLabelUI_快捷方式未建立");
-        EXPECT_EQ(note->IsVisible(), !c.failedShortcuts.empty());
-        if (!c.failedShortcuts.empty()) {
-          EXPECT_EQ(note->GetText(), "未能创建：桌面快捷方式");
-        }
-        driver.SavePng(toolkit::testing::ArtifactPath("install_window_finish_" +
-                                                      std::to_string(c.failedShortcuts.size()) + ".png"));
+        driver.SavePng(toolkit::testing::ArtifactPath("install_window_finish.png"));
         // A second end changes nothing; 完成安装 ends with 0.
         frame.SendMessage(ZMainFrame::kMsgDone, 1, 0);
         EXPECT_EQ(frame.NoticeBox(), nullptr);

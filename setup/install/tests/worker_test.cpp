@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -71,7 +72,6 @@ TEST_F(InstallWorker, UnpacksEveryFileWithItsModeAndListsIt) {
   ASSERT_TRUE(outcome.done);
   EXPECT_EQ(outcome.result, 0u) << outcome.failure;
   EXPECT_EQ(outcome.failure, "");
-  EXPECT_TRUE(outcome.failedShortcuts.empty());
 
   EXPECT_EQ(ziptest::Tree(folder), (std::map<std::string, std::string>{
                                        {"config", "<dir>"},
@@ -246,15 +246,55 @@ TEST_F(InstallWorker, WithoutTheOptionsOnlyTheMenuEntriesAreMade) {
   EXPECT_EQ(win::RegGetText(kRunKeyPath, "Brelo", run), win::RegStatus::kNotFound);
 }
 
-TEST_F(InstallWorker, AShortcutThatCannotBeMadeIsNamedAndTheInstallStands) {
-  // A file where the desktop folder belongs.
-  testenv::WriteFile(win::DesktopFolder(), "in the way");
+// An entry the teacher asked for that cannot be made fails the install,
+// named, and everything written goes back: a file where the entry's folder
+// belongs, and an install folder whose path no entry may name.
+TEST_F(InstallWorker, AnEntryThatCannotBeMadeFailsTheInstallAndTakesItAllBack) {
+  struct Case {
+    const char* what;
+    std::string blocked;  // a file put where a folder belongs
+    std::string folder;
+    std::string failureHas;
+  } cases[] = {
+      {"the desktop folder is a file", win::DesktopFolder(), home_ + "/Brelo", DesktopShortcutPath(Brand().brandname)},
+      {"the log-in folder is a file", win::ConfigHome() + "/autostart", home_ + "/Brelo",
+       win::ConfigHome() + "/autostart/Brelo.desktop"},
+      {"a folder with \"=\"", "", home_ + "/a=b/Brelo", MenuFolder(Brand().brandname)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.blocked.empty()) testenv::WriteFile(c.blocked, "in the way");
+    Outcome outcome = Install(Payload(Product()), c.folder);
+    EXPECT_EQ(outcome.result, 1u);
+    EXPECT_EQ(outcome.failure.rfind("未能创建：", 0), 0u) << outcome.failure;
+    EXPECT_NE(outcome.failure.find(c.failureHas), std::string::npos) << outcome.failure;
+    ExpectNothingRegistered(c.folder);
+    EXPECT_FALSE(fs::exists(c.folder)) << "every file and folder it made went";
+    EXPECT_FALSE(fs::exists(home_ + "/a=b"));
+    EXPECT_EQ(testenv::FolderEntries(win::DataHome() + "/applications"), std::vector<std::string>{});
+    if (!c.blocked.empty()) {
+      EXPECT_EQ(testenv::ReadFile(c.blocked), "in the way");
+      fs::remove(c.blocked);
+    }
+  }
+}
+
+// A killed install leaves its temporaries: the next one into the folder
+// takes those of dead processes and ends as a clean install does.
+TEST_F(InstallWorker, AnInstallSweepsAKilledInstallsTemporaries) {
   const std::string folder = home_ + "/Brelo";
-  Outcome outcome = Install(Payload(Product()), folder);
-  EXPECT_EQ(outcome.result, 0u) << outcome.failure;
-  EXPECT_EQ(outcome.failedShortcuts, std::vector<std::string>{DesktopShortcutPath(Brand().brandname)});
-  EXPECT_EQ(update::GetMainProgramPath(), folder + "/brelo");
-  EXPECT_EQ(Names(MenuFolder(Brand().brandname)).size(), 2u);
+  ASSERT_EQ(Install(Payload(Product()), home_ + "/Clean").result, 0u);
+  const pid_t dead = 0x3FFFFFFF;  // above any pid_max
+  fs::create_directories(folder + "/config");
+  for (const std::string& name : {"/.unzip-" + std::to_string(dead) + "-0.tmp",
+                                   "/config/.unzip-" + std::to_string(dead) + "-7.tmp"})
+    testenv::WriteFile(folder + name, "cut short");
+  testenv::WriteFile(folder + "/.unzip-notapid-1.tmp", "the teacher's");
+  ASSERT_EQ(Install(Payload(Product()), folder).result, 0u);
+  EXPECT_EQ(testenv::ReadFile(folder + "/.unzip-notapid-1.tmp"), "the teacher's");
+  fs::remove(folder + "/.unzip-notapid-1.tmp");
+  EXPECT_EQ(Names(folder), Names(home_ + "/Clean"));
+  EXPECT_EQ(Names(folder + "/config"), Names(home_ + "/Clean/config"));
 }
 
 TEST_F(InstallWorker, HostileOrBrokenPayloadsFailAndRegisterNothing) {
@@ -269,7 +309,7 @@ TEST_F(InstallWorker, HostileOrBrokenPayloadsFailAndRegisterNothing) {
   const Case cases[] = {
       {"a name leading out", Payload(ziptest::Of({File("a.txt", "a"), File("../evil", "x")})), "../evil", {}},
       {"a link", Payload(ziptest::Of({File("a.txt", "a"), link})), "链接", {}},
-      {"a damaged entry", Payload(ziptest::Of({File("a.txt", "a"), big}, {{"crc", 1, 0}})), "b.bin", {"a.txt"}},
+      {"a damaged entry", Payload(ziptest::Of({File("a.txt", "a"), big}, {{"crc", 1, 0}})), "b.bin", {}},
       {"a truncated archive", Payload(ziptest::Of({big}, {{"truncate", 0, 2000}})), "安装包", {}},
       {"no archive at all", "just text", "安装包", {}},
       {"nothing", "", "安装包", {}},
@@ -298,8 +338,10 @@ TEST_F(InstallWorker, AFileThatCannotBeWrittenFailsTheInstallAndIsNamed) {
   EXPECT_EQ(outcome.result, 1u);
   EXPECT_NE(outcome.failure.find(folder + "/config/address.db"), std::string::npos) << outcome.failure;
   ExpectNothingRegistered(folder);
-  // The other files were written all the same.
-  EXPECT_EQ(testenv::ReadFile(folder + "/brelo"), "#!/bin/sh\necho brelo\n");
+  // The files written before it went again; what was there stays.
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"config"});
+  EXPECT_EQ(Names(folder + "/config"), std::vector<std::string>{"address.db"});
+  EXPECT_TRUE(fs::is_directory(folder + "/config/address.db/inside"));
 }
 
 TEST_F(InstallWorker, ASecondStartQueuesNothingAlsoForAnotherFolder) {
@@ -444,6 +486,9 @@ TEST(InstallFolder, IsCheckedForPlaceAndRoom) {
       {root + "/file/Brelo", 0, root + "/file"},
       {root + "/file", 0, root + "/file"},
       {root + "/new/Brelo", std::uint64_t(1) << 62, "磁盘空间不足"},
+      {root + "/new/a=b/Brelo", 0, "安装路径不能包含“=”或换行"},
+      {root + "/new/a\nb/Brelo", 0, "安装路径不能包含“=”或换行"},
+      {root + "/existing=/Brelo", 0, "安装路径不能包含“=”或换行"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -74,7 +74,6 @@ Outcome Install(const std::string& payload, const std::string& folder, int deskt
       EXPECT_TRUE(win::PumpMessagesUntil([&] { return outcome.done; }, 60000));
     }
     outcome.failure = worker.LastFailure();
-    outcome.failedShortcuts = worker.FailedShortcuts();
   }
   // Progress posted before 2035 has arrived with it.
   win::PumpMessages();

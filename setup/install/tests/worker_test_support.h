@@ -42,7 +42,6 @@ struct Outcome {
   WPARAM result = 99;
   std::vector<std::pair<WPARAM, LPARAM>> progress;
   std::string failure;
-  std::vector<std::string> failedShortcuts;
 };
 
 // Installs payload into folder with a worker of its own, waiting for 2035.

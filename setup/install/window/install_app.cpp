@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "setup/install/install_obj.h"
+#include "setup/install/install_payload.h"
 #include "setup/install/window/install_window.h"
 #include "shell/project_module_controller.h"
 
@@ -28,7 +29,6 @@ ZMainFrame::Hooks ZMainFrame::DefaultHooks() {
     return worker.Start(choice.folder, window);
   };
   hooks.lastFailure = [] { return GetInstallObj().LastFailure(); };
-  hooks.failedShortcuts = [] { return GetInstallObj().FailedShortcuts(); };
   return hooks;
 }
 
@@ -41,6 +41,30 @@ int RunInstallWindow() {
   frame.CenterWindow();
   frame.AttachWindowShadow();
   return frame.ShowModal() == 1 ? 1 : 0;
+}
+
+void ShowInstallError(const std::string& text) {
+  ZNoticeBox box;
+  box.Show(nullptr, text, true);
+}
+
+int RunInstaller() {
+  if (OwnPayload().state == PayloadState::kDamaged) {
+    std::fprintf(stderr, "vestrainstall: the payload is cut or damaged\n");
+    ShowInstallError("安装程序已损坏，请重新下载后再安装。");
+    return 1;
+  }
+  if (!WaitForRunningPrograms()) return 0;
+  const int code = RunInstallWindow();
+  // A wizard closed midway leaves the installation to finish before the exit.
+  ZInstallObj& worker = GetInstallObj();
+  worker.Finish();
+  const std::string failure = worker.LastFailure();
+  if (failure.empty()) return code;
+  // The wizard shows a failure itself and ends with 1; closed before that,
+  // nobody has been told.
+  if (code == 0) ShowInstallError("安装失败：" + failure);
+  return 1;
 }
 
 }  // namespace install

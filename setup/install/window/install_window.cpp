@@ -23,7 +23,6 @@ constexpr DWORD kGreen = 0xFF19B200;
 constexpr DWORD kGreenHot = 0xFF1ED600;
 constexpr DWORD kGrey = 0xFF666666;
 constexpr DWORD kLineColor = 0xFFDDDDDD;
-constexpr DWORD kNoteColor = 0xFFE6780A;
 
 // Fonts 0 to 5, registered in this order.
 enum Font { kFont12, kFont14, kFont14Underlined, kFont16, kFont18, kFont20 };
@@ -48,7 +47,6 @@ constexpr char kAutoRunName[] = "COptionUI_开机自动运行";
 constexpr char kViewName[] = "动画面板";
 constexpr char kBarName[] = "ZProgress_安装进度";
 constexpr char kPercentName[] = "CLabelUI_安装进度";
-constexpr char kShortcutNoteName[] = "CLabelUI_快捷方式未建立";
 
 constexpr char kCheckNormal[] = "file='check.png' dest='2,4,18,20' source='0,0,16,16'";
 constexpr char kCheckHot[] = "file='check.png' dest='2,4,18,20' source='0,16,16,32'";
@@ -77,7 +75,7 @@ CButtonUI* GreenButton(const std::string& name, const std::string& text, bool wi
 }
 
 // A button centred between flexible spaces in a box of `height`.
-ZVerticalBox* ButtonPanel(CButtonUI* button, CControlUI* below = nullptr) {
+ZVerticalBox* ButtonPanel(CButtonUI* button) {
   auto* panel = new ZVerticalBox;
   panel->SetFixedHeight(120);
   panel->SetBkColor(kWhite);
@@ -88,7 +86,6 @@ ZVerticalBox* ButtonPanel(CButtonUI* button, CControlUI* below = nullptr) {
   row->Add(button);
   AddFlexibleSpace(row);
   panel->Add(row);
-  if (below) panel->Add(below);
   AddFlexibleSpace(panel);
   return panel;
 }
@@ -397,21 +394,8 @@ ZPage4::ZPage4() {
   SetName(kFinishName);
   auto* page = new ZVerticalBox;
   page->Add(TopPanel());
-  CLabelUI* note = NewLabel("", kFont12, kStyleCentre, kNoteColor);
-  note->SetName(kShortcutNoteName);
-  note->SetFixedHeight(24);
-  note->SetVisible(false);
-  page->Add(ButtonPanel(GreenButton(kFinishButtonName, "完成安装", false), note));
+  page->Add(ButtonPanel(GreenButton(kFinishButtonName, "完成安装", false)));
   Add(page);
-}
-
-void ZPage4::SetFailedShortcuts(const std::vector<std::string>& names) {
-  CControlUI* note = m_pManager ? m_pManager->FindSubControlByName(this, kShortcutNoteName) : nullptr;
-  if (!note) return;
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : "、") + name;
-  note->SetText(text.empty() ? "" : "未能创建：" + text);
-  note->SetVisible(!text.empty());
 }
 
 // ---- ZNoticeBox ----
@@ -693,8 +677,6 @@ void ZMainFrame::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return;
   }
   SetHeight(kFinishedHeight, "shadow_bk4.png");
-  if (auto* finish = static_cast<ZPage4*>(m_PaintManager.FindControl(kFinishName)))
-    finish->SetFailedShortcuts(m_hooks.failedShortcuts ? m_hooks.failedShortcuts() : std::vector<std::string>{});
   if (auto* tab = static_cast<CTabLayoutUI*>(m_PaintManager.FindControl(kTabName))) tab->SelectItem(3);
   m_PaintManager.SetCaptionRect({0, 0, 0, kWidth});
 }

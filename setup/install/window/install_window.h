@@ -91,12 +91,11 @@ class ZPage3 : public CContainerUI {
   CLabelUI* m_pPercent = nullptr;
 };
 
-// The finish: the brand and "完成安装"; shortcuts that could not be made
-// are named under the button.
+// The finish: the brand and "完成安装". An entry that could not be made
+// fails the install, so the finish has nothing to name.
 class ZPage4 : public CContainerUI {
  public:
   ZPage4();
-  void SetFailedShortcuts(const std::vector<std::string>& names);
 };
 
 // The wizard's own box for what went wrong: the text in the middle and a
@@ -153,9 +152,8 @@ class ZMainFrame : public update::ZBaseDialog {
     std::function<std::string(const std::string& folder)> checkFolder;
     // Hands the choice to the worker; false when nothing was queued.
     std::function<bool(const InstallChoice&, HWND)> start;
-    // After 2035: what failed, and the shortcuts that could not be made.
+    // After 2035: what failed.
     std::function<std::string()> lastFailure;
-    std::function<std::vector<std::string>()> failedShortcuts;
   };
   // The install_path functions and the process's worker.
   static Hooks DefaultHooks();

@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/win/desktop_entry.h"
 #include "platform/win/registry.h"
@@ -31,31 +29,6 @@ void Entry(const std::string& path, const std::string& name, const std::string& 
   entry.name = name;
   entry.program = program;
   win::WriteDesktopEntry(path, entry);
-}
-
-void ListTree(const std::string& root, std::ostringstream& out) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(root, error))) {
-    out << root << " -\n";
-    return;
-  }
-  std::vector<std::string> lines;
-  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    const fs::path& path = it->path();
-    std::string line = path.string();
-    if (it->is_symlink()) {
-      line += " -> " + fs::read_symlink(path).string();
-    } else if (it->is_regular_file()) {
-      line += " " + std::to_string(it->file_size()) + " " + testenv::ReadFile(path.string());
-    } else {
-      line += "/";
-    }
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  out << root << "\n";
-  for (const std::string& line : lines) out << line << "\n";
 }
 
 }  // namespace
@@ -143,12 +116,12 @@ void FakeInstall::WriteList(const std::vector<std::string>& lines) const {
 }
 
 std::string Snapshot(const FakeInstall& install) {
-  std::ostringstream out;
+  std::string text;
   for (const std::string& root : {install.apps, install.outside, win::DesktopFolder(), win::DataHome() + "/applications",
                                   win::ConfigHome() + "/autostart", win::DocumentsFolder(), win::ConfigHome() + "/brelo"}) {
-    ListTree(root, out);
+    text += testenv::TreeListing(root);
   }
-  return out.str();
+  return text;
 }
 
 bool Exists(const std::string& path) {

@@ -2,10 +2,14 @@
 // goes, with our entries and values outside the folder; foreign ones, the
 // teacher's data and what the teacher put in the folder stay; lines that
 // lead outside and links on the way touch nothing.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/win/registry.h"
 #include "platform/win/shell_folders.h"
@@ -153,20 +157,83 @@ TEST(RemoveInstall, AnUnreadableRegistryIsNamedAndLeftAsItIs) {
   EXPECT_EQ(testenv::ReadFile(win::RegistryFilePath()), broken);
 }
 
+// What an install killed midway leaves: temporaries beside the listed
+// files, and this product's key without its InstallPath.
+TEST(RemoveInstall, WhatACutInstallLeftGoesToo) {
+  const FakeInstall install = FakeInstall::Make();
+  const std::string dead = std::to_string(0x3FFFFFFF);  // above any pid_max
+  testenv::WriteFile(install.folder + "/.unzip-" + dead + "-3.tmp", "cut");
+  testenv::WriteFile(install.folder + "/vuRaduviv/config/.unzip-" + dead + "-4.tmp", "cut");
+  ASSERT_EQ(win::RegDeleteValue(kKey, "InstallPath"), win::RegStatus::kOk);
+  RemovalReport report;
+  EXPECT_TRUE(RemoveInstall(install.folder, kNames, report)) << uninstall::DescribeProblems(report);
+  EXPECT_FALSE(Exists(install.folder));
+  std::vector<win::RegValue> values;
+  EXPECT_EQ(win::RegListValues(kKey, values), win::RegStatus::kNotFound);
+  ExpectTracesGone(install);
+  ExpectForeignStay(install);
+}
+
+// Root removes files from read-only folders: the first removal runs in a
+// child that drops to an unprivileged uid when it runs as root, and hands
+// back its result and what it left.
+struct ChildRemoval {
+  bool complete = true;
+  std::vector<std::string> left;
+};
+
+void HandTreeToUnprivileged(const std::string& root) {
+  for (const auto& item : fs::recursive_directory_iterator(root)) lchown(item.path().c_str(), 65534, 65534);
+  lchown(root.c_str(), 65534, 65534);
+  chmod(root.c_str(), 0755);
+}
+
+ChildRemoval RemoveInChild(const std::string& folder) {
+  if (geteuid() == 0) HandTreeToUnprivileged(testenv::Root());
+  int report[2];
+  if (pipe(report) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    RemovalReport removal;
+    std::string text = RemoveInstall(folder, kNames, removal) ? "1" : "0";
+    for (const std::string& line : removal.left) text += "\n" + line;
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 11);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the removing child failed: " << status;
+    return {};
+  }
+  ChildRemoval removal;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  removal.complete = line == "1";
+  while (std::getline(lines, line)) removal.left.push_back(line);
+  return removal;
+}
+
 TEST(RemoveInstall, AFileThatCannotGoStaysListedWithTheEntry) {
-  if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
   const FakeInstall install = FakeInstall::Make();
   const std::string locked = install.folder + "/vuRaduviv/config";
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-  RemovalReport report;
-  EXPECT_FALSE(RemoveInstall(install.folder, kNames, report));
+  const ChildRemoval removal = RemoveInChild(install.folder);
   chmod(locked.c_str(), 0755);
-  ASSERT_EQ(report.left.size(), 1u);
-  EXPECT_EQ(report.left[0].rfind("vuRaduviv/config/plugins.xml（", 0), 0u) << report.left[0];
+  EXPECT_FALSE(removal.complete);
+  ASSERT_EQ(removal.left.size(), 1u);
+  EXPECT_EQ(removal.left[0].rfind("vuRaduviv/config/plugins.xml（", 0), 0u) << removal.left[0];
   EXPECT_EQ(testenv::ReadFile(install.folder + "/" + kInstalledFilesName), "vuRaduviv/config/plugins.xml\n");
   EXPECT_EQ(RegText(kKey, "InstallPath"), install.folder);
 
   // Once it can, a second run takes the rest.
+  RemovalReport report;
   EXPECT_TRUE(RemoveInstall(install.folder, kNames, report)) << uninstall::DescribeProblems(report);
   EXPECT_FALSE(Exists(install.folder + "/vuRaduviv"));
   EXPECT_EQ(RegText(kKey, "InstallPath"), "");
