@@ -137,13 +137,13 @@ bool CVestraUIApp::InitInstance() {
     if (user.OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
-  if (toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true})) {
+  const bool onScreen = toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true});
+  if (onScreen) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
     // The marking page's reference-answer box is the program's one web
     // view; offscreen hosts have no widgets to put one in.
     SetReviewBrowserEngineMaker(ModuleBrowserEngineMaker(GetModuleDirectory()));
-    StartUiScriptFromEnvironment();
   }
   const std::string resourcePath = GetModuleDirectory() + "/skin/Images1/";
   CPaintManagerUI::SetResourcePath(resourcePath);
@@ -161,6 +161,9 @@ bool CVestraUIApp::InitInstance() {
     CloseMutexHandle(instanceMutex_);
     return false;
   }
+  // Not before: a script belongs to the program that goes on to its windows,
+  // which after a forced update is the restarted one.
+  if (onScreen) StartUiScriptFromEnvironment();
   if (RunSignIn() == 1) {
     UserLog().Open(MakeUserLogPath(config->GetDataPath(), GetUserObj().GetUserId()));
     UserLog().WriteLog("版本号:" + win::OwnVersionStamp().value_or(""));
