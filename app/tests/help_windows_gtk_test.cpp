@@ -64,6 +64,11 @@ class HelpWindowsOnScreen : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
     ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
+    // An earlier test on this display may have left the pointer where a
+    // window shows: the row under it would take its hover colour and
+    // tooltip, which the pictures must not hold.
+    xinput::MoveTo({0, 0});
+    xinput::Sync();
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
     CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
@@ -92,20 +97,21 @@ class HelpWindowsOnScreen : public ::testing::Test {
     // still be the server's black, or a paint half done, so it is taken
     // again until two pictures in a row agree and are not black.
     GdkPixbuf* shot = nullptr;
+    bool settled = false;
     // Other tests' windows may share the display: ours goes on top.
     auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
     gdk_window_raise(gtk_widget_get_window(host->Widget()));
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !settled; ++attempt) {
       xinput::Settle();
       RECT rc = window.GetWindowRect();
       GdkPixbuf* next =
           gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
-      const bool settled = next && shot && !WhollyBlack(next) && SamePicture(next, shot);
+      settled = next && shot && !WhollyBlack(next) && SamePicture(next, shot);
       if (shot) g_object_unref(shot);
       shot = next;
-      if (settled) break;
     }
     ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(settled) << "two pictures in a row never agreed: the window kept changing or stayed black";
     std::string path = frame_test::ArtifactPath(artifact);
     std::string part = path + ".part";
     EXPECT_TRUE(gdk_pixbuf_save(shot, part.c_str(), "png", nullptr, nullptr));
