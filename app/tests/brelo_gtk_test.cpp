@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -76,16 +77,40 @@ class BreloRun : public brelo_run::BreloRun {
 std::string Exported(const std::string& path) { return "filechooser " + path + "\nwaitgone CAutoMsgBox 10000\n"; }
 
 // The sign-in window of a program other than the one with pid `ended`,
-// as a restarted instance shows it; null after 30 s.
-HWND WaitForSignInOfAnotherProcess(int ended) {
+// as a restarted instance shows it; none (a null hwnd) after 30 s.
+win::WindowInfo WaitForSignInOfAnotherProcess(int ended) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
     for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
-      if (window.className == "ZLoginDlg" && window.visible && window.pid != ended) return window.hwnd;
+      if (window.className == "ZLoginDlg" && window.visible && window.pid != ended) return window;
     }
     std::this_thread::sleep_for(100ms);
   }
-  return nullptr;
+  return {};
+}
+
+// Whether the process runs (a zombie has ended).
+bool Running(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name = stat.rfind(") ");
+  return name != std::string::npos && stat.compare(name + 2, 1, "Z") != 0;
+}
+
+// Closes the restarted instance's sign-in window and waits until that
+// program has ended: left running, it would take the focus from the
+// windows of the next test on the display (a menu closes on that). One
+// still running after 30 s is killed, and false.
+bool CloseAndWaitForEnd(const win::WindowInfo& window) {
+  win::PostMessage(window.hwnd, WM_CLOSE, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (Running(window.pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(window.pid, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
 }
 
 class BreloOnScreen : public ::testing::Test {
@@ -187,9 +212,9 @@ TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
-  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
-  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+  const win::WindowInfo restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
+  ASSERT_NE(restarted.hwnd, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  EXPECT_TRUE(CloseAndWaitForEnd(restarted)) << "the new instance did not end when its sign-in window closed";
 }
 
 // The class pages as a teacher works them: a class created in a school
@@ -235,8 +260,9 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
             shot("CDelStuentWnd", "brelo_delete_student.png") +
             "type CDelStuentWnd ui_edit_pverrifyedit 0382\nclick CDelStuentWnd ui_pbtnok\n" +
             shot("ZMainFrameBrelo", "brelo_student_deleted.png");
-  // The student list through GTK's save dialog, once the toast has gone.
-  script += "waitgone CAutoMsgBox 10000\nclick ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\n"
+  // The student list through GTK's save dialog, once the removal's toast,
+  // which holds the frame's input, has gone.
+  script += "waitgone CMessageWnd 10000\nclick ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\n"
             "shotdialog " + frame_test::ArtifactPath("brelo_export_dialog.png") + "\n" + Exported(exported) +
             "mark exported\npost ZMainFrameBrelo 2824 0 6\n";
 
@@ -471,9 +497,9 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
-  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
-  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+  const win::WindowInfo restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
+  ASSERT_NE(restarted.hwnd, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  EXPECT_TRUE(CloseAndWaitForEnd(restarted)) << "the new instance did not end when its sign-in window closed";
 
   for (const char* name : {"brelo_me.png", "brelo_me_open_dialog.png", "brelo_me_new_picture.png",
                            "brelo_me_phone.png", "brelo_me_service.png", "brelo_me_password.png"})

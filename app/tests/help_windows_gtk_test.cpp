@@ -64,11 +64,6 @@ class HelpWindowsOnScreen : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(display && *display) << "no X display: this test needs one (.ci/lib.sh brelo_start_xvfb)";
     ASSERT_TRUE(xinput::InstallGtkHostOnTestDisplay()) << "GTK could not open the display " << display;
-    // An earlier test on this display may have left the pointer where a
-    // window shows: the row under it would take its hover colour and
-    // tooltip, which the pictures must not hold.
-    xinput::MoveTo({0, 0});
-    xinput::Sync();
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
     CPaintManagerUI::SetResourcePath(testenv::BuildPath(BRELO_SKIN_DIR "/Images1/"));
@@ -93,6 +88,9 @@ class HelpWindowsOnScreen : public ::testing::Test {
     const bool paintedInTime = win::PumpMessagesUntil([&] { return painted == window.GetHWND(); }, 10000);
     toolkit_gtk::SetPaintObserver(nullptr);
     ASSERT_TRUE(paintedInTime) << "the window never painted";
+    // A menu closes when it loses the focus: to a program still running on
+    // the display (one an earlier test left), or to input sent to it.
+    ASSERT_TRUE(Viewable(window)) << "the window closed before its picture was taken";
     // Mapped is not yet painted: on a busy machine the first picture can
     // still be the server's black, or a paint half done, so it is taken
     // again until two pictures in a row agree and are not black.
@@ -103,6 +101,7 @@ class HelpWindowsOnScreen : public ::testing::Test {
     gdk_window_raise(gtk_widget_get_window(host->Widget()));
     for (int attempt = 0; attempt < 50 && !settled; ++attempt) {
       xinput::Settle();
+      if (!Viewable(window)) break;
       RECT rc = window.GetWindowRect();
       GdkPixbuf* next =
           gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
@@ -111,7 +110,8 @@ class HelpWindowsOnScreen : public ::testing::Test {
       shot = next;
     }
     ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(settled) << "two pictures in a row never agreed: the window kept changing or stayed black";
+    EXPECT_TRUE(settled) << (Viewable(window) ? "two pictures in a row never agreed: the window kept changing"
+                                              : "the window closed before its picture was taken");
     std::string path = frame_test::ArtifactPath(artifact);
     std::string part = path + ".part";
     EXPECT_TRUE(gdk_pixbuf_save(shot, part.c_str(), "png", nullptr, nullptr));
