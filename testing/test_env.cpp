@@ -28,6 +28,14 @@ std::string ExecutableDir() {
   return fs::path(std::string(buf, n)).parent_path().string();
 }
 
+std::string ArtifactPath(const std::string& name) {
+  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
+  const std::string dir = folder && *folder ? folder : ExecutableDir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir + "/" + name;
+}
+
 std::string MakeTempDir(const std::string& prefix) {
   std::string pattern = Root() + "/" + prefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

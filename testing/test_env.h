@@ -16,6 +16,11 @@ const std::string& Root();
 // the tests are found.
 std::string ExecutableDir();
 
+// Where tests keep pictures for a person to look at after the run:
+// $BRELO_TEST_ARTIFACTS/<name>, or beside the test executable when unset;
+// the folder is made if missing.
+std::string ArtifactPath(const std::string& name);
+
 // A new empty folder under Root().
 std::string MakeTempDir(const std::string& prefix = "t");
 

@@ -3,6 +3,8 @@
 // peer process shares the runtime folder (and so the windows) of its test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -56,6 +58,25 @@ void UseAllocatedDisplay() {
   }
 }
 
+// The screens the programs' UI scripts kept when a step of theirs gave up
+// (<script>.failed.png beside the script, ui/script/ui_script.h) outlive
+// the private folder: a failed run keeps them among the artifacts.
+void KeepFailedScriptScreens() {
+  namespace fs = std::filesystem;
+  const std::string suffix = ".failed.png";
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(testenv::Root(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string path = it->path().string();
+    if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    std::string name = fs::relative(it->path(), testenv::Root(), ec).string();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string kept = testenv::ArtifactPath("ui-failed-" + name);
+    if (fs::copy_file(it->path(), kept, fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "the screen of a failed UI script step: %s\n", kept.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +89,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   if (!isChild) {
+    if (rc != 0) KeepFailedScriptScreens();
     std::error_code ec;
     std::filesystem::remove_all(testenv::Root(), ec);
   }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@
 #include "app/tests/brelo_run.h"
 #include "app/tests/frame_test_support.h"
 #include "standins/service/demo_data.h"
+#include "standins/service/demo_messages_video.h"
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
@@ -72,17 +74,46 @@ class BreloRun : public brelo_run::BreloRun {
   }
 };
 
+// The steps of an .xls export through GTK's save dialog: the file is
+// written and its toast shown by the time the dialog has closed, and the
+// toast holds the window's input until it goes.
+std::string Exported(const std::string& path) { return "filechooser " + path + "\nwaitgone CAutoMsgBox 10000\n"; }
+
 // The sign-in window of a program other than the one with pid `ended`,
-// as a restarted instance shows it; null after 30 s.
-HWND WaitForSignInOfAnotherProcess(int ended) {
+// as a restarted instance shows it; none (a null hwnd) after 30 s.
+win::WindowInfo WaitForSignInOfAnotherProcess(int ended) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
     for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
-      if (window.className == "ZLoginDlg" && window.visible && window.pid != ended) return window.hwnd;
+      if (window.className == "ZLoginDlg" && window.visible && window.pid != ended) return window;
     }
     std::this_thread::sleep_for(100ms);
   }
-  return nullptr;
+  return {};
+}
+
+// Whether the process runs (a zombie has ended).
+bool Running(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name = stat.rfind(") ");
+  return name != std::string::npos && stat.compare(name + 2, 1, "Z") != 0;
+}
+
+// Closes the restarted instance's sign-in window and waits until that
+// program has ended: left running, it would take the focus from the
+// windows of the next test on the display (a menu closes on that). One
+// still running after 30 s is killed, and false.
+bool CloseAndWaitForEnd(const win::WindowInfo& window) {
+  win::PostMessage(window.hwnd, WM_CLOSE, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (Running(window.pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(window.pid, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
 }
 
 class BreloOnScreen : public ::testing::Test {
@@ -105,15 +136,17 @@ TEST_F(BreloOnScreen, SignsInAndShowsEveryPageThenASecondStartBringsItBackFromTh
     script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_page" + std::to_string(i) + ".png") + "\n";
   }
   // The unread poll runs 10 s after the frame opened; then the button
-  // shows the count and the site messages open on it.
-  script += "click ZMainFrameBrelo CMainOptUI_检查作业\nsleep 10500\n";
+  // shows the count and the site messages open on it, a row each.
+  script += "click ZMainFrameBrelo CMainOptUI_检查作业\nwaittext ZMainFrameBrelo CButtonUI_ZMainFrame_站内信 60000 " +
+            std::to_string(standin::demo::kTeacherUnreadSiteMessages) + "\n";
   script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_unread.png") + "\n";
-  script += "click ZMainFrameBrelo CButtonUI_ZMainFrame_站内信\nsleep 800\n";
+  script += "click ZMainFrameBrelo CButtonUI_ZMainFrame_站内信\nwaitcontrol ZMainFrameBrelo delbtn 30000\n";
   script += "shot ZMainFrameBrelo " + frame_test::ArtifactPath("brelo_messages.png") + "\n";
   script += "click ZMainFrameBrelo msgsystemclosebtn\n";
   script += "click ZMainFrameBrelo btnDownMenu\nwait CDownMenu\nsleep 300\n";
   script += "shotscreen " + frame_test::ArtifactPath("brelo_help_menu.png") + "\n";
-  script += "post CDownMenu 28 0 0\nsleep 300\n";  // the menu closes as on a switch to another program
+  // The menu closes as on a switch to another program.
+  script += "post CDownMenu 28 0 0\nwaitgone CDownMenu 10000\n";
   // To the tray; a second start brings it back.
   script += "click ZMainFrameBrelo btnClose\nsleep 300\nmark hidden\n";
   script += "wait ZMainFrameBrelo 30000\nmark shown-again\n";
@@ -182,9 +215,9 @@ TEST_F(BreloOnScreen, ARefusedTokenLeadsThroughTheNoticeToANewInstance) {
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
-  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
-  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+  const win::WindowInfo restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
+  ASSERT_NE(restarted.hwnd, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  EXPECT_TRUE(CloseAndWaitForEnd(restarted)) << "the new instance did not end when its sign-in window closed";
 }
 
 // The class pages as a teacher works them: a class created in a school
@@ -204,35 +237,37 @@ TEST_F(BreloOnScreen, ManagesClassesFromCreationToTheExportedStudentList) {
             shot("CAddClassWnd", "brelo_create_class.png");
   script += "click CAddClassWnd CButtonUI_CAddClassWnd_选择学校\nsleep 400\n"
             "type CAddClassWnd EditName_SearchSchool_搜索学校 北京东路\n"
-            "click CAddClassWnd BtnName_SearchSchool_搜索学校\nsleep 1000\n" +
+            "click CAddClassWnd BtnName_SearchSchool_搜索学校\n"
+            "waitcontrol CAddClassWnd BtnName_listview_schoolmember_element_学校 30000\n" +
             shot("CAddClassWnd", "brelo_create_class_search.png");
   script += "click CAddClassWnd BtnName_listview_schoolmember_element_学校\nsleep 400\n"
             "type CAddClassWnd CEditUI_CAddClassWnd_班级名 三年级(5)班\n"
-            "click CAddClassWnd BtnName_CreateSchoolOKBtn_确定按钮\n" +
+            "click CAddClassWnd BtnName_CreateSchoolOKBtn_确定按钮\nwaittext CAddClassWnd * 60000 创建成功\n" +
             shot("CAddClassWnd", "brelo_create_class_done.png") + "click CAddClassWnd btnClose\n" +
             shot("ZMainFrameBrelo", "brelo_classes_created.png");
   // A new student account for the class shown.
   script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_添加学生\nwait CClassAddMemberWnd\n"
             "click CClassAddMemberWnd COptionUI_CClassAddMemberWnd_新建账号\n"
             "type CClassAddMemberWnd EditName_CClassAddMemberWnd_学生名输入框 林小雨\n"
-            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_确定创建学生账号\nsleep 1500\n" +
+            "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_确定创建学生账号\n"
+            "waitcontrol CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_查看学生列表 30000\n" +
             shot("CClassAddMemberWnd", "brelo_add_student.png") +
             "click CClassAddMemberWnd CButtonUI_CClassAddMemberWnd_查看学生列表\n" +
             shot("ZMainFrameBrelo", "brelo_class_with_student.png");
   // The class's name and grade.
   script += "click ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_修改班级信息\nwait DlgModifyClassInfo\n" +
             shot("DlgModifyClassInfo", "brelo_modify_class.png") +
-            "click DlgModifyClassInfo mdclassnamecanclebtn\nsleep 500\n";
+            "click DlgModifyClassInfo mdclassnamecanclebtn\nwaitgone DlgModifyClassInfo 10000\n";
   // Removing the student behind the code; the master code confirms.
   script += "click ZMainFrameBrelo CButtonUI_ZStudentListView_删除\nwait CDelStuentWnd\n" +
             shot("CDelStuentWnd", "brelo_delete_student.png") +
             "type CDelStuentWnd ui_edit_pverrifyedit 0382\nclick CDelStuentWnd ui_pbtnok\n" +
             shot("ZMainFrameBrelo", "brelo_student_deleted.png");
-  // The student list through GTK's save dialog, once the toast has gone.
-  script += "sleep 1000\nclick ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\nsleep 1500\n"
-            "shotscreen " + frame_test::ArtifactPath("brelo_export_dialog.png") + "\n"
-            "filechooser " + exported + "\nsleep 1500\nmark exported\n"
-            "post ZMainFrameBrelo 2824 0 6\n";
+  // The student list through GTK's save dialog, once the removal's toast,
+  // which holds the frame's input, has gone.
+  script += "waitgone CMessageWnd 10000\nclick ZMainFrameBrelo CButtonUI_ZClassDetailShowPanle_导出学生名单\n"
+            "shotdialog " + frame_test::ArtifactPath("brelo_export_dialog.png") + "\n" + Exported(exported) +
+            "mark exported\npost ZMainFrameBrelo 2824 0 6\n";
 
   BreloRun run("classes", script);
   ASSERT_TRUE(run.WaitForMark("exported", 180s)) << run.Output();
@@ -314,11 +349,11 @@ TEST_F(BreloOnScreen, ChecksOnlineHomeworkFromCollectionToTheExportedScores) {
   script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 120000\n" +
             shot("brelo_check_marked.png");
   script += "clicktext " + frame + "CButtonUI_CDetailworkelement_单个上传成绩 上传\n";
-  script += "sleep 2500\n" + shot("brelo_check_uploaded.png");
-  script += "click " + frame + "CButtonUI_ZDetailOnlineWorkPage_导出成绩\nsleep 1500\n"
-            "shotscreen " + frame_test::ArtifactPath("brelo_check_export_dialog.png") + "\n"
-            "filechooser " + exported + "\nsleep 1500\nmark exported\n"
-            "post ZMainFrameBrelo 2824 0 6\n";
+  script += "waitrow " + frame + "CButtonUI_CDetailworkelement_单个上传成绩 60000 已上传\n" +
+            shot("brelo_check_uploaded.png");
+  script += "click " + frame + "CButtonUI_ZDetailOnlineWorkPage_导出成绩\n"
+            "shotdialog " + frame_test::ArtifactPath("brelo_check_export_dialog.png") + "\n" + Exported(exported) +
+            "mark exported\npost ZMainFrameBrelo 2824 0 6\n";
 
   BreloRun run("check", script, {{"BRELO_GRADEWELL_SCRIPT", gradewellScript}, {"BRELO_GRADEWELL_LOG", gradewellLog}});
   ASSERT_TRUE(run.WaitForMark("exported", 240s)) << run.Output() << ReadFile(gradewellLog);
@@ -421,16 +456,15 @@ TEST_F(BreloOnScreen, ChecksAUnitTestAndASelfStudyChapterThroughTheirRowsThenRea
   script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_批阅/查看 批阅\n";
   script += "waitother pelioVestraBrowserBrelo 30000\nwaitgone pelioVestraBrowserBrelo 120000\n";
   // Only the marked student's row offers 上传, wherever the new score put it.
-  script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\nsleep 2500\n" +
+  script += "clicktext " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 上传\n";
+  script += "waitrow " + frame + "CButtonUI_CDetailAutoLearningElement_上传批阅结果 60000 已上传\n" +
             shot("brelo_self_study_uploaded.png") + "mark uploaded\n";
   const std::string exported = folder + "/作业分析.xls";
   script += "click " + frame + "CMainOptUI_统计报告\n" + shot("brelo_report_completion.png");
   script += "click " + frame + "BTN_RIGHTVIEW\n" + shot("brelo_report_follow_reading.png");
   // The bars grow for twenty ticks of their timer before they stand.
   script += "click " + frame + "COptionUI_ZReportPage_作业分析报告\nsleep 700\n" + shot("brelo_report_analysis.png");
-  // The toast that tells how the export went holds the window's input.
-  script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\nsleep 1500\nfilechooser " + exported +
-            "\nsleep 800\nwaitgone CAutoMsgBox 10000\n";
+  script += "click " + frame + "CButtonUI_ZJobReportPanle_导出作业分析报表\n" + Exported(exported);
   script += "click " + frame + "COptionUI_ZReportPage_掌握率统计\nsleep 800\nclick " + frame +
             "CButtonUI_ZKnowRatePanel_查看\nsleep 700\n" + shot("brelo_report_mastery.png");
   script += "click " + frame + "COptionUI_ZKnowRatePanel_学生对小题掌握率统计\n" + shot("brelo_report_students.png");
@@ -482,14 +516,14 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
   };
   std::string script = SignInSteps();
   script += "click ZMainFrameBrelo CMainOptUI_我\n" + shot("ZMainFrameBrelo", "brelo_me.png");
-  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_设置用户头像\nsleep 1500\n";
-  script += "shotscreen " + frame_test::ArtifactPath("brelo_me_open_dialog.png") + "\n";
+  script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_设置用户头像\n";
+  script += "shotdialog " + frame_test::ArtifactPath("brelo_me_open_dialog.png") + "\n";
   script += "filechooser " + picture + "\nsleep 1500\n" + shot("ZMainFrameBrelo", "brelo_me_new_picture.png");
   script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_更换绑定手机号码\nwait CUpdateMobileWnd\n" +
             shot("CUpdateMobileWnd", "brelo_me_phone.png") +
-            "click CUpdateMobileWnd ui_ctrl_btn_updatemobilewnd_cancel\nsleep 500\n";
+            "click CUpdateMobileWnd ui_ctrl_btn_updatemobilewnd_cancel\nwaitgone CUpdateMobileWnd 10000\n";
   script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_修改品牌\nwait SelectBrandWnd\n" +
-            shot("SelectBrandWnd", "brelo_me_service.png") + "click SelectBrandWnd BrandOk\nsleep 500\n";
+            shot("SelectBrandWnd", "brelo_me_service.png") + "click SelectBrandWnd BrandOk\nwaitgone SelectBrandWnd 10000\n";
   script += "click ZMainFrameBrelo CButtonUI_ZUserInfoPage_修改用户密码\nwait DlgSetPw\n";
   script += std::string("type DlgSetPw editold ") + standin::demo::kTeacherPassword + "\n";
   script += "type DlgSetPw editnew Demo#2027\ntype DlgSetPw editre Demo#2027\n" +
@@ -500,9 +534,9 @@ TEST_F(BreloOnScreen, TheTeachersOwnPageChangesPictureAndPasswordThenStartsAgain
   EXPECT_EQ(first.WaitForExit(60'000), 0) << first.Output();
 
   // The new instance waited for the old one's lock and shows its sign-in.
-  const HWND restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
-  ASSERT_NE(restarted, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
-  win::PostMessage(restarted, WM_CLOSE, 0, 0);
+  const win::WindowInfo restarted = WaitForSignInOfAnotherProcess(first.process().Pid());
+  ASSERT_NE(restarted.hwnd, nullptr) << "no new instance showed its sign-in window\n" << first.Output();
+  EXPECT_TRUE(CloseAndWaitForEnd(restarted)) << "the new instance did not end when its sign-in window closed";
 
   for (const char* name : {"brelo_me.png", "brelo_me_open_dialog.png", "brelo_me_new_picture.png",
                            "brelo_me_phone.png", "brelo_me_service.png", "brelo_me_password.png"})

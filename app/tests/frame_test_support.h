@@ -1,8 +1,6 @@
 // What the frame windows' tests share: where pictures are kept as artifacts.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "testing/test_env.h"
@@ -10,12 +8,6 @@
 namespace frame_test {
 
 // $BRELO_TEST_ARTIFACTS/<name>, or beside the test executable.
-inline std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir + "/" + name;
-}
+inline std::string ArtifactPath(const std::string& name) { return testenv::ArtifactPath(name); }
 
 }  // namespace frame_test

@@ -88,24 +88,30 @@ class HelpWindowsOnScreen : public ::testing::Test {
     const bool paintedInTime = win::PumpMessagesUntil([&] { return painted == window.GetHWND(); }, 10000);
     toolkit_gtk::SetPaintObserver(nullptr);
     ASSERT_TRUE(paintedInTime) << "the window never painted";
+    // A menu closes when it loses the focus: to a program still running on
+    // the display (one an earlier test left), or to input sent to it.
+    ASSERT_TRUE(Viewable(window)) << "the window closed before its picture was taken";
     // Mapped is not yet painted: on a busy machine the first picture can
     // still be the server's black, or a paint half done, so it is taken
     // again until two pictures in a row agree and are not black.
     GdkPixbuf* shot = nullptr;
+    bool settled = false;
     // Other tests' windows may share the display: ours goes on top.
     auto* host = dynamic_cast<GtkWindowHost*>(window.GetHost());
     gdk_window_raise(gtk_widget_get_window(host->Widget()));
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !settled; ++attempt) {
       xinput::Settle();
+      if (!Viewable(window)) break;
       RECT rc = window.GetWindowRect();
       GdkPixbuf* next =
           gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rc.left, rc.top, rc.Width(), rc.Height());
-      const bool settled = next && shot && !WhollyBlack(next) && SamePicture(next, shot);
+      settled = next && shot && !WhollyBlack(next) && SamePicture(next, shot);
       if (shot) g_object_unref(shot);
       shot = next;
-      if (settled) break;
     }
     ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(settled) << (Viewable(window) ? "two pictures in a row never agreed: the window kept changing"
+                                              : "the window closed before its picture was taken");
     std::string path = frame_test::ArtifactPath(artifact);
     std::string part = path + ".part";
     EXPECT_TRUE(gdk_pixbuf_save(shot, part.c_str(), "png", nullptr, nullptr));

@@ -6,7 +6,8 @@
 // (standard error without it): "start", then "handoff ...", "progress ...",
 // "done ..." or "refused <what>: <why>". With BRELO_DOWNLOADMGR_SHOT set and
 // a display, a picture of the window is written there a moment after the
-// rows last changed, and "shot <path>" is logged.
+// rows last changed, once the window has painted them, and "shot <path>" is
+// logged.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr guint kShotDelayMs = 400;
+// A window that never paints the change gets no picture.
+constexpr gint64 kPaintWaitUs = 30 * G_USEC_PER_SEC;
 
 void Record(const std::string& line) {
   const char* path = std::getenv("BRELO_DOWNLOADMGR_LOG");
@@ -34,14 +37,21 @@ struct ShotPlan {
   fetchtask::DownloadManagerWindow* window = nullptr;
   std::string path;
   guint source = 0;
+  gint64 changedAt = 0;
 };
 
+// Asked again at each delay until the window has painted the last change.
 gboolean ShootNow(gpointer data) {
   auto* plan = static_cast<ShotPlan*>(data);
-  plan->source = 0;
   std::string why;
-  if (toolkit_gtk::SaveWindowPicture(plan->window->GetHWND(), plan->path, why)) Record("shot " + plan->path);
-  else Record("error no shot: " + why);
+  if (toolkit_gtk::SaveRepaintedWindowPicture(plan->window->GetHWND(), plan->path, plan->changedAt, why)) {
+    Record("shot " + plan->path);
+  } else if (g_get_monotonic_time() - plan->changedAt < kPaintWaitUs) {
+    return G_SOURCE_CONTINUE;
+  } else {
+    Record("error no shot: " + why);
+  }
+  plan->source = 0;
   return G_SOURCE_REMOVE;
 }
 
@@ -58,8 +68,10 @@ int main() {
   if (onScreen && shotPath && *shotPath) {
     plan.window = &window;
     plan.path = shotPath;
+    toolkit_gtk::WatchPaints();
     window.SetChangedHook([&plan] {
       if (plan.source) g_source_remove(plan.source);
+      plan.changedAt = g_get_monotonic_time();
       plan.source = g_timeout_add(kShotDelayMs, ShootNow, &plan);
     });
   }

@@ -13,6 +13,8 @@
 //
 // Without --script it runs the script file named by BRELO_GRADEWELL_SCRIPT,
 // so that tests drive it when the teacher program starts it.
+#include <glib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,8 +83,19 @@ bool SendToMainFrame(const std::string& projectName, const gradewell::Outgoing& 
 }
 
 // What the screen shows where the window is, once the window is on it.
+// The picture shows what the script's steps before it did: it is taken
+// once the window has painted after the step asked for it (the step asks
+// again each tick until then).
 bool TakeScreenshot(CWindowWnd& window, const std::string& path, std::string& why) {
-  return toolkit_gtk::SaveWindowPicture(window.GetHWND(), path, why);
+  static std::string asked;
+  static long long askedAt = 0;
+  if (asked != path) {
+    asked = path;
+    askedAt = g_get_monotonic_time();
+  }
+  if (!toolkit_gtk::SaveRepaintedWindowPicture(window.GetHWND(), path, askedAt, why)) return false;
+  asked.clear();
+  return true;
 }
 
 }  // namespace
@@ -118,7 +131,10 @@ int main(int argc, char** argv) {
   const std::string project = arguments.projectName;
   options.send = [project](const gradewell::Outgoing& out) { return SendToMainFrame(project, out); };
   options.log = Record;
-  if (onScreen) options.screenshot = TakeScreenshot;
+  if (onScreen) {
+    toolkit_gtk::WatchPaints();
+    options.screenshot = TakeScreenshot;
+  }
   gradewell::GradewellWindow window(std::move(session), loadError, std::move(options));
   if (!window.Open()) return 1;
   if (!script.empty()) window.RunScript(std::move(script));

@@ -37,6 +37,7 @@ struct Runner {
   long stepStartedMs = -1;
   bool busy = false;
   bool finished = false;
+  std::string failurePicture;  // the screen when a step fails
 };
 
 // The most recently activated visible window of the class in this process.
@@ -208,6 +209,16 @@ PaintTimes PaintsOf(HWND hwnd) {
   return found == PaintsOfWindows().end() ? PaintTimes{} : found->second;
 }
 
+// Whether the window painted since the step began; if not, a paint is
+// asked for. What the screen showed before that paint may be stale.
+bool PaintedSinceStepBegan(HWND hwnd, long waitedMs) {
+  if (PaintsOf(hwnd).lastMs >= ElapsedMs() - waitedMs) return true;
+  if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
+    window->GetPaintManager().Invalidate();
+  }
+  return false;
+}
+
 // The step's own time, or -1 when it has none.
 long OwnTimeMs(const Verb& verb, const Step& step) {
   if (verb.timeWord < 0) return -1;
@@ -256,11 +267,13 @@ StepResult Painted(const Step& step, long, const std::function<void()>&) {
   return StepResult::kDone;
 }
 
-// A picture of a window of the class written to the step's path by save.
-StepFunction SaveStep(bool (*save)(HWND, const std::string&, std::string&)) {
-  return [save](const Step& step, long, const std::function<void()>&) {
+// A picture of a window of the class written to the step's path by save;
+// with fresh, once the window has painted since the step began, so that
+// it shows what the steps before it did rather than an older screen.
+StepFunction SaveStep(bool (*save)(HWND, const std::string&, std::string&), bool fresh) {
+  return [save, fresh](const Step& step, long waitedMs, const std::function<void()>&) {
     HWND hwnd = FindLocalWindow(step.words[0]);
-    if (!hwnd) return StepResult::kWait;
+    if (!hwnd || (fresh && !PaintedSinceStepBegan(hwnd, waitedMs))) return StepResult::kWait;
     std::string why;
     if (save(hwnd, step.words[1], why)) return StepResult::kDone;
     std::fprintf(stderr, "brelo-ui: %s\n", why.c_str());
@@ -286,6 +299,24 @@ StepResult Key(const Step& step, long, const std::function<void()>&) {
   return StepResult::kDone;
 }
 
+// The control a step on a control is about, if the window has it.
+CControlUI* FindStepControl(const Step& step, HWND hwnd) {
+  const auto& w = step.words;
+  if (step.verb == "clicktext") return FindControlWithText(hwnd, w[1], w[2]);
+  if (step.verb == "waittext") return FindControlWithText(hwnd, w[1], w[3]);
+  if (step.verb == "clickrow") return FindControlInRow(hwnd, w[1], w[2]);
+  if (step.verb == "waitrow") return FindControlInRow(hwnd, w[1], w[3]);
+  return FindControl(hwnd, w[1]);
+}
+
+// Visible and placed: a control made a moment ago has no place until the
+// next layout.
+bool Shown(CControlUI* control) {
+  if (!control || !control->IsVisible()) return false;
+  const RECT& place = control->GetPos();
+  return place.right > place.left && place.bottom > place.top;
+}
+
 // The steps on one control of a window: waiting for it, clicking it,
 // typing into it, looking for its text on the screen. Those with a time of
 // their own fail by it while the control is not shown yet.
@@ -294,24 +325,12 @@ StepResult OnControl(const Step& step, long waitedMs, const std::function<void()
   const StepResult notYet = ownTimeMs >= 0 ? WaitedTooLong(waitedMs, ownTimeMs) : StepResult::kWait;
   HWND hwnd = FindLocalWindow(w[0]);
   if (!hwnd) return notYet;
-  CControlUI* control = step.verb == "clicktext"  ? FindControlWithText(hwnd, w[1], w[2])
-                        : step.verb == "clickrow" ? FindControlInRow(hwnd, w[1], w[2])
-                        : step.verb == "waitrow"  ? FindControlInRow(hwnd, w[1], w[3])
-                                                  : FindControl(hwnd, w[1]);
-  if (!control || !control->IsVisible()) return notYet;
-  // A control made a moment ago has no place until the next layout.
-  const RECT& place = control->GetPos();
-  if (place.right <= place.left || place.bottom <= place.top) return notYet;
-  if (step.verb == "waitcontrol" || step.verb == "waitrow") return StepResult::kDone;
+  CControlUI* control = FindStepControl(step, hwnd);
+  if (!Shown(control)) return notYet;
+  if (step.verb == "waitcontrol" || step.verb == "waitrow" || step.verb == "waittext") return StepResult::kDone;
   if ((step.verb == "clickrow" || step.verb == "clicktext") && ScrollIntoView(control)) return notYet;
   if (step.verb == "inked") {
-    // What the screen showed before the window painted again is stale.
-    if (PaintsOf(hwnd).lastMs < ElapsedMs() - waitedMs) {
-      if (auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(hwnd))) {
-        window->GetPaintManager().Invalidate();
-      }
-      return notYet;
-    }
+    if (!PaintedSinceStepBegan(hwnd, waitedMs)) return notYet;
     if (InkIn(hwnd, control) < kInkedPixels) return notYet;
     Print(w[2] + " " + std::to_string(ElapsedMs()));
     return StepResult::kDone;
@@ -326,6 +345,48 @@ StepResult OnControl(const Step& step, long waitedMs, const std::function<void()
   if (win::IsWindow(hwnd)) toolkit::SendButtonUp(hwnd, at, toolkit::MouseButton::Left, 0);
   if (step.verb == "type" && win::IsWindow(hwnd)) toolkit::SendText(hwnd, w[2]);
   return StepResult::kDone;
+}
+
+bool IsControlVerb(const std::string& verb) {
+  for (const char* name : {"waitcontrol", "click", "clicktext", "clickrow", "waitrow", "waittext", "type", "inked"}) {
+    if (verb == name) return true;
+  }
+  return false;
+}
+
+// What a step that gave up was waiting for, as the screen stands now.
+std::string Awaited(const Step& step) {
+  const std::string& windowClass = step.words.empty() ? std::string() : step.words[0];
+  if (step.verb == "wait") return "a window " + windowClass + " of this program";
+  if (step.verb == "waitother") return "a window " + windowClass + " of another program";
+  if (step.verb == "waitgone") return "no window " + windowClass + " (one still shows)";
+  if (step.verb == "painted") return "the first paint of " + windowClass;
+  const bool onWindow = IsControlVerb(step.verb) || step.verb == "shot";
+  if (!onWindow) return "the step to be done";
+  HWND hwnd = FindLocalWindow(windowClass);
+  if (!hwnd) return "a window " + windowClass + " (none shows)";
+  if (step.verb == "shot") return "a paint of " + windowClass + " (none came)";
+  CControlUI* control = FindStepControl(step, hwnd);
+  std::string what = "the control " + step.words[1];
+  if (step.verb == "clicktext" || step.verb == "waittext") what += " with the text \"" + step.words.back() + "\"";
+  if (step.verb == "clickrow" || step.verb == "waitrow") what += " in a row showing \"" + step.words.back() + "\"";
+  what += " in " + windowClass;
+  if (!control) return what + " (the window has none such)";
+  if (!Shown(control)) return what + " (hidden or not placed)";
+  if (!control->IsEnabled()) return what + " (disabled)";
+  if (step.verb == "inked") return "ink of " + what + " on the screen";
+  return what;
+}
+
+// Ends the program on a step that cannot be done: says what it waited for
+// and keeps a picture of the screen at that moment beside the script.
+[[noreturn]] void Fail(const Runner& runner, const Step& step, long waitedMs) {
+  std::string picture = "none";
+  if (!runner.failurePicture.empty() && SaveScreenPicture(runner.failurePicture)) picture = runner.failurePicture;
+  std::fprintf(stderr, "brelo-ui: failed: %s (after %ld ms, awaited: %s; the screen then: %s)\n", step.line.c_str(),
+               waitedMs, Awaited(step).c_str(), picture.c_str());
+  std::fflush(stderr);
+  std::_Exit(kFailedExitCode);
 }
 
 gboolean OnTick(gpointer data) {
@@ -358,11 +419,7 @@ gboolean OnTick(gpointer data) {
       else
         return G_SOURCE_CONTINUE;
     }
-    if (result == StepResult::kFailed) {
-      std::fprintf(stderr, "brelo-ui: failed: %s\n", step.line.c_str());
-      std::fflush(stderr);
-      std::_Exit(kFailedExitCode);
-    }
+    if (result == StepResult::kFailed) Fail(*runner, step, waited);
     runner->next = index + 1;
     runner->stepStartedMs = -1;
   }
@@ -399,13 +456,14 @@ Verbs::Verbs() {
       {"clicktext", 3, 3, true, -1, ControlStep(-1)},
       {"clickrow", 3, 3, true, -1, ControlStep(-1)},
       {"waitrow", 4, 4, true, 2, ControlStep(2)},
+      {"waittext", 4, 4, true, 2, ControlStep(2)},
       {"type", 3, 3, true, -1, ControlStep(-1)},
       {"key", 2, 2, false, -1, Key},
       {"post", 4, 4, false, -1, Post},
       {"sleep", 1, 1, false, 0, Sleep},
       // As a person sees it: menus, tooltips and dialogs over it included.
-      {"shot", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowPicture)},
-      {"icon", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowIcon)},
+      {"shot", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowPicture, true)},
+      {"icon", 2, 2, true, -1, SaveStep(toolkit_gtk::SaveWindowIcon, false)},
       {"shotscreen", 1, 1, true, -1, ShotScreen},
       {"shotdialog", 1, 1, true, -1,
        [](const Step& step, long, const std::function<void()>&) { return detail::SaveDialogPicture(step.words[0]); }},
@@ -502,6 +560,7 @@ bool StartFromEnvironment(Verbs verbs, const char* variable) {
   text << file.rdbuf();
   auto runner = std::make_unique<Runner>();
   runner->verbs = std::move(verbs);
+  runner->failurePicture = path + ".failed.png";
   std::string error;
   if (!runner->verbs.Parse(text.str(), runner->steps, error)) {
     std::fprintf(stderr, "brelo-ui: %s: %s\n", path.c_str(), error.c_str());

@@ -25,11 +25,16 @@
 //                                    scrolled into view first
 //   waitrow <window class> <control> <ms> <text...>   until the control
 //                                    shows in a list row that shows the text
+//   waittext <window class> <control> <ms> <text...>   until a visible
+//                                    control of that name ("*" for any)
+//                                    shows the text, as clicktext finds it
 //   type <window class> <control> <text...>   click into it, then type the text
 //   key <window class> <virtual key> presses and releases the key
 //   post <window class> <msg> <wParam> <lParam>
 //   sleep <ms>
 //   shot <window class> <png path>   where the window is, as the screen shows it
+//                                    once the window has painted since the
+//                                    step began (a paint is asked for)
 //   icon <window class> <png path>   the window's icon as the X server holds
 //                                    it (its largest picture)
 //   shotscreen <png path>            the whole screen
@@ -64,7 +69,10 @@
 // started this one can count from the start it saw.
 //
 // A step that cannot be done in 30 s (or its own time) ends the program
-// with "brelo-ui: failed: <line>" on standard error and exit code 3.
+// with exit code 3 and, on standard error, "brelo-ui: failed: <line>
+// (after <ms> ms, awaited: <what it waited for, as the screen then stood>;
+// the screen then: <png>)", the screen's picture kept beside the script as
+// <script path>.failed.png ("none" when it could not be taken).
 // Lines starting with '#' and empty lines are skipped.
 #pragma once
 

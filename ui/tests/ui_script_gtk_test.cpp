@@ -62,18 +62,39 @@ TEST_F(UiScriptOnScreen, EachBoxTakesOneAnswer) {
   }
 }
 
+// The failure says what the step waited for and keeps the screen of that
+// moment, so a run that failed on a slow machine can be read afterwards.
 TEST_F(UiScriptOnScreen, AStepItCannotDoEndsTheProgramWithCodeThree) {
   struct Case {
     std::vector<std::string> arguments;
     std::string script;
+    std::string awaited;
   };
   const std::string files = testenv::MakeTempDir("files");
-  for (const Case& c : {Case{{"yesno", "确定吗？"}, "msgbox retry\n"}, Case{{"yesno", "确定吗？"}, "msgbox 好的\n"},
-                        Case{{"open", files}, "folderchooser " + files + "\n"}}) {
+  const Case cases[] = {
+      {{"yesno", "确定吗？"}, "msgbox retry\n", "awaited: the step to be done;"},
+      {{"yesno", "确定吗？"}, "msgbox 好的\n", "awaited: the step to be done;"},
+      {{"open", files}, "folderchooser " + files + "\n", "awaited: the step to be done;"},
+      {{"yesno", "确定吗？"}, "wait ZNoSuchWindow 300\n", "awaited: a window ZNoSuchWindow of this program;"},
+      {{"yesno", "确定吗？"}, "waittext ZNoSuchWindow CButtonUI_确定 300 已上传\n",
+       "awaited: a window ZNoSuchWindow (none shows);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
     const ProbeRun run = RunProbe(c.arguments, c.script);
-    EXPECT_EQ(run.code, 3) << c.script << run.output;
-    EXPECT_NE(run.output.find("brelo-ui: failed: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.code, 3) << run.output;
+    const std::size_t failed = run.output.find("brelo-ui: failed: " + c.script.substr(0, c.script.size() - 1) + " (");
+    ASSERT_NE(failed, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.awaited, failed), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("answer"), std::string::npos) << run.output;
+    const std::string key = "the screen then: ";
+    const std::size_t at = run.output.find(key, failed);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string picture = run.output.substr(at + key.size(), run.output.find(')', at) - at - key.size());
+    GdkPixbuf* screen = gdk_pixbuf_new_from_file(picture.c_str(), nullptr);
+    ASSERT_NE(screen, nullptr) << picture;
+    EXPECT_GT(gdk_pixbuf_get_width(screen), 100);
+    g_object_unref(screen);
   }
 }
 

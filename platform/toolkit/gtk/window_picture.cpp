@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "platform/toolkit/gtk/gtk_host.h"
@@ -61,6 +62,12 @@ GdkPixbuf* LargestIcon(const long* items, std::size_t count) {
   return picture;
 }
 
+std::map<HWND, long long>& LastPaints() {
+  // Never destroyed: windows may still paint while the program exits.
+  static auto* paints = new std::map<HWND, long long>;
+  return *paints;
+}
+
 }  // namespace
 
 bool SaveWindowIcon(HWND window, const std::string& path, std::string& why) {
@@ -109,6 +116,19 @@ bool SaveWindowPicture(HWND window, const std::string& path, std::string& why) {
   bool saved = SavePng(shot, path, why);
   g_object_unref(shot);
   return saved;
+}
+
+void WatchPaints() {
+  SetPaintObserver([](HWND window) { LastPaints()[window] = g_get_monotonic_time(); });
+}
+
+bool SaveRepaintedWindowPicture(HWND window, const std::string& path, long long sinceUs, std::string& why) {
+  const auto painted = LastPaints().find(window);
+  if (painted != LastPaints().end() && painted->second >= sinceUs) return SaveWindowPicture(window, path, why);
+  GtkWindowHost* host = GtkWindowHost::FromHandle(window);
+  if (host && host->Widget()) gtk_widget_queue_draw(host->Widget());
+  why = "the window has not painted since the picture was asked for";
+  return false;
 }
 
 }  // namespace toolkit_gtk

@@ -2,8 +2,6 @@
 // $BRELO_TEST_ARTIFACTS, or the folder of the test executable when unset.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "testing/test_env.h"
@@ -11,12 +9,6 @@
 namespace toolkit::testing {
 
 // The path for an artifact called `name`; its folder is made if missing.
-inline std::string ArtifactPath(const std::string& name) {
-  const char* folder = std::getenv("BRELO_TEST_ARTIFACTS");
-  std::string dir = folder && *folder ? folder : testenv::ExecutableDir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir + "/" + name;
-}
+inline std::string ArtifactPath(const std::string& name) { return testenv::ArtifactPath(name); }
 
 }  // namespace toolkit::testing

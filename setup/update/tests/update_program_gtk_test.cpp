@@ -22,6 +22,7 @@
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "platform/win/version_stamp.h"
+#include "platform/win/window.h"
 #include "platform/win/shell_folders.h"
 #include "setup/update/tests/update_program_support.h"
 #include "setup/update/update_check.h"
@@ -88,8 +89,16 @@ TEST_F(UpdateProgramGtkTest, TheCopyRunsFromTheWorkFolderWithItsLibrariesAndDoes
     std::this_thread::sleep_for(milliseconds(10));
   }
   ASSERT_EQ(copies.size(), 1u) << "the copy does not run from " << work_;
-  // Its window is up once it has settled: it did not end.
-  std::this_thread::sleep_for(milliseconds(1500));
+  // Its window is up: it settled and did not end.
+  const bool shown = update_test::WaitUntil(
+      [&] {
+        for (const win::WindowInfo& window : win::EnumTopLevelWindows()) {
+          if (window.pid == copies[0] && window.visible) return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(shown) << "the copy showed no window";
   ASSERT_EQ(ExeOf(copies[0]), copy);
   const std::string maps = testenv::ReadFile("/proc/" + std::to_string(copies[0]) + "/maps");
   for (const char* library : {"libbrelo_toolkit.so", "libbrelo_toolkit_gtk.so", "libbrelo_win.so"}) {
