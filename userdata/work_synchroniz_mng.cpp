@@ -157,13 +157,15 @@ bool ZWorkSynchronizMng::HasWaitingRequests() const { return pendingRequests_.lo
 void ZWorkSynchronizMng::StopWorkThread() { copyQueue_.StopWorkThread(); }
 
 void ZWorkSynchronizMng::OnPackFinish(CReqPack* pack) {
-  if (!pack) return;
-  HandlePack(*pack);
-  if (pack->nType == kReqCopy) --pendingRequests_;
+  if (!pack || pack->nType != kReqCopy) return;
+  const std::optional<std::int32_t> state = HandlePack(*pack);
+  // Done before the page hears of it: a page that acts on the notice finds
+  // no copy waiting.
+  --pendingRequests_;
+  if (state) NotifyWorkState(pack->strText1, *state, 0);
 }
 
-void ZWorkSynchronizMng::HandlePack(const CReqPack& pack) {
-  if (pack.nType != kReqCopy) return;
+std::optional<std::int32_t> ZWorkSynchronizMng::HandlePack(const CReqPack& pack) {
   const std::string folder = pack.strText1;
   stageText_ = kStageApplication;
   CopyApplication();
@@ -174,7 +176,7 @@ void ZWorkSynchronizMng::HandlePack(const CReqPack& pack) {
   {
     std::lock_guard guard(lock_);
     auto found = tasks_.find(folder);
-    if (found == tasks_.end()) return;  // removed meanwhile: nothing to tell
+    if (found == tasks_.end()) return std::nullopt;  // removed meanwhile: nothing to tell
     if (found->second.nState == kTaskQueued) {
       found->second.nState = kTaskCopying;
       task = found->second;
@@ -197,14 +199,14 @@ void ZWorkSynchronizMng::HandlePack(const CReqPack& pack) {
       auto found = tasks_.find(folder);
       if (found != tasks_.end()) found->second.nState = result;
     }
-    NotifyWorkState(folder, result, 0);
-  } else {
-    // Cancelled while it waited: the state stays as it is, and the page
-    // hears "not copied", or "failed" when the databases were missing.
-    const bool missing = databases == kCopyErrorFileNotFound || databases == kCopyErrorPathNotFound;
-    NotifyWorkState(folder, missing ? kTaskFailed : kTaskWaiting, 0);
+    currentFolder_.clear();
+    return result;
   }
+  // Cancelled while it waited: the state stays as it is, and the page
+  // hears "not copied", or "failed" when the databases were missing.
   currentFolder_.clear();
+  const bool missing = databases == kCopyErrorFileNotFound || databases == kCopyErrorPathNotFound;
+  return missing ? kTaskFailed : kTaskWaiting;
 }
 
 // ---- The copy's steps ----------------------------------------------------------

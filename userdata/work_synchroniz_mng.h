@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,8 @@ class ZWorkSynchronizMng : public CPackHandle, public ZFolderNotify {
   // the next start. The program calls it before it ends.
   void StopWorkThread();
   void OnPackFinish(CReqPack* pack) override;
-  // The copy job of one request; other codes are ignored.
-  void HandlePack(const CReqPack& pack);
+  // The copy of one request; the state to tell its page, if any.
+  std::optional<std::int32_t> HandlePack(const CReqPack& pack);
 
   // ---- The copy's steps (on the worker) -----------------------------------
   // The program folder, once a run, unless it runs from the drive itself.

@@ -428,9 +428,12 @@ TEST_F(DriveCopy, QueuedCopiesAreQueuedOnceCancelsReportNotCopiedAndCopiedTasksS
   ASSERT_EQ(mng.StartCopy(workFolder), 1);
   ASSERT_TRUE(WaitFor([this] { return !recorder.Finals().empty(); }));  // held in its report
   EXPECT_EQ(StateOf(workFolder), Mng::kTaskDone);
-  EXPECT_TRUE(mng.HasWaitingRequests());
+  // Told done, the copy waits no more: a page acting on the notice must not
+  // find it still pending.
+  EXPECT_FALSE(mng.HasWaitingRequests());
 
   EXPECT_EQ(mng.StartCopy(unitFolder), 1);
+  EXPECT_TRUE(mng.HasWaitingRequests());
   EXPECT_EQ(StateOf(unitFolder), Mng::kTaskQueued);
   EXPECT_EQ(mng.StartCopy(unitFolder), 1);  // waiting already: not queued again
   EXPECT_EQ(mng.CancelCopy(unitFolder), 1);
