@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -238,8 +239,9 @@ TEST_F(MainFrameTest, MessagesSwitchPages) {
   answers.db.Close();
 }
 
-// A copy listener that holds the copy worker inside its last call until
-// released, so that a copy request stays running while the frame asks.
+// A copy listener that holds the copy worker inside a copy's last call until
+// released, so that a request posted meanwhile stays waiting while the frame
+// asks.
 class HoldingCopyListener : public WorkSynchronizNotify {
  public:
   void OnSyncProgress(std::int32_t) override {}
@@ -275,6 +277,10 @@ TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
   AddCopyTask("/data/held");
   ASSERT_EQ(copier.StartCopy("/data/held"), 1);
   ASSERT_TRUE(holder.WaitEntered());
+  // Told its end, the held copy waits no more; the next one waits behind it.
+  EXPECT_FALSE(copier.HasWaitingRequests());
+  AddCopyTask("/data/next");
+  ASSERT_EQ(copier.StartCopy("/data/next"), 1);
   ASSERT_TRUE(copier.HasWaitingRequests());
   const std::vector<std::pair<std::string, std::int32_t>> tasks = {
       {"/data/a", ZWorkSynchronizMng::kTaskQueued},
@@ -300,17 +306,20 @@ TEST_F(MainFrameTest, WaitingCopyRequestsAskBeforeThePageChanges) {
   EXPECT_EQ(frame->GetCurrentPage(), 0);
   EXPECT_FALSE(IsOptionSelected(2));
   EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{
-                          {"/data/a", 1}, {"/data/b", 3}, {"/data/c", 2}, {"/data/held", 0}}));
+                          {"/data/a", 1}, {"/data/b", 3}, {"/data/c", 2}, {"/data/held", 0}, {"/data/next", 1}}));
 
   frame->leaveCopyingAnswer = IDOK;
   frame->SelectPage(2);
   EXPECT_EQ(frame->GetCurrentPage(), 2);
   EXPECT_EQ(states(), (std::map<std::string, std::int32_t>{
-                          {"/data/a", 0}, {"/data/b", 3}, {"/data/c", 0}, {"/data/held", 0}}));
+                          {"/data/a", 0}, {"/data/b", 3}, {"/data/c", 0}, {"/data/held", 0}, {"/data/next", 0}}));
   EXPECT_EQ(std::count(frame->calls.begin(), frame->calls.end(), "leavecopying"), 2);
 
   // Once the copy ends nothing waits, and a page change asks nothing.
   holder.Release();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (copier.HasWaitingRequests() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   copier.StopWorkThread();
   copier.UnRegisterNotify(&holder);
   EXPECT_FALSE(copier.HasWaitingRequests());

@@ -343,7 +343,11 @@ TEST_F(ListenerHandover, CopyReportsReachTheListAndTheCopyPageInOrderAndSkipADel
   ASSERT_TRUE(PumpUntil([&] {
     watch(listSeen, listRow->GetCopyStatusLabel(), listRow->GetCopyPercentLabel());
     watch(copySeen, copyRow->GetStateLabel(), copyRow->GetPercent());
-    return !copies.HasWaitingRequests();
+    // The copy stops waiting before its end is told to the rows.
+    const auto copying = [](const std::vector<std::pair<std::string, std::string>>& seen) {
+      return !seen.empty() && seen.back().first == "拷贝中...";
+    };
+    return !copies.HasWaitingRequests() && !copying(listSeen) && !copying(copySeen);
   }));
   win::PumpMessages();
   watch(listSeen, listRow->GetCopyStatusLabel(), listRow->GetCopyPercentLabel());

@@ -234,10 +234,12 @@ class DriveCopy : public ::testing::Test {
     sWorkSyncInfo task;
     return mng.FindCopyTask(folder, task) ? task.nState : -1;
   }
-  // Copies one folder and waits until the manager is idle again.
+  // Copies one folder and waits until the manager is idle again and has
+  // told the copy's end, which comes after it stops waiting.
   void CopyAndWait(const std::string& folder) {
+    const std::size_t told = recorder.Finals().size();
     ASSERT_EQ(mng.StartCopy(folder), 1);
-    ASSERT_TRUE(WaitFor([this] { return !mng.HasWaitingRequests(); }));
+    ASSERT_TRUE(WaitFor([&] { return !mng.HasWaitingRequests() && recorder.Finals().size() > told; }));
   }
   std::string OnDrive(const std::string& relative) const { return drive + "/" + project + relative; }
   std::string DriveData(const std::string& relative) const {
@@ -443,7 +445,7 @@ TEST_F(DriveCopy, QueuedCopiesAreQueuedOnceCancelsReportNotCopiedAndCopiedTasksS
   EXPECT_EQ(mng.CancelCopy(userFolder + "/MyJob/unknown"), 0);
 
   recorder.Release();
-  ASSERT_TRUE(WaitFor([this] { return !mng.HasWaitingRequests(); }));
+  ASSERT_TRUE(WaitFor([this] { return !mng.HasWaitingRequests() && recorder.Finals().size() == 2; }));
   EXPECT_EQ(recorder.Finals(),
             (std::vector<WorkState>{{workFolder, Mng::kTaskDone, 0}, {unitFolder, Mng::kTaskWaiting, 0}}));
   EXPECT_EQ(StateOf(unitFolder), Mng::kTaskWaiting);
