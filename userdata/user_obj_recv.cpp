@@ -312,13 +312,14 @@ int ZUserObj::RunRecvJob(const RecvJob& job) {
     d.nState = RecvDetail::kStateEnded;
   });
 
+  // The log is whole before a page hears of the end.
   if (result == 0) {
+    UserLog().WriteLog(job.endLine);
     const LPARAM counts = (static_cast<LPARAM>(details.size()) << 16) | static_cast<LPARAM>(received);
     PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), counts);
-    UserLog().WriteLog(job.endLine);
   } else {
-    PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), 0);
     UserLog().WriteLog(job.stopLine);
+    PostToWindows(kMsgRecvStopped, static_cast<WPARAM>(taskId), 0);
   }
   return 1;
 }

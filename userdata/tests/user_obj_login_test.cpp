@@ -13,7 +13,9 @@
 #include "userdata/server_state_query_agent.h"
 #include "userdata/tests/user_obj_login_support.h"
 #include "userdata/unopened_dbs.h"
+#include "store/setting_db.h"
 #include "store/user_relation_db.h"
+#include "store/work_records_db.h"
 
 namespace {
 
@@ -213,6 +215,11 @@ TEST_F(SignInTest, AnUnopenableDatabaseIsHandedOverOnceAndLeftAsItIs) {
       const std::string healthy = testenv::ReadFile(path);
       ASSERT_GT(healthy.size(), 100u);
       const std::string spoiled = damage.spoil(healthy);
+      // The last sign-in's connections stay open, and a late write through
+      // one would rebuild the file cut in place under it.
+      CloseUserRelationDb();
+      CloseWorkRecordsDb();
+      CloseSettingDb();
       testenv::WriteFile(path, spoiled);
 
       const auto outcome = signin_test::SignIn(demo::kTeacherAccount, demo::kTeacherPassword);
