@@ -76,15 +76,17 @@ brelo_build_named() {
 }
 
 # brelo_build_tests <build dir> <label regex> [ninja options...]: the test
-# targets that run tests with such labels. Their names are kept in
-# <build>/selected-targets.txt, so test executables left out on purpose are
-# not taken for ones that failed to build.
+# targets that run tests with such labels; with BRELO_SANITIZER_SHARD set
+# ("K/N"), only the Kth of N shares of their test executables. Their names
+# are kept in <build>/selected-targets.txt, so test executables left out on
+# purpose are not taken for ones that failed to build.
 brelo_build_tests() {
-  local build=$1 labels=$2 names
+  local build=$1 labels=$2 names shard=()
   shift 2
-  names=$(brelo_targets "$build" tests "$labels") || return 1
+  [[ -z ${BRELO_SANITIZER_SHARD:-} ]] || shard=(--shard "$BRELO_SANITIZER_SHARD")
+  names=$(brelo_targets "$build" tests "$labels" "${shard[@]}") || return 1
   echo "$names" >"$build/selected-targets.txt"
-  echo "$(grep -c . <<<"$names") test targets for the labels $labels"
+  echo "$(grep -c . <<<"$names") test targets for the labels $labels${shard:+, shard ${shard[1]}}"
   brelo_build_named "$build" "$names" "$@"
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Names the build targets a kind of run needs, read from CMake's file API.
 
-  targets.py <build dir> tests [LABELS]
+  targets.py <build dir> tests [LABELS] [--shard K/N]
       test executables (they link brelo_test_main) and the helper programs
       and libraries whose sources live in a tests/ folder. With LABELS, a
       regular expression as ctest -L takes it, only the test executables that
-      have a test with a matching label (helpers are always named).
+      have a test with a matching label (helpers are always named). With
+      --shard, only every Nth of those test executables in name order,
+      starting at the Kth (from 0): N runs with K = 0..N-1 name each once.
   targets.py <build dir> fuzzers
       libFuzzer targets (built into <build>/fuzz/)
 
@@ -74,16 +76,39 @@ def wanted_for_tests(build, target, label_pattern):
     return labels is None or any(label_pattern.search(label) for label in labels)
 
 
+USAGE = "usage: targets.py <build dir> tests [LABELS] [--shard K/N] | targets.py <build dir> fuzzers"
+
+
+def parse_shard(text):
+    """(K, N) from "K/N" with 0 <= K < N; exits with the usage otherwise."""
+    match = re.fullmatch(r"(\d+)/(\d+)", text)
+    if not match or not 0 <= int(match.group(1)) < int(match.group(2)):
+        sys.exit(f"targets.py: a shard is K/N with 0 <= K < N, not {text!r}\n{USAGE}")
+    return int(match.group(1)), int(match.group(2))
+
+
+def test_targets(build, pattern, shard):
+    targets = [t for t in load_targets(build) if wanted_for_tests(build, t, pattern)]
+    executables = sorted(t["name"] for t in targets if depends_on(t, TEST_MAIN))
+    helpers = [t["name"] for t in targets if not depends_on(t, TEST_MAIN)]
+    index, count = shard
+    return helpers + executables[index::count]
+
+
 def main():
     args = sys.argv[1:]
+    shard = (0, 1)
+    if len(args) >= 2 and args[-2] == "--shard":
+        shard = parse_shard(args[-1])
+        args = args[:-2]
     if len(args) < 2 or args[1] not in ("tests", "fuzzers") or len(args) > (3 if args[1] == "tests" else 2):
-        sys.exit("usage: targets.py <build dir> tests [LABELS] | targets.py <build dir> fuzzers")
+        sys.exit(USAGE)
     build = pathlib.Path(args[0])
     if args[1] == "fuzzers":
         names = [t["name"] for t in load_targets(build) if is_fuzzer(t)]
     else:
         pattern = re.compile(args[2]) if len(args) == 3 else None
-        names = [t["name"] for t in load_targets(build) if wanted_for_tests(build, t, pattern)]
+        names = test_targets(build, pattern, shard)
     for name in sorted(names):
         print(name)
 
