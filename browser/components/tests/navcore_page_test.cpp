@@ -212,20 +212,22 @@ class PageServer {
   std::atomic<int> asked_{0};
 };
 
-// Accepts and resets every connection: each load fails.
+// Accepts and resets every connection: each load fails. Counts the
+// requests: a connection the browser opened ahead and sent nothing on is
+// no load.
 class ResettingServer {
  public:
   ResettingServer()
-      : raw_([this](int fd, http::testing::RawServer&) {
-          ++connections_;
+      : raw_([this](int fd, http::testing::RawServer& server) {
+          if (!server.head().empty()) ++requests_;
           linger hard{1, 0};
           setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         }) {}
   std::string Url(const std::string& path) const { return raw_.Url(path); }
-  int Connections() const { return connections_; }
+  int Requests() const { return requests_; }
 
  private:
-  std::atomic<int> connections_{0};
+  std::atomic<int> requests_{0};
   http::testing::RawServer raw_;
 };
 
@@ -386,9 +388,9 @@ TEST_F(NavcorePageTest, SixteenFailuresGiveFifteenReloadsThenTheEscapedErrorPage
         return !body.empty();
       },
       90000))
-      << resetting.Connections();
+      << resetting.Requests();
   PumpFor(500);
-  EXPECT_EQ(resetting.Connections(), 16) << "one load and fifteen reloads";
+  EXPECT_EQ(resetting.Requests(), 16) << "one load and fifteen reloads";
   // The address is text of the page, never markup of it.
   EXPECT_EQ(Evaluate("document.getElementsByTagName('i').length + document.scripts.length"), "0");
   EXPECT_NE(Evaluate("document.title"), "run");
@@ -411,9 +413,9 @@ TEST_F(NavcorePageTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
     SCOPED_TRACE(round);
     const std::string next = server.Url("/page" + std::to_string(round) + ".html");
     const int titles = host_->Count(navcore::kMsgTitleChanged);
-    const int before = resetting.Connections();
+    const int before = resetting.Requests();
     navcore_->LoadUrl(resetting.Url("/gone.html"));
-    ASSERT_TRUE(PumpUntil([&] { return resetting.Connections() >= before + 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return resetting.Requests() >= before + 3; }));
     navcore_->LoadUrl(next);
     if (round == 3) {
       GError* reset = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "Connection reset by peer");
@@ -425,10 +427,10 @@ TEST_F(NavcorePageTest, ATitleStartsTheCountAgainAndAStopChangesNothing) {
     ASSERT_TRUE(PumpUntil([&] {
       return navcore_->GetUrl() == next && host_->Count(navcore::kMsgTitleChanged) > titles;
     })) << host_->Log();
-    const int connections = resetting.Connections();
+    const int requests = resetting.Requests();
     PumpFor(700);
     EXPECT_EQ(navcore_->GetUrl(), next);
-    EXPECT_EQ(resetting.Connections(), connections) << "the left address was loaded again";
+    EXPECT_EQ(resetting.Requests(), requests) << "the left address was loaded again";
     EXPECT_EQ(navcore_->Handler()->Rules().ReloadCount(), 0);
   }
 

@@ -132,6 +132,7 @@ void RawServer::Serve(int fd) {
     if (got <= 0) break;
     head.append(buffer, static_cast<size_t>(got));
   }
+  head_ = std::move(head);
   handler_(fd, *this);
   shutdown(fd, SHUT_WR);
   close(fd);

@@ -56,6 +56,9 @@ class RawServer {
 
   int port() const { return port_; }
   std::string Url(std::string_view target) const;
+  // Inside the handler: what the connection sent before it, the request's
+  // head, or nothing for a connection opened ahead of a request.
+  const std::string& head() const { return head_; }
 
   // For handlers that play a stalled peer: returns when the server stops.
   void WaitUntilStopped();
@@ -67,6 +70,7 @@ class RawServer {
   void Serve(int fd);
 
   Handler handler_;
+  std::string head_;
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};
   int port_ = -1;
