@@ -8,8 +8,10 @@
 // real notice box), an empty start address and downloads.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -224,6 +226,7 @@ class ResettingServer {
           setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         }) {}
   std::string Url(const std::string& path) const { return raw_.Url(path); }
+  int port() const { return raw_.port(); }
   int Requests() const { return requests_; }
 
  private:
@@ -375,6 +378,17 @@ TEST_F(NavcorePageTest, AnEmptyStartAddressMakesNoViewAndIsLogged) {
 
 TEST_F(NavcorePageTest, SixteenFailuresGiveFifteenReloadsThenTheEscapedErrorPage) {
   ResettingServer resetting;
+  // A connection opened ahead of a request and left unused, as a busy
+  // browser may open one, is no load.
+  {
+    int idle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(resetting.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    close(idle);
+  }
   OpenHost();
   std::string url = resetting.Url("/a'b<i>x</i>.html?q=<script>document.title='run'</script>");
   ASSERT_TRUE(navcore_->InitCefObject(host_->GetHWND(), url, true, 0));
