@@ -35,6 +35,11 @@ std::string StudentName(const DoWorkRecord& record) {
   return record.strUserName.empty() ? std::to_string(record.nUserId) : record.strUserName;
 }
 
+// The collected details' key of an item.
+bool SameCollectedItem(const WorkInfo4& a, const WorkInfo4& b) {
+  return a.workId == b.workId && a.versionId == b.versionId;
+}
+
 DoWorkRecord* FindAnswered(std::vector<DoWorkRecord>& submissions, std::int32_t userId, const std::string& doWorkId) {
   for (DoWorkRecord& record : submissions)
     if (record.nUserId == userId && record.strDoWorkId == doWorkId) return &record;
@@ -101,9 +106,28 @@ std::string UnsavedCorrectionsText(const std::vector<std::string>& names) {
   return text;
 }
 
-void CommitCorrections(std::vector<DoWorkRecord>& submissions, HWND parent) {
-  const std::string text = UnsavedCorrectionsText(FlushCorrections(submissions));
+void TellUnsavedCorrections(const std::vector<std::string>& names, HWND parent) {
+  const std::string text = UnsavedCorrectionsText(names);
   if (!text.empty()) GetCheckPageOpeners().messageBox(parent, "提示", text, kUnsavedFlags, 0);
+}
+
+void CommitCorrections(std::vector<DoWorkRecord>& submissions, HWND parent) {
+  TellUnsavedCorrections(FlushCorrections(submissions), parent);
+}
+
+bool ApplyPageAnswer(std::vector<DoWorkRecord>& submissions, const WorkInfo4& shown, const WorkInfo4& handed,
+                     const std::string& text, HWND parent) {
+  if (ApplyAnswerRecord(submissions, text)) return true;
+  if (handed.workId.empty() || SameCollectedItem(handed, shown)) return false;
+  std::vector<DoWorkRecord> collected;
+  GetUserObj().GetWorkDetails(handed.workId, handed.versionId, collected);
+  if (!ApplyAnswerRecord(collected, text)) return false;
+  // Only the answered submission is changed, unless an earlier write of
+  // the item failed: those are tried again with it.
+  std::vector<std::string> unsaved = FlushCorrections(collected);
+  if (!unsaved.empty())
+    win::PostTask(parent, [unsaved = std::move(unsaved), parent] { TellUnsavedCorrections(unsaved, parent); });
+  return true;
 }
 
 std::string BuildCheckFile(std::vector<DoWorkRecord>& submissions, const std::string& doWorkId,

@@ -4,7 +4,9 @@
 // check file and starts the program on it; the program's single answers
 // ("uid&assess&score&&&versionId&module&doWorkId") arrive as WM_COPYDATA
 // text and change the page's copy of one submission, each answered with
-// the new total; a batch notice makes the changes lasting on disk.
+// the new total; a batch notice makes the changes lasting on disk. Answers
+// for the handed item that come once the page shows another are written
+// at once (ApplyPageAnswer).
 //
 // The handlers take the page's copy-data codes and its batch message, so
 // that each page keeps its own. UI thread only.
@@ -43,9 +45,26 @@ std::vector<std::string> FlushCorrections(std::vector<DoWorkRecord>& submissions
 std::string UnsavedCorrectionsText(const std::vector<std::string>& names);
 
 // How a results page commits what the correcting program applied (on a
-// batch notice, and before its submissions are replaced or left): a flush,
-// and a message box over parent naming the students not saved.
+// batch notice, and when its tab goes back): a flush, and a message box
+// over parent naming the students not saved.
 void CommitCorrections(std::vector<DoWorkRecord>& submissions, HWND parent);
+
+// That message box alone. A page that replaces its submissions flushes
+// them, reads and replaces them with no message handled in between, and
+// tells afterwards: an answer that arrived in the box's loop before the
+// replace would be dropped with the submissions it changed.
+void TellUnsavedCorrections(const std::vector<std::string>& names, HWND parent);
+
+// One answer of the correcting program on a page that shows `shown`:
+// applied to the page's submissions when it is one of theirs (as
+// ApplyAnswerRecord). Otherwise, when the program was handed another item
+// (`handed`; it keeps correcting that one while the page shows the next),
+// applied to that item's collected submissions and written at once, since
+// no commit of the page reaches them any more; the students not written
+// are told in a box posted to parent, after the program's send has
+// returned. False when the answer matched neither.
+bool ApplyPageAnswer(std::vector<DoWorkRecord>& submissions, const WorkInfo4& shown, const WorkInfo4& handed,
+                     const std::string& text, HWND parent);
 
 // The check file for the first submission's module, with id marked; empty
 // for another module or no submissions.

@@ -164,7 +164,10 @@ CControlUI* ZDetailAutoLearningPage::BuildListHeader() {
 // ---- showing a resource ------------------------------------------------------------
 
 void ZDetailAutoLearningPage::ShowResource(const WorkInfo4& resource) {
-  CommitPendingCorrections();
+  // What no batch committed is written, then the details read and the shown
+  // works replaced, with no message handled in between: nothing applied is
+  // replaced unwritten. Unwritten students are told once the resource shows.
+  const std::vector<std::string> unsaved = FlushCorrections(m_works);
   m_pPlayer->Stop();
   m_rows.clear();
   m_works.clear();
@@ -180,6 +183,7 @@ void ZDetailAutoLearningPage::ShowResource(const WorkInfo4& resource) {
   m_pItemName->SetToolTip(m_resource.resourceName);
   ShowHeader();
   FillList();
+  TellUnsavedCorrections(unsaved, MainWindow());
 }
 
 void ZDetailAutoLearningPage::CommitPendingCorrections() { CommitCorrections(m_works, MainWindow()); }
@@ -422,10 +426,13 @@ std::string ZDetailAutoLearningPage::ExportTarget() const {
 }
 
 void ZDetailAutoLearningPage::OpenCorrectProgram(const std::string& doWorkId) {
+  m_handedResource = m_resource;
   ::OpenCorrectProgram(m_works, doWorkId, m_resource, kCorrectType);
 }
 
-void ZDetailAutoLearningPage::ApplyCorrectRecord(const std::string& text) { ::ApplyAnswerRecord(m_works, text); }
+void ZDetailAutoLearningPage::ApplyCorrectRecord(const std::string& text) {
+  ApplyPageAnswer(m_works, m_resource, m_handedResource, text, MainWindow());
+}
 
 void ZDetailAutoLearningPage::ApplyCorrectBatch(const std::string& text) {
   if (text.empty()) return;

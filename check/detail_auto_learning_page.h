@@ -71,10 +71,10 @@ class ZDetailAutoLearningPage : public CContainerUI,
 
   // The resource's works; its workId is the chapter's key, classId the class.
   // Answers applied to the shown works and not yet committed are committed
-  // first.
+  // before the works are replaced.
   void ShowResource(const WorkInfo4& resource);
   // Commits the answers applied since the last batch notice: the tab calls
-  // it when it goes back, the page before it shows another resource.
+  // it when it goes back.
   void CommitPendingCorrections();
 
   // Called on the upload worker: posted to the UI thread.
@@ -89,6 +89,8 @@ class ZDetailAutoLearningPage : public CContainerUI,
   void PlayRecordings(const std::string& doWorkId);
   void StopRecordings(const std::string& doWorkId);
   void ExportScores();
+  // An answer for the resource the correcting program was opened on
+  // reaches it also once another resource shows.
   void OpenCorrectProgram(const std::string& doWorkId);
   void ApplyCorrectRecord(const std::string& text);
   void ApplyCorrectBatch(const std::string& text);
@@ -138,6 +140,8 @@ class ZDetailAutoLearningPage : public CContainerUI,
   CControlUI* m_pSpacer1 = nullptr;
   CControlUI* m_pSpacer2 = nullptr;
   WorkInfo4 m_resource;
+  // The resource the correcting program was last opened on.
+  WorkInfo4 m_handedResource;
   std::vector<DoWorkRecord> m_works;
   std::vector<StudentResultRow> m_rows;
   int m_nSortOrder = kScoreHighFirst;

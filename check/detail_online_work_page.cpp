@@ -174,16 +174,21 @@ CControlUI* ZDetailOnlineWorkPage::BuildListHeader() {
 // ---- showing an item -------------------------------------------------------------
 
 void ZDetailOnlineWorkPage::ShowWork(const WorkInfo4& item) {
-  // The shown submissions are replaced: what no batch committed goes first,
-  // and is then in the details read below, should the item be the same.
-  CommitPendingCorrections();
   const std::uint64_t generation = ++m_nGeneration;
-  std::vector<DoWorkRecord> submissions;
-  GetUserObj().GetWorkDetails(item.workId, item.versionId, submissions);
+  // The correcting program's answers that come in this wait change the
+  // shown submissions, which are written below.
   std::vector<WorkMemberRecord> members = FetchMembers(item);
   // A newer ShowWork ran in the wait and showed its own item.
   if (generation != m_nGeneration) return;
+  // What no batch committed is written, then the details read and the shown
+  // submissions replaced, with no message handled in between: nothing
+  // applied is replaced unwritten, and the details read hold it, should the
+  // item be the same. Unwritten students are told once the new item shows.
+  const std::vector<std::string> unsaved = ::FlushCorrections(m_submissions);
+  std::vector<DoWorkRecord> submissions;
+  GetUserObj().GetWorkDetails(item.workId, item.versionId, submissions);
   ShowResults(item, std::move(submissions), members);
+  TellUnsavedCorrections(unsaved, MainWindow());
 }
 
 void ZDetailOnlineWorkPage::ShowResults(const WorkInfo4& item, std::vector<DoWorkRecord> submissions,
@@ -450,10 +455,13 @@ void ZDetailOnlineWorkPage::Export() {
 }
 
 void ZDetailOnlineWorkPage::OpenCorrectProgram(const std::string& doWorkId) {
+  m_handedItem = m_item;
   ::OpenCorrectProgram(m_submissions, doWorkId, m_item, 0);
 }
 
-void ZDetailOnlineWorkPage::ApplyAnswerRecord(const std::string& text) { ::ApplyAnswerRecord(m_submissions, text); }
+void ZDetailOnlineWorkPage::ApplyAnswerRecord(const std::string& text) {
+  ApplyPageAnswer(m_submissions, m_item, m_handedItem, text, MainWindow());
+}
 
 void ZDetailOnlineWorkPage::ApplyAnswerBatch(const std::string& text) {
   if (text.empty()) return;

@@ -63,15 +63,17 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
   // The item's results; its workId and classId are set by the caller.
-  // Answers applied to the shown submissions and not yet committed are
-  // committed first.
+  // Answers applied to the shown submissions and not yet committed, those
+  // that come while the members are fetched included, are committed before
+  // the submissions are replaced.
   void ShowWork(const WorkInfo4& item);
   // Clears the display; the item, submissions and rows stay.
   void ResetPage();
   // Commits the answers applied since the last batch notice: the tab calls
-  // it when it goes back, the page before it shows another item.
+  // it when it goes back.
   void CommitPendingCorrections();
-  // What ShowWork shows once it has the item's submissions and members.
+  // What ShowWork shows once it has the item's submissions and members. The
+  // shown submissions are replaced as they are: ShowWork commits them first.
   void ShowResults(const WorkInfo4& item, std::vector<DoWorkRecord> submissions,
                    const std::vector<WorkMemberRecord>& members);
 
@@ -88,7 +90,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   void StopRecordings(const std::string& doWorkId);
   void Export();
 
-  // The correcting program's hand-off and answers.
+  // The correcting program's hand-off and answers: an answer for the item
+  // the program was opened on reaches it also once another item shows.
   void OpenCorrectProgram(const std::string& doWorkId);
   void ApplyAnswerRecord(const std::string& text);
   void ApplyAnswerBatch(const std::string& text);
@@ -142,6 +145,8 @@ class ZDetailOnlineWorkPage : public CContainerUI,
   CControlUI* m_pSpacer1 = nullptr;
   CControlUI* m_pSpacer2 = nullptr;
   WorkInfo4 m_item;
+  // The item the correcting program was last opened on.
+  WorkInfo4 m_handedItem;
   std::vector<DoWorkRecord> m_submissions;
   std::vector<StudentResultRow> m_rows;
   int m_nSortMode = kScoreHighFirst;

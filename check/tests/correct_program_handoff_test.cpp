@@ -6,6 +6,8 @@
 // it). The teacher is told exactly the students not written, their
 // submissions keep the marks and the changed flag, the work database holds
 // what was saved, and a later commit, the cause gone, writes the files.
+// An answer for the item the program was opened on, once the page shows
+// another, is written to that item's collected submissions at once.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include "platform/toolkit/ui.h"
 #include "check/check_page_openers.h"
 #include "check/correct_program_handoff.h"
+#include "service/work_info_record.h"
 #include "shell/project_module_controller.h"
 #include "store/work_records_db.h"
 #include "testing/test_env.h"
@@ -331,6 +334,63 @@ TEST_F(UnsavedCorrections, FlushNamesOnlyTheStudentsNotWrittenAndNothingElseIsTo
   CommitCorrections(records, nullptr);
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(FlushCorrections(records), std::vector<std::string>{}) << "nothing left to write";
+}
+
+// Where an answer goes on a page that shows one item while the correcting
+// program was opened on (handed) another: the shown submissions first, the
+// handed item's collected ones (written at once) only when they are not the
+// shown ones.
+TEST_F(UnsavedCorrections, AnAnswerForTheHandedItemNotShownIsWrittenToItsCollectedSubmissions) {
+  ASSERT_TRUE(OpenWorkRecordsDb(teacher_));
+  const std::string folder = testenv::MakeTempDir("answers");
+  Marked(folder);
+  // As collected: the marks Marked applied are in its copies only.
+  std::vector<DoWorkRecord> collected;
+  GetUserObj().GetWorkDetails("w-unsaved", "v1", collected);
+  ASSERT_FALSE(collected.empty());
+  WorkInfo4 handed;
+  handed.workId = "w-unsaved";
+  handed.versionId = "v1";
+  WorkInfo4 other = handed;
+  other.versionId = "v2";
+  const DoWorkRecord& student = collected[0];
+  auto answer = [&](const std::string& mark, const std::string& id) {
+    return std::to_string(student.nUserId) + "&1&2.5&&&" + mark + "&15&" + id;
+  };
+  struct Case {
+    const char* what;
+    bool shownIsHanded;     // the page shows the handed item's submissions
+    bool handedKnown;       // the page opened the program
+    std::string doWorkId;   // the answer's
+    bool applied;
+    bool written;           // in the collected details and the answer file at once
+  } cases[] = {
+      {"the shown item's: its copy only", true, true, student.strDoWorkId, true, false},
+      {"the handed item's, another shown", false, true, student.strDoWorkId, true, true},
+      {"nothing handed", false, false, student.strDoWorkId, false, false},
+      {"no submission of either", false, true, student.strDoWorkId + "x", false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mark = "handed-mark-" + std::to_string(n++);
+    std::vector<DoWorkRecord> shown = c.shownIsHanded ? collected : std::vector<DoWorkRecord>{};
+    const WorkInfo4 opened = c.handedKnown ? handed : WorkInfo4{};
+    EXPECT_EQ(ApplyPageAnswer(shown, c.shownIsHanded ? handed : other, opened, answer(mark, c.doWorkId), nullptr),
+              c.applied);
+    std::vector<DoWorkRecord> details;
+    GetUserObj().GetWorkDetails(handed.workId, handed.versionId, details);
+    ASSERT_EQ(details.size(), collected.size());
+    ASSERT_EQ(details[0].strDoWorkId, student.strDoWorkId);
+    EXPECT_EQ(details[0].AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(mark), c.written ? 1u : 0u);
+    EXPECT_EQ(details[0].bCorrectResultHasModify, 0);
+    EXPECT_EQ(testenv::ReadFile(AnswerFile(student)).find(mark) != std::string::npos, c.written);
+    if (c.shownIsHanded) {
+      EXPECT_EQ(shown[0].AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(mark), 1u);
+      EXPECT_EQ(shown[0].bCorrectResultHasModify, 1) << "until the page commits it";
+    }
+  }
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace

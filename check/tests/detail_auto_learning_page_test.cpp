@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Before the openers, whose header leaves POINT to its includer.
@@ -576,6 +577,70 @@ TEST_F(SelfStudyResults, PendingAnswersAreCommittedWhenAnotherResourceShowsOrThe
     DoWorkRecord saved;
     ASSERT_TRUE(saved.FromJson(LoadAutoLearningCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
     EXPECT_EQ(saved.AnswersContentOfOnlineAnswer.scores.mapContentItem.count(item), 1u);
+  }
+}
+
+// Answers for the resource the correcting program was opened on, sent once
+// the page shows another: in the box naming a work whose answer file could
+// not be written, which comes after the other resource shows, and later.
+// Each is replied to and written at once to the details, the database and
+// the work's answer file.
+TEST_F(SelfStudyResults, AnswersForTheHandedResourceAreWrittenOnceAnotherShows) {
+  CollectChapter();
+  ASSERT_FALSE(HasFatalFailure());
+  Open();
+  OpenGradewellWindow();
+  std::vector<std::string> boxes;
+  std::function<void()> inBox;
+  GetCheckPageOpeners().messageBox = [&](HWND, const std::string&, const std::string& text, UINT, UINT) {
+    boxes.push_back(text);
+    if (inBox) std::exchange(inBox, nullptr)();
+    return 1u;
+  };
+  const WorkInfo4 resource = ShowModule(kModuleOnlineAnswer);
+  const DoWorkRecord target = works_[0];
+  const DoWorkRecord blocked = works_[1];
+  auto answer = [](const DoWorkRecord& work, const std::string& mark) {
+    return std::to_string(work.nUserId) + "&2&1.25&&&" + mark + "&124&" + work.strDoWorkId;
+  };
+  page_->OpenCorrectProgram(target.strDoWorkId);
+  // A mark no commit can write: every commit from here on names its work.
+  SendCopyData(Page::kRecordCode, answer(blocked, "blocked"));
+  namespace fs = std::filesystem;
+  const fs::path blockedFolder = fs::path(blocked.AnswersContentOfOnlineAnswer.strUserAnswersJsonFile).parent_path();
+  ASSERT_NE(blockedFolder, fs::path(target.AnswersContentOfOnlineAnswer.strUserAnswersJsonFile).parent_path());
+  fs::remove_all(blockedFolder);
+
+  bool delivered = false;
+  inBox = [&] {
+    EXPECT_EQ(page_->GetResource().moduleId, kModuleVideoExplain) << "told once the other resource shows";
+    delivered = SendCopyData(Page::kRecordCode, answer(target, "in-box")) == 0;
+  };
+  ShowModule(kModuleVideoExplain);
+  ASSERT_TRUE(delivered) << "no box";
+  SendCopyData(Page::kRecordCode, answer(target, "after"));
+  win::PumpMessages();
+  EXPECT_EQ(replies_.size(), 3u) << "the blocked mark and both answers replied to";
+  ASSERT_FALSE(boxes.empty());
+  const std::string blockedName = blocked.strUserName.empty() ? std::to_string(blocked.nUserId) : blocked.strUserName;
+  for (const std::string& box : boxes) EXPECT_NE(box.find(blockedName), std::string::npos) << box;
+  for (const DoWorkRecord& work : page_->GetWorks())
+    EXPECT_NE(work.strDoWorkId, target.strDoWorkId) << "the shown works are another resource's";
+
+  for (const char* mark : {"in-box", "after"}) {
+    SCOPED_TRACE(mark);
+    std::vector<DoWorkRecord> stored;
+    GetUserObj().GetWorkDetails(resource.workId, resource.versionId, stored);
+    const auto kept = std::find_if(stored.begin(), stored.end(),
+                                   [&](const DoWorkRecord& work) { return work.strDoWorkId == target.strDoWorkId; });
+    ASSERT_NE(kept, stored.end());
+    EXPECT_EQ(kept->AnswersContentOfOnlineAnswer.scores.mapContentItem.count(mark), 1u) << "in the details";
+    EXPECT_EQ(kept->bCorrectResultHasModify, 0);
+    DoWorkRecord saved;
+    ASSERT_TRUE(saved.FromJson(LoadAutoLearningCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
+    EXPECT_EQ(saved.AnswersContentOfOnlineAnswer.scores.mapContentItem.count(mark), 1u) << "in the database";
+    const std::string written = testenv::ReadFile(target.AnswersContentOfOnlineAnswer.strUserAnswersJsonFile);
+    EXPECT_NE(written.find(mark), std::string::npos) << "in the answer file";
   }
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Before the openers, whose header leaves POINT to its includer.
@@ -611,6 +612,75 @@ class ResultsPage : public frame_testing::MainFrameTest {
     ASSERT_NE(gradewellWindow_, nullptr);
   }
 
+  // The demo's listening-speaking item collected and the homework's tab
+  // open, with another homework to change to. The demo homework may hold
+  // this one item only: another homework's item added to its contents
+  // (at otherIndex) gives the teacher one to switch to.
+  struct TabScene {
+    DemoItem demo;
+    PublishedWorkRecord otherBatch;
+    PublishedWorkTarget otherTarget;
+    int otherIndex = 0;
+    ZTabOnLineWorkPage* tab = nullptr;
+  };
+  void OpenTabScene(TabScene& scene) {
+    scene.demo = FindItem(15);
+    Complete(scene.demo);
+    Collect(scene.demo);
+    std::vector<PublishedWorkRecord> records;
+    std::int32_t pages = 1;
+    ASSERT_EQ(GetUserObj().GetPublishWorkRecords(records, 1, pages), 1);
+    for (const PublishedWorkRecord& record : records)
+      for (const PublishedWorkTarget& target : record.workList)
+        if (target.workId != scene.demo.target.workId && !record.workContents.empty()) {
+          scene.otherBatch = record;
+          scene.otherTarget = target;
+        }
+    ASSERT_FALSE(scene.otherTarget.workId.empty()) << "no other homework";
+    scene.otherIndex = static_cast<int>(scene.demo.batch.workContents.size());
+    scene.demo.batch.workContents.push_back(scene.otherBatch.workContents[0]);
+    OpenWithPage(
+        [&] {
+          scene.tab = new ZTabOnLineWorkPage;
+          return scene.tab;
+        },
+        1);
+    page_ = scene.tab->GetResultsPage();
+  }
+
+  // Whether the page comes to show the item.
+  bool Shows(const std::string& workId, const std::string& versionId) {
+    return win::PumpMessagesUntil(
+        [&] { return page_->GetItem().workId == workId && page_->GetItem().versionId == versionId; }, 10000);
+  }
+
+  // 查看 on the class row, then the teacher's choice of the demo item.
+  void ShowDemoInTab(const TabScene& scene) {
+    scene.tab->SetVisible(true);
+    scene.tab->ShowWork(scene.demo.target, scene.demo.batch);
+    ASSERT_TRUE(Shows(scene.demo.target.workId, scene.demo.batch.workContents[0].versionId))
+        << "the tab's cycle ended";
+    scene.tab->GetContentList()->SelectItem(scene.demo.index);
+    ASSERT_TRUE(Shows(scene.demo.item.workId, scene.demo.item.versionId));
+  }
+
+  // The mark reached the submission's collected details (written: no
+  // change left), the work database and the answer file.
+  void ExpectWritten(const DemoItem& demo, const DoWorkRecord& target, const std::string& mark) {
+    std::vector<DoWorkRecord> details;
+    GetUserObj().GetWorkDetails(demo.item.workId, demo.item.versionId, details);
+    const auto kept = std::find_if(details.begin(), details.end(),
+                                   [&](const DoWorkRecord& r) { return r.strDoWorkId == target.strDoWorkId; });
+    ASSERT_NE(kept, details.end());
+    EXPECT_EQ(kept->AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(mark), 1u) << "in the details";
+    EXPECT_EQ(kept->bCorrectResultHasModify, 0);
+    DoWorkRecord saved;
+    EXPECT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
+    EXPECT_EQ(saved.AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(mark), 1u) << "in the database";
+    const std::string written = testenv::ReadFile(target.AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile);
+    EXPECT_NE(written.find("\"versionId\":\"" + mark + "\""), std::string::npos) << "in the answer file";
+  }
+
   static constexpr UINT kGradewellScore = 0x2B2D;
   ZDetailOnlineWorkPage* page_ = nullptr;
   Opened opened_;
@@ -982,46 +1052,10 @@ TEST_F(ResultsPage, AnswersChangeTheSubmissionAndAreRepliedTo) {
 // content item, another homework, 返回. Each reaches the collected details,
 // the work database and the student's answer file.
 TEST_F(ResultsPage, PendingAnswersAreCommittedWhenTheTabShowsAnotherItemOrHomeworkOrGoesBack) {
-  DemoItem demo = FindItem(15);
-  Complete(demo);
-  Collect(demo);
-  PublishedWorkRecord otherBatch;
-  PublishedWorkTarget otherTarget;
-  std::vector<PublishedWorkRecord> records;
-  std::int32_t pages = 1;
-  ASSERT_EQ(GetUserObj().GetPublishWorkRecords(records, 1, pages), 1);
-  for (const PublishedWorkRecord& record : records)
-    for (const PublishedWorkTarget& target : record.workList)
-      if (target.workId != demo.target.workId && !record.workContents.empty()) {
-        otherBatch = record;
-        otherTarget = target;
-      }
-  ASSERT_FALSE(otherTarget.workId.empty()) << "no other homework";
-  // The demo homework may hold this one item only: another homework's item
-  // beside it gives the teacher one to switch to.
-  const int otherIndex = static_cast<int>(demo.batch.workContents.size());
-  demo.batch.workContents.push_back(otherBatch.workContents[0]);
-
-  ZTabOnLineWorkPage* tab = nullptr;
-  OpenWithPage(
-      [&] {
-        tab = new ZTabOnLineWorkPage;
-        return tab;
-      },
-      1);
-  page_ = tab->GetResultsPage();
-  auto shows = [&](const std::string& workId, const std::string& versionId) {
-    return win::PumpMessagesUntil(
-        [&] { return page_->GetItem().workId == workId && page_->GetItem().versionId == versionId; }, 10000);
-  };
-  // 查看 on the class row, then the teacher's choice of the marked item.
-  auto showDemo = [&] {
-    tab->SetVisible(true);
-    tab->ShowWork(demo.target, demo.batch);
-    ASSERT_TRUE(shows(demo.target.workId, demo.batch.workContents[0].versionId)) << "the tab's cycle ended";
-    tab->GetContentList()->SelectItem(demo.index);
-    ASSERT_TRUE(shows(demo.item.workId, demo.item.versionId));
-  };
+  TabScene scene;
+  OpenTabScene(scene);
+  ASSERT_FALSE(HasFatalFailure());
+  const DemoItem& demo = scene.demo;
   const DoWorkRecord& target = demo.submissions[0];
   struct Case {
     const char* what;
@@ -1030,40 +1064,130 @@ TEST_F(ResultsPage, PendingAnswersAreCommittedWhenTheTabShowsAnotherItemOrHomewo
   } cases[] = {
       {"another item", "other-item",
        [&] {
-         tab->GetContentList()->SelectItem(otherIndex);
-         EXPECT_TRUE(shows(demo.item.workId, demo.batch.workContents[static_cast<std::size_t>(otherIndex)].versionId));
+         scene.tab->GetContentList()->SelectItem(scene.otherIndex);
+         EXPECT_TRUE(Shows(demo.item.workId, demo.batch.workContents[static_cast<std::size_t>(scene.otherIndex)].versionId));
        }},
       {"another homework", "other-homework",
        [&] {
-         tab->ShowWork(otherTarget, otherBatch);
-         EXPECT_TRUE(shows(otherTarget.workId, otherBatch.workContents[0].versionId));
+         scene.tab->ShowWork(scene.otherTarget, scene.otherBatch);
+         EXPECT_TRUE(Shows(scene.otherTarget.workId, scene.otherBatch.workContents[0].versionId));
        }},
       {"返回", "back",
        [&] {
          ASSERT_TRUE(Click(ZTabOnLineWorkPage::kBackButton));
-         EXPECT_FALSE(tab->IsVisible());
+         EXPECT_FALSE(scene.tab->IsVisible());
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    showDemo();
+    ShowDemoInTab(scene);
     ASSERT_FALSE(HasFatalFailure());
     SendCopyData(0, std::to_string(target.nUserId) + "&2&1.25&&&" + c.mark + "&15&" + target.strDoWorkId);
     c.leave();
-
-    std::vector<DoWorkRecord> details;
-    GetUserObj().GetWorkDetails(demo.item.workId, demo.item.versionId, details);
-    const auto kept = std::find_if(details.begin(), details.end(),
-                                   [&](const DoWorkRecord& r) { return r.strDoWorkId == target.strDoWorkId; });
-    ASSERT_NE(kept, details.end());
-    EXPECT_EQ(kept->AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(c.mark), 1u) << "in the details";
-    EXPECT_EQ(kept->bCorrectResultHasModify, 0);
-    DoWorkRecord saved;
     // Not fatal: the cases after it run all the same.
-    EXPECT_TRUE(saved.FromJson(LoadMyFixUpJobCorrectResult(target.strDoWorkId), GetUserObj().GetUserId()));
-    EXPECT_EQ(saved.AnswersContentOfTingShuoMoKao.scores.mapContentItem.count(c.mark), 1u) << "in the database";
-    const std::string written = testenv::ReadFile(target.AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile);
-    EXPECT_NE(written.find(std::string("\"versionId\":\"") + c.mark + "\""), std::string::npos) << "in the answer file";
+    ExpectWritten(demo, target, c.mark);
+  }
+}
+
+// Answers the correcting program sends while the page waits between
+// writing what it holds and showing what comes next: in the new
+// homework's members call, in the box naming a student whose answer file
+// could not be written once another item shows, and in that box as the tab
+// goes back. Each reaches the collected details, the work database and the
+// student's answer file: the first two at once, the last with the
+// program's batch notice, as the page keeps its submissions.
+TEST_F(ResultsPage, AnswersSentWhileTheTabChangesOrGoesBackAreWritten) {
+  constexpr char kMembersPath[] = "/v2/vestrawork/work_members";
+  TabScene scene;
+  OpenTabScene(scene);
+  ASSERT_FALSE(HasFatalFailure());
+  OpenGradewellWindow();
+  std::vector<std::string> boxes;
+  std::function<void()> inBox;
+  GetCheckPageOpeners().messageBox = [&](HWND, const std::string&, const std::string& text, UINT, UINT) {
+    boxes.push_back(text);
+    if (inBox) std::exchange(inBox, nullptr)();
+    return 1u;
+  };
+  const DemoItem& demo = scene.demo;
+  const DoWorkRecord& target = demo.submissions[0];
+  const DoWorkRecord& blocked = demo.submissions[1];
+  const std::string blockedName = blocked.strUserName.empty() ? std::to_string(blocked.nUserId) : blocked.strUserName;
+  const std::string otherVersion = demo.batch.workContents[static_cast<std::size_t>(scene.otherIndex)].versionId;
+  auto answer = [](const DoWorkRecord& record, const std::string& mark) {
+    return std::to_string(record.nUserId) + "&2&1.25&&&" + mark + "&15&" + record.strDoWorkId;
+  };
+  // The item shown and the correcting program opened on it.
+  auto showDemo = [&] {
+    ShowDemoInTab(scene);
+    page_->OpenCorrectProgram(target.strDoWorkId);
+  };
+  showDemo();
+  ASSERT_FALSE(HasFatalFailure());
+  // A mark no commit can write: every commit from here on names its student.
+  SendCopyData(0, answer(blocked, "blocked"));
+  std::filesystem::remove_all(
+      std::filesystem::path(blocked.AnswersContentOfTingShuoMoKao.strUserAnswersJsonFile).parent_path());
+
+  struct Case {
+    const char* what;
+    const char* mark;
+    std::function<void(const std::string& sent)> leave;
+  } cases[] = {
+      {"another homework, in its item's members call", "in-members",
+       [&](const std::string& sent) {
+         // Its members were never fetched: the page waits for them.
+         ASSERT_TRUE(service_.HoldNext(kMembersPath));
+         bool delivered = false;
+         std::thread correcting([&] {
+           delivered = service_.WaitUntilHeld(kMembersPath) && SendCopyData(0, sent) == 0;
+           service_.Release(kMembersPath);
+         });
+         scene.tab->ShowWork(scene.otherTarget, scene.otherBatch);
+         EXPECT_TRUE(Shows(scene.otherTarget.workId, scene.otherBatch.workContents[0].versionId));
+         correcting.join();
+         EXPECT_TRUE(delivered) << "the members call was not held";
+       }},
+      {"another item, in the box shown with it", "in-item-box",
+       [&](const std::string& sent) {
+         bool delivered = false;
+         inBox = [&] {
+           EXPECT_EQ(page_->GetItem().versionId, otherVersion) << "told once the item shows";
+           delivered = SendCopyData(0, sent) == 0;
+         };
+         scene.tab->GetContentList()->SelectItem(scene.otherIndex);
+         EXPECT_TRUE(Shows(demo.item.workId, otherVersion));
+         EXPECT_TRUE(delivered) << "no box";
+       }},
+      {"返回, in the box shown with it", "in-back-box",
+       [&](const std::string& sent) {
+         bool delivered = false;
+         inBox = [&] { delivered = SendCopyData(0, sent) == 0; };
+         ASSERT_TRUE(Click(ZTabOnLineWorkPage::kBackButton));
+         EXPECT_FALSE(scene.tab->IsVisible());
+         ASSERT_TRUE(delivered) << "no box";
+         const auto kept = std::find_if(page_->GetSubmissions().begin(), page_->GetSubmissions().end(),
+                                        [&](const DoWorkRecord& r) { return r.strDoWorkId == target.strDoWorkId; });
+         ASSERT_NE(kept, page_->GetSubmissions().end());
+         EXPECT_EQ(kept->AnswersContentOfTingShuoMoKao.scores.mapContentItem.count("in-back-box"), 1u);
+         EXPECT_EQ(kept->bCorrectResultHasModify, 1) << "kept with the page's submissions";
+         const int fills = page_->GetFillCount();
+         SendCopyData(1, "1&done");
+         EXPECT_TRUE(win::PumpMessagesUntil([&] { return page_->GetFillCount() > fills; }, 10000));
+       }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!std::exchange(first, false)) showDemo();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t replies = replies_.size();
+    boxes.clear();
+    c.leave(answer(target, c.mark));
+    EXPECT_EQ(replies_.size(), replies + 1) << "the answer was replied to";
+    EXPECT_FALSE(boxes.empty());
+    for (const std::string& box : boxes) EXPECT_NE(box.find(blockedName), std::string::npos) << box;
+    ExpectWritten(demo, target, c.mark);
   }
 }
 
