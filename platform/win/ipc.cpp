@@ -3,8 +3,12 @@
 // and "<pid>.sock", the socket its listener thread accepts messages on.
 // One connection carries one frame; a sent message's answer comes back on
 // the same connection. The listener reads every open connection side by
-// side, so a slow client holds only its own frame, which is dropped when it
-// is not whole within a few seconds. Whole frames are handled in the order
+// side, so a slow client holds only its own frame: its header must be whole
+// within half a second and the frame within a few seconds, or it is
+// dropped. One process may keep only a few unfinished connections; more are
+// accepted and closed at once, so a process that opens connections and
+// sends nothing cannot fill the backlog in front of everyone else's. Each
+// pass over the connections hands on the frames then whole in the order
 // their connections were accepted: a sender writes a frame whole before it
 // connects again, so messages posted by one sender arrive in the order
 // posted.
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -31,6 +36,7 @@
 
 #include "platform/win/message.h"
 #include "platform/win/runtime_dir.h"
+#include "platform/win/thread_queue.h"
 #include "platform/win/window_directory.h"
 #include "platform/win/window_table.h"
 
@@ -38,13 +44,32 @@ namespace win::ipc {
 
 namespace {
 
-constexpr int kFrameReadTimeoutMs = 2000;
+// The whole answer to a sent message, once its first byte is there.
+constexpr auto kReplyReadTimeout = std::chrono::seconds(2);
+// A sender writes its header right after connecting; one that has not
+// within this time is not going to. While every slot is taken, a
+// connection waiting for its header gets less, so that slots held by
+// silent clients of many processes come free for those in the backlog.
+constexpr auto kHeaderDeadline = std::chrono::milliseconds(500);
+constexpr auto kHeaderDeadlineWhenFull = std::chrono::milliseconds(100);
 // The time a connection has to deliver its whole frame.
 constexpr auto kFrameDeadline = std::chrono::seconds(3);
 // Frames read side by side; more connections wait in the backlog.
 constexpr std::size_t kMaxOpenConnections = 64;
+// Unfinished connections one process may keep open at once.
+constexpr int kMaxConnectionsPerPeer = 4;
 // How long accepting pauses after the system refused a descriptor.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
+// How long accepting rests after a pass that dropped connections over
+// their process's limit: a process that opens them again at once would
+// otherwise keep the listener accepting and closing without end. Frames
+// already accepted are read meanwhile.
+constexpr auto kFloodRest = std::chrono::milliseconds(50);
+// The longest a client waits for room in a full backlog before it answers
+// the messages sent to its own thread and waits again.
+constexpr auto kConnectSlice = std::chrono::milliseconds(50);
+// How long a client waits for room in a full backlog, or for room to write.
+constexpr auto kClientWriteTimeout = std::chrono::seconds(5);
 constexpr std::size_t kReadChunk = 64u << 10;
 constexpr std::size_t kMaxDirectoryFileSize = 4u << 20;
 
@@ -60,11 +85,20 @@ bool WaitReadable(int fd, int timeoutMs) {
   return n > 0;
 }
 
-// Reads exactly size bytes; gives up when the peer is silent for timeoutMs.
-bool ReadExact(int fd, void* buffer, std::size_t size, int timeoutMs) {
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+}
+
+// Reads exactly size bytes, all of them within timeout: a peer that sends a
+// byte now and then holds us no longer than one that sends nothing.
+bool ReadExact(int fd, void* buffer, std::size_t size, Clock::duration timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
   auto* out = static_cast<std::uint8_t*>(buffer);
   while (size > 0) {
-    if (!WaitReadable(fd, timeoutMs)) return false;
+    if (!WaitReadable(fd, MillisecondsUntil(deadline))) return false;
     ssize_t n = recv(fd, out, size, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -100,18 +134,37 @@ bool FillSocketAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-int ConnectTo(HWND hwnd) {
+void SetSendTimeout(int fd, Clock::duration timeout) {
+  const auto us = std::max<long long>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count(), 1);
+  timeval value{static_cast<time_t>(us / 1'000'000), static_cast<suseconds_t>(us % 1'000'000)};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
+}
+
+// A connection to the window's process. While the peer's backlog is full,
+// connect() waits in the kernel for room until `deadline`, in slices when
+// the caller must go on answering the messages sent to its thread meanwhile
+// (a send, as SendMessage does; never a post). Writes wait for room up to
+// kClientWriteTimeout, so a stopped peer cannot hold us for ever.
+int ConnectTo(HWND hwnd, Clock::time_point deadline, bool answerSends) {
   int pid = ProcessIdOfWindow(hwnd);
   sockaddr_un address;
   if (pid <= 0 || !FillSocketAddress(SocketPath(pid), address)) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  timeval sendTimeout{5, 0};  // a stopped peer cannot hold us for ever
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
+  std::shared_ptr<ThreadQueue> queue = answerSends ? ThreadQueue::CurrentIfAny() : nullptr;
+  for (;;) {
+    Clock::duration wait = deadline - Clock::now();
+    if (queue) wait = std::min<Clock::duration>(wait, kConnectSlice);
+    SetSendTimeout(fd, wait);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    // EAGAIN: the backlog stayed full for the whole wait.
+    if ((errno != EAGAIN && errno != EINTR) || Clock::now() >= deadline) {
+      close(fd);
+      return -1;
+    }
+    if (queue) queue->DispatchPendingSends();
   }
+  SetSendTimeout(fd, kClientWriteTimeout);
   return fd;
 }
 
@@ -127,7 +180,8 @@ FrameHeader MakeHeader(FrameKind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }
 
 bool SendOneWay(const FrameHeader& header) {
-  int fd = ConnectTo(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.target)));
+  int fd = ConnectTo(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.target)),
+                     Clock::now() + kClientWriteTimeout, false);
   if (fd < 0) return false;
   bool ok = WriteFrame(fd, header);
   close(fd);
@@ -203,13 +257,13 @@ void HandleFrame(int fd, const FrameHeader& header, std::vector<std::uint8_t> pa
   }
 }
 
-bool PeerIsSameUser(int fd) {
+// The process at the other end, as the kernel saw it connect.
+std::optional<ucred> PeerCredentials(int fd) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == getuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
+  return credentials;
 }
-
-using Clock = std::chrono::steady_clock;
 
 // A connection whose frame is still arriving. The payload's room grows with
 // the bytes that come, not with the size the header claims.
@@ -217,10 +271,17 @@ struct Incoming {
   enum class State { kReading, kWhole, kBroken };
 
   int fd = -1;
-  Clock::time_point deadline;
+  pid_t peer = 0;
+  Clock::time_point accepted;
   std::vector<std::uint8_t> bytes;
   std::optional<FrameHeader> header;
 
+  Incoming(int socket, pid_t process, Clock::time_point when) : fd(socket), peer(process), accepted(when) {}
+
+  Clock::time_point Deadline(bool slotsFull) const {
+    if (header) return accepted + kFrameDeadline;
+    return accepted + (slotsFull ? kHeaderDeadlineWhenFull : kHeaderDeadline);
+  }
   std::size_t Needed() const { return kFrameHeaderSize + (header ? header->payloadSize : 0); }
 
   // Takes what the socket holds now, without waiting.
@@ -248,14 +309,16 @@ struct Incoming {
 };
 
 // The listener thread's state: the open connections in the order accepted
-// and whether accepting waits after the system ran out of descriptors or
-// memory.
+// and whether accepting waits: after the system ran out of descriptors or
+// memory, or after a pass that dropped a flood of connections.
 class Listener {
  public:
   explicit Listener(int listenFd) : listenFd_(listenFd) {
     fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
   }
 
+  // Each wake-up does bounded work: at most kMaxOpenConnections accepted,
+  // and what the open connections hold read.
   [[noreturn]] void Run() {
     for (;;) {
       std::vector<pollfd> watched = Watched();
@@ -267,9 +330,11 @@ class Listener {
   }
 
  private:
-  bool AcceptingNow() const { return Clock::now() >= acceptPausedUntil_ && open_.size() < kMaxOpenConnections; }
+  bool SlotsFull() const { return open_.size() >= kMaxOpenConnections; }
+  bool AcceptingNow() const { return Clock::now() >= acceptPausedUntil_ && !SlotsFull(); }
 
-  // The listening socket first while it accepts, then every open connection.
+  // The listening socket first (-1 while it rests), then every open
+  // connection in the order of open_.
   std::vector<pollfd> Watched() const {
     std::vector<pollfd> watched;
     watched.push_back({AcceptingNow() ? listenFd_ : -1, POLLIN, 0});
@@ -277,15 +342,13 @@ class Listener {
     return watched;
   }
 
-  // Until the nearest frame deadline or the end of a pause; -1: nothing due.
+  // Until the nearest deadline or the end of a pause; -1: nothing due.
   int PollTimeoutMs() const {
     std::optional<Clock::time_point> due;
     if (acceptPausedUntil_ > Clock::now()) due = acceptPausedUntil_;
     for (const Incoming& connection : open_)
-      if (!due || connection.deadline < *due) due = connection.deadline;
-    if (!due) return -1;
-    auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(ms, 0));
+      if (!due || connection.Deadline(SlotsFull()) < *due) due = connection.Deadline(SlotsFull());
+    return due ? MillisecondsUntil(*due) : -1;
   }
 
   void AcceptPending() {
@@ -300,11 +363,12 @@ class Listener {
         std::fprintf(stderr, "win: messages are accepted again\n");
         pauseReported_ = false;
       }
-      if (!PeerIsSameUser(fd)) {
+      std::optional<ucred> peer = PeerCredentials(fd);
+      if (!peer || peer->uid != getuid()) {
         Refuse(fd);
         continue;
       }
-      open_.push_back({fd, Clock::now() + kFrameDeadline, {}, std::nullopt});
+      open_.emplace_back(fd, peer->pid, Clock::now());
     }
   }
 
@@ -319,11 +383,30 @@ class Listener {
     acceptPausedUntil_ = Clock::now() + kAcceptRetry;
   }
 
-  // Whole frames go to their windows in the order accepted; broken ones and
-  // those past their deadline are refused and closed.
+  // Each flooding process is named once (the first few of them).
+  void RestAccepting(pid_t flooder) {
+    if (floodersReported_.size() < kFloodersReported &&
+        std::find(floodersReported_.begin(), floodersReported_.end(), flooder) == floodersReported_.end()) {
+      std::fprintf(stderr, "win: messages: process %d opens connections and sends nothing; dropping all but %d\n",
+                   static_cast<int>(flooder), kMaxConnectionsPerPeer);
+      floodersReported_.push_back(flooder);
+    }
+    acceptPausedUntil_ = std::max(acceptPausedUntil_, Clock::now() + kFloodRest);
+  }
+
+  // Every connection is read in the order accepted, so a sender's frame is
+  // handed on before the one it connected for afterwards. Whole frames go
+  // to their windows; broken ones and those past their deadline are refused
+  // and closed, and of one process's unfinished connections the oldest
+  // kMaxConnectionsPerPeer stay open.
   void ReadOpenConnections() {
     const Clock::time_point now = Clock::now();
+    // As the last pass left them: a batch just accepted fills the slots
+    // until the connections over their process's limit are dropped.
+    const bool slotsFull = fullAfterLastPass_;
     std::vector<Incoming> stillOpen;
+    std::vector<std::pair<pid_t, int>> held;  // per process, few entries
+    std::optional<pid_t> flooder;
     for (Incoming& connection : open_) {
       switch (connection.ReadAvailable()) {
         case Incoming::State::kWhole:
@@ -332,21 +415,37 @@ class Listener {
         case Incoming::State::kBroken:
           Refuse(connection.fd);
           break;
-        case Incoming::State::kReading:
-          if (now >= connection.deadline)
+        case Incoming::State::kReading: {
+          if (now >= connection.Deadline(slotsFull)) {
+            if (!connection.header) GetStats().headersLate++;
             Refuse(connection.fd);
-          else
-            stillOpen.push_back(std::move(connection));
+            break;
+          }
+          auto entry = std::find_if(held.begin(), held.end(), [&](const auto& e) { return e.first == connection.peer; });
+          if (entry == held.end()) entry = held.emplace(held.end(), connection.peer, 0);
+          if (++entry->second > kMaxConnectionsPerPeer) {
+            GetStats().connectionsDropped++;
+            close(connection.fd);
+            flooder = connection.peer;
+            break;
+          }
+          stillOpen.push_back(std::move(connection));
           break;
+        }
       }
     }
     open_ = std::move(stillOpen);
+    fullAfterLastPass_ = SlotsFull();
+    if (flooder) RestAccepting(*flooder);
   }
 
   int listenFd_;
   std::vector<Incoming> open_;
   Clock::time_point acceptPausedUntil_{};
   bool pauseReported_ = false;
+  static constexpr std::size_t kFloodersReported = 16;
+  std::vector<pid_t> floodersReported_;
+  bool fullAfterLastPass_ = false;
 };
 
 void ListenLoop(int listenFd) { Listener(listenFd).Run(); }
@@ -505,14 +604,24 @@ bool RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeout
   } else {
     return false;  // a pointer means nothing in another process
   }
-  int fd = ConnectTo(hwnd);
+  // The time-out covers waiting for room in the peer's backlog too.
+  const Clock::time_point start = Clock::now();
+  const Clock::duration timeout = std::chrono::milliseconds(timeoutMs);
+  const Clock::time_point connectBy =
+      start + (timeoutMs == INFINITE ? kClientWriteTimeout : std::min<Clock::duration>(timeout, kClientWriteTimeout));
+  int fd = ConnectTo(hwnd, connectBy, true);
   if (fd < 0) return false;
   bool answered = false;
   if (WriteFrame(fd, header, payload)) {
-    answered = WaitProcessingSends([fd] { return WaitReadable(fd, 0); }, timeoutMs, &fd, 1);
+    DWORD left = timeoutMs;
+    if (timeoutMs != INFINITE) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      left = static_cast<DWORD>(std::max<long long>(timeoutMs - spent, 0));
+    }
+    answered = WaitProcessingSends([fd] { return WaitReadable(fd, 0); }, left, &fd, 1);
   }
   std::uint8_t bytes[kFrameHeaderSize];
-  bool ok = answered && ReadExact(fd, bytes, sizeof bytes, kFrameReadTimeoutMs);
+  bool ok = answered && ReadExact(fd, bytes, sizeof bytes, kReplyReadTimeout);
   close(fd);
   if (!ok) return false;
   auto reply = DecodeFrameHeader(bytes, sizeof bytes);

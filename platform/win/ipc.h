@@ -35,6 +35,11 @@ struct Stats {
   std::atomic<std::uint64_t> framesAccepted{0};
   // Of the refused: declared pointer messages, posted or sent.
   std::atomic<std::uint64_t> pointerMessagesRefused{0};
+  // Of the refused: connections whose header was not whole in time.
+  std::atomic<std::uint64_t> headersLate{0};
+  // Connections closed unread because their process already held as many
+  // unfinished ones as it may.
+  std::atomic<std::uint64_t> connectionsDropped{0};
 };
 Stats& GetStats();
 

@@ -21,6 +21,7 @@
 
 #include "platform/win/ipc.h"
 #include "platform/win/message.h"
+#include "platform/win/tests/ipc_flood_peer.h"
 #include "platform/win/window.h"
 #include "testing/peer_process.h"
 #include "testing/test_env.h"
@@ -123,6 +124,105 @@ TEST(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(299));
   EXPECT_LT(elapsed, std::chrono::seconds(5));
   EXPECT_EQ(result, 0);
+}
+
+// A send to a process whose listener accepts nothing and whose backlog is
+// full gives up at its own time-out, not after the five seconds a post may
+// wait for room, and its thread answers messages sent to it meanwhile.
+TEST(CrossProcess, ASendWaitingForRoomInAFullBacklogKeepsItsTimeoutAndAnswersSends) {
+  // The socket of a "process" that never accepts; no pid is this high.
+  constexpr std::uintptr_t kStuckPid = 0x7FFFFF00;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ipc::WindowsFolder() + "/" + std::to_string(kStuckPid) + ".sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int stuck = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(stuck, 0), 0);
+  std::vector<int> waiting;  // connections that fill its backlog
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ASSERT_EQ(errno, EAGAIN);
+      close(fd);
+      break;
+    }
+    waiting.push_back(fd);
+    ASSERT_LT(waiting.size(), 10u);
+  }
+
+  std::atomic<bool> inSend{false};
+  std::vector<bool> answeredInside;
+  HWND own = CreateMessageWindow({"Answering", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg != kPing) return 0;
+    answeredInside.push_back(inSend);
+    return 7;
+  });
+  std::atomic<bool> workerDone{false};
+  LRESULT workerResult = 0;
+  std::thread worker([&] {
+    while (!inSend) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    workerResult = SendMessage(own, kPing, 0, 0);
+    workerDone = true;
+  });
+  const HWND target = reinterpret_cast<HWND>((kStuckPid << 32) | 1);
+  LRESULT result = 5;
+  const auto start = std::chrono::steady_clock::now();
+  inSend = true;
+  EXPECT_FALSE(SendMessageTimeout(target, kAskCount, 0, 0, SMTO_NORMAL, 2000, &result));
+  inSend = false;
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(PumpMessagesUntil([&] { return workerDone.load(); }, 10000));
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(elapsed, std::chrono::milliseconds(4500)) << "waited for room as long as a post does";
+  EXPECT_EQ(answeredInside, std::vector<bool>{true});
+  EXPECT_EQ(workerResult, 7);
+  DestroyWindow(own);
+  for (int fd : waiting) close(fd);
+  close(stuck);
+  unlink(path.c_str());
+}
+
+// An answer that comes a byte every 200 ms is given up two seconds after
+// it began, however steadily its bytes come.
+TEST(CrossProcess, AnAnswerTrickledByteByByteIsGivenUp) {
+  constexpr std::uintptr_t kSlowPid = 0x7FFFFF01;  // no pid is this high
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ipc::WindowsFolder() + "/" + std::to_string(kSlowPid) + ".sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  const HWND target = reinterpret_cast<HWND>((kSlowPid << 32) | 1);
+  std::atomic<std::size_t> trickled{0};
+  std::thread server([&] {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    char frame[kFrameHeaderSize];
+    if (fd < 0) return;
+    if (recv(fd, frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame)) {
+      close(fd);
+      return;
+    }
+    FrameHeader reply;
+    reply.kind = FrameKind::Reply;
+    reply.target = reinterpret_cast<std::uintptr_t>(target);
+    reply.lParam = 42;
+    for (std::uint8_t byte : EncodeFrameHeader(reply)) {
+      if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) break;
+      ++trickled;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    close(fd);
+  });
+  LRESULT result = 5;
+  EXPECT_FALSE(SendMessageTimeout(target, kAskCount, 0, 0, SMTO_NORMAL, 5000, &result));
+  server.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(trickled, kFrameHeaderSize) << "the whole answer was waited for";
+  close(listener);
+  unlink(path.c_str());
 }
 
 TEST(CrossProcess, ASecondStartRaisesTheHiddenInstanceItFindsByProperty) {
@@ -384,40 +484,119 @@ TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
   DestroyWindow(hwnd);
 }
 
-// A client that sends its frame a byte every 300 ms holds only its own
+// A client that trickles its frame a byte every 100 ms holds only its own
 // connection: another client's message arrives meanwhile, and the slow
-// frame is dropped and its connection closed once its time is up.
+// frame is refused and its connection closed once its time is up. A header
+// has half a second: at that pace the client is cut off long before the
+// 20th of the header's 52 bytes, where the frame's 3 s would let it reach the 30th.
+// A header that came whole leaves its body those 3 s.
 TEST(CrossProcess, ATricklingClientHoldsOnlyItsOwnFrame) {
   std::vector<WPARAM> pings;
+  std::vector<UINT> others;
   HWND hwnd = CreateMessageWindow({"Trickled", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
+    if (msg == kPing) pings.push_back(w);
+    else if (msg != WM_CREATE) others.push_back(msg);
+    return 0;
+  });
+  struct Case {
+    const char* name;
+    std::string whole;    // sent at once
+    std::string trickle;  // then a byte at a time
+    bool headerLate;
+  };
+  const std::string header = Header(FrameKind::Post, hwnd, kPing, 0, 1);
+  const Case cases[] = {
+      {"header", "", header, true},
+      {"body", Header(FrameKind::Send, hwnd, WM_COPYDATA, 200, 1), std::string(200, 'b'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pings.clear();
+    const auto refusedBefore = ipc::GetStats().framesRefused.load();
+    const auto lateBefore = ipc::GetStats().headersLate.load();
+    std::atomic<std::size_t> trickled{0};
+    std::atomic<bool> cutOff{false};
+    const int fd = ConnectToOwnSocket();
+    ASSERT_EQ(send(fd, c.whole.data(), c.whole.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.whole.size()));
+    std::thread trickler([&, fd] {
+      for (char byte : c.trickle) {
+        if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+          cutOff = true;
+          break;
+        }
+        ++trickled;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      close(fd);
+    });
+    ASSERT_TRUE(PumpMessagesUntil([&] { return trickled >= 2 || cutOff; }, 5000));
+
+    SendRawAndClose(Header(FrameKind::Post, hwnd, kPing, 0));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !pings.empty(); }, 10000));
+    // Three seconds are plenty for the other message, so the body still
+    // trickles when it arrives; the header's half second may be over.
+    if (!c.headerLate) {
+      EXPECT_EQ(ipc::GetStats().framesRefused.load(), refusedBefore) << "held behind the slow client";
+    }
+
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ipc::GetStats().framesRefused.load() > refusedBefore; }, 10000));
+    trickler.join();
+    EXPECT_TRUE(cutOff) << "the slow client sent all " << trickled << " bytes";
+    EXPECT_EQ(ipc::GetStats().headersLate.load() - lateBefore, c.headerLate ? 1u : 0u);
+    if (c.headerLate) {
+      EXPECT_LT(trickled, 20u);
+    }
+    PumpMessages();
+    EXPECT_EQ(pings, std::vector<WPARAM>{0});
+  }
+  EXPECT_TRUE(others.empty());
+  DestroyWindow(hwnd);
+}
+
+// Idle connections that never send, made again at once whenever the
+// listener drops them, hold back nobody else's message: pings that another
+// process posts every fifth of a second all arrive, in order, while the flood
+// goes on. One process's connections beyond the first few are dropped at
+// once; those of many processes fill every slot, and then each gets only a
+// short time for its header.
+TEST(CrossProcess, AFloodOfIdleConnectionsHoldsBackNoOtherMessage) {
+  std::vector<WPARAM> pings;
+  HWND hwnd = CreateMessageWindow({"FloodTarget", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
     if (msg == kPing) pings.push_back(w);
     return 0;
   });
-  const std::string slow = Header(FrameKind::Post, hwnd, kPing, 0, 1);
-  const auto refusedBefore = ipc::GetStats().framesRefused.load();
-  std::atomic<std::size_t> trickled{0};
-  std::atomic<bool> cutOff{false};
-  std::thread trickler([&, fd = ConnectToOwnSocket()] {
-    for (char byte : slow) {
-      if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
-        cutOff = true;
-        break;
-      }
-      ++trickled;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const ipc::Stats& stats = ipc::GetStats();
+  auto closedUnread = [&] { return stats.connectionsDropped.load() + stats.headersLate.load(); };
+  struct Case {
+    int processes;
+    int clients;  // of each process
+  };
+  for (const Case c : {Case{1, 300}, Case{20, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.processes << " x " << c.clients);
+    pings.clear();
+    const auto closedBefore = closedUnread();
+    ipctest::FloodPeer flood(testenv::ExecutableDir() + "/win_message_peer", getpid(), c.processes, c.clients, 60);
+    ASSERT_TRUE(flood.Started());
+    // The flood is on once as many connections were closed as it keeps.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return closedUnread() - closedBefore >= 300; }, 30000));
+
+    constexpr int kPings = 5;
+    Peer sender({"post", "FloodTarget", "", std::to_string(kPings), "200"});
+    for (std::size_t i = 0; i < kPings; ++i) {
+      ASSERT_TRUE(PumpMessagesUntil([&] { return pings.size() > i; }, 10000)) << "ping " << i << " held back";
+      EXPECT_TRUE(flood.Running());
     }
-    close(fd);
-  });
-  ASSERT_TRUE(PumpMessagesUntil([&] { return trickled >= 2; }, 5000));
-
-  SendRawAndClose(Header(FrameKind::Post, hwnd, kPing, 0));
-  EXPECT_TRUE(PumpMessagesUntil([&] { return !pings.empty(); }, 1000)) << "held behind the slow client";
-
-  EXPECT_TRUE(PumpMessagesUntil([&] { return ipc::GetStats().framesRefused.load() > refusedBefore; }, 10000));
-  trickler.join();
-  EXPECT_TRUE(cutOff) << "the slow client sent all " << trickled << " bytes";
-  PumpMessages();
-  EXPECT_EQ(pings, std::vector<WPARAM>{0});
+    // ... and it went on after the last one.
+    const auto closedAtLast = closedUnread();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return closedUnread() - closedAtLast >= 100; }, 30000));
+    EXPECT_EQ(sender.Wait(), 0);
+    EXPECT_EQ(sender.Output(), "11111\n");
+    const auto totals = flood.Stop();
+    ASSERT_TRUE(totals);
+    EXPECT_GE(totals->drops, 400);
+    PumpMessages();
+    EXPECT_EQ(pings, (std::vector<WPARAM>{0, 1, 2, 3, 4}));
+  }
   DestroyWindow(hwnd);
 }
 

@@ -9,17 +9,34 @@
 //                           while every descriptor is taken; prints the
 //                           CPU time of the exhausted 1.5 s and how long
 //                           after the descriptors were freed the ping came
+//   flood <pid> <processes> <clients> <seconds>
+//                           <processes> processes of <clients> connections
+//                           each to that process's socket that never send,
+//                           each made again at once when the listener drops
+//                           it, until standard input ends (or <seconds>
+//                           pass); prints the connections made and dropped
+//   post <class> <title> <count> <interval ms>
+//                           posts pings 0..count-1 to that window, one every
+//                           interval, lParam the monotonic clock in
+//                           microseconds before the post; prints 1 or 0 for
+//                           each post
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/ipc.h"
@@ -179,6 +196,149 @@ int Exhaust() {
   return 0;
 }
 
+// ---- a flood of connections that never send ----
+
+struct FloodCounts {
+  long connects = 0;
+  long drops = 0;
+};
+
+using FloodClock = std::chrono::steady_clock;
+
+// A connection that waits at most a tenth of a second for room in a full
+// backlog; -1 when there was none, -2 when nobody listens at path.
+int ConnectIdle(const sockaddr_un& address) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval wait{0, 100'000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int error = errno;
+  close(fd);
+  return error == ENOENT || error == ECONNREFUSED ? -2 : -1;
+}
+
+// One thread's share of the clients: a dropped one is made again at once.
+// Ends when `stop` is set, the time is up or the listener has gone.
+void FloodClients(const sockaddr_un& address, int count, FloodClock::time_point end, const std::atomic<bool>& stop,
+                  std::atomic<long>& connects, std::atomic<long>& drops, std::atomic<bool>& gone) {
+  std::vector<int> fds(static_cast<std::size_t>(count), -1);
+  std::vector<pollfd> polls(fds.size());
+  while (!stop && !gone && FloodClock::now() < end) {
+    for (int& fd : fds) {
+      if (fd >= 0 || stop) continue;
+      fd = ConnectIdle(address);
+      if (fd == -2) gone = true;
+      if (fd >= 0) ++connects;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) polls[i] = {fds[i], POLLIN, 0};
+    if (poll(polls.data(), polls.size(), 100) <= 0) continue;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i] < 0 || polls[i].revents == 0) continue;
+      close(fds[i]);  // it never sends, so anything readable is the end
+      fds[i] = -1;
+      ++drops;
+    }
+  }
+  for (int fd : fds)
+    if (fd >= 0) close(fd);
+}
+
+// One process's clients, ten to a thread; the calling thread waits for the
+// end of standard input.
+FloodCounts FloodFromThisProcess(const sockaddr_un& address, int clients, FloodClock::time_point end) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> gone{false};
+  std::atomic<long> connects{0};
+  std::atomic<long> drops{0};
+  const int threadCount = (clients + 9) / 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t) {
+    const int share = clients / threadCount + (t < clients % threadCount ? 1 : 0);
+    threads.emplace_back(FloodClients, std::cref(address), share, end, std::cref(stop), std::ref(connects),
+                         std::ref(drops), std::ref(gone));
+  }
+  while (!gone && FloodClock::now() < end) {
+    pollfd input{0, POLLIN, 0};
+    if (poll(&input, 1, 100) > 0) {
+      char byte;
+      if (read(0, &byte, 1) <= 0) break;
+    }
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  return {connects.load(), drops.load()};
+}
+
+int Flood(int pid, int processes, int clients, int seconds) {
+  if (pid <= 0 || processes < 1 || clients < 1 || seconds < 1) return 2;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = ipc::WindowsFolder() + "/" + std::to_string(pid) + ".sock";
+  if (path.size() >= sizeof address.sun_path) return 2;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const auto end = FloodClock::now() + std::chrono::seconds(seconds);
+  // Each further process floods until its parent's pipe ends, and reports
+  // its counts through a pipe of its own.
+  int stopPipe[2];
+  if (pipe2(stopPipe, O_CLOEXEC) != 0) return 2;
+  struct Child {
+    pid_t pid;
+    int counts;
+  };
+  std::vector<Child> children;
+  for (int p = 1; p < processes; ++p) {
+    int countsPipe[2];
+    if (pipe2(countsPipe, O_CLOEXEC) != 0) return 2;
+    pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) {
+      close(stopPipe[1]);
+      close(countsPipe[0]);
+      dup2(stopPipe[0], 0);
+      FloodCounts counts = FloodFromThisProcess(address, clients, end);
+      [[maybe_unused]] ssize_t n = write(countsPipe[1], &counts, sizeof counts);
+      _exit(0);
+    }
+    close(countsPipe[1]);
+    children.push_back({child, countsPipe[0]});
+  }
+  close(stopPipe[0]);
+  FloodCounts total = FloodFromThisProcess(address, clients, end);
+  close(stopPipe[1]);
+  for (const Child& child : children) {
+    FloodCounts counts;
+    if (read(child.counts, &counts, sizeof counts) == static_cast<ssize_t>(sizeof counts)) {
+      total.connects += counts.connects;
+      total.drops += counts.drops;
+    }
+    close(child.counts);
+    waitpid(child.pid, nullptr, 0);
+  }
+  std::printf("%ld %ld\n", total.connects, total.drops);
+  return 0;
+}
+
+long long MonotonicMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
+int PostEvery(const char* cls, const char* title, int count, int intervalMs) {
+  HWND target = WaitForWindow(cls, *title ? title : nullptr);
+  if (!target) return 3;
+  std::string results;
+  auto next = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::milliseconds(intervalMs);
+    results += PostMessage(target, kPing, static_cast<WPARAM>(i), static_cast<LPARAM>(MonotonicMicroseconds())) ? '1' : '0';
+  }
+  std::printf("%s\n", results.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +349,8 @@ int main(int argc, char** argv) {
   if (mode == "activate" && argc == 3) return Activate(argv[2]);
   if (mode == "records" && argc == 4) return SendRecords(argv[2], argv[3]);
   if (mode == "exhaust" && argc == 2) return Exhaust();
-  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records|exhaust ...\n");
+  if (mode == "flood" && argc == 6) return Flood(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (mode == "post" && argc == 6) return PostEvery(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records|exhaust|flood|post ...\n");
   return 2;
 }
