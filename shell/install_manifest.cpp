@@ -12,14 +12,14 @@ namespace {
 
 std::string ListPath(const std::string& folder) { return folder + "/" + kInstalledFilesName; }
 
-// The path a line stands for, or nullopt when it must not be touched.
-std::optional<std::string> CheckedLine(const std::string& line) {
-  std::optional<std::string> path = SafeRelativePath(line);
+}  // namespace
+
+std::optional<std::string> ListablePath(std::string_view name) {
+  if (name.find_first_of("\n\r") != std::string_view::npos) return std::nullopt;
+  std::optional<std::string> path = SafeRelativePath(name);
   if (!path || path->empty()) return std::nullopt;
   return path;
 }
-
-}  // namespace
 
 bool ReadInstalledFiles(const std::string& folder, InstalledFiles& list) {
   std::ifstream in(ListPath(folder), std::ios::binary);
@@ -28,9 +28,10 @@ bool ReadInstalledFiles(const std::string& folder, InstalledFiles& list) {
   std::set<std::string> seen;
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    std::optional<std::string> path = CheckedLine(line);
+    // A carriage return is damage, never a line end of ours: the line may
+    // be half of a name, and the file it seems to name another one.
+    std::optional<std::string> path = ListablePath(line);
     if (!path) {
       list.refused.push_back(line);
     } else if (seen.insert(*path).second) {
@@ -45,11 +46,14 @@ bool MergeInstalledFiles(const std::string& folder, const std::vector<std::strin
   if (!ReadInstalledFiles(folder, list)) list = {};
   std::set<std::string> seen(list.files.begin(), list.files.end());
   for (const std::string& added : paths) {
-    std::optional<std::string> path = CheckedLine(added);
+    std::optional<std::string> path = ListablePath(added);
     if (!path) return false;
     if (seen.insert(*path).second) list.files.push_back(*path);
   }
   std::ostringstream text;
   for (const std::string& path : list.files) text << path << '\n';
+  // Damage already there stays as it stood, for `uninstall` to name: a
+  // line read holds no line feed, so keeping it splits nothing.
+  for (const std::string& line : list.refused) text << line << '\n';
   return win::WriteFileAtomically(ListPath(folder), text.str(), 0644);
 }

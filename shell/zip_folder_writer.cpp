@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/keep_old_bytes.h"
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -88,7 +90,7 @@ bool FileJournal::NoteFile(const std::string& path) {
   const std::string folder = path.substr(0, path.rfind('/') + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string saved = folder + TempNameFor();
-    if (link(path.c_str(), saved.c_str()) == 0) {
+    if (KeepOldBytes(path, saved) == 0) {
       changes_.push_back({Kind::kReplacedFile, path, saved});
       return true;
     }

@@ -21,8 +21,8 @@ std::vector<std::string> SweepUnzipTemporaries(const std::string& folder);
 
 // Files and folders changed for one task, so that a later failure can take
 // them back: files added go, files replaced get their old bytes back (kept
-// meanwhile as a second link, named as the temporaries above), folders made
-// go.
+// meanwhile as a second link or, where the file system has none, a copy;
+// named as the temporaries above), folders made go.
 class FileJournal {
  public:
   // Makes path with its missing parents, noting each one made.

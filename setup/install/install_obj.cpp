@@ -162,6 +162,7 @@ std::string ZInstallObj::InstallNoted(const std::string& folder, HWND wnd, FileJ
   if (!payload) return "安装程序中没有安装包";
   // Unreadable, the unpacking's own check below names what is wrong.
   std::optional<PayloadContents> contents = ReadPayloadContents(*payload);
+  if (contents && !contents->refusal.empty()) return contents->refusal;
   if (!journal.MakeFolders(folder)) return "创建文件夹:" + folder + " 失败";
   // A killed install's temporaries; then the list before the files, so an
   // install cut short is listed for `uninstall` and the next install.

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <map>
 #include <memory>
 
 #include "shell/helpers_digest.h"
+#include "shell/install_manifest.h"
 #include "shell/zip_names.h"
 #include "shell/zip_reader.h"
 
@@ -29,6 +31,25 @@ std::optional<Trailer> ParseTrailer(std::string_view text) {
   auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), trailer.length, 16);
   if (error != std::errc() || end != length.data() + length.size() || !IsMd5Text(trailer.digest)) return std::nullopt;
   return trailer;
+}
+
+// A name as a message shows it: line breaks spelled out.
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else shown += c;
+  }
+  return shown;
+}
+
+// The path as a file system that folds ASCII case (FAT, exFAT) finds it.
+std::string FoldedCase(std::string path) {
+  for (char& c : path) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
 }
 
 // The whole file mapped read-only; never unmapped, as the views outlive any
@@ -91,6 +112,8 @@ std::optional<PayloadContents> ReadPayloadContents(std::string_view archive) {
   if (ZipGetEntry(zip.get(), -1, &entry) != kZipOk) return std::nullopt;
   PayloadContents contents;
   contents.entryCount = entry.nIndex;
+  std::map<std::string, std::string> paths;      // path -> the first entry's name
+  std::map<std::string, std::string> foldedFiles;  // a file's path in lower case -> its entry's name
   for (std::int32_t index = 0; index < contents.entryCount; ++index) {
     if (ZipGetEntry(zip.get(), index, &entry) != kZipOk) return std::nullopt;
     // Sizes are summed as the unsigned 32-bit values the directory stores.
@@ -101,6 +124,18 @@ std::optional<PayloadContents> ReadPayloadContents(std::string_view archive) {
     // away; it leaves any folder that still holds something.
     std::optional<std::string> path = SafeRelativePath(entry.strName);
     if (entry.bNameLossy || !path || path->empty()) return std::nullopt;
+    if (contents.refusal.empty() && !ListablePath(entry.strName)) {
+      contents.refusal = "安装包中的文件名含有换行符或回车符:" + ShownName(entry.strName);
+    }
+    // Folders whose names differ in case only are one folder on FAT and
+    // hold each other's files, which is harmless; two files are not.
+    const bool folder = (entry.nAttr & kZipAttrDirectory) || entry.strName.ends_with('/');
+    auto landing = paths.emplace(*path, entry.strName);
+    if (landing.second && !folder) landing = foldedFiles.emplace(FoldedCase(*path), entry.strName);
+    if (contents.refusal.empty() && !landing.second) {
+      contents.refusal =
+          "安装包中有两项是同一个文件:" + ShownName(landing.first->second) + " 与 " + ShownName(entry.strName);
+    }
     contents.files.push_back(std::move(*path));
   }
   return contents;

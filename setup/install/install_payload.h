@@ -46,9 +46,15 @@ struct PayloadContents {
   std::uint64_t uncompressedTotal = 0;  // the same, not wrapped: room needed on disk
   // The entries' safe relative paths, folders too, in archive order.
   std::vector<std::string> files;
+  // Why the installer must not unpack it, for the teacher; empty when it
+  // may: two entries of one path ("a/b", "a//b", "./a/b"), two files whose
+  // paths differ in letter case only (one file on FAT and exFAT), or a name
+  // no line of the installed-files list can hold.
+  std::string refusal;
 };
 
-// nullopt when the bytes are no readable archive.
+// nullopt when the bytes are no readable archive or an entry's name would
+// leave the folder (the unpacking's own check names it).
 std::optional<PayloadContents> ReadPayloadContents(std::string_view archive);
 
 }  // namespace install

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "shell/keep_old_bytes.h"
+
 namespace update {
 
 namespace {
@@ -33,8 +35,8 @@ void RemoveBackups(const std::vector<Planned>& plan) {
   }
 }
 
-// Undoes the moves, newest first. The new bytes go back to the temporary
-// name where a link allows, so the next run need not download them again.
+// Undoes the moves, newest first. The new bytes stay under the temporary
+// name where they can, so the next run need not download them again.
 void PutBack(std::vector<Planned>& plan, std::string* error) {
   for (auto it = plan.rbegin(); it != plan.rend(); ++it) {
     if (!it->moved) continue;
@@ -45,7 +47,7 @@ void PutBack(std::vector<Planned>& plan, std::string* error) {
         *error += "; " + Reason("cannot take back", target);
       }
     } else {
-      link(target.c_str(), temporary.c_str());
+      KeepOldBytes(target, temporary);
       if (rename(it->backup.c_str(), target.c_str()) != 0) {
         *error += "; " + Reason("cannot restore", target);
         continue;
@@ -113,7 +115,7 @@ bool SwapFilesIn(const std::vector<SwapItem>& items, std::string* error) {
       if (!S_ISDIR(old.st_mode)) {
         p.backup = item.target + kBackupSuffix;
         if ((unlink(p.backup.c_str()) != 0 && errno != ENOENT) ||
-            link(item.target.c_str(), p.backup.c_str()) != 0) {
+            KeepOldBytes(item.target, p.backup) != 0) {
           *error = Reason("cannot back up", item.target);
           p.backup.clear();
           RemoveBackups(plan);

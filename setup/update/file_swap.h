@@ -1,9 +1,10 @@
 // All-or-nothing replacement of program files. Every file is downloaded
 // and checked beside its target first; then each existing target gets a
-// hard-linked backup and the new file is renamed over it. When one rename
-// fails, every file already moved is put back from its backup (a file that
-// was new goes back to its temporary name), so the install folder holds
-// the old version whole or the new one whole.
+// backup (a second link, or a copy where the file system has no links,
+// shell/keep_old_bytes.h) and the new file is renamed over it. When one
+// rename fails, every file already moved is put back from its backup (a
+// file that was new goes back to its temporary name), so the install
+// folder holds the old version whole or the new one whole.
 //
 // The caller orders the items: the one moved last (the main program) is the
 // one whose old copy survives a crash midway, and a later run, finding the

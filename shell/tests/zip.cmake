@@ -1,6 +1,7 @@
 # The ZIP archive reader and unpacking: zlib for raw inflate and CRC-32; tests
-# on archives made by python3's zipfile and Info-ZIP; a fuzzer over the reader;
-# a benchmark of unpacking.
+# on archives made by python3's zipfile and Info-ZIP (and of keeping a replaced
+# file's old bytes, which an unpacking with a journal does); a fuzzer over the
+# reader; a benchmark of unpacking.
 find_package(ZLIB REQUIRED)
 target_link_libraries(brelo_shell PUBLIC ZLIB::ZLIB)
 
@@ -9,6 +10,7 @@ brelo_add_test(zip_reader_test
           ${CMAKE_CURRENT_LIST_DIR}/zip_names_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/zip_unpack_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/zip_test_archives.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/keep_old_bytes_test.cpp
   LIBS brelo_shell
   LABELS parsers processes)
 brelo_tree_paths(zip_reader_test PRIVATE SOURCE

@@ -315,7 +315,14 @@ std::string DescribeProblems(const RemovalReport& report) {
     if (items.size() > kShown) text += "\n…等共" + std::to_string(items.size()) + "项";
   };
   list("以下项目未能删除：", report.left);
-  list("安装文件列表中的以下行指向安装目录之外，未处理：", report.refused);
+  // A refused line may hold a carriage return: spelled out, not sent on.
+  std::vector<std::string> shown;
+  for (std::string line : report.refused) {
+    for (std::size_t at = line.find('\r'); at != std::string::npos; at = line.find('\r', at + 2))
+      line.replace(at, 1, "\\r");
+    shown.push_back(std::move(line));
+  }
+  list("安装文件列表中的以下行不是安装目录中的文件，未处理：", shown);
   return text;
 }
 

@@ -30,7 +30,7 @@ struct InstallNames {
 struct RemovalReport {
   std::vector<std::string> removed;  // listed files taken away, relative to the folder
   std::vector<std::string> left;     // listed files that stay: "<path>（<why>）"
-  std::vector<std::string> refused;  // lines of the list that would lead outside the folder
+  std::vector<std::string> refused;  // lines of the list that lead outside the folder or hold a carriage return
   std::vector<std::string> entries;  // desktop, menu and log-in entries taken away
   std::vector<std::string> values;   // registry values and keys taken away
   bool folderRemoved = false;

@@ -24,6 +24,7 @@
 #include "shell/helpers_path.h"
 #include "shell/install_manifest.h"
 #include "shell/project_module_controller.h"
+#include "shell/tests/no_hard_links.h"
 #include "shell/unzip.h"
 #include "store/system_setting.h"
 #include "testing/test_env.h"
@@ -406,6 +407,75 @@ TEST_F(InstallWorker, ASecondInstallMergesTheListAndReplacesTheFiles) {
   EXPECT_EQ(InstalledList(folder), "brelo\nold.txt\nlib/new.so\n");
   EXPECT_EQ(testenv::ReadFile(folder + "/brelo"), "v2");
   EXPECT_EQ(testenv::ReadFile(folder + "/old.txt"), "o");
+}
+
+// Installing, installing over, an update's swap and the removal keep the
+// old bytes by copies where hard links fail as on FAT, and every step ends
+// as with links: what is taken back comes back byte for byte.
+TEST_F(InstallWorker, WithoutHardLinksEveryStepEndsAsWithThem) {
+  const auto withLinks = WalkInstallLife(home_ + "/links/Brelo", /*modes=*/true);
+  std::vector<std::pair<std::string, std::string>> withCopies;
+  {
+    testlinks::NoHardLinks noLinks;
+    withCopies = WalkInstallLife(home_ + "/copies/Brelo", /*modes=*/true);
+    EXPECT_GT(testlinks::NoHardLinks::Refused(), 0);
+  }
+  ASSERT_EQ(withCopies.size(), withLinks.size());
+  for (std::size_t i = 0; i < withLinks.size(); ++i) {
+    EXPECT_EQ(withCopies[i].first, withLinks[i].first);
+    EXPECT_EQ(withCopies[i].second, withLinks[i].second) << withLinks[i].first;
+  }
+}
+
+// Two entries that land on one file, or a name no line of the list can
+// hold: refused with both names before a byte is written, over an install
+// as into a new folder.
+TEST_F(InstallWorker, APayloadThatWouldOverwriteItselfOrSplitTheListIsRefusedUnwritten) {
+  const std::string folder = home_ + "/Brelo";
+  ASSERT_EQ(Install(Payload(Product()), folder).result, 0u);
+  const std::string installed = testenv::TreeListing(folder);
+  auto homeListing = [this] {
+    return testenv::TreeListing(home_ + "/.config") + testenv::TreeListing(home_ + "/.local/share/applications");
+  };
+  const std::string home = homeListing();
+  struct Case {
+    std::vector<ziptest::Entry> entries;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {{File("brelo", "one"), File("brelo", "two")}, "安装包中有两项是同一个文件:brelo 与 brelo"},
+      {{File("lib/a.so", "one"), File("lib//a.so", "two")}, "安装包中有两项是同一个文件:lib/a.so 与 lib//a.so"},
+      {{File("./brelo", "one"), File("brelo", "two")}, "安装包中有两项是同一个文件:./brelo 与 brelo"},
+      {{File("lib\\a.so", "one"), File("lib/a.so", "two")}, "安装包中有两项是同一个文件:lib\\a.so 与 lib/a.so"},
+      {{File("Brelo", "one"), File("brelo", "two")}, "安装包中有两项是同一个文件:Brelo 与 brelo"},
+      {{Folder("Down/"), File("Down", "two")}, "安装包中有两项是同一个文件:Down/ 与 Down"},
+      {{File("skin/Login/a.png", "one"), File("skin/login/a.png", "two")},
+       "安装包中有两项是同一个文件:skin/Login/a.png 与 skin/login/a.png"},
+      {{File("brelo", "x"), File("readme\nskin", "y")}, "安装包中的文件名含有换行符或回车符:readme\\nskin"},
+      {{File("brelo", "x"), File("readme\rskin", "y")}, "安装包中的文件名含有换行符或回车符:readme\\rskin"},
+      {{File("skin\r", "y")}, "安装包中的文件名含有换行符或回车符:skin\\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    Outcome over = Install(Payload(ziptest::Of(c.entries)), folder);
+    EXPECT_EQ(over.result, 1u);
+    EXPECT_EQ(over.failure, c.failure);
+    EXPECT_EQ(testenv::TreeListing(folder), installed);
+    EXPECT_EQ(homeListing(), home);
+
+    const std::string fresh = testenv::MakeTempDir("fresh") + "/Brelo";
+    Outcome into = Install(Payload(ziptest::Of(c.entries)), fresh);
+    EXPECT_EQ(into.failure, c.failure);
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+  // Folders whose names differ in case only hold different files, as the
+  // product's own skin does: one folder on FAT, no file lost.
+  const std::string skins = testenv::MakeTempDir("skins") + "/Brelo";
+  Outcome skin = Install(Payload(ziptest::Of({Folder("skin/Login/"), File("skin/Login/a.png", "one"),
+                                              Folder("skin/login/"), File("skin/login/b.png", "two")})),
+                         skins);
+  EXPECT_EQ(skin.result, 0u) << skin.failure;
+  EXPECT_EQ(testenv::ReadFile(skins + "/skin/login/b.png"), "two");
 }
 
 TEST(InstallUnzipModes, OnlyTheInstallerAppliesTheEntriesModes) {

@@ -56,4 +56,17 @@ int ModeOf(const std::string& path);
 // Files and folders directly in folder; empty when it does not exist.
 std::vector<std::string> Names(const std::string& folder);
 
+// Everything under folder, one a line, sorted, relative to it: files with
+// their bytes (ziptest::Content) and, when modes, their permission bits;
+// folders and links marked. "-" when folder does not exist.
+std::string FolderListing(const std::string& folder, bool modes);
+
+// One install's life in folder, each step checked as it goes, with the
+// folder's listing after it: installed; an install over it that fails late
+// (a desktop entry that cannot be made) and is taken back; the install over
+// it; an update's swap that fails midway and is put back; the swap; the
+// removal by `uninstall`. Two such walks end alike step by step wherever
+// the folder lies.
+std::vector<std::pair<std::string, std::string>> WalkInstallLife(const std::string& folder, bool modes);
+
 }  // namespace install::testing

@@ -1,5 +1,7 @@
 // The all-or-nothing swap: every target new or every target as it was,
-// whatever fails on the way; modes kept or chosen by content.
+// whatever fails on the way; modes kept or chosen by content. Every case
+// runs twice: with hard links for the backups, and with links refused as on
+// FAT, where the backups are copies.
 #include "setup/update/file_swap.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "shell/tests/no_hard_links.h"
 #include "testing/test_env.h"
 
 namespace update {
@@ -24,9 +28,10 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-class FileSwapTest : public ::testing::Test {
+class FileSwapTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    if (GetParam()) noLinks_ = std::make_unique<testlinks::NoHardLinks>();
     dir_ = testenv::MakeTempDir("swap");
     std::filesystem::create_directories(dir_ + "/sub");
     // Old files with their own modes.
@@ -67,11 +72,15 @@ class FileSwapTest : public ::testing::Test {
     }
   }
 
+  std::unique_ptr<testlinks::NoHardLinks> noLinks_;
   std::string dir_;
   std::vector<SwapItem> items_;
 };
 
-TEST_F(FileSwapTest, MovesEveryFileKeepingOrChoosingModes) {
+INSTANTIATE_TEST_SUITE_P(Links, FileSwapTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Refused" : "Allowed"; });
+
+TEST_P(FileSwapTest, MovesEveryFileKeepingOrChoosingModes) {
   testenv::WriteFile(P("changed") + kBackupSuffix, "stale backup of an earlier run");
   std::vector<std::string> moved;
   SetAfterMoveHookForTesting([&](const std::string& target) { moved.push_back(target); });
@@ -94,9 +103,28 @@ TEST_F(FileSwapTest, MovesEveryFileKeepingOrChoosingModes) {
   }
   ASSERT_EQ(moved.size(), items_.size());
   for (size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i], items_[i].target) << "in the order given";
+  if (GetParam()) {
+    EXPECT_GT(testlinks::NoHardLinks::Refused(), 0);
+  }
 }
 
-TEST_F(FileSwapTest, AFailedMovePutsEveryFileBack) {
+// The backup is there, whole, while the new file moves in: what a failure
+// at that moment would put back.
+TEST_P(FileSwapTest, EachBackupHoldsTheOldFileWhenItsTargetIsReplaced) {
+  std::vector<std::string> backups;
+  SetAfterMoveHookForTesting([&](const std::string& target) {
+    if (Exists(target + kBackupSuffix)) {
+      const std::string backup = target + kBackupSuffix;
+      backups.push_back(testenv::ReadFile(backup) + " " + std::to_string(ModeOf(backup)));
+    }
+  });
+  std::string error;
+  ASSERT_TRUE(SwapFilesIn(items_, &error)) << error;
+  EXPECT_EQ(backups, (std::vector<std::string>{"old changed " + std::to_string(0600),
+                                               "old script " + std::to_string(0750)}));
+}
+
+TEST_P(FileSwapTest, AFailedMovePutsEveryFileBack) {
   // A non-empty folder where a file should go: the fourth rename fails
   // after three files (one replaced, two new) have moved.
   std::filesystem::create_directories(P("blocked/inside"));
@@ -116,7 +144,7 @@ TEST_F(FileSwapTest, AFailedMovePutsEveryFileBack) {
   EXPECT_EQ(testenv::ReadFile(P("changed") + "temp"), "new changed");
 }
 
-TEST_F(FileSwapTest, NothingMovesWhenAPreparationFails) {
+TEST_P(FileSwapTest, NothingMovesWhenAPreparationFails) {
   struct Case {
     const char* what;
     std::function<void(FileSwapTest&)> spoil;

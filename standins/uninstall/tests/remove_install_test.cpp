@@ -106,6 +106,30 @@ TEST(RemoveInstall, LinesAndLinksLeadingOutsideTouchNothingThere) {
   EXPECT_NE(problems.find("../x"), std::string::npos) << problems;
 }
 
+// A carriage return is damage (no writer of the list ends a line with one):
+// the line is named, and neither the file it seems to name nor the one it
+// may be what is left of goes.
+TEST(RemoveInstall, ALineWithACarriageReturnIsNamedAndTouchesNothing) {
+  const FakeInstall install = FakeInstall::Make();
+  testenv::WriteFile(install.folder + "/readme", "the teacher's");
+  testenv::WriteFile(install.folder + "/readme\r", "left by an older list");
+  std::vector<std::string> lines = install.lines;
+  lines.insert(lines.end(), {"readme\r", "re\radme"});
+  install.WriteList(lines);
+  RemovalReport report;
+  EXPECT_FALSE(RemoveInstall(install.folder, kNames, report));
+
+  EXPECT_EQ(report.refused, (std::vector<std::string>{"readme\r", "re\radme"}));
+  EXPECT_EQ(testenv::ReadFile(install.folder + "/readme"), "the teacher's");
+  EXPECT_EQ(testenv::ReadFile(install.folder + "/readme\r"), "left by an older list");
+  for (const std::string& file : install.files) EXPECT_FALSE(Exists(install.folder + "/" + file)) << file;
+  EXPECT_EQ(testenv::ReadFile(install.folder + "/" + kInstalledFilesName), "readme\r\nre\radme\n");
+  const std::string problems = uninstall::DescribeProblems(report);
+  EXPECT_NE(problems.find("readme\\r"), std::string::npos) << problems;
+  EXPECT_NE(problems.find("re\\radme"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find('\r'), std::string::npos) << "shown, not sent to the box";
+}
+
 TEST(RemoveInstall, WithoutItsListTouchesNothing) {
   const FakeInstall install = FakeInstall::Make();
   fs::remove(install.folder + "/" + kInstalledFilesName);
