@@ -491,7 +491,7 @@ LRESULT ZLoginDlg::OnLoginSucceeded() {
 
 void ZLoginDlg::OnLoginFailed(long code) {
   m_bSignInRunning = false;
-  ShowToast(login_rules::FailureText(code));
+  ShowToast(login_rules::FailureText(code, IsRunFromRemovableDisk()));
   SelectPage(kInputPage);
   m_bCancelled = true;
   SetInputEnabled(true);

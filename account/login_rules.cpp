@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "userdata/user_obj.h"
+
 namespace login_rules {
 
 namespace {
@@ -44,7 +46,18 @@ std::string AccountLockName(const std::string& projectName, const std::string& a
   return projectName + "@" + account;
 }
 
-std::string FailureText(long code) { return code == kWrongPasswordCode ? kWrongPasswordText : kNetworkFailureText; }
+std::string FailureText(long code, bool onDrive) {
+  switch (code) {
+    case ZUserObj::kLoginEndedWrongPassword:
+      return kWrongPasswordText;
+    case ZUserObj::kLoginEndedNoRecord:
+      return onDrive ? kNoRecordOnDriveText : kNoRecordText;
+    case ZUserObj::kLoginEndedDamagedRecord:
+      return onDrive ? kDamagedRecordOnDriveText : kDamagedRecordText;
+    default:
+      return kNetworkFailureText;
+  }
+}
 
 bool IsDecimalAccountId(const std::string& id) {
   return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -21,9 +21,12 @@ inline constexpr char kPhoneLookupFailedText[] = "登录失败！";
 inline constexpr char kDuplicateAccountText[] = "不能登录重复账号！";
 inline constexpr char kWrongPasswordText[] = "用户名或密码错误！";
 inline constexpr char kNetworkFailureText[] = "网络异常,请重新登录";
-
-// The wrong-password code of 1125.
-inline constexpr long kWrongPasswordCode = 10004;
+// Offline without a usable sign-in record, or with a damaged one: only an
+// online sign-in writes it, on a computer (a drive gets it with its copy).
+inline constexpr char kNoRecordText[] = "此账号在本机没有可用的登录记录，请联网登录一次后再离线使用。";
+inline constexpr char kDamagedRecordText[] = "此账号在本机的登录记录已损坏，请联网登录一次后再离线使用。";
+inline constexpr char kNoRecordOnDriveText[] = "此账号在U盘上没有可用的登录记录，请在电脑上联网登录一次，再拷贝到U盘。";
+inline constexpr char kDamagedRecordOnDriveText[] = "此账号在U盘上的登录记录已损坏，请在电脑上联网登录一次，再拷贝到U盘。";
 
 // The account with every blank (" ") removed.
 std::string RemoveBlanks(const std::string& account);
@@ -34,8 +37,9 @@ std::string CheckInputs(const std::string& account, const std::string& password)
 bool IsPhoneAccount(const std::string& account);
 // "<project name>@<account>".
 std::string AccountLockName(const std::string& projectName, const std::string& account);
-// The toast of 1125 with a code other than -1.
-std::string FailureText(long code);
+// The toast of 1125 with a code other than -1 (ZUserObj::kLoginEnded*);
+// onDrive: the program runs from a removable drive.
+std::string FailureText(long code, bool onDrive = false);
 
 // A non-empty run of ASCII digits: the only account ids that name folders.
 bool IsDecimalAccountId(const std::string& id);

@@ -1,5 +1,9 @@
 #include "store/sign_in_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -7,23 +11,19 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <system_error>
 
 #include "platform/win/shell_folders.h"
-#include "shell/helpers_digest.h"
 #include "shell/helpers_text.h"
 #include "shell/json_document.h"
 
 namespace signin_record {
 namespace {
 
-// About a tenth of a second here: slow for guessing, short for a sign-in.
-constexpr int kIterations = 200'000;
-// A record asking for more would stall every offline sign-in it names.
-constexpr int kMostIterations = 5'000'000;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 
@@ -86,25 +86,27 @@ bool ReadAccounts(const Json::Value& object, std::map<std::string, std::int64_t>
   return true;
 }
 
-std::optional<StoredRecord> ParseRecord(const std::string& text) {
+Fault ParseRecordText(std::string_view text, std::int32_t userId, StoredRecord& record) {
+  if (text.size() > kMostRecordBytes) return Fault::kTooLarge;
   const std::optional<Json::Value> root = ParseJsonDocument(text);
-  if (!root || !root->isObject()) return std::nullopt;
-  const Json::Value& userId = (*root)["userId"];
+  if (!root || !root->isObject()) return Fault::kMalformed;
+  const Json::Value& id = (*root)["userId"];
   const Json::Value& iterations = (*root)["iterations"];
   const Json::Value& salt = (*root)["salt"];
   const Json::Value& hash = (*root)["hash"];
-  if (!userId.isInt() || !iterations.isInt() || !salt.isString() || !hash.isString()) return std::nullopt;
-  StoredRecord record;
-  record.userId = userId.asInt();
+  if (!id.isInt() || !iterations.isInt() || !salt.isString() || !hash.isString()) return Fault::kMalformed;
+  record.userId = id.asInt();
   record.iterations = iterations.asInt();
-  if (record.iterations < 1 || record.iterations > kMostIterations) return std::nullopt;
-  if (!ReadAccounts((*root)["accounts"], record.accounts)) return std::nullopt;
+  if (!ReadAccounts((*root)["accounts"], record.accounts)) return Fault::kMalformed;
   std::optional<std::string> saltBytes = HexAsBytes(salt.asString(), kSaltBytes);
   std::optional<std::string> hashBytes = HexAsBytes(hash.asString(), kHashBytes);
-  if (!saltBytes || !hashBytes) return std::nullopt;
+  if (!saltBytes || !hashBytes) return Fault::kMalformed;
   record.salt = std::move(*saltBytes);
   record.hash = std::move(*hashBytes);
-  return record;
+  if (record.iterations < kFewestIterations || record.iterations > kMostIterations) return Fault::kIterations;
+  // A record moved or linked between folders opens nobody.
+  if (record.userId != userId) return Fault::kOtherUser;
+  return Fault::kNone;
 }
 
 std::string RecordText(const StoredRecord& record) {
@@ -121,14 +123,67 @@ std::string RecordText(const StoredRecord& record) {
   return Json::writeString(builder, root) + "\n";
 }
 
-// The user's record; nothing when it is missing, damaged or names another
-// user (a file moved between folders opens nobody).
-std::optional<StoredRecord> LoadRecord(const std::string& dataPath, std::int32_t userId) {
-  const std::optional<std::string> text = ReadWholeFile(RecordPath(dataPath, userId));
-  if (!text) return std::nullopt;
-  std::optional<StoredRecord> record = ParseRecord(*text);
-  if (!record || record->userId != userId) return std::nullopt;
-  return record;
+// The bytes at path when it is a regular file of at most kMostRecordBytes:
+// the size is known before anything is read, and no more than one byte
+// past the limit is ever read (a file that grew meanwhile).
+RecordFile ReadBoundedRecordFile(const std::string& path) {
+  // O_NONBLOCK: a pipe put in the record's place must not hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    switch (errno) {
+      case ENOENT:
+      case ENOTDIR:
+        return {Fault::kMissing, {}};
+      case ELOOP:
+        return {Fault::kLink, {}};
+      case ENXIO:  // a socket
+        return {Fault::kNotAFile, {}};
+      default:
+        return {Fault::kUnreadable, {}};
+    }
+  }
+  RecordFile file{Fault::kNone, {}};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    file.fault = Fault::kUnreadable;
+  } else if (!S_ISREG(info.st_mode)) {
+    file.fault = Fault::kNotAFile;
+  } else if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > kMostRecordBytes) {
+    file.fault = Fault::kTooLarge;
+  } else {
+    file.text.resize(kMostRecordBytes + 1);
+    std::size_t got = 0;
+    while (got < file.text.size()) {
+      const ssize_t n = ::read(fd, file.text.data() + got, file.text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        file.fault = Fault::kUnreadable;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (file.fault == Fault::kNone && got > kMostRecordBytes) file.fault = Fault::kTooLarge;
+    file.text.resize(got);
+  }
+  ::close(fd);
+  if (file.fault != Fault::kNone) file.text.clear();
+  return file;
+}
+
+struct LoadedRecord {
+  Fault fault = Fault::kMissing;
+  StoredRecord record;
+  std::string text;
+};
+
+LoadedRecord LoadRecord(const std::string& dataPath, std::int32_t userId) {
+  RecordFile file = ReadBoundedRecordFile(RecordPath(dataPath, userId));
+  LoadedRecord loaded;
+  loaded.fault = file.fault;
+  if (loaded.fault == Fault::kNone) loaded.fault = ParseRecordText(file.text, userId, loaded.record);
+  if (loaded.fault == Fault::kNone) loaded.text = std::move(file.text);
+  return loaded;
 }
 
 // The user id a folder below the data path is named after; 0 for others.
@@ -137,18 +192,18 @@ std::int32_t UserIdOfFolder(const std::string& name) {
   return userId > 0 && std::to_string(userId) == name ? userId : 0;
 }
 
-// The newest record among the user folders that lists the account.
+// The newest usable record among the user folders that lists the account.
 std::optional<StoredRecord> FindByAccount(const std::string& dataPath, const std::string& account) {
   std::optional<StoredRecord> newest;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dataPath, error)) {
-    const std::int32_t userId = UserIdOfFolder(entry.path().filename().string());
+  for (std::filesystem::directory_iterator it(dataPath, error), end; !error && it != end; it.increment(error)) {
+    const std::int32_t userId = UserIdOfFolder(it->path().filename().string());
     if (userId == 0) continue;
-    std::optional<StoredRecord> record = LoadRecord(dataPath, userId);
-    if (!record) continue;
-    auto listed = record->accounts.find(account);
-    if (listed == record->accounts.end()) continue;
-    if (!newest || listed->second > newest->accounts.at(account)) newest = std::move(record);
+    LoadedRecord loaded = LoadRecord(dataPath, userId);
+    if (loaded.fault != Fault::kNone) continue;
+    auto listed = loaded.record.accounts.find(account);
+    if (listed == loaded.record.accounts.end()) continue;
+    if (!newest || listed->second > newest->accounts.at(account)) newest = std::move(loaded.record);
   }
   return newest;
 }
@@ -159,9 +214,56 @@ std::string RecordPath(const std::string& dataPath, std::int32_t userId) {
   return dataPath + "/" + std::to_string(userId) + "/" + kFileName;
 }
 
+bool IsDamage(Fault fault) {
+  switch (fault) {
+    case Fault::kTooLarge:
+    case Fault::kMalformed:
+    case Fault::kIterations:
+    case Fault::kOtherUser:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Describe(Fault fault) {
+  switch (fault) {
+    case Fault::kNone:
+      return "可用";
+    case Fault::kMissing:
+      return "不存在";
+    case Fault::kLink:
+      return "是符号链接";
+    case Fault::kNotAFile:
+      return "不是普通文件";
+    case Fault::kUnreadable:
+      return "无法读取";
+    case Fault::kTooLarge:
+      return "大于" + std::to_string(kMostRecordBytes) + "字节";
+    case Fault::kMalformed:
+      return "格式错误";
+    case Fault::kIterations:
+      return "迭代次数超出范围";
+    case Fault::kOtherUser:
+      return "属于其他用户";
+  }
+  return "未知";
+}
+
+RecordFile ReadRecord(const std::string& dataPath, std::int32_t userId) {
+  LoadedRecord loaded = LoadRecord(dataPath, userId);
+  return {loaded.fault, std::move(loaded.text)};
+}
+
+Fault CheckRecordText(std::string_view text, std::int32_t userId) {
+  StoredRecord record;
+  return ParseRecordText(text, userId, record);
+}
+
 bool Remember(const std::string& dataPath, std::int32_t userId, const std::string& account,
               const std::string& password, std::int64_t now) {
-  StoredRecord record = LoadRecord(dataPath, userId).value_or(StoredRecord{});
+  LoadedRecord loaded = LoadRecord(dataPath, userId);
+  StoredRecord record = loaded.fault == Fault::kNone ? std::move(loaded.record) : StoredRecord{};
   record.userId = userId;
   record.accounts[account] = now;
   record.iterations = kIterations;
@@ -170,23 +272,39 @@ bool Remember(const std::string& dataPath, std::int32_t userId, const std::strin
   std::optional<std::string> hash = DeriveHash(password, record.salt, record.iterations);
   if (!hash) return false;
   record.hash = std::move(*hash);
+  std::string text = RecordText(record);
+  // A record a sign-in would refuse by its size is never written: the
+  // accounts that signed in longest ago give way to this one.
+  while (text.size() > kMostRecordBytes && record.accounts.size() > 1) {
+    auto oldest = record.accounts.end();
+    for (auto it = record.accounts.begin(); it != record.accounts.end(); ++it) {
+      if (it->first != account && (oldest == record.accounts.end() || it->second < oldest->second)) oldest = it;
+    }
+    record.accounts.erase(oldest);
+    text = RecordText(record);
+  }
+  if (text.size() > kMostRecordBytes) {
+    errno = EFBIG;
+    return false;
+  }
   const std::string path = RecordPath(dataPath, userId);
   return win::MakeFolders(std::filesystem::path(path).parent_path().string()) &&
-         win::WriteFileAtomically(path, RecordText(record), 0600);
+         win::WriteFileAtomically(path, text, 0600);
 }
 
 Decision Decide(const std::string& dataPath, const std::string& account, const std::string& password) {
   std::optional<StoredRecord> record = FindByAccount(dataPath, account);
   const std::int32_t typedId = AccountAsUserId(account);
-  if (!record && typedId > 0) record = LoadRecord(dataPath, typedId);
-  if (record) {
-    return {PasswordMatches(*record, password) ? Verdict::kRightPassword : Verdict::kWrongPassword, record->userId};
+  if (!record && typedId > 0) {
+    LoadedRecord loaded = LoadRecord(dataPath, typedId);
+    if (loaded.fault != Fault::kNone) {
+      return {IsDamage(loaded.fault) ? Verdict::kDamaged : Verdict::kNoRecord, typedId, loaded.fault};
+    }
+    record = std::move(loaded.record);
   }
-  std::error_code error;
-  if (typedId > 0 && std::filesystem::exists(RecordPath(dataPath, typedId), error)) {
-    return {Verdict::kUnreadable, typedId};
-  }
-  return {Verdict::kNoRecord, typedId};
+  if (!record) return {Verdict::kNoRecord, typedId, Fault::kMissing};
+  return {PasswordMatches(*record, password) ? Verdict::kRightPassword : Verdict::kWrongPassword, record->userId,
+          Fault::kNone};
 }
 
 }  // namespace signin_record

@@ -61,7 +61,22 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
 
   // Messages the registered windows receive.
   static constexpr UINT kMsgLoginSucceeded = 1124;
-  static constexpr UINT kMsgLoginEnded = 1125;  // lParam -1 offline, 10004 wrong password, 10005 other
+  static constexpr UINT kMsgLoginEnded = 1125;  // lParam one of kLoginEnded* below
+  // lParam of 1125. Signed in from local data (a removable drive, or the
+  // service unreachable); the windows take it as success.
+  static constexpr LPARAM kLoginEndedOffline = -1;
+  // The service refused the password ("用户密码错误"), or offline the
+  // record's hash did not match it.
+  static constexpr LPARAM kLoginEndedWrongPassword = 10004;
+  // Any other failure.
+  static constexpr LPARAM kLoginEndedOther = 10005;
+  // Offline: no usable sign-in record names the account here (none, or a
+  // link, a folder or an unreadable file in its place); one online sign-in
+  // on this computer writes it (a drive gets it with the next copy).
+  static constexpr LPARAM kLoginEndedNoRecord = 10006;
+  // Offline: the record of the user is damaged (cut, too large, of a hash
+  // cost or a user that no sign-in wrote); one online sign-in rewrites it.
+  static constexpr LPARAM kLoginEndedDamagedRecord = 10007;
   static constexpr UINT kMsgCorrectProgress = 1127;
   static constexpr UINT kMsgRecvStopped = 1128;
   static constexpr UINT kMsgRecvFailed = 1129;
@@ -192,9 +207,10 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void Login(const std::string& account, const std::string& password, const std::string& authText,
              const std::string& typedAccount = {});
   // Job 100, on the worker: 1 signed in with the service, 0 otherwise (also
-  // after an offline sign-in, which posts 1125 with -1). Offline, the record
-  // of an earlier online sign-in checks the password: a wrong one gets
-  // 10004, an account without record or local data 10005.
+  // after an offline sign-in, which posts 1125 with -1). Offline, only the
+  // record of an earlier online sign-in opens a teacher's data, and only
+  // with the password it hashed: a wrong one gets 10004, an account without
+  // a usable record 10006, a damaged record 10007; the data stays as it is.
   int DoLogin(const std::string& account, const std::string& password, const std::string& authText);
   // After a successful sign-in: keeps the record, opens the per-user
   // databases, writes the settings, loads services, schools and classes,
@@ -474,7 +490,7 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   void OpenUserDatabases(std::int32_t userId);
   // The offline road of job 100 (user_obj_login.cpp).
   int SignInOffline(const std::string& account, const std::string& password);
-  void OpenOfflineUserData(std::int32_t userId, bool passwordChecked);
+  void OpenOfflineUserData(std::int32_t userId);
   void RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password);
   std::string TypedAccount() const;
   void LogDroppedJob(const CReqPack& job);

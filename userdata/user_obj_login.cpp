@@ -1,13 +1,13 @@
 // The sign-in job (100) and what it loads: online through the web client,
-// offline from the per-user databases when the program runs from a
-// removable drive or the service cannot be reached; and the small account
-// operations built on the same client (re-sign-in, password, service
-// choice, answer-card owner report).
+// offline from the per-user databases, behind the record of an earlier
+// online sign-in, when the program runs from a removable drive or the
+// service cannot be reached; and the small account operations built on the
+// same client (re-sign-in, password, service choice, answer-card owner
+// report).
 #include <json/json.h>
 #include <strings.h>
 
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 
 #include "service/json_text.h"
@@ -17,12 +17,8 @@
 #include "shell/log_file.h"
 #include "shell/login_history.h"
 #include "shell/project_module_controller.h"
-#include "store/answer_item_db.h"
-#include "store/setting_db.h"
 #include "store/sign_in_record.h"
 #include "userdata/user_obj.h"
-#include "store/user_relation_db.h"
-#include "store/work_records_db.h"
 
 namespace {
 
@@ -30,10 +26,6 @@ constexpr char kSuccess[] = "success";
 constexpr char kTokenRefused[] = "Token失效";
 constexpr char kNoConnection[] = "连接服务器失败";
 constexpr char kWrongPassword[] = "用户密码错误";
-
-constexpr LPARAM kSignedInOffline = -1;
-constexpr LPARAM kRefusedWrongPassword = 10004;
-constexpr LPARAM kRefusedOther = 10005;
 
 std::string DataPath() { return CProjectModuleController::GetInstance()->GetDataPath(); }
 
@@ -44,19 +36,16 @@ void OpenUserLogOf(std::int32_t userId) {
   if (!UserLog().IsOpen() && !dataPath.empty()) UserLog().Open(MakeUserLogPath(dataPath, userId));
 }
 
-// Data a sign-in of this user left here: a per-user database.
-bool HasLocalData(std::int32_t userId) {
-  const std::string answerItems = DataPath() + "/" + std::to_string(userId) + "/" + kAnswerItemDbFileName;
-  std::error_code error;
-  for (const std::string& path : {GetUserRelationDbPath(userId), GetWorkRecordsDbPath(userId),
-                                  GetSettingDbPath(userId), answerItems}) {
-    if (std::filesystem::is_regular_file(path, error)) return true;
-  }
-  return false;
-}
-
 void LogOfflineRefusal(const std::string& why, const std::string& account) {
   SignInLog().WriteLog("登录:无法连接服务器,本地登录被拒绝:" + why + " 账号:" + account);
+}
+
+// What the log says of a sign-in that found no record it could use.
+std::string NoRecordText(const signin_record::Decision& decision) {
+  if (decision.userId <= 0) return "没有登录记录列出此账号";
+  const std::string path = signin_record::RecordPath(DataPath(), decision.userId);
+  if (decision.fault == signin_record::Fault::kMissing) return "没有登录记录:" + path;
+  return "登录记录不可用:" + path + " " + signin_record::Describe(decision.fault);
 }
 
 }  // namespace
@@ -108,13 +97,14 @@ int ZUserObj::DoLogin(const std::string& account, const std::string& password, c
 
   if (result == kNoConnection) return SignInOffline(account, password);
 
-  PostToWindows(kMsgLoginEnded, 0, result == kWrongPassword ? kRefusedWrongPassword : kRefusedOther);
+  PostToWindows(kMsgLoginEnded, 0, result == kWrongPassword ? kLoginEndedWrongPassword : kLoginEndedOther);
   return 0;
 }
 
-// The record of an earlier online sign-in decides. Data from before there
-// were records opens unchecked, as it always did, until the teacher's next
-// online sign-in writes the record.
+// The record of an earlier online sign-in decides, and nothing else: data
+// without a usable record opens nobody (whoever removes or replaces the
+// record must not be let in), and stays as it is until the next online
+// sign-in writes the record.
 int ZUserObj::SignInOffline(const std::string& account, const std::string& password) {
   const std::string typed = TypedAccount();
   signin_record::Decision decision = signin_record::Decide(DataPath(), typed, password);
@@ -123,28 +113,28 @@ int ZUserObj::SignInOffline(const std::string& account, const std::string& passw
   }
   switch (decision.verdict) {
     case signin_record::Verdict::kRightPassword:
-      OpenOfflineUserData(decision.userId, true);
+      OpenOfflineUserData(decision.userId);
       return 0;
     case signin_record::Verdict::kWrongPassword:
       LogOfflineRefusal("密码错误", typed);
-      PostToWindows(kMsgLoginEnded, 0, kRefusedWrongPassword);
+      PostToWindows(kMsgLoginEnded, 0, kLoginEndedWrongPassword);
       return 0;
     case signin_record::Verdict::kNoRecord:
-      if (decision.userId > 0 && HasLocalData(decision.userId)) {
-        OpenOfflineUserData(decision.userId, false);
-        return 0;
-      }
-      LogOfflineRefusal("此账号没有本地数据", typed);
-      break;
-    case signin_record::Verdict::kUnreadable:
-      LogOfflineRefusal("登录记录损坏:" + signin_record::RecordPath(DataPath(), decision.userId), typed);
-      break;
+      LogOfflineRefusal(NoRecordText(decision), typed);
+      PostToWindows(kMsgLoginEnded, 0, kLoginEndedNoRecord);
+      return 0;
+    case signin_record::Verdict::kDamaged:
+      LogOfflineRefusal("登录记录损坏:" + signin_record::RecordPath(DataPath(), decision.userId) + " " +
+                            signin_record::Describe(decision.fault),
+                        typed);
+      PostToWindows(kMsgLoginEnded, 0, kLoginEndedDamagedRecord);
+      return 0;
   }
-  PostToWindows(kMsgLoginEnded, 0, kRefusedOther);
+  PostToWindows(kMsgLoginEnded, 0, kLoginEndedOther);
   return 0;
 }
 
-void ZUserObj::OpenOfflineUserData(std::int32_t userId, bool passwordChecked) {
+void ZUserObj::OpenOfflineUserData(std::int32_t userId) {
   offlineFlag_.store(1);
   {
     std::lock_guard lock(dataLock_);
@@ -155,13 +145,12 @@ void ZUserObj::OpenOfflineUserData(std::int32_t userId, bool passwordChecked) {
   SetUserInfo(info);
   OpenUserLogOf(userId);
   UserLog().WriteLog("登录:无法连接服务器,使用本地数据登录 用户ID:" + std::to_string(userId));
-  if (!passwordChecked) UserLog().WriteLog("登录:本地数据没有登录记录,密码未校验 用户ID:" + std::to_string(userId));
   OpenUserDatabases(userId);
   OpenAnswerItemDb();
   if (!answerItemDb_.db.IsOpen()) LogUnopenedDb("AnswerItemV3.db", userId);
   LoadSchoolsAndClasses();
   EnumDisplayModes();
-  PostToWindows(kMsgLoginEnded, 0, kSignedInOffline);
+  PostToWindows(kMsgLoginEnded, 0, kLoginEndedOffline);
 }
 
 void ZUserObj::RememberSignIn(std::int32_t userId, const std::string& account, const std::string& password) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/win/shell_folders.h"
 #include "shell/helpers_path.h"
 #include "shell/log_file.h"
 #include "shell/project_module_controller.h"
@@ -246,11 +247,18 @@ std::int32_t ZWorkSynchronizMng::CopyUserDatabases() {
     const std::string name = std::string("/") + database.name;
     if (const std::int32_t error = CopyDatabase(database.shared, source + name, target + name)) result = error;
   }
-  // The drive's sign-ins, always offline, check the password against it;
-  // data from before there were records has none to copy.
-  const std::string record = std::string("/") + signin_record::kFileName;
-  if (PathFileExist(source + record)) {
-    if (const std::int32_t error = CopyFileReplacing(source + record, target + record)) result = error;
+  // The drive's sign-ins, always offline, check the password against the
+  // record: it is read as a sign-in reads it (no link followed, nothing
+  // past its size limit) and only a usable one is carried; without one
+  // here the drive's record stays as it was.
+  const signin_record::RecordFile record =
+      signin_record::ReadRecord(CProjectModuleController::GetInstance()->GetDataPath(), userId);
+  const std::string recordTarget = target + "/" + signin_record::kFileName;
+  if (record.fault == signin_record::Fault::kNone) {
+    if (!win::WriteFileAtomically(recordTarget, record.text, 0600)) result = CopyErrorFromErrno(errno);
+  } else if (record.fault != signin_record::Fault::kMissing) {
+    UserLog().WriteLog("登录记录未拷贝到U盘:" + source + "/" + signin_record::kFileName + " " +
+                       signin_record::Describe(record.fault));
   }
   return result;
 }

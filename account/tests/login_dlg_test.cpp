@@ -189,7 +189,11 @@ TEST_F(LoginDlgTest, AGoodSignInStartsOneJobAndEnterWhileItRunsStartsNoOther) {
 TEST_F(LoginDlgTest, FailureCodesChooseTheirToast) {
   Open();
   const std::pair<LPARAM, const char*> cases[] = {
-      {10004, "用户名或密码错误！"}, {10005, "网络异常,请重新登录"}, {0, "网络异常,请重新登录"}};
+      {10004, "用户名或密码错误！"},
+      {10005, "网络异常,请重新登录"},
+      {0, "网络异常,请重新登录"},
+      {ZUserObj::kLoginEndedNoRecord, "此账号在本机没有可用的登录记录，请联网登录一次后再离线使用。"},
+      {ZUserObj::kLoginEndedDamagedRecord, "此账号在本机的登录记录已损坏，请联网登录一次后再离线使用。"}};
   for (const auto& [code, toast] : cases) {
     dlg_.toasts.clear();
     TypeCredentials("20001", "pw");

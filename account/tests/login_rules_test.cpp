@@ -57,8 +57,27 @@ TEST(LoginRules, ElevenCharactersMakeAPhoneAccountWhateverTheyAre) {
 
 TEST(LoginRules, LockNamesAndFailureTexts) {
   EXPECT_EQ(AccountLockName("Pelio", "20001"), "Pelio@20001");
-  EXPECT_EQ(FailureText(10004), "用户名或密码错误！");
-  for (long code : {10005L, 0L, 1L, -2L, 500L}) EXPECT_EQ(FailureText(code), "网络异常,请重新登录") << code;
+  // The offline refusals for want of a record ask for one online sign-in,
+  // on a computer when the program runs from a drive.
+  struct Case {
+    long code;
+    bool onDrive;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10004, false, "用户名或密码错误！"},
+      {10004, true, "用户名或密码错误！"},
+      {10006, false, "此账号在本机没有可用的登录记录，请联网登录一次后再离线使用。"},
+      {10006, true, "此账号在U盘上没有可用的登录记录，请在电脑上联网登录一次，再拷贝到U盘。"},
+      {10007, false, "此账号在本机的登录记录已损坏，请联网登录一次后再离线使用。"},
+      {10007, true, "此账号在U盘上的登录记录已损坏，请在电脑上联网登录一次，再拷贝到U盘。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureText(c.code, c.onDrive), c.text) << c.code << " " << c.onDrive;
+  EXPECT_EQ(FailureText(10006), FailureText(10006, false));
+  for (long code : {10005L, 10008L, 0L, 1L, -2L, 500L}) {
+    EXPECT_EQ(FailureText(code), "网络异常,请重新登录") << code;
+    EXPECT_EQ(FailureText(code, true), "网络异常,请重新登录") << code;
+  }
 }
 
 sLoginUser User(const char* id, const char* time) {

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "shell/helpers_path.h"
@@ -363,6 +365,59 @@ TEST_F(DriveCopy, ASecondCopyMovesOnlyChangedFilesAndNotTheProgramAgain) {
   EXPECT_EQ(testenv::ReadFile(DriveData("/MyJob/w1/only-on-drive.txt")), "stays");
   EXPECT_EQ(testenv::ReadFile(OnDrive("/App/brelo")), "#!/bin/sh\necho brelo\n") << "the program goes once a run";
   EXPECT_EQ(recorder.Progress().size(), 3u);
+}
+
+// The record goes to the drive as a sign-in would read it: never through a
+// link, never a file too large to be a record, never a damaged one; the
+// drive then keeps the record of its last copy.
+TEST_F(DriveCopy, TheSignInRecordIsCarriedOnlyWhenUsableAndNeverThroughALink) {
+  mng.SetTargetDrive(drive);
+  CopyAndWait(workFolder);
+  const std::string record = userFolder + "/signin.json";
+  const std::string carried = testenv::ReadFile(DriveData("/signin.json"));
+  ASSERT_EQ(carried, testenv::ReadFile(record));
+  ASSERT_EQ(signin_record::ReadRecord(CProjectModuleController::GetInstance()->GetDataPath(), kTeacher).fault,
+            signin_record::Fault::kNone);
+
+  const std::string elsewhere = testenv::MakeTempDir("elsewhere");
+  Put(elsewhere + "/private.txt", "another user's file");
+  // A sound record of this teacher with another password, planted elsewhere.
+  ASSERT_TRUE(signin_record::Remember(elsewhere, kTeacher, "teacher", "planted", 1500));
+  const std::string sound = testenv::ReadFile(record);
+  const std::pair<const char*, std::function<void()>> replacements[] = {
+      {"a link to another user's file",
+       [&] { ASSERT_EQ(::symlink((elsewhere + "/private.txt").c_str(), record.c_str()), 0); }},
+      {"a link to a planted record",
+       [&] { ASSERT_EQ(::symlink(signin_record::RecordPath(elsewhere, kTeacher).c_str(), record.c_str()), 0); }},
+      {"a 3 GB sparse file",
+       [&] {
+         testenv::WriteFile(record, "");
+         ASSERT_EQ(::truncate(record.c_str(), off_t{3} << 30), 0);
+       }},
+      {"cut in half", [&] { testenv::WriteFile(record, sound.substr(0, sound.size() / 2)); }},
+      {"a folder", [&] { ASSERT_EQ(::mkdir(record.c_str(), 0700), 0); }},
+  };
+  for (const auto& [what, make] : replacements) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(record);
+    make();
+    CopyAndWait(workFolder);
+    EXPECT_EQ(StateOf(workFolder), Mng::kTaskDone);
+    struct stat info {};
+    ASSERT_EQ(::lstat(DriveData("/signin.json").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(testenv::ReadFile(DriveData("/signin.json")), carried) << "the drive keeps its last record";
+  }
+  std::filesystem::remove_all(record);
+  EXPECT_EQ(testenv::ReadFile(elsewhere + "/private.txt"), "another user's file");
+
+  // A new password's record goes along with the next copy.
+  ASSERT_TRUE(signin_record::Remember(CProjectModuleController::GetInstance()->GetDataPath(), kTeacher, "teacher",
+                                      "changed", 2000));
+  CopyAndWait(workFolder);
+  EXPECT_EQ(testenv::ReadFile(DriveData("/signin.json")), testenv::ReadFile(record));
+  EXPECT_NE(testenv::ReadFile(DriveData("/signin.json")), carried);
+  EXPECT_EQ(LeftoverTemporaries(drive), std::vector<std::string>{});
 }
 
 TEST_F(DriveCopy, DatabasesCopiedWhileAnotherThreadWritesThemAreSound) {

@@ -14,8 +14,8 @@ function(brelo_userdata_standin_test name)
 endfunction()
 
 brelo_userdata_standin_test(user_obj_login_test LABELS processes threads)
-brelo_userdata_standin_test(user_obj_offline_login_test LABELS processes threads)
-brelo_userdata_standin_test(user_obj_udisk_login_test LABELS processes CHILD_CASES "UDiskSignInChild.*")
+brelo_userdata_standin_test(user_obj_offline_login_test LABELS processes threads parsers)
+brelo_userdata_standin_test(user_obj_udisk_login_test LABELS processes parsers CHILD_CASES "UDiskSignInChild.*")
 brelo_userdata_standin_test(user_obj_classes_test LABELS processes threads)
 
 # From the sign-in button's call to 1124 over loopback.

@@ -32,7 +32,8 @@ TEST(UDiskSignInChild, SignsInFromLocalDataWithoutTheService) {
   EXPECT_EQ(*outcome, (Outcome{ZUserObj::kMsgLoginEnded, 10004})) << "a wrong password on the drive";
   outcome = signin_test::SignIn(demo::kSecondTeacherAccount, demo::kSecondTeacherPassword);
   ASSERT_TRUE(outcome.has_value());
-  EXPECT_EQ(*outcome, (Outcome{ZUserObj::kMsgLoginEnded, 10005})) << "a teacher whose data was not copied";
+  EXPECT_EQ(*outcome, (Outcome{ZUserObj::kMsgLoginEnded, ZUserObj::kLoginEndedNoRecord}))
+      << "a teacher whose data was not copied";
   outcome = signin_test::SignIn(demo::kTeacherAccount, demo::kTeacherPassword);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(*outcome, (Outcome{ZUserObj::kMsgLoginEnded, -1}));
