@@ -252,8 +252,9 @@ void ZDownLoadTask::DropPart() {
 int ZDownLoadTask::Transfer() {
   state_ = kIdle;
   const std::optional<std::int64_t> announced = GetRemoteFileLength(url_);
+  // The limit is only a bound: a file may be shorter than its listed size,
+  // so it never stands in for the total.
   total_ = announced.value_or(0) != 0 ? *announced : kUnknownTotal;
-  if (total_ == kUnknownTotal && limit_ > 0) total_ = limit_;
   // The file goes with the transfer whichever way it ends.
   struct FileCloser {
     ZDownLoadTask* task;

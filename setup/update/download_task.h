@@ -4,10 +4,11 @@
 // optional ZDownLoadNotify. The update worker is its only user.
 //
 // A download is whole only when the bytes reach a known total: a body cut
-// short fails (7) even when the server closed the answer cleanly. A task
-// started with Start::kResume keeps a partial file and asks for the rest;
-// the caller checks the digest afterwards and, when it does not match,
-// starts once more from 0.
+// short fails (7) even when the server closed the answer cleanly. Without
+// a length from the server, the bytes received up to a clean end are the
+// file. A task started with Start::kResume keeps a partial file and asks
+// for the rest; the caller checks the digest afterwards and, when it does
+// not match, starts once more from 0.
 //
 // Progress and the end reach the caller through ZDownLoadNotify alone: no
 // window here receives the task's progress, finished and failed messages
@@ -56,8 +57,10 @@ class ZDownLoadTask {
   static void SetOverwriteQuestion(OverwriteQuestion question);
 
   void SetNotify(ZDownLoadNotify* notify) { notify_ = notify; }
-  // The most bytes the file may hold (the size its list gives), kept across
-  // Reset; -1, the default, sets none. With a limit, an answer that
+  // The most bytes the file may hold (the size its list gives, or the
+  // updater's ceiling), kept across Reset; -1, the default, sets none. It
+  // bounds the file and is no total: a shorter body that ends cleanly is
+  // whole. With a limit, an answer that
   // announces more is refused and one that runs past it is cut there
   // (both 8), a kept part not shorter than it is started again rather than
   // continued, and a 416 to a continued part drops it (1): either way the

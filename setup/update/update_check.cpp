@@ -46,12 +46,6 @@ std::optional<std::int32_t> ReadNumberAt(std::string_view text, size_t& pos) {
   return static_cast<std::int32_t>(std::min(value, kLimit - 1));
 }
 
-// A number attribute: no digits read as 0.
-std::int32_t ReadDecimalAttrib(std::string_view text) {
-  size_t pos = 0;
-  return ReadNumberAt(text, pos).value_or(0);
-}
-
 bool SameValueName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -82,6 +76,16 @@ std::string BrandInstallPath() {
 
 }  // namespace
 
+std::int32_t ReadSizeAttrib(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size() && IsNumberBlank(text[pos])) ++pos;
+  if (pos < text.size() && text[pos] == '-') return 0;
+  const std::optional<std::int32_t> value = ReadNumberAt(text, pos);
+  while (pos < text.size() && IsNumberBlank(text[pos])) ++pos;
+  if (!value || pos != text.size() || *value <= 0) return 0;
+  return *value;
+}
+
 int ParseUpdateDescription(std::string_view text, sUpdateInfo& info) {
   CMarkup xml;
   if (text.empty() || !xml.SetDoc(std::string(text)) || !xml.FindElem()) return 0;
@@ -93,7 +97,7 @@ int ParseUpdateDescription(std::string_view text, sUpdateInfo& info) {
 
   if (!FindFirstChildNamed(xml, "SetupPackURL")) return 0;
   info.SetupPackURL = xml.GetChildAttrib("URL");
-  info.SetupPackSize = ReadDecimalAttrib(xml.GetChildAttrib("Size"));
+  info.SetupPackSize = ReadSizeAttrib(xml.GetChildAttrib("Size"));
   info.SetupPackMD5 = xml.GetChildAttrib("MD5");
 
   if (!FindFirstChildNamed(xml, "UpdateDescribeList")) return 0;
@@ -125,7 +129,7 @@ int ParseFileList(std::string_view text, std::vector<sUpdateFileItem>& items, st
     if (item.MD5.empty()) continue;
     item.FullPathName = xml.GetChildAttrib("FullPathName");
     item.DownUrl = xml.GetChildAttrib("DownUrl");
-    item.Size = ReadDecimalAttrib(xml.GetChildAttrib("Size"));
+    item.Size = ReadSizeAttrib(xml.GetChildAttrib("Size"));
     total += item.Size;
     items.push_back(std::move(item));
   }

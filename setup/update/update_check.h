@@ -32,6 +32,8 @@ struct sUpdateInfo {
   std::string LowestVersion;  // below it, the update is forced
   std::string UpdateType;     // exactly "0": the setup package; else the file list
   std::vector<std::string> DescribeList;
+  // The package's size as the description gives it; 0 when it gives none
+  // or no positive whole number (see sUpdateFileItem::Size).
   std::int32_t SetupPackSize = 0;
   std::string SetupPackURL;
   // The package's MD5, when the description gives one: checked before the
@@ -48,6 +50,10 @@ struct sUpdateFileItem {
   std::string FullPathName;
   std::string MD5;
   std::string DownUrl;
+  // The size the list gives, an upper bound of the download (the digest
+  // decides whether the file is right). 0 means unknown: the list gives
+  // none, or no positive whole number ("", "0", "-5", "12 KB"); services
+  // leave sizes out, and a list must not lock the update out for it.
   std::int32_t Size = 0;
 };
 
@@ -67,12 +73,17 @@ struct sUninstallInfo {
 // "SetupPackURL" or "UpdateDescribeList" (fields read before stay).
 int ParseUpdateDescription(std::string_view text, sUpdateInfo& info);
 // File list: 1 when the root is "FileList", else 0 and no items. Items
-// without an MD5 are dropped; their sizes are added to total.
+// without an MD5 are dropped; their known sizes are added to total.
 int ParseFileList(std::string_view text, std::vector<sUpdateFileItem>& items, std::int64_t& total);
 
 // The same over HTTP (http::HttpGetText) from the brand's addresses.
 int FetchUpdateDescription(sUpdateInfo& info);
 int FetchFileList(std::vector<sUpdateFileItem>& items, std::int64_t& total);
+
+// A size attribute: blanks, an optional '+' and decimal digits, blanks,
+// nothing else; beyond int's range it is clamped. 0 (unknown) for every
+// other text, zero and negative numbers included.
+std::int32_t ReadSizeAttrib(std::string_view text);
 
 // "HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\<name>"
 std::string UninstallKeyPath(const std::string& name);

@@ -2,8 +2,39 @@
 
 namespace update {
 
+namespace {
+bool IsControlCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f;
+}
+}  // namespace
+
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    if (IsControlCharacter(c)) return true;
+  }
+  return false;
+}
+
+std::string ShownText(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (!IsControlCharacter(c)) {
+      shown += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    shown += '%';
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 15];
+  }
+  return shown;
+}
+
 std::optional<std::vector<std::string>> SplitRelativeName(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.empty() || HasControlCharacter(name)) return std::nullopt;
   std::vector<std::string> parts;
   std::size_t begin = 0;
   while (true) {
@@ -33,8 +64,8 @@ std::optional<std::string> JoinBelow(const std::string& base, std::string_view n
 }
 
 bool IsPlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos &&
+         !HasControlCharacter(name);
 }
 
 std::string LastSegment(std::string_view url) {

@@ -38,29 +38,45 @@ std::int64_t FileSize(const std::string& path) {
 void OpenUpdateLog(CLogFile& log) { log.Open(GetMyDocumentsPath() + "/" + kUpdateLogName); }
 
 std::string FailedDownloadLine(const std::string& url, const std::string& temporary, const char* gap) {
-  return "下载失败:" + url + gap + "TempName:" + temporary;
+  return "下载失败:" + ShownText(url) + gap + "TempName:" + ShownText(temporary);
 }
 
-// A part the download task emptied has nothing to continue.
-void DropEmptyPart(const std::string& path) {
-  if (FileSize(path) == 0) unlink(path.c_str());
+// Only a part below its bound, left by a transfer that broke off, is worth
+// continuing. One cut at its bound or the ceiling, one that reached it, one
+// the task emptied and one a failed write left (a full disk stays full)
+// would only grow or be fetched anew: they go.
+bool IsResumablePart(const std::string& path, std::int64_t bound, int code) {
+  if (code == ZDownLoadTask::kTooLong || code == ZDownLoadTask::kFileFailed) return false;
+  const std::int64_t size = FileSize(path);
+  return size > 0 && size < bound;
 }
 
-// A whole package is as long as the description and the server say.
-bool PackageIsWhole(const std::string& path, std::int32_t size, std::int64_t announced) {
-  return size > 0 && FileSize(path) == size && announced == size;
+void DropUnlessResumable(const std::string& path, std::int64_t bound, int code) {
+  if (!IsResumablePart(path, bound, code)) unlink(path.c_str());
+}
+
+// Whether a package that downloaded to its end is the described one, as far
+// as sizes tell: with a digest, the digest decides (checked next) and the
+// listed size was only the bound; without one, it must be as long as the
+// description and the server say, when the description gives a size.
+bool PackageIsWhole(const sUpdateInfo& info, const std::string& path, std::int64_t announced) {
+  if (!info.SetupPackMD5.empty() || info.SetupPackSize <= 0) return true;
+  return FileSize(path) == info.SetupPackSize && announced == info.SetupPackSize;
 }
 
 // A package runs only with the digest its description gives; a
 // description without one keeps the size check alone, and the log says so.
-bool PackageDigestHolds(const sUpdateInfo& info, const std::string& path, CLogFile* log) {
-  if (info.SetupPackMD5.empty()) {
-    if (log) log->WriteLog("安装包未经摘要校验:" + info.SetupPackURL);
-    return true;
-  }
-  if (SameDigest(win::FileMd5Hex(path), info.SetupPackMD5)) return true;
-  if (log) log->WriteLog("安装包摘要不符:" + info.SetupPackURL);
-  return false;
+enum class PackageDigest { kUnchecked, kMatches, kDiffers };
+
+PackageDigest CheckPackageDigest(const sUpdateInfo& info, const std::string& path) {
+  if (info.SetupPackMD5.empty()) return PackageDigest::kUnchecked;
+  return SameDigest(win::FileMd5Hex(path), info.SetupPackMD5) ? PackageDigest::kMatches : PackageDigest::kDiffers;
+}
+
+void LogPackageDigest(PackageDigest digest, const sUpdateInfo& info, CLogFile* log) {
+  if (!log || digest == PackageDigest::kMatches) return;
+  log->WriteLog((digest == PackageDigest::kUnchecked ? "安装包未经摘要校验:" : "安装包摘要不符:") +
+                ShownText(info.SetupPackURL));
 }
 
 // Detached: the program outlives this one.
@@ -113,6 +129,20 @@ void ZUpdateObj::OnDownLoadProgress(std::int64_t, std::int64_t done, std::int64_
   Post(kMsgProgress, static_cast<WPARAM>(done), static_cast<LPARAM>(total));
 }
 
+std::string ZUpdateObj::FailureText() {
+  std::lock_guard<std::mutex> lock(windowLock_);
+  return failureText_;
+}
+
+bool ZUpdateObj::HasRoomFor(const std::string& folder, std::int64_t bytes, CLogFile* log) {
+  const std::optional<RoomShortage> shortage = CheckRoom(folder, bytes);
+  if (!shortage) return true;
+  if (log) log->WriteLog(RoomLogLine(*shortage, folder));
+  std::lock_guard<std::mutex> lock(windowLock_);
+  failureText_ = RoomMessage(*shortage);
+  return false;
+}
+
 std::string ZUpdateObj::GetInstallFolder() {
   std::lock_guard<std::mutex> lock(folderLock_);
   if (installFolder_.empty()) installFolder_ = update::GetInstallFolder();
@@ -122,6 +152,10 @@ std::string ZUpdateObj::GetInstallFolder() {
 void ZUpdateObj::RunUpdate() {
   // CheckForUpdate's steps, so that a description that could not be
   // fetched is told apart from one that offers nothing.
+  {
+    std::lock_guard<std::mutex> lock(windowLock_);
+    failureText_.clear();
+  }
   sUpdateInfo info;
   int result = kNoUpdate;
   int flowResult = 0;
@@ -140,25 +174,29 @@ void ZUpdateObj::RunUpdate() {
       StartProgram(GetMainProgramPath(), folder);
     }
   } else if (result == kOptionalUpdate) {
-    // An optional update only prepares; the window closes either way.
+    // An optional update only prepares; the window closes either way, and
+    // says why only when the teacher can do something about it.
     if (package) {
       PrepareFullUpdate(info);
     } else {
       PrepareIncrementalUpdate(info);
     }
+    if (!FailureText().empty()) flowResult = 0;
   }
   Post(kMsgFinished, static_cast<WPARAM>(result), flowResult);
 }
 
 bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string& temporary) {
+  const std::int64_t bound = DownloadBound(item.Size);
   // A download an earlier run finished and checked is used as it is.
-  if (FileSize(temporary) == item.Size && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
+  const std::int64_t waiting = FileSize(temporary);
+  if (waiting >= 0 && waiting <= bound && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   ZDownLoadTask task;
-  task.SetSizeLimit(item.Size);
+  task.SetSizeLimit(bound);
   const auto start = Exists(temporary) ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
   int code = task.Download(item.DownUrl, temporary, false, start);
   if (code != ZDownLoadTask::kOk) {
-    DropEmptyPart(temporary);  // a part with bytes stays for the next run
+    DropUnlessResumable(temporary, bound, code);
     return false;
   }
   if (SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
@@ -175,7 +213,7 @@ bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string&
 bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target) {
   const std::string name = LastSegment(info.SetupPackURL);
   if (!IsPlainFileName(name)) {
-    if (log) log->WriteLog("安装包文件名无效:" + info.SetupPackURL);
+    if (log) log->WriteLog("安装包文件名无效:" + ShownText(info.SetupPackURL));
     return false;
   }
   const std::string down = GetDownFolder();
@@ -188,6 +226,12 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
   // A part of another version is useless: the note beside it says which.
   const std::string note = temporary + ".version";
   const bool resume = !info.Version.empty() && Exists(temporary) && ReadWholeFile(note) == info.Version;
+  // A part of another version is emptied by the download, which frees its
+  // room first.
+  if (!HasRoomFor(down, BytesStillToFetch(info.SetupPackSize, resume ? temporary : std::string()), log)) {
+    return false;
+  }
+  const std::int64_t bound = DownloadBound(info.SetupPackSize);
   if (!win::WriteFileAtomically(note, info.Version)) {
     if (log) log->WriteLog("下载目录不可用");
     return false;
@@ -195,32 +239,35 @@ bool ZUpdateObj::DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::st
 
   ZDownLoadTask task;
   task.SetNotify(this);
-  task.SetSizeLimit(info.SetupPackSize);
+  task.SetSizeLimit(bound);
   int code = task.Download(info.SetupPackURL, temporary, false,
                            resume ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh);
-  bool whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
-  if (!whole && code == ZDownLoadTask::kOk && task.resumed()) {
+  bool whole = code == ZDownLoadTask::kOk && PackageIsWhole(info, temporary, task.total());
+  PackageDigest digest = whole ? CheckPackageDigest(info, temporary) : PackageDigest::kDiffers;
+  if (digest == PackageDigest::kDiffers && code == ZDownLoadTask::kOk && task.resumed()) {
+    // The part continued may have been the wrong bytes: once more from 0.
     task.Reset();
     code = task.Download(info.SetupPackURL, temporary, false, ZDownLoadTask::Start::kFresh);
-    whole = code == ZDownLoadTask::kOk && PackageIsWhole(temporary, info.SetupPackSize, task.total());
+    whole = code == ZDownLoadTask::kOk && PackageIsWhole(info, temporary, task.total());
+    digest = whole ? CheckPackageDigest(info, temporary) : PackageDigest::kDiffers;
   }
   if (!whole) {
-    // Complete but of the wrong size, or emptied by the task: nothing to
-    // continue.
-    if (code == ZDownLoadTask::kOk || FileSize(temporary) <= 0) {
+    // Complete but of the wrong size, or no part worth continuing.
+    if (code == ZDownLoadTask::kOk || !IsResumablePart(temporary, bound, code)) {
       unlink(temporary.c_str());
       unlink(note.c_str());
     }
     if (log) log->WriteLog(FailedDownloadLine(info.SetupPackURL, temporary, "    "));
     return false;
   }
-  if (!PackageDigestHolds(info, temporary, log)) {
+  LogPackageDigest(digest, info, log);
+  if (digest == PackageDigest::kDiffers) {
     unlink(temporary.c_str());
     unlink(note.c_str());
     return false;
   }
   if (rename(temporary.c_str(), target->c_str()) != 0) {
-    if (log) log->WriteLog("移动失败:" + temporary);
+    if (log) log->WriteLog("移动失败:" + ShownText(temporary));
     return false;
   }
   unlink(note.c_str());
@@ -243,7 +290,7 @@ bool ZUpdateObj::DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& lo
   for (std::size_t i = 0; whole && i < count; ++i) {
     const std::string temporary = plan[i].target + kTemporarySuffix;
     if (!SameDigest(win::FileMd5Hex(temporary), plan[i].item->MD5)) {
-      log.WriteLog("下载文件已改变:" + temporary);
+      log.WriteLog("下载文件已改变:" + ShownText(temporary));
       whole = false;
     }
   }
@@ -253,7 +300,7 @@ bool ZUpdateObj::DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& lo
 int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   CLogFile log;
   OpenUpdateLog(log);
-  log.WriteLog("强制增量升级: 版本号=" + info.Version + "  DownURL=" + info.SetupPackURL);
+  log.WriteLog("强制增量升级: 版本号=" + ShownText(info.Version) + "  DownURL=" + ShownText(info.SetupPackURL));
   std::string folder = GetInstallFolder();
   log.WriteLog("AppFolder:" + folder);
   if (folder.empty()) return 0;
@@ -280,6 +327,11 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
     return 0;
   }
   std::vector<PlannedFile>& plan = *planned;
+  // The downloads wait beside their targets, in the install folder.
+  if (!HasRoomFor(folder, BytesToFetch(plan), &log)) {
+    log.WriteLog("未替换任何文件");
+    return 0;
+  }
 
   if (!DownloadPlan(plan, log)) {
     log.WriteLog("未替换任何文件");
@@ -316,7 +368,7 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
 int ZUpdateObj::ForcedFullUpdate(sUpdateInfo info) {
   CLogFile log;
   OpenUpdateLog(log);
-  log.WriteLog("强制全量升级: 版本号=" + info.Version + "  DownURL=" + info.SetupPackURL);
+  log.WriteLog("强制全量升级: 版本号=" + ShownText(info.Version) + "  DownURL=" + ShownText(info.SetupPackURL));
   std::string target;
   if (!DownloadPackage(info, &log, &target)) return 0;
   if (chmod(target.c_str(), 0700) != 0 || !StartProgram(target, ParentFolder(target))) {
@@ -340,6 +392,7 @@ int ZUpdateObj::PrepareIncrementalUpdate(sUpdateInfo) {
   std::string refused;
   const auto plan = PlanFiles(folder, {}, server, changed, &refused);
   if (!plan) return 0;
+  if (!HasRoomFor(folder, BytesToFetch(*plan), nullptr)) return 0;
   const std::size_t count = plan->size();
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedFile& file = (*plan)[i];

@@ -12,13 +12,17 @@
 // Progress goes to the window as 1126 (file i of N, or bytes of the
 // package), the end as 1127: wParam the check result; lParam the forced
 // flow's result (1 done, 0 failed), 0 when the description could not be
-// fetched, else 1.
+// fetched or an optional flow found too little room on the disk (the
+// window then shows FailureText), else 1.
 //
-// Downloads wait beside their targets as "<target>temp" and are continued
-// by a later run, never past the listed size; a file is used only when its
-// MD5 matches the list's, the package only when its size matches the
-// description's and the server's and its MD5 the description's.
-// Names from the server are checked before anything is written.
+// Downloads wait beside their targets as "<target>temp". Each is bounded by
+// its listed size when the list gives one and never runs past a ceiling
+// (update_plan.h); a part below its bound is continued by a later run, any
+// other is dropped. A file is used only when its MD5 matches the list's;
+// the package only when its MD5 matches the description's, or, when the
+// description gives none, its size the description's and the server's.
+// Names from the server, and the room the known sizes need on the disk,
+// are checked before anything is written.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +68,11 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
   // answer.
   std::string GetInstallFolder();
 
+  // What the window tells the teacher about the last run's failure, when
+  // it has more to say than that the update failed (too little room on the
+  // disk); empty otherwise. From any thread.
+  std::string FailureText();
+
   // The flows; 1 for success, 0 for failure.
   int ForcedIncrementalUpdate(sUpdateInfo info);
   int ForcedFullUpdate(sUpdateInfo info);
@@ -81,12 +90,16 @@ class ZUpdateObj : public CPackHandle, public ZDownLoadNotify {
   bool DownloadPlan(const std::vector<PlannedFile>& plan, CLogFile& log);
   // The package into the Down folder under its own name; *target its path.
   bool DownloadPackage(const sUpdateInfo& info, CLogFile* log, std::string* target);
+  // Whether bytes more fit in folder's volume; if not, logged and kept for
+  // the window.
+  bool HasRoomFor(const std::string& folder, std::int64_t bytes, CLogFile* log);
   void Post(UINT msg, WPARAM wParam, LPARAM lParam);
 
   std::mutex folderLock_;
   std::string installFolder_;
   std::mutex windowLock_;
   HWND window_ = nullptr;
+  std::string failureText_;  // under windowLock_
   CReqPackQueue queue_;
 };
 

@@ -50,6 +50,17 @@ std::string XmlAttribute(std::string_view text) {
   return escaped;
 }
 
+// ` Size="<n>"` as the release states sizes, or nothing.
+std::string SizeAttribute(const Release& release, std::int64_t size) {
+  switch (release.sizes) {
+    case SizeListing::kNone: return {};
+    case SizeListing::kZero: return " Size=\"0\"";
+    case SizeListing::kLarger: return " Size=\"" + std::to_string(size + kLargerSizeBy) + "\"";
+    case SizeListing::kExact: break;
+  }
+  return " Size=\"" + std::to_string(size) + "\"";
+}
+
 // Every byte but the unreserved ones and the parts' '/' as %XX.
 std::string UrlPath(std::string_view name) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -114,7 +125,7 @@ int Fail(const std::string& message) {
 
 constexpr char kUsage[] =
     "usage: standin-service release --data DIR --from FOLDER --version V [--lowest V] [--full PACKAGE]\n"
-    "       [--spoil NAME=corrupt|truncated|wrong-digest]...";
+    "       [--sizes exact|none|zero|larger] [--spoil NAME=corrupt|truncated|wrong-digest]...";
 
 struct ReleaseRequest {
   std::string dataFolder;
@@ -122,6 +133,7 @@ struct ReleaseRequest {
   std::string version;
   std::string lowest = "0.0.0.0";
   std::string package;
+  SizeListing sizes = SizeListing::kExact;
   std::vector<std::pair<std::string, ReleaseSpoil>> spoils;
 };
 
@@ -144,6 +156,13 @@ std::optional<ReleaseRequest> ParseReleaseArgs(const std::vector<std::string>& a
       request.lowest = value;
     } else if (flag == "--full") {
       request.package = value;
+    } else if (flag == "--sizes") {
+      std::optional<SizeListing> sizes = SizeListingByName(value);
+      if (!sizes) {
+        *error = "--sizes takes exact, none, zero or larger, not " + value;
+        return std::nullopt;
+      }
+      request.sizes = *sizes;
     } else if (flag == "--spoil") {
       const std::size_t equals = value.rfind('=');
       std::optional<ReleaseSpoil> spoil =
@@ -282,6 +301,7 @@ Json::Value ReleaseJson(const Release& release, const std::string& folderName) {
   for (const std::string& line : release.describe) describe.append(line);
   record["describe"] = describe;
   record["installFolderName"] = release.installFolderName;
+  record["sizes"] = std::string(SizeListingName(release.sizes));
   record["folder"] = folderName;
   Json::Value files(Json::arrayValue);
   for (const ReleaseFile& file : release.files) files.append(FileJson(file));
@@ -310,6 +330,24 @@ std::optional<ReleaseSpoil> ReleaseSpoilByName(std::string_view name) {
   if (name == "truncated") return ReleaseSpoil::kTruncated;
   if (name == "wrong-digest") return ReleaseSpoil::kWrongDigest;
   return std::nullopt;
+}
+
+std::optional<SizeListing> SizeListingByName(std::string_view name) {
+  if (name == "exact") return SizeListing::kExact;
+  if (name == "none") return SizeListing::kNone;
+  if (name == "zero") return SizeListing::kZero;
+  if (name == "larger") return SizeListing::kLarger;
+  return std::nullopt;
+}
+
+std::string_view SizeListingName(SizeListing listing) {
+  switch (listing) {
+    case SizeListing::kNone: return "none";
+    case SizeListing::kZero: return "zero";
+    case SizeListing::kLarger: return "larger";
+    case SizeListing::kExact: break;
+  }
+  return "exact";
 }
 
 std::string_view ReleaseSpoilName(ReleaseSpoil spoil) {
@@ -386,6 +424,13 @@ std::optional<Release> CurrentRelease(const std::string& dataFolder, std::string
   release.lowestVersion = root["lowestVersion"].asString();
   release.updateType = root["updateType"].asString();
   release.installFolderName = root["installFolderName"].asString();
+  // Records written before sizes could be left out list them exactly.
+  if (root.isMember("sizes")) {
+    const std::optional<SizeListing> sizes =
+        root["sizes"].isString() ? SizeListingByName(root["sizes"].asString()) : std::nullopt;
+    if (!sizes) return broken("its sizes");
+    release.sizes = *sizes;
+  }
   const std::string folderName = root["folder"].asString();
   if (!folderName.starts_with(kReleaseFolderPrefix) || !IsPlainReleaseName(folderName) ||
       folderName.find('/') != std::string::npos)
@@ -411,14 +456,14 @@ std::string UpdateDescriptionXml(const Release& release) {
   xml += "  <Header Version=\"" + XmlAttribute(release.version) + "\" LowestVersion=\"" +
          XmlAttribute(release.lowestVersion) + "\" UpdateType=\"" + XmlAttribute(release.updateType) + "\"/>\r\n";
   std::string url;
-  std::int64_t size = 0;
+  std::string size = " Size=\"0\"";
   std::string md5;
   if (release.package) {
     url = std::string(brand::kUpdateHost) + kUpdatePackagePrefix + UrlPath(release.package->name);
-    size = release.package->size;
+    size = SizeAttribute(release, release.package->size);
     md5 = " MD5=\"" + XmlAttribute(release.package->md5) + "\"";
   }
-  xml += "  <SetupPackURL URL=\"" + XmlAttribute(url) + "\" Size=\"" + std::to_string(size) + "\"" + md5 + "/>\r\n";
+  xml += "  <SetupPackURL URL=\"" + XmlAttribute(url) + "\"" + size + md5 + "/>\r\n";
   xml += "  <UpdateDescribeList>\r\n";
   for (const std::string& line : release.describe) xml += "    <Describe Value=\"" + XmlAttribute(line) + "\"/>\r\n";
   xml += "  </UpdateDescribeList>\r\n</UpdateDesc>\r\n";
@@ -434,7 +479,7 @@ std::string FileListXml(const Release& release) {
     }
     xml += "  <File FullPathName=\"" + XmlAttribute(fullPathName) + "\" MD5=\"" + XmlAttribute(file.md5) +
            "\" DownUrl=\"" + XmlAttribute(std::string(brand::kUpdateHost) + kUpdateFilesPrefix + UrlPath(file.name)) +
-           "\" Size=\"" + std::to_string(file.size) + "\"/>\r\n";
+           "\"" + SizeAttribute(release, file.size) + "/>\r\n";
   }
   xml += "</FileList>\r\n";
   return xml;
@@ -459,6 +504,7 @@ int RunReleaseCommand(const std::vector<std::string>& args) {
   release.updateType = request->package.empty() ? "1" : "0";
   release.describe = DescribeLines(request->version);
   release.installFolderName = fromName.string();
+  release.sizes = request->sizes;
   if (!IsPlainReleaseName(release.installFolderName)) return Fail("a file list cannot name the folder " + request->from);
   std::string packageName;
   if (!request->package.empty()) {

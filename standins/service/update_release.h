@@ -29,6 +29,16 @@ enum class ReleaseSpoil {
 std::optional<ReleaseSpoil> ReleaseSpoilByName(std::string_view name);
 std::string_view ReleaseSpoilName(ReleaseSpoil spoil);
 
+// How `release --sizes` states the sizes in the file list and the
+// description: as they are, not at all (no Size attribute), as "0", or
+// 1 MiB larger than they are. Services differ; the updater must not depend
+// on them.
+enum class SizeListing { kExact, kNone, kZero, kLarger };
+inline constexpr std::int64_t kLargerSizeBy = std::int64_t{1} << 20;
+
+std::optional<SizeListing> SizeListingByName(std::string_view name);
+std::string_view SizeListingName(SizeListing listing);
+
 struct ReleaseFile {
   std::string name;  // below the install folder, '/'-joined; the package's file name
   std::string md5;   // as listed
@@ -42,6 +52,7 @@ struct Release {
   std::string updateType;  // "0": the setup package; "1": the file list
   std::vector<std::string> describe;
   std::string installFolderName;  // the first part of every FullPathName
+  SizeListing sizes = SizeListing::kExact;
   std::vector<ReleaseFile> files;
   std::optional<ReleaseFile> package;
   // Absolute folder holding files/<name> and package/<name>; empty for the

@@ -250,6 +250,11 @@ TEST_F(DownloadTaskTest, ALimitedDownloadNeverHoldsMoreThanItsLimit) {
       {"a stream without a length runs past", shorter, 0, noSize,
        [](long long) { return RawReply{Answer(200, {}, kBody, -1)}; }, ZDownLoadTask::kTooLong, "", {"bytes=0-"}},
       {"exactly the limit", kBodySize, 0, "", whole, ZDownLoadTask::kOk, kBody, {"bytes=0-"}},
+      // The limit bounds the file and is no total: a file shorter than its
+      // listed size arrives whole, with a length or without one.
+      {"a shorter file with its length", kBodySize + 100, 0, "", whole, ZDownLoadTask::kOk, kBody, {"bytes=0-"}},
+      {"a shorter stream without a length that ends", kBodySize + 100, 0, noSize,
+       [](long long) { return RawReply{Answer(200, {}, kBody, -1)}; }, ZDownLoadTask::kOk, kBody, {"bytes=0-"}},
       {"a part shorter than the limit is continued", kBodySize, 1200, "", ranged, ZDownLoadTask::kOk, kBody,
        {"bytes=1200-"}},
       {"a part as long as the limit is fetched whole", kBodySize, kBodySize, "", ranged, ZDownLoadTask::kOk, kBody,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -63,12 +64,15 @@ class RelaunchTest : public ::testing::Test {
   }
 
   // What the started copy reported: exe, working folder, argument count.
+  // The file is there before its lines are: they are waited for.
   std::vector<std::string> WaitForReport() {
-    for (int i = 0; i < 500 && !std::filesystem::exists(report_); ++i)
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+      text = testenv::ReadFile(report_);
+      if (std::count(text.begin(), text.end(), '\n') >= 3) break;
       std::this_thread::sleep_for(milliseconds(10));
-    std::this_thread::sleep_for(milliseconds(20));
+    }
     std::vector<std::string> lines;
-    std::string text = testenv::ReadFile(report_);
     for (std::size_t start = 0; start < text.size();) {
       std::size_t end = text.find('\n', start);
       lines.push_back(text.substr(start, end - start));

@@ -91,42 +91,63 @@ TEST(ParseUpdateDescription, KeepsEveryOperateParameterAndDoesNotRepeatLinesWhen
   EXPECT_EQ(info.OperateList[0].Param3, "3");
 }
 
-// Sizes are read as strtol reads them, clamped where it would overflow.
-TEST(UpdateDocumentNumbers, ReadBlanksSignAndDigitsUpToTheFirstOtherCharacter) {
+// A size is a positive whole number or unknown (0): a list that leaves
+// sizes out, or states them in a way that is no size, must not make every
+// download too long for its bound. Beyond int's range it is clamped.
+TEST(UpdateDocumentSizes, APositiveWholeNumberOrUnknown) {
   const std::pair<const char*, std::int32_t> cases[] = {
       {"42", 42},
       {"  \t42", 42},
+      {"42 ", 42},
       {"+7", 7},
-      {"-3", -3},
-      {"12abc", 12},
-      {"12 34", 12},
-      {"1.5e3", 1},
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"+ 5", 0},
-      {"0x1F", 0},
       {"2147483647", INT32_MAX},
       {"2147483648", INT32_MAX},
       {"99999999999999999999999", INT32_MAX},
       {"18446744073709551617", INT32_MAX},  // 2^64 + 1: must not wrap to 1
-      {"-2147483648", INT32_MIN},
-      {"-99999999999999999999999", INT32_MIN},
+      // Unknown: none, zero, negative or not a whole number.
+      {nullptr, 0},
+      {"", 0},
+      {"0", 0},
+      {"-3", 0},
+      {"-2147483648", 0},
+      {"-99999999999999999999999", 0},
+      {"12abc", 0},
+      {"12 34", 0},
+      {"1.5e3", 0},
+      {"1,024", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"+ 5", 0},
+      {"0x1F", 0},
   };
   for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text ? text : "(no attribute)");
+    const std::string attribute = text ? " Size=\"" + std::string(text) + "\"" : "";
     sUpdateInfo info;
-    const std::string pack = "<SetupPackURL Size=\"" + std::string(text) + "\"/>";
+    info.SetupPackSize = 99;
+    const std::string pack = "<SetupPackURL URL=\"u\"" + attribute + "/>";
     ASSERT_EQ(ParseUpdateDescription(Doc(kHeader + pack + kDescribe), info), 1);
     EXPECT_EQ(info.SetupPackSize, expected);
     std::vector<sUpdateFileItem> items;
     std::int64_t total = 0;
-    const std::string list = "<FileList><File MD5=\"m\" Size=\"" + std::string(text) + "\"/></FileList>";
+    const std::string list = "<FileList><File MD5=\"m\"" + attribute + "/></FileList>";
     ASSERT_EQ(ParseFileList(list, items, total), 1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].Size, expected);
     EXPECT_EQ(total, expected);
   }
+}
+
+// The total is what the known sizes add up to: an unknown or negative one
+// takes nothing off it.
+TEST(UpdateDocumentSizes, TheTotalAddsTheKnownSizesOnly) {
+  const std::string list = R"(<FileList><File MD5="a" Size="2147483647"/><File MD5="b" Size="-2147483648"/>)"
+                           R"(<File MD5="c"/><File MD5="d" Size="0"/><File MD5="e" Size="2147483647"/></FileList>)";
+  std::vector<sUpdateFileItem> items;
+  std::int64_t total = 0;
+  ASSERT_EQ(ParseFileList(list, items, total), 1);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(total, 2 * std::int64_t{INT32_MAX}) << "no overflow, nothing subtracted";
 }
 
 struct FileListCase {

@@ -34,8 +34,9 @@ brelo_add_test(update_obj_standin_test
 brelo_embed_brand(update_obj_standin_test ID 141)
 brelo_tree_paths(update_obj_standin_test PRIVATE BUILD
   STUB_OLD=$<TARGET_FILE:update_obj_stub_old>
-  STUB_NEW=$<TARGET_FILE:update_obj_stub_new>)
-add_dependencies(update_obj_standin_test update_obj_stub_old update_obj_stub_new standin-service)
+  STUB_NEW=$<TARGET_FILE:update_obj_stub_new>
+  UPDATE_PROGRAM=$<TARGET_FILE:update>)
+add_dependencies(update_obj_standin_test update_obj_stub_old update_obj_stub_new standin-service update)
 
 # The whole update against a loopback host that plays a hostile or broken
 # one; after each case `brelo` starts and the program `update` answers.

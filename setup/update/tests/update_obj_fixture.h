@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/http/tests/local_servers.h"
@@ -52,13 +53,33 @@ inline void PrintTo(const Message& m, std::ostream* os) {
   *os << "{" << m.msg << ", " << m.wParam << ", " << m.lParam << "}";
 }
 
+// A Size attribute left out of the list.
+inline constexpr char kNoSize[] = "<no Size>";
+
 // One file of a release: its name in the list, its bytes, and what the list
-// says of it (its MD5 unless given).
+// says of it (its MD5 and length unless given).
 struct Published {
   std::string name;  // "Brelo\a\b"
   std::string bytes;
   std::string listedMd5 = {};
+  std::string listedSize = {};  // the Size attribute's text; kNoSize leaves it out
 };
+
+// Text for an XML attribute; control characters as character references,
+// which a reader gives back as they were (a raw one it would turn into a
+// blank).
+inline std::string XmlAttributeText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '"') out += "&quot;";
+    else if (byte < 0x20 || byte == 0x7f) out += "&#" + std::to_string(byte) + ";";
+    else out += c;
+  }
+  return out;
+}
 
 class UpdateObjFixture : public ::testing::Test {
  protected:
@@ -154,8 +175,9 @@ class UpdateObjFixture : public ::testing::Test {
     for (const Published& file : files) {
       const std::string url = FileUrl(file.name);
       const std::string md5 = file.listedMd5.empty() ? win::Md5Hex(file.bytes) : file.listedMd5;
-      list += "<File FullPathName=\"" + file.name + "\" MD5=\"" + md5 + "\" DownUrl=\"" + url + "\" Size=\"" +
-              std::to_string(file.bytes.size()) + "\"/>";
+      const std::string size = file.listedSize.empty() ? std::to_string(file.bytes.size()) : file.listedSize;
+      list += "<File FullPathName=\"" + XmlAttributeText(file.name) + "\" MD5=\"" + md5 + "\" DownUrl=\"" +
+              XmlAttributeText(url) + "\"" + (size == kNoSize ? "" : " Size=\"" + XmlAttributeText(size) + "\"") + "/>";
       Serve(url.substr(std::strlen(kHost)), file.bytes);
     }
     Serve("/brelo/filelist.xml", list + "</FileList>");

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/win/md5.h"
+#include "setup/update/file_swap.h"
 #include "setup/update/update_markers.h"
 #include "setup/update/update_names.h"
 #include "setup/update/update_obj.h"
+#include "setup/update/update_plan.h"
 #include "testing/test_env.h"
 
 namespace update {
@@ -53,6 +56,29 @@ TEST(UpdateNamesTest, AcceptsOnlyRelativeNamesBelowTheGivenFirstPart) {
   EXPECT_EQ(JoinBelow("/base/", "Brelo\\a", "Brelo").value_or(""), "/base/Brelo/a");
 }
 
+// A control character would split the lists that name one file a line.
+TEST(UpdateNamesTest, NamesWithControlCharactersAreRefused) {
+  const std::string controls[] = {"\n", "\r", "\t", "\x7f", "\x01", "\x1f", "\x1b"};
+  for (const std::string& control : controls) {
+    SCOPED_TRACE(ShownText(control));
+    EXPECT_FALSE(JoinBelow("/base", "Brelo\\readme" + control + "skin", "Brelo").has_value());
+    EXPECT_FALSE(JoinBelow("/base", "Brelo\\readme" + control, "").has_value());
+    EXPECT_FALSE(JoinBelow("/base", "Brelo" + control + "\\readme", "").has_value());
+    EXPECT_FALSE(IsPlainFileName("setup" + control + ".run"));
+    EXPECT_TRUE(HasControlCharacter("a" + control));
+  }
+  // Bytes of other scripts and a space are no control characters.
+  EXPECT_EQ(JoinBelow("/base", "Brelo\\说明 文件\x80.txt", "Brelo").value_or(""), "/base/Brelo/说明 文件\x80.txt");
+  EXPECT_TRUE(IsPlainFileName("安装 包.run"));
+  EXPECT_FALSE(HasControlCharacter("~ \x80\xff"));
+}
+
+TEST(UpdateNamesTest, ShownTextWritesControlCharactersAsPercentCodes) {
+  EXPECT_EQ(ShownText("Brelo\\readme\nskin"), "Brelo\\readme%0Askin");
+  EXPECT_EQ(ShownText(std::string("a\0\r\t\x7f\x1f b", 8)), "a%00%0D%09%7F%1F b");
+  EXPECT_EQ(ShownText("说明%20.txt"), "说明%20.txt");
+}
+
 TEST(UpdateNamesTest, PackageNameIsTheLastSegmentAndMustBePlain) {
   EXPECT_EQ(LastSegment("http://h/brelo/package/setup.run"), "setup.run");
   EXPECT_EQ(LastSegment("http://h/a\\b\\setup.exe"), "setup.exe");
@@ -62,6 +88,166 @@ TEST(UpdateNamesTest, PackageNameIsTheLastSegmentAndMustBePlain) {
   for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
   EXPECT_FALSE(IsPlainFileName(std::string("a\0b", 3)));
   for (const char* good : {"setup.run", "...", ".setup", "安装包.run"}) EXPECT_TRUE(IsPlainFileName(good)) << good;
+}
+
+sUpdateFileItem Item(const std::string& name, std::int32_t size = 0, const std::string& md5 = "m") {
+  sUpdateFileItem item;
+  item.FullPathName = name;
+  item.MD5 = md5;
+  item.Size = size;
+  return item;
+}
+
+// Both flows plan with the same check: the forced one below the install
+// folder's parent, its first part the install folder's name; the optional
+// one below the work folder, any first part.
+TEST(PlanFilesTest, AListNamingAControlCharacterIsRefusedWhole) {
+  struct Flow {
+    const char* what;
+    std::string base;
+    std::string firstPart;
+  };
+  const Flow flows[] = {{"forced", "/opt", "Brelo"}, {"optional", "/cache/Brelo/DownFileList", ""}};
+  const std::pair<std::string, const char*> cases[] = {
+      {"Brelo\\readme\nskin", "文件名无效:Brelo\\readme%0Askin"},
+      {"Brelo\\readme\rskin", "文件名无效:Brelo\\readme%0Dskin"},
+      {"Brelo\\readme\tskin", "文件名无效:Brelo\\readme%09skin"},
+      {"Brelo\\readme\x7fskin", "文件名无效:Brelo\\readme%7Fskin"},
+      {"Brelo\\readme\x01", "文件名无效:Brelo\\readme%01"},
+  };
+  for (const Flow& flow : flows) {
+    for (const auto& [name, refusal] : cases) {
+      SCOPED_TRACE(std::string(flow.what) + " " + refusal);
+      // Listed but unchanged is enough: the list is refused whole.
+      const std::vector<sUpdateFileItem> listed = {Item("Brelo\\a.txt"), Item(name)};
+      const std::vector<sUpdateFileItem> changed = {Item("Brelo\\a.txt")};
+      std::string refused;
+      EXPECT_FALSE(PlanFiles(flow.base, flow.firstPart, listed, changed, &refused).has_value());
+      EXPECT_EQ(refused, refusal);
+      EXPECT_EQ(refused.find_first_of("\r\n"), std::string::npos) << "one log line";
+    }
+    // Without it the same list plans.
+    std::string refused;
+    const std::vector<sUpdateFileItem> listed = {Item("Brelo\\a.txt"), Item("Brelo\\readme skin")};
+    const auto plan = PlanFiles(flow.base, flow.firstPart, listed, listed, &refused);
+    ASSERT_TRUE(plan.has_value()) << refused;
+    EXPECT_EQ(plan->size(), 2u);
+  }
+}
+
+class DownloadRoomTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetDownloadCeilingForTesting(0);
+    SetFreeSpaceQueryForTesting(nullptr);
+  }
+};
+
+TEST_F(DownloadRoomTest, EveryDownloadIsBoundedByItsKnownSizeAndTheCeiling) {
+  struct Case {
+    std::int32_t listed;
+    std::int64_t ceiling;  // 0: the product's
+    std::int64_t bound;
+  };
+  const Case cases[] = {
+      {100, 0, 100},
+      {0, 0, kDownloadCeiling},  // unknown: the ceiling, not 0
+      {-5, 0, kDownloadCeiling},
+      {INT32_MAX, 0, kDownloadCeiling},
+      {100, 4096, 100},
+      {5000, 4096, 4096},
+      {0, 4096, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.listed) + " under " + std::to_string(c.ceiling));
+    SetDownloadCeilingForTesting(c.ceiling);
+    EXPECT_EQ(DownloadBound(c.listed), c.bound);
+  }
+  SetDownloadCeilingForTesting(0);
+  EXPECT_EQ(DownloadCeiling(), std::int64_t{1} << 30);
+}
+
+// What is still to fetch: the known sizes, less parts that will be
+// continued; a whole checked download waiting from an earlier run needs none.
+TEST_F(DownloadRoomTest, TheBytesToFetchCountKnownSizesLessPartsToContinue) {
+  const std::string folder = testenv::MakeTempDir("room");
+  const std::string bytes(1000, 'x');
+  struct Case {
+    const char* what;
+    std::int32_t listed;
+    const char* part;  // null: none
+    std::int64_t toFetch;
+  };
+  const std::string shortPart(300, 'x');
+  const std::string wrongWhole(1000, 'y');
+  const std::string longPart(1500, 'x');
+  const Case cases[] = {
+      {"unknown size", 0, nullptr, 0},
+      {"unknown size with a part", 0, shortPart.c_str(), 0},
+      {"no part", 1000, nullptr, 1000},
+      {"a part to continue", 1000, shortPart.c_str(), 700},
+      {"a whole part of other bytes", 1000, wrongWhole.c_str(), 1000},
+      {"a part longer than the bound", 1000, longPart.c_str(), 1000},
+      {"the checked download", 1000, bytes.c_str(), 0},
+  };
+  std::vector<sUpdateFileItem> items;
+  std::vector<PlannedFile> plan;
+  items.reserve(std::size(cases));
+  std::int64_t sum = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder + "/" + c.what;
+    if (c.part) testenv::WriteFile(target + kTemporarySuffix, c.part);
+    items.push_back(Item(c.what, c.listed, win::Md5Hex(bytes)));
+    const std::vector<PlannedFile> one{{&items.back(), target}};
+    EXPECT_EQ(BytesToFetch(one), c.toFetch);
+    plan.push_back(one[0]);
+    sum += c.toFetch;
+  }
+  EXPECT_EQ(BytesToFetch(plan), sum);
+  SetDownloadCeilingForTesting(600);
+  EXPECT_EQ(BytesStillToFetch(1000, folder + "/no part"), 600) << "never more than the ceiling";
+  EXPECT_EQ(BytesStillToFetch(1000, folder + "/a part to continue" + kTemporarySuffix), 300);
+}
+
+TEST_F(DownloadRoomTest, TooLittleRoomIsRefusedWithWhatIsNeededAndWhatThereIs) {
+  std::vector<std::string> asked;
+  std::optional<std::uint64_t> free;
+  SetFreeSpaceQueryForTesting([&](const std::string& folder) {
+    asked.push_back(folder);
+    return free;
+  });
+  const std::int64_t bytes = 10 << 20;
+  const std::uint64_t needed = static_cast<std::uint64_t>(bytes + kFreeSpaceMargin);
+  free = needed;
+  EXPECT_FALSE(CheckRoom("/opt/Brelo", bytes).has_value()) << "exactly enough";
+  free = needed - 1;
+  const auto shortage = CheckRoom("/opt/Brelo", bytes);
+  ASSERT_TRUE(shortage.has_value());
+  EXPECT_EQ(shortage->needed, needed);
+  EXPECT_EQ(shortage->available, needed - 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/opt/Brelo", "/opt/Brelo"}));
+  // 42 MB needed, a hair under it there: rounded so the text shows the gap.
+  EXPECT_EQ(RoomLogLine(*shortage, "/opt/Brelo"), "磁盘空间不足:需要42.0MB，可用41.9MB:/opt/Brelo");
+  EXPECT_EQ(RoomMessage(*shortage), "磁盘空间不足，更新需要42.0MB可用空间，现有41.9MB。请清理磁盘后重试。");
+  EXPECT_EQ(RoomLogLine({(std::uint64_t{1} << 30) + 1, 0}, "/x"), "磁盘空间不足:需要1024.1MB，可用0.0MB:/x");
+  // Only the margin: an update of unknown sizes still needs it.
+  free = static_cast<std::uint64_t>(kFreeSpaceMargin) - 1;
+  EXPECT_TRUE(CheckRoom("/opt/Brelo", 0).has_value());
+  // A volume that cannot be asked does not stop the update.
+  free = std::nullopt;
+  EXPECT_FALSE(CheckRoom("/opt/Brelo", INT64_C(1) << 50).has_value());
+}
+
+TEST_F(DownloadRoomTest, TheFreeSpaceIsThatOfTheNearestFolderThatExists) {
+  const std::string folder = testenv::MakeTempDir("volume");
+  testenv::WriteFile(folder + "/file", "x");
+  ASSERT_TRUE(FreeSpaceOf(folder).has_value());
+  EXPECT_GT(*FreeSpaceOf(folder), 0u);
+  for (const std::string& below : {folder + "/not/made/yet", folder + "/file/x", std::string("/not-a-folder-here/a")}) {
+    SCOPED_TRACE(below);
+    EXPECT_TRUE(FreeSpaceOf(below).has_value());
+  }
 }
 
 TEST(UpdateNamesTest, FolderNameAndParent) {

@@ -156,11 +156,13 @@ class UpdateProgramEndToEnd : public ::testing::Test {
 
   static CProjectModuleController& Brand() { return *CProjectModuleController::GetInstance(); }
 
-  // Publishes the release folder and starts the stand-in with it.
-  void Publish(const std::string& lowest) {
+  // Publishes the release folder, its sizes stated as `sizes` says
+  // (`standin-service release --sizes`), and starts the stand-in with it.
+  void Publish(const std::string& lowest, const std::string& sizes = "exact") {
     const std::string data = testenv::MakeTempDir("svc");
-    win::Process publish = win::Process::Start({testenv::BuildPath(STANDIN_SERVICE), "release", "--data", data,
-                                                "--from", release_, "--version", "2.0.1.0", "--lowest", lowest});
+    win::Process publish =
+        win::Process::Start({testenv::BuildPath(STANDIN_SERVICE), "release", "--data", data, "--from", release_,
+                             "--version", "2.0.1.0", "--lowest", lowest, "--sizes", sizes});
     ASSERT_TRUE(publish.IsValid());
     ASSERT_EQ(publish.Wait(60000), WAIT_OBJECT_0);
     ASSERT_EQ(publish.ExitCode(), 0);
@@ -225,11 +227,14 @@ TEST_F(UpdateProgramEndToEnd, AnOptionalUpdateDownloadsWhatChangedIntoTheWorkFol
 
 // The release's `brelo` carries a new version note: `brelo` is told 44,
 // the update replaces the install's files and starts the new `brelo` there.
-TEST_F(UpdateProgramEndToEnd, AForcedUpdateReplacesTheInstallAndStartsTheNewBrelo) {
+// So it does when the service's list states no sizes, or 0.
+class UpdateProgramListedSizes : public UpdateProgramEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpdateProgramListedSizes, AForcedUpdateReplacesTheInstallAndStartsTheNewBrelo) {
   std::filesystem::create_directories(release_ + "/config");
   std::filesystem::copy_file(testenv::BuildPath(NEW_BRELO), release_ + "/brelo");
   testenv::WriteFile(release_ + "/config/a.txt", "new");
-  Publish("2.0.1.0");
+  Publish("2.0.1.0", GetParam());
   win::Process question = win::Process::Start({testenv::BuildPath(UPDATE_PROGRAM), "Cmd_IsNeedForceUpdata"});
   ASSERT_EQ(question.Wait(30000), WAIT_OBJECT_0);
   EXPECT_EQ(question.ExitCode(), 44);
@@ -237,7 +242,7 @@ TEST_F(UpdateProgramEndToEnd, AForcedUpdateReplacesTheInstallAndStartsTheNewBrel
 
   const std::string report = testenv::MakeTempDir("report") + "/brelo.txt";
   http::testing::ScopedEnv reportTo("RELAUNCH_REPORT", report);
-  RunAndClick("update_program_forced", true);
+  RunAndClick(std::string("update_program_forced_") + GetParam(), true);
 
   EXPECT_EQ(win::ReadVersionStamp(install_ + "/brelo"), "2.0.1.0");
   EXPECT_EQ(testenv::ReadFile(install_ + "/config/a.txt"), "new");
@@ -245,5 +250,8 @@ TEST_F(UpdateProgramEndToEnd, AForcedUpdateReplacesTheInstallAndStartsTheNewBrel
   for (int i = 0; i < 500 && testenv::ReadFile(report).empty(); ++i) std::this_thread::sleep_for(milliseconds(10));
   EXPECT_EQ(testenv::ReadFile(report), install_ + "/brelo\n" + install_ + "\n1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stated, UpdateProgramListedSizes, ::testing::Values("exact", "none", "zero"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

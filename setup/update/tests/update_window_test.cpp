@@ -192,11 +192,21 @@ TEST_F(UpdateWindowTest, TheButtonsEndTheWindowWithTheirResults) {
 TEST_F(UpdateWindowTest, TheWorkersEndClosesTheWindowAfterTheFailureBoxWhenTheFlowFailed) {
   struct Case {
     LPARAM outcome;
-    bool box;
+    std::string workerSays;  // the worker's failure text
+    std::string box;         // empty: no box
   };
-  for (const Case& c : {Case{1, false}, Case{0, true}}) {
-    SCOPED_TRACE(c.outcome);
-    ZMainFrame frame(Hooks(2, Lines(2)));
+  const std::string room = "磁盘空间不足，更新需要82.5MB可用空间，现有40.0MB。请清理磁盘后重试。";
+  const Case cases[] = {
+      {1, "", ""},
+      {0, "", "更新失败，请检查网络后重试。"},
+      {0, room, room},
+      {1, room, ""},  // a flow that did not fail shows nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outcome) + " " + c.workerSays);
+    ZMainFrame::Hooks hooks = Hooks(2, Lines(2));
+    hooks.failureText = [&] { return c.workerSays; };
+    ZMainFrame frame(hooks);
     ASSERT_TRUE(Open(frame));
     frame.StartUpdate();
     std::string boxText;
@@ -212,7 +222,7 @@ TEST_F(UpdateWindowTest, TheWorkersEndClosesTheWindowAfterTheFailureBoxWhenTheFl
       });
     });
     EXPECT_EQ(result, 1u);
-    EXPECT_EQ(boxText, c.box ? "更新失败，请检查网络后重试。" : "");
+    EXPECT_EQ(boxText, c.box);
     EXPECT_EQ(frame.FailureBox(), nullptr);
   }
 }

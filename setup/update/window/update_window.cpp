@@ -428,7 +428,9 @@ void ZMainFrame::StartUpdate() {
 void ZMainFrame::ShowFailureAndClose() {
   ZMessageBoxDlg box;
   m_pFailureBox = &box;
-  box.ShowMessage(GetHWND(), Title(), "更新失败，请检查网络后重试。", MB_FLAG_ERROR);
+  std::string text = m_hooks.failureText ? m_hooks.failureText() : std::string();
+  if (text.empty()) text = "更新失败，请检查网络后重试。";
+  box.ShowMessage(GetHWND(), Title(), text, MB_FLAG_ERROR);
   m_pFailureBox = nullptr;
   Close(1);
 }

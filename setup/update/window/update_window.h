@@ -131,6 +131,9 @@ class ZMainFrame : public ZBaseDialog {
     std::function<int(sUpdateInfo&)> check;
     // Starts the worker, which reports to the window.
     std::function<void(HWND)> startWorker;
+    // What the failure box says when the worker knows more than that the
+    // update failed; empty (or no hook) for the usual text.
+    std::function<std::string()> failureText;
   };
   static Hooks DefaultHooks();
 

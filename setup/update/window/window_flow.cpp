@@ -15,6 +15,7 @@ ZMainFrame::Hooks ZMainFrame::DefaultHooks() {
     return CheckForUpdate(info, installed);
   };
   hooks.startWorker = [](HWND window) { GetUpdateObj().Start(window); };
+  hooks.failureText = [] { return GetUpdateObj().FailureText(); };
   return hooks;
 }
 

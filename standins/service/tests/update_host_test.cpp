@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -366,6 +367,50 @@ TEST_F(UpdateHost, AReleaseIsPublishedAsAskedAndSpoiledAsAsked) {
       }
     }
   }
+}
+
+// `--sizes` states the sizes in the list and the description as a service
+// may: exactly, not at all, as 0 or larger than they are. The files are
+// served as ever.
+TEST_F(UpdateHost, SizesAreStatedAsAsked) {
+  const ReleaseSource source = MakeSource(testenv::MakeTempDir("sizes"));
+  const std::string package = testenv::ReadFile(source.package.string());
+  const std::regex fileElement("<File [^>]*/>");
+  struct Case {
+    const char* sizes;
+    std::function<std::string(std::size_t)> stated;  // "<none>": no attribute
+  };
+  const Case cases[] = {
+      {"exact", [](std::size_t size) { return std::to_string(size); }},
+      {"none", [](std::size_t) { return std::string("<none>"); }},
+      {"zero", [](std::size_t) { return std::string("0"); }},
+      {"larger", [](std::size_t size) { return std::to_string(size + (1 << 20)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizes);
+    ASSERT_EQ(Publish({"--from", source.folder.string(), "--version", "2.0.1.0", "--full", source.package.string(),
+                       "--sizes", c.sizes}),
+              0);
+    const std::string description = Document(service_, kDescriptionPath);
+    EXPECT_EQ(Attribute(description, "SetupPackURL", "Size"), c.stated(package.size()));
+    EXPECT_EQ(Attribute(description, "SetupPackURL", "MD5"), win::Md5Hex(package));
+    const std::string list = Document(service_, kFileListPath);
+    std::size_t files = 0;
+    for (std::sregex_iterator it(list.begin(), list.end(), fileElement), end; it != end; ++it, ++files) {
+      const std::string element = it->str();
+      std::string name = Attribute(element, "File", "FullPathName").substr(std::string("Brelo\\").size());
+      for (char& ch : name) ch = ch == '\\' ? '/' : ch;
+      SCOPED_TRACE(name);
+      ASSERT_EQ(source.files.count(name), 1u);
+      const std::string& bytes = source.files.at(name);
+      EXPECT_EQ(Attribute(element, "File", "Size"), c.stated(bytes.size()));
+      EXPECT_EQ(Attribute(element, "File", "MD5"), win::Md5Hex(bytes));
+      EXPECT_EQ(RawGet(service_, TargetOf(Attribute(element, "File", "DownUrl"))).body, bytes);
+    }
+    EXPECT_EQ(files, source.files.size());
+  }
+  EXPECT_EQ(Publish({"--from", source.folder.string(), "--version", "2.0.2.0", "--sizes", "some"}), 2);
+  EXPECT_EQ(Attribute(Document(service_, kDescriptionPath), "Header", "Version"), "2.0.1.0") << "the offer stays";
 }
 
 TEST_F(UpdateHost, AReleaseThatCannotBeMadeIsRefusedAndTheOfferStays) {
