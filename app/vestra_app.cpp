@@ -137,7 +137,7 @@ bool CVestraUIApp::InitInstance() {
     if (user.OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
-  const bool onScreen = toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true});
+  const bool onScreen = toolkit_gtk::InstallGtkHost(kGtkStart);
   if (onScreen) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
