@@ -11,9 +11,10 @@
 // 60 MB, the first reference box at most 1.5 s.
 //
 // After each start a plain GTK window of the sign-in window's size
-// (minimal_gtk_window) is painted on the same display; both count from
-// their own initialisation, their libraries loaded, and the ratio of the
-// medians is printed (goal at most 1.2).
+// (minimal_gtk_window), GTK started with brelo's settings, is painted on
+// the same display; both count from their own initialisation, their
+// libraries loaded, and the ratio of the medians is printed (goal at most
+// 1.2).
 //
 // BRELO_BENCH_PROGRAM names another build's brelo to compare with (its UI
 // script must know the "inked" step and print its clock origin). Needs a
