@@ -91,7 +91,9 @@ long MinimalWindowPaintedMs(const std::string& folder) {
 }
 
 Start OneStart(int index) {
-  const std::string folder = std::filesystem::temp_directory_path().string() + "/brelo-start-" + std::to_string(index);
+  // In the benchmark's private folders, which go with it: a fixed name in
+  // the shared temporary folder was another run's at the same time.
+  const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/brelo-start-" + std::to_string(index);
   std::filesystem::create_directories(folder);
   brelo_run::BreloRun run(Program(), folder, Script());
   Start start;
