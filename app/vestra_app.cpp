@@ -1,12 +1,14 @@
 #include "app/vestra_app.h"
 
 #include <clocale>
+#include <thread>
 #include <utility>
 
 #include "account/login_dlg.h"
 #include "correct/refer_answer_cache.h"
 #include "check/review_paper_page.h"
 #include "platform/desktop/file_dialog.h"
+#include "platform/toolkit/fonts.h"
 #include "platform/toolkit/gtk/gtk_host.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/win/crash_dump.h"
@@ -137,7 +139,13 @@ bool CVestraUIApp::InitInstance() {
     if (user.OnUDiskArrived(drive)) GetWorkSynchronizMng().SetTargetDrive(drive);
   }
 
-  const bool onScreen = toolkit_gtk::InstallGtkHost({.probeGl = false, .themeAfterFirstPaint = true});
+  const bool onScreen = toolkit_gtk::InstallGtkHost(kGtkStart);
+  // Read beside the updater's answer, each on a thread of its own, now that
+  // GTK's start no longer changes the environment they read: fontconfig's
+  // start, which the sign-in window's text waits for, and the region lists
+  // of the address picker.
+  std::jthread fonts(toolkit::LoadFontAliases);
+  std::jthread regions(AddressControl::OpenAddressDb);
   if (onScreen) {
     Quartzlib::CShadowWindow::SetCompositorProbe(toolkit_gtk::IsScreenComposited);
     desktop::SetDialogOwnerLookup(toolkit_gtk::NativeWindowOf);
@@ -152,8 +160,6 @@ bool CVestraUIApp::InitInstance() {
   SetSkinImageFolder(resourcePath);
 
   SignInLog().Open(SignInLogPath(config->GetDataPath()));
-  // The region lists are read once, before any window can show a picker.
-  AddressControl::OpenAddressDb();
 
   // A forced update ends the program before any window shows.
   if (ForceUpdateAnswered(std::move(updateQuestion)) && StartForceUpdate()) {
@@ -161,6 +167,9 @@ bool CVestraUIApp::InitInstance() {
     CloseMutexHandle(instanceMutex_);
     return false;
   }
+  // The region lists are read before any window can show a picker.
+  regions.join();
+  fonts.join();
   // Not before: a script belongs to the program that goes on to its windows,
   // which after a forced update is the restarted one.
   if (onScreen) StartUiScriptFromEnvironment();

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/toolkit/gtk/gtk_start.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/process.h"
 #include "platform/win/types.h"
@@ -17,6 +18,10 @@ class CVestraUIApp {
  public:
   // The updater's answer to "Cmd_IsNeedForceUpdata" that means yes.
   static constexpr int kForceUpdateNeeded = 44;
+  // How the program starts GTK: its windows are all the toolkit's, so no GL
+  // probe, and the desktop's theme after the first paint. The start
+  // benchmark's plain window starts GTK with these too.
+  static constexpr toolkit_gtk::GtkStart kGtkStart{.probeGl = false, .themeAfterFirstPaint = true};
 
   bool InitInstance();
 

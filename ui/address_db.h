@@ -8,7 +8,8 @@
 // itself (11, 12, 31, 50) those districts are the level-2 rows.
 //
 // The process-wide lists are loaded once, by OpenAddressDb at start-up
-// before any window exists, and only read afterwards on the UI thread.
+// before any window exists (on a thread of its own, which the program joins
+// before its first window), and only read afterwards on the UI thread.
 #pragma once
 
 #include <string>

@@ -277,7 +277,8 @@ bool CShadowWindow::SetColor(std::uint32_t rgb) {
 }
 
 void CShadowWindow::SetImage(int size, const std::string& path) {
-  m_pImage = toolkit::DecodeImageFile(path, std::nullopt);
+  m_sImagePath = path;
+  m_pImage.reset();
   m_bHasImage = true;
   if (size >= -40 && size <= 40) {
     m_nSize = static_cast<std::int8_t>(size);
@@ -324,7 +325,17 @@ void CShadowWindow::Update(HWND hParent) {
     cairo_surface_destroy(picture);
     return;
   }
-  if (!m_bHasImage) {
+  if (m_bHasImage) {
+    if (!m_sImagePath.empty()) m_pImage = toolkit::DecodeImageFile(std::exchange(m_sImagePath, {}), std::nullopt);
+    if (m_pImage) {
+      cairo_t* cr = cairo_create(picture);
+      cairo_scale(cr, static_cast<double>(SW) / m_pImage->pixelWidth, static_cast<double>(SH) / m_pImage->pixelHeight);
+      cairo_set_source_surface(cr, m_pImage->surface, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
+  } else {
     ShadowParams params{m_nSize, m_nSharpness, m_nDarkness, m_Color, m_nxOffset, m_nyOffset};
     std::vector<std::uint32_t> pixels = BuildShadowBitmap(W, H, ParentSpans(parent, W, H), params);
     cairo_surface_flush(picture);
@@ -334,13 +345,6 @@ void CShadowWindow::Update(HWND hParent) {
       std::memcpy(data + static_cast<size_t>(y) * stride, &pixels[static_cast<size_t>(y) * SW],
                   static_cast<size_t>(SW) * 4);
     cairo_surface_mark_dirty(picture);
-  } else if (m_pImage) {
-    cairo_t* cr = cairo_create(picture);
-    cairo_scale(cr, static_cast<double>(SW) / m_pImage->pixelWidth, static_cast<double>(SH) / m_pImage->pixelHeight);
-    cairo_set_source_surface(cr, m_pImage->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-    cairo_paint(cr);
-    cairo_destroy(cr);
   }
   if (m_pPicture) cairo_surface_destroy(m_pPicture);
   m_pPicture = picture;

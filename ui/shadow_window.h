@@ -89,7 +89,8 @@ class CShadowWindow {
   bool SetPosition(int x, int y);  // offsets -20..20
   bool SetColor(std::uint32_t rgb);  // 0x00RRGGBB
   // Replaces the image (a file that fails to load leaves the shadow
-  // transparent); size in -40..40 also becomes the new size.
+  // transparent); size in -40..40 also becomes the new size. The file is
+  // decoded when the shadow first shows: without a compositor, never.
   void SetImage(int size, const std::string& path);
 
   // The parent's replacement procedure: false when hwnd has no shadow.
@@ -122,6 +123,7 @@ class CShadowWindow {
   LPARAM m_WndSize = 0;
   bool m_bUpdate = false;
   std::uint32_t m_Color = 0;
+  std::string m_sImagePath;     // decoded into m_pImage when it is first drawn
   toolkit::ImagePtr m_pImage;  // the decoded shadow image; null when it failed to load
   bool m_bHasImage = false;     // an image was set: no computed shadow
   std::unique_ptr<ShadowWnd> m_hWnd;

@@ -11,9 +11,10 @@
 // 60 MB, the first reference box at most 1.5 s.
 //
 // After each start a plain GTK window of the sign-in window's size
-// (minimal_gtk_window) is painted on the same display; both count from
-// their own initialisation, their libraries loaded, and the ratio of the
-// medians is printed (goal at most 1.2).
+// (minimal_gtk_window), GTK started with brelo's settings, is painted on
+// the same display; both count from their own initialisation, their
+// libraries loaded, and the ratio of the medians is printed (goal at most
+// 1.2).
 //
 // BRELO_BENCH_PROGRAM names another build's brelo to compare with (its UI
 // script must know the "inked" step and print its clock origin). Needs a
@@ -90,7 +91,9 @@ long MinimalWindowPaintedMs(const std::string& folder) {
 }
 
 Start OneStart(int index) {
-  const std::string folder = std::filesystem::temp_directory_path().string() + "/brelo-start-" + std::to_string(index);
+  // In the benchmark's private folders, which go with it: a fixed name in
+  // the shared temporary folder was another run's at the same time.
+  const std::string folder = std::string(std::getenv("XDG_CACHE_HOME")) + "/brelo-start-" + std::to_string(index);
   std::filesystem::create_directories(folder);
   brelo_run::BreloRun run(Program(), folder, Script());
   Start start;

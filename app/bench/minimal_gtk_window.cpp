@@ -1,11 +1,15 @@
 // The yardstick of brelo_start_bench: a plain GTK window of the sign-in
-// window's size, timed as brelo's UI script times its windows, from this
-// program's initialisation (its libraries loaded) to the end of the first
-// draw. Prints "painted <ms>" and leaves.
+// window's size, GTK started with the settings brelo gives it, timed as
+// brelo's UI script times its windows, from this program's initialisation
+// (its libraries loaded) to the end of the first draw. Prints
+// "painted <ms>" and leaves.
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdio>
+
+#include "app/vestra_app.h"
+#include "platform/toolkit/gtk/gtk_start.h"
 
 namespace {
 
@@ -22,8 +26,13 @@ gboolean AfterFirstDraw(GtkWidget*, cairo_t*, gpointer) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
+int main() {
+  // Without brelo's settings the two starts differ by GDK's GL probe (half
+  // of this window's time) and the theme's parse.
+  if (!toolkit_gtk::StartGtk(CVestraUIApp::kGtkStart)) {
+    std::fprintf(stderr, "minimal_gtk_window: no display\n");
+    return 2;
+  }
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 320, 560);
   g_signal_connect_after(window, "draw", G_CALLBACK(AfterFirstDraw), nullptr);

@@ -8,11 +8,18 @@ extern const char kToolkitFontsConf[];
 
 namespace toolkit {
 
-bool EnsureFontConfiguration() {
-  static bool loaded = [] {
+bool LoadFontAliases() {
+  static const bool loaded = [] {
     if (!FcInit()) return false;
-    FcConfig* config = FcConfigGetCurrent();
-    bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kToolkitFontsConf), FcTrue);
+    return FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kToolkitFontsConf),
+                                          FcTrue) == FcTrue;
+  }();
+  return loaded;
+}
+
+bool EnsureFontConfiguration() {
+  static const bool loaded = [] {
+    const bool ok = LoadFontAliases();
     // A font map made before the aliases were known would keep stale
     // matches.
     PangoFontMap* map = pango_cairo_font_map_get_default();

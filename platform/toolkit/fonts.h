@@ -20,6 +20,13 @@ namespace toolkit {
 // fontconfig refused it.
 bool EnsureFontConfiguration();
 
+// Its fontconfig half, on any thread: fontconfig's own start (every
+// configuration file of the system read, the font caches mapped; tens of
+// milliseconds) and the aliases. A program calls it ahead on a thread of
+// its own, once its environment is settled, so that the start runs beside
+// other work; a thread that needs fonts meanwhile waits for it.
+bool LoadFontAliases();
+
 // The family fontconfig picks for a family name, e.g. "Noto Sans CJK SC"
 // for "微软雅黑".
 std::string ResolveFontFamily(const std::string& family);

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,7 @@ cairo_surface_t* ToCairoSurface(GdkPixbuf* pixbuf, std::optional<DWORD> mask) {
 }
 
 // Pictures whose header claims more are refused before any pixel is decoded.
-bool SidesWithinLimit(gint width, gint height) {
+bool SidesWithinLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
 
@@ -73,13 +74,31 @@ void OnHeaderRead(GdkPixbufLoader* loader, gint width, gint height, gpointer dat
   gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-// Whether the picture's header gives sides within the limit. Read in small
-// pieces up to the header, so next to nothing of the picture is decoded on
-// the way (gdk_pixbuf_get_file_info's larger pieces decode most of a small
-// skin picture, which was then decoded a second time).
+// A PNG's signature and the start of its first chunk, IHDR, whose data
+// begins with the sides (big-endian).
+constexpr unsigned char kPngHeaderStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+
+std::uint32_t BigEndianWord(const unsigned char* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// Whether the picture's header gives sides within the limit. A PNG (every
+// skin picture) gives them at a fixed place of its first chunk. Other
+// types go to gdk-pixbuf's loader in small pieces up to the header; the
+// loader takes in a kilobyte before it looks, and decodes whatever rows
+// came with it, which for a small PNG was most of the picture, decoded a
+// second time afterwards.
 bool HeaderSidesWithinLimit(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
+  std::array<unsigned char, sizeof kPngHeaderStart + 8> head{};
+  if (file.read(reinterpret_cast<char*>(head.data()), head.size()).gcount() == std::streamsize{head.size()} &&
+      std::equal(std::begin(kPngHeaderStart), std::end(kPngHeaderStart), head.begin())) {
+    return SidesWithinLimit(BigEndianWord(&head[sizeof kPngHeaderStart]),
+                            BigEndianWord(&head[sizeof kPngHeaderStart + 4]));
+  }
+  file.clear();
+  file.seekg(0);
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   HeaderSides sides;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(OnHeaderRead), &sides);

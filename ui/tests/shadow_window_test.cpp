@@ -273,6 +273,49 @@ TEST_F(ShadowWindowTest, WhenTheCompositorGoesTheShadowIsHidden) {
   EXPECT_TRUE(win::IsWindowVisible(shadowWnd));
 }
 
+// A file of one opaque colour, 0xRRGGBB.
+std::string SolidPicture(const std::string& name, std::uint32_t rgb) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const std::string path = testenv::MakeTempDir() + "/" + name;
+  EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  return path;
+}
+
+// The middle of the shadow picture's top edge, above the dialog.
+std::uint32_t ShadowTopMiddle(CShadowWindow& shadow) {
+  cairo_surface_t* picture = shadow.GetPicture();
+  if (!picture) return 0;
+  cairo_surface_flush(picture);
+  return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                4 * cairo_image_surface_get_stride(picture))
+      [cairo_image_surface_get_width(picture) / 2];
+}
+
+TEST_F(ShadowWindowTest, AnImageShadowShowsItsPictureAndAReplacedPictureOnceShownAgain) {
+  const std::string red = SolidPicture("red.png", 0xFF0000);
+  const std::string blue = SolidPicture("blue.png", 0x0000FF);
+  ShadowedDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  dialog.AttachImageShadow(red, 18);
+  dialog.ShowWindow(true, false);
+  CShadowWindow& shadow = dialog.GetShadow();
+  ASSERT_NE(shadow.GetPicture(), nullptr);
+  EXPECT_EQ(ShadowTopMiddle(shadow), 0xFFFF0000u);
+  // Replaced while shown: drawn from the new picture at once.
+  shadow.SetImage(18, blue);
+  EXPECT_EQ(ShadowTopMiddle(shadow), 0xFF0000FFu);
+  // Replaced while hidden: the next show draws the new one.
+  dialog.ShowWindow(false);
+  shadow.SetImage(18, red);
+  dialog.ShowWindow(true, false);
+  EXPECT_EQ(ShadowTopMiddle(shadow), 0xFFFF0000u);
+}
+
 TEST_F(ShadowWindowTest, AnImageShadowThatCannotBeDecodedIsTransparentAndAnOutOfRangeSizeIsKept) {
   std::string bad = testenv::MakeTempDir() + "/not_a_picture.png";
   testenv::WriteFile(bad, "this is not a PNG");

@@ -28,29 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/gtk/gtk_start.h"
 #include "platform/toolkit/window_host.h"
 
 namespace toolkit_gtk {
 
-// How GTK starts. A program whose own windows are all drawn with Cairo
-// needs neither of GTK's two costliest starting steps for its first window;
-// the user's GDK_GL and GTK_THEME still win.
-struct GtkStart {
-  // GDK looks for OpenGL, loading the GL driver (tens of megabytes, tens of
-  // milliseconds) to choose visuals for GL drawing.
-  bool probeGl = true;
-  // GTK's theme (the desktop's CSS, some 20 ms to parse) styles only GTK's
-  // own widgets: dialogs, menus, web views. Deferred, it loads once the
-  // first window has painted, before any of those can show.
-  bool themeAfterFirstPaint = false;
-};
-
-// Initialises GTK when nobody has yet (gtk_init_check) and installs the
-// factory of GtkWindowHost. False, with nothing installed, when no display
-// can be opened or when called on another thread than the main one. Call
-// it before the program starts threads: what it sets in the environment for
-// GTK's start it takes out again, so that programs started later inherit
-// the environment as the user gave it.
+// Starts GTK (StartGtk) and installs the factory of GtkWindowHost. False,
+// with nothing installed, when no display can be opened or when called on
+// another thread than the main one. Call it before the program starts
+// threads (see StartGtk).
 bool InstallGtkHost(GtkStart start = {});
 
 // Whether the default screen has a compositor (see-through windows show).

@@ -139,11 +139,9 @@ namespace toolkit_gtk {
 
 void SetPaintObserver(PaintObserver observer) { g_paintObserver = observer; }
 
-namespace {
-
 // Before GTK reads its settings, so that GTK_THEME and GDK_GL can be taken
 // out of the environment again at once.
-bool InitGtk(const GtkStart& start) {
+bool StartGtk(const GtkStart& start) {
   if (gdk_display_get_default()) return true;
   const bool skipGl = !start.probeGl && !g_getenv("GDK_GL");
   const bool plainTheme = start.themeAfterFirstPaint && !g_getenv("GTK_THEME");
@@ -157,13 +155,11 @@ bool InitGtk(const GtkStart& start) {
   return opened;
 }
 
-}  // namespace
-
 bool InstallGtkHost(GtkStart start) {
   // GTK's events come through GLib's default main context, which only the
   // main thread's message loop runs.
   if (gettid() != getpid()) return false;
-  if (!InitGtk(start)) return false;
+  if (!StartGtk(start)) return false;
   std::thread::id gtkThread = std::this_thread::get_id();
   toolkit::SetWindowHostFactory([gtkThread](const WindowHostParams& params) -> std::unique_ptr<IWindowHost> {
     // Windows of other threads stay offscreen.

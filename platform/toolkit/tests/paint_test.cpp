@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/toolkit/fonts.h"
 #include "platform/toolkit/testing/image_compare.h"
@@ -215,6 +216,41 @@ TEST_F(ToolkitPainting, TwiceSizedPicturesAreUsedAtScaleTwo) {
 TEST_F(ToolkitPainting, TheCjkFamilyResolvesThroughTheShippedAliases) {
   EXPECT_EQ(toolkit::ResolveFontFamily("微软雅黑"), "Noto Sans CJK SC");
   EXPECT_EQ(toolkit::ResolveFontFamily("Microsoft YaHei"), "Noto Sans CJK SC");
+}
+
+// The family Pango on this thread sets Latin text of the family in: no CJK
+// fallback is involved, so only the shipped aliases lead to the CJK face.
+std::string FaceOfLatinText(const char* family) {
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* description = pango_font_description_from_string(family);
+  pango_layout_set_font_description(layout, description);
+  pango_layout_set_text(layout, "Homework", -1);
+  std::string face;
+  PangoLayoutIter* runs = pango_layout_get_iter(layout);
+  if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(runs)) {
+    PangoFontDescription* used = pango_font_describe(run->item->analysis.font);
+    face = pango_font_description_get_family(used);
+    pango_font_description_free(used);
+  }
+  pango_layout_iter_free(runs);
+  pango_font_description_free(description);
+  g_object_unref(layout);
+  g_object_unref(context);
+  return face;
+}
+
+// A program loads fontconfig's setup ahead on a thread of its own while
+// its main thread goes on: the aliases serve the main thread's text, also
+// where the main thread's font map was made before they were loaded.
+TEST(ToolkitFonts, AliasesLoadedAheadOnAnotherThreadServeTheMainThreadsText) {
+  const std::string before = FaceOfLatinText("Microsoft YaHei");
+  ASSERT_NE(before, "Noto Sans CJK SC") << "the alias works before it was loaded";
+  std::thread ahead([] { EXPECT_TRUE(toolkit::LoadFontAliases()); });
+  ahead.join();
+  EXPECT_TRUE(toolkit::EnsureFontConfiguration());
+  EXPECT_EQ(toolkit::ResolveFontFamily("Microsoft YaHei"), "Noto Sans CJK SC");
+  EXPECT_EQ(FaceOfLatinText("Microsoft YaHei"), "Noto Sans CJK SC");
 }
 
 TEST_F(ToolkitPainting, ChineseTextIsSetInTheCjkFace) {

@@ -293,7 +293,7 @@ std::uint32_t Crc32(const std::string& bytes) {
 
 // A small PNG whose header claims another size: the decoder must refuse it
 // from the header, before it makes room for the pixels.
-std::string PngClaiming(int width, int height) {
+std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
   std::string png = SolidPng(5, 3, 0xFF000000);
   auto put = [&](size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(value >> (24 - 8 * i));
@@ -346,6 +346,7 @@ TEST(ToolkitDecodeBytes, DecodesPicturesAndRefusesTheRest) {
       {"a PNG wider than the limit", SolidPng(toolkit::kMaxImageSide + 1, 1, 0xFF000000), 0},
       {"a header claiming a huge picture", PngClaiming(toolkit::kMaxImageSide, toolkit::kMaxImageSide + 1), 0},
       {"a header claiming a tall picture", PngClaiming(1, 4 * toolkit::kMaxImageSide), 0},
+      {"a header claiming sides past 2^31", PngClaiming(0x80000005u, 3), 0},
       {"a PNG at the limit", SolidPng(toolkit::kMaxImageSide, 1, 0xFF000000), toolkit::kMaxImageSide},
       {"a large PNG", large, 300},
   };
