@@ -66,6 +66,23 @@ RunResult RunUpdate(const std::vector<std::string>& words, DWORD timeoutMs = 600
   return run;
 }
 
+// brelo waits for the answer to its start-up question at every start: the
+// program that answers it loads neither the toolkit nor what draws for it,
+// which only the window module needs.
+TEST(UpdateProgramLinks, TheStartUpQuestionLoadsNoToolkit) {
+  const std::string command = "ldd '" + testenv::BuildPath(UPDATE_PROGRAM) + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string loaded;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) loaded.append(buffer, got);
+  ASSERT_EQ(pclose(pipe), 0) << loaded;
+  EXPECT_NE(loaded.find("libbrelo_win"), std::string::npos) << loaded;
+  for (const char* library : {"libbrelo_toolkit", "libgtk", "libpango", "libcairo", "libX11"}) {
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in:\n" << loaded;
+  }
+}
+
 class UpdateProgramTest : public ::testing::Test {
  protected:
   UpdateProgramTest() {
