@@ -70,6 +70,8 @@ LRESULT MainFrameWindow::HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bH
 }
 
 void SignInAs(const char* account, const char* password, const char* mobile) {
+  // An earlier sign-in's queries of its classes may still call the client.
+  GetUserObj().StopWorkThread();
   ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
   ZWebApiObj* client = ZWebApiObj::GetInstance();
   ASSERT_EQ(client->GetInfoBase(account, password, ""), "success");

@@ -24,7 +24,10 @@ inline void LoadLinkedBrand() {
       << "the test must be built with brelo_embed_brand";
 }
 
+// The user object's workers are stopped first: a sign-in leaves queries of
+// the classes running on them, and those call the client being replaced.
 inline ZWebApiObj& FreshClient() {
+  GetUserObj().StopWorkThread();
   ZWebApiObj::ReleaseInstance(ZWebApiObj::GetInstance());
   return *ZWebApiObj::GetInstance();
 }
