@@ -115,6 +115,9 @@ CListUI* NewResultList(const std::string& resourcePath) {
   if (CScrollBarUI* bar = list->GetVerticalScrollBar()) bar->SetFixedWidth(15);
   list->SetAlternateBk(true);
   list->SetSelectedItemBkColor(0);
+  // Alternate rows draw no item image, and the image holds the row's divider:
+  // the line draws it on every row, over the image's own on the others.
+  list->SetItemLineColor(kResultRowDivider);
   const char* item = "homework/listitem_bk.png";
   list->SetDisabledItemImage(SkinImage(item, "source='0,0,1,56' corner='0,10,0,10'"));
   list->SetItemBkImage(SkinImage(item, "source='0,56,1,112' corner='0,10,0,10'"));

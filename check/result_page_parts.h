@@ -24,7 +24,9 @@ void SetResultSortArrows(CButtonUI* button, const char* dest);
 CButtonUI* NewResultBarButton(const char* name, const char* text, int width);
 
 // The list of lines without its own header: alternating line pictures,
-// no selected background, the program's 15 px scroll bar.
+// a divider under every line, no selected background, the program's 15 px
+// scroll bar.
+inline constexpr DWORD kResultRowDivider = 0xffeff0f1;  // the line picture's own
 CListUI* NewResultList(const std::string& resourcePath);
 // The bordered box of a results list: its header, then the list.
 CContainerUI* NewResultListBox(CControlUI* header, CListUI* list);

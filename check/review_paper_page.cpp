@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "check/card_layout.h"
+#include "check/result_page_parts.h"
 #include "check/review_card_pages.h"
 #include "correct/work_folders.h"
 #include "platform/toolkit/web_browser.h"
@@ -323,6 +324,8 @@ CControlUI* CReviewPaperPage::BuildListPanel() {
   m_pStudentList->SetAttribute("itemaltbk", "true");
   m_pStudentList->SetAttribute("itembkimage",
                                SkinImage("homework/listitem_bk.png", "source='0,56,20,112' corner='0,0,0,1'"));
+  // The picture's divider shows on every other line only (see NewResultList).
+  m_pStudentList->SetItemLineColor(kResultRowDivider);
   m_pStudentList->SetAttribute("itemselectedimage",
                                SkinImage("homework/review_listitem_select_bk.png", "corner='4,0,1,0'"));
   panel->Add(m_pStudentList);

@@ -26,7 +26,9 @@
 #include "check/correct_program_handoff.h"
 #include "check/detail_online_work_page.h"
 #include "check/detail_work_element.h"
+#include "check/result_page_parts.h"
 #include "check/result_records.h"
+#include "check/tests/list_dividers.h"
 #include "check/tab_online_work_page.h"
 #include "correct/correct_result_json.h"
 #include "platform/desktop/audio_player.h"
@@ -757,6 +759,7 @@ TEST_F(ResultsPage, EachModuleHasItsRowsHeaderAndCount) {
       }
     }
     EXPECT_EQ(submitted, static_cast<int>(demo.submissions.size()));
+    EXPECT_EQ(check_test::LinesWithoutDivider(*driver_, page_->GetList(), kResultRowDivider), std::vector<int>{});
   }
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "check/card_layout.h"
+#include "check/result_page_parts.h"
+#include "check/tests/list_dividers.h"
 #include "correct/refer_answer_cache.h"
 #include "check/review_card_pages.h"
 #include "correct/work_folders.h"
@@ -165,6 +167,7 @@ TEST_F(ReviewPaperPageTest, OpensTheChosenStudentOnCard2) {
   auto* list = Find<CListUI>(CReviewPaperPage::kStudentList);
   ASSERT_EQ(list->GetCount(), 3);
   EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(check_test::LinesWithoutDivider(*driver_, list, kResultRowDivider), std::vector<int>{});
   auto* row = dynamic_cast<CReviewPaperStuElement*>(list->GetItemAt(0));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->GetScoreLabel()->GetText(), "29.0");
