@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nettle/pbkdf2.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <json/value.h>
@@ -62,13 +62,15 @@ std::optional<std::string> HexAsBytes(const std::string& text, std::size_t size)
   return bytes;
 }
 
+// Nettle's PBKDF2 keeps its HMAC states on the stack; OpenSSL 3's copies
+// them on the heap at every iteration, which made 600,000 iterations cost
+// 0.2 s, and seconds to tens of seconds under the sanitizers' allocator.
 std::optional<std::string> DeriveHash(const std::string& password, const std::string& salt, int iterations) {
+  if (iterations <= 0) return std::nullopt;
   std::string hash(kHashBytes, '\0');
-  const int ok = PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                                   reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                                   iterations, EVP_sha256(), static_cast<int>(hash.size()),
-                                   reinterpret_cast<unsigned char*>(hash.data()));
-  if (ok != 1) return std::nullopt;
+  pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()),
+                     static_cast<unsigned>(iterations), salt.size(), reinterpret_cast<const std::uint8_t*>(salt.data()),
+                     hash.size(), reinterpret_cast<std::uint8_t*>(hash.data()));
   return hash;
 }
 

@@ -6,6 +6,7 @@
 // kept as download_manager.png under $BRELO_TEST_ARTIFACTS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -129,18 +130,24 @@ TEST_F(DownloadManagerProcess, LogsWhatItIsSentAndRefusesWhatIsMalformed) {
       "refused 2047: a record must come as copy data",
   };
   std::vector<std::string> log = Log();
-  // The screenshot line comes when the window has shown the last rows; a
-  // sanitized window on a machine busy with other builds takes its time.
+  // The picture is taken a moment after the rows last changed ("done"),
+  // which on a busy machine can come before the refusals are logged; a
+  // sanitized window on such a machine also takes its time to paint.
+  const auto pictureAfterDone = [&log] {
+    auto line = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("done ", 0) == 0; });
+    return std::find_if(line, log.end(),
+                        [](const std::string& l) { return l.rfind("shot ", 0) == 0 || l.rfind("error", 0) == 0; });
+  };
   const bool screen = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   if (screen) {
     EXPECT_TRUE(win::PumpMessagesUntil(
         [&] {
           log = Log();
-          return !log.empty() && (log.back().rfind("shot ", 0) == 0 || log.back().rfind("error", 0) == 0);
+          return pictureAfterDone() != log.end();
         },
         60000));
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "shot " + shotPath_);
+    ASSERT_NE(pictureAfterDone(), log.end());
+    EXPECT_EQ(*pictureAfterDone(), "shot " + shotPath_);
     EXPECT_GT(testenv::ReadFile(shotPath_).size(), 1000u) << "no screenshot at " << shotPath_;
     std::vector<std::string> rest;
     for (const std::string& line : log)
