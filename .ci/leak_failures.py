@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Tells, from ctest's JUnit file, whether every failed test failed only
-because LeakSanitizer reported a leak.
+"""Tells, from ctest's JUnit file, which failed tests failed only because
+LeakSanitizer reported a leak.
 
 usage: leak_failures.py JUNIT.xml
 
-Prints a ctest -R expression naming those tests and exits 0 when every
-failure is such a leak report; exits 1 (naming the other failures on
-standard error) when any test failed for another reason, and 2 when nothing
-failed or the file cannot be read.
+Prints a ctest -R expression naming those tests, when there are any. Exits 0
+when every failure is such a leak report; 1 when any test failed for another
+reason (naming those on standard error; the leak reports are still printed,
+so that one unrelated failure does not hide whether they pass); 2 when
+nothing failed or the file cannot be read.
 
 The ASan test pass runs with the fast unwinder, which stops at the first
 library without frame pointers; the suppressions of .ci/lsan.supp need the
@@ -46,13 +47,12 @@ def main():
             leaks.append(name)
         else:
             others.append(name)
+    if leaks:
+        print("^(%s)$" % "|".join(ctest_escape(name) for name in leaks))
     if others:
         print("failed for other reasons than a leak report: %s" % " ".join(others), file=sys.stderr)
         return 1
-    if not leaks:
-        return 2
-    print("^(%s)$" % "|".join(ctest_escape(name) for name in leaks))
-    return 0
+    return 0 if leaks else 2
 
 
 if __name__ == "__main__":

@@ -5,9 +5,13 @@
 // the same connection. The listener reads every open connection side by
 // side, so a slow client holds only its own frame: its header must be whole
 // within half a second and the frame within a few seconds, or it is
-// dropped. One process may keep only a few unfinished connections; more are
-// accepted and closed at once, so a process that opens connections and
-// sends nothing cannot fill the backlog in front of everyone else's. Each
+// dropped. One process may keep only a few unfinished connections past a
+// short grace; more are closed, so a process that opens connections and
+// sends nothing cannot fill the backlog in front of everyone else's. A
+// connection is closed unread only after reading was shut down on it, so a
+// sender whose write succeeded is never dropped: its frame is taken, and a
+// sender dropped before its frame was whole sees its write fail and tries
+// again. Each
 // pass over the connections hands on the frames then whole in the order
 // their connections were accepted: a sender writes a frame whole before it
 // connects again, so messages posted by one sender arrive in the order
@@ -32,6 +36,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/win/message.h"
@@ -56,8 +61,11 @@ constexpr auto kHeaderDeadlineWhenFull = std::chrono::milliseconds(100);
 constexpr auto kFrameDeadline = std::chrono::seconds(3);
 // Frames read side by side; more connections wait in the backlog.
 constexpr std::size_t kMaxOpenConnections = 64;
-// Unfinished connections one process may keep open at once.
+// Unfinished connections one process may keep open at once, not counting
+// those younger than kPeerGrace: a sender writes right after connecting, so
+// several threads of one process posting at once are not a flood.
 constexpr int kMaxConnectionsPerPeer = 4;
+constexpr auto kPeerGrace = std::chrono::milliseconds(50);
 // How long accepting pauses after the system refused a descriptor.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(200);
 // How long accepting rests after a pass that dropped connections over
@@ -72,6 +80,8 @@ constexpr auto kConnectSlice = std::chrono::milliseconds(50);
 constexpr auto kClientWriteTimeout = std::chrono::seconds(5);
 constexpr std::size_t kReadChunk = 64u << 10;
 constexpr std::size_t kMaxDirectoryFileSize = 4u << 20;
+
+void (*g_connectedHook)() = nullptr;
 
 std::string SocketPath(int pid) { return WindowsFolder() + "/" + std::to_string(pid) + ".sock"; }
 std::string DirectoryPath(int pid) { return WindowsFolder() + "/" + std::to_string(pid) + ".windows"; }
@@ -179,13 +189,28 @@ FrameHeader MakeHeader(FrameKind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARA
   return header;
 }
 
+// A connection holding the whole frame, or -1. The listener shuts reading
+// down before it drops a connection, so a write refused with EPIPE means no
+// frame of ours was taken: it is sent again on a new connection, until
+// `connectBy`.
+int ConnectAndWrite(const FrameHeader& header, const void* payload, Clock::time_point connectBy, bool answerSends) {
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.target));
+  for (;;) {
+    int fd = ConnectTo(hwnd, connectBy, answerSends);
+    if (fd < 0) return -1;
+    if (g_connectedHook) g_connectedHook();
+    if (WriteFrame(fd, header, payload)) return fd;
+    const int error = errno;
+    close(fd);
+    if (error != EPIPE || Clock::now() >= connectBy) return -1;
+  }
+}
+
 bool SendOneWay(const FrameHeader& header) {
-  int fd = ConnectTo(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.target)),
-                     Clock::now() + kClientWriteTimeout, false);
+  int fd = ConnectAndWrite(header, nullptr, Clock::now() + kClientWriteTimeout, false);
   if (fd < 0) return false;
-  bool ok = WriteFrame(fd, header);
   close(fd);
-  return ok;
+  return true;
 }
 
 // ---- receiving side ----
@@ -306,6 +331,20 @@ struct Incoming {
     std::vector<std::uint8_t> payload(bytes.begin() + kFrameHeaderSize, bytes.end());
     HandleFrame(fd, *header, std::move(payload));
   }
+
+  // Closes the connection unless its frame turns out whole. Once reading is
+  // shut down, the sender's writes fail; every byte it was told it wrote is
+  // in the socket, so a frame that came whole after the last read is handed
+  // on rather than lost. False when it was handed on.
+  bool CloseUnlessWhole() {
+    shutdown(fd, SHUT_RD);
+    if (ReadAvailable() == State::kWhole) {
+      Hand();
+      return false;
+    }
+    close(fd);
+    return true;
+  }
 };
 
 // The listener thread's state: the open connections in the order accepted
@@ -346,8 +385,14 @@ class Listener {
   int PollTimeoutMs() const {
     std::optional<Clock::time_point> due;
     if (acceptPausedUntil_ > Clock::now()) due = acceptPausedUntil_;
-    for (const Incoming& connection : open_)
-      if (!due || connection.Deadline(SlotsFull()) < *due) due = connection.Deadline(SlotsFull());
+    auto earliest = [&](Clock::time_point when) {
+      if (!due || when < *due) due = when;
+    };
+    for (const Incoming& connection : open_) {
+      earliest(connection.Deadline(SlotsFull()));
+      // A young connection counts against its process's limit once past its grace.
+      if (connection.accepted + kPeerGrace > Clock::now()) earliest(connection.accepted + kPeerGrace);
+    }
     return due ? MillisecondsUntil(*due) : -1;
   }
 
@@ -397,8 +442,8 @@ class Listener {
   // Every connection is read in the order accepted, so a sender's frame is
   // handed on before the one it connected for afterwards. Whole frames go
   // to their windows; broken ones and those past their deadline are refused
-  // and closed, and of one process's unfinished connections the oldest
-  // kMaxConnectionsPerPeer stay open.
+  // and closed, and of one process's unfinished connections past their
+  // grace the oldest kMaxConnectionsPerPeer stay open.
   void ReadOpenConnections() {
     const Clock::time_point now = Clock::now();
     // As the last pass left them: a batch just accepted fills the slots
@@ -417,16 +462,17 @@ class Listener {
           break;
         case Incoming::State::kReading: {
           if (now >= connection.Deadline(slotsFull)) {
-            if (!connection.header) GetStats().headersLate++;
-            Refuse(connection.fd);
+            if (connection.CloseUnlessWhole()) {
+              GetStats().framesRefused++;
+              if (!connection.header) GetStats().headersLate++;
+            }
             break;
           }
-          auto entry = std::find_if(held.begin(), held.end(), [&](const auto& e) { return e.first == connection.peer; });
-          if (entry == held.end()) entry = held.emplace(held.end(), connection.peer, 0);
-          if (++entry->second > kMaxConnectionsPerPeer) {
-            GetStats().connectionsDropped++;
-            close(connection.fd);
-            flooder = connection.peer;
+          if (now >= connection.accepted + kPeerGrace && ++HeldBy(held, connection.peer) > kMaxConnectionsPerPeer) {
+            if (connection.CloseUnlessWhole()) {
+              GetStats().connectionsDropped++;
+              flooder = connection.peer;
+            }
             break;
           }
           stillOpen.push_back(std::move(connection));
@@ -437,6 +483,12 @@ class Listener {
     open_ = std::move(stillOpen);
     fullAfterLastPass_ = SlotsFull();
     if (flooder) RestAccepting(*flooder);
+  }
+
+  static int& HeldBy(std::vector<std::pair<pid_t, int>>& held, pid_t peer) {
+    auto entry = std::find_if(held.begin(), held.end(), [&](const auto& e) { return e.first == peer; });
+    if (entry == held.end()) entry = held.emplace(held.end(), peer, 0);
+    return entry->second;
   }
 
   int listenFd_;
@@ -455,30 +507,51 @@ void RemoveOwnEntries() {
   unlink(DirectoryPath(getpid()).c_str());
 }
 
+// The listening socket at path and its thread: 0, or the error that left
+// either out of reach (no descriptor or thread to spare), leaving nothing
+// behind.
+int StartListener(const std::string& path) {
+  sockaddr_un address;
+  if (!FillSocketAddress(path, address)) return ENAMETOOLONG;
+  unlink(path.c_str());  // a dead process with our pid left it
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
+    error = errno;
+  } else {
+    try {
+      std::thread(ListenLoop, fd).detach();
+      return 0;
+    } catch (const std::system_error& failure) {
+      error = failure.code().value();
+    }
+  }
+  close(fd);
+  unlink(path.c_str());
+  return error;
+}
+
 // Started once per process; the listener thread lives until the process
-// ends. A forked child that makes windows starts its own.
+// ends. A forked child that makes windows starts its own. A start that
+// failed, when the process was out of descriptors say, is tried again at
+// the next publication rather than leaving the windows deaf for good.
 void EnsureEndpoint() {
   static std::mutex mutex;
   static int endpointPid = 0;
   std::lock_guard lock(mutex);
-  if (endpointPid == getpid()) return;
-  endpointPid = getpid();
-  sockaddr_un address;
-  std::string path = SocketPath(getpid());
-  if (WindowsFolder().empty() || !FillSocketAddress(path, address)) return;
-  unlink(path.c_str());  // a dead process with our pid left it
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
-    close(fd);
+  if (endpointPid == getpid() || WindowsFolder().empty()) return;
+  if (int error = StartListener(SocketPath(getpid()))) {
+    std::fprintf(stderr, "win: messages: no endpoint yet (%s); trying again with the next window\n",
+                 std::strerror(error));
     return;
   }
+  endpointPid = getpid();
   static bool exitHookSet = false;
   if (!exitHookSet) {
     exitHookSet = true;
     std::atexit(RemoveOwnEntries);
   }
-  std::thread(ListenLoop, fd).detach();
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
@@ -514,6 +587,8 @@ std::optional<WindowDirectory> ReadDirectory(int pid) {
 }  // namespace
 
 std::string WindowsFolder() { return RuntimeSubDir("windows"); }
+
+void SetConnectedHookForTesting(void (*hook)()) { g_connectedHook = hook; }
 
 Stats& GetStats() {
   static auto* stats = new Stats;
@@ -609,17 +684,14 @@ bool RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeout
   const Clock::duration timeout = std::chrono::milliseconds(timeoutMs);
   const Clock::time_point connectBy =
       start + (timeoutMs == INFINITE ? kClientWriteTimeout : std::min<Clock::duration>(timeout, kClientWriteTimeout));
-  int fd = ConnectTo(hwnd, connectBy, true);
+  int fd = ConnectAndWrite(header, payload, connectBy, true);
   if (fd < 0) return false;
-  bool answered = false;
-  if (WriteFrame(fd, header, payload)) {
-    DWORD left = timeoutMs;
-    if (timeoutMs != INFINITE) {
-      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-      left = static_cast<DWORD>(std::max<long long>(timeoutMs - spent, 0));
-    }
-    answered = WaitProcessingSends([fd] { return WaitReadable(fd, 0); }, left, &fd, 1);
+  DWORD left = timeoutMs;
+  if (timeoutMs != INFINITE) {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    left = static_cast<DWORD>(std::max<long long>(timeoutMs - spent, 0));
   }
+  const bool answered = WaitProcessingSends([fd] { return WaitReadable(fd, 0); }, left, &fd, 1);
   std::uint8_t bytes[kFrameHeaderSize];
   bool ok = answered && ReadExact(fd, bytes, sizeof bytes, kReplyReadTimeout);
   close(fd);

@@ -46,4 +46,9 @@ Stats& GetStats();
 // The folder of the directory files and sockets.
 std::string WindowsFolder();
 
+// Tests: runs in a sender after each connection it makes, before its frame
+// is written, as if the thread were held up there by a busy machine. Set
+// before the threads that send start; null by default.
+void SetConnectedHookForTesting(void (*hook)());
+
 }  // namespace win::ipc

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -598,6 +599,59 @@ TEST(CrossProcess, AFloodOfIdleConnectionsHoldsBackNoOtherMessage) {
     EXPECT_EQ(pings, (std::vector<WPARAM>{0, 1, 2, 3, 4}));
   }
   DestroyWindow(hwnd);
+}
+
+// Threads of one process that post at once are no flood, alone or while
+// another process floods the socket with idle connections: every post is
+// reported sent, arrives, and each thread's arrive in the order posted.
+TEST(CrossProcess, PostsFromManyThreadsAtOnceAllArriveInOrder) {
+  constexpr int kThreads = 8;
+  constexpr int kPosts = 1000;
+  std::vector<std::vector<WPARAM>> byThread(kThreads);
+  int arrived = 0;
+  HWND hwnd = CreateMessageWindow({"ManyPosters", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
+    if (msg != kPing) return 0;
+    ++arrived;
+    if ((w >> 20) < byThread.size()) byThread[w >> 20].push_back(w & 0xFFFFF);
+    return 0;
+  });
+  const ipc::Stats& stats = ipc::GetStats();
+  auto closedUnread = [&] { return stats.connectionsDropped.load() + stats.headersLate.load(); };
+  for (const int floodClients : {0, 60}) {
+    SCOPED_TRACE(testing::Message() << "idle clients of another process: " << floodClients);
+    for (auto& posts : byThread) posts.clear();
+    arrived = 0;
+    std::optional<ipctest::FloodPeer> flood;
+    if (floodClients > 0) {
+      const auto closedBefore = closedUnread();
+      flood.emplace(testenv::ExecutableDir() + "/win_message_peer", getpid(), 1, floodClients, 120);
+      ASSERT_TRUE(flood->Started());
+      ASSERT_TRUE(PumpMessagesUntil([&] { return closedUnread() - closedBefore >= 300; }, 30000));
+    }
+    Peer posters({"posters", "ManyPosters", "", std::to_string(kThreads), std::to_string(kPosts)});
+    int code = -1;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return posters.HasEnded(code); }, 120000));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(posters.Output(), "0\n") << "posts reported not sent";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return arrived >= kPosts; }, 30000)) << arrived << " of " << kPosts;
+    if (flood) {
+      EXPECT_TRUE(flood->Running());
+      ASSERT_TRUE(flood->Stop());
+    }
+    PumpMessages();
+    EXPECT_EQ(arrived, kPosts);
+    std::vector<WPARAM> inOrder(kPosts / kThreads);
+    for (std::size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = i;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(byThread[t], inOrder) << "thread " << t;
+  }
+  DestroyWindow(hwnd);
+}
+
+// A window whose process could not start its endpoint at first is not deaf
+// for good: the next change to a window starts it.
+TEST(CrossProcess, AnEndpointThatCouldNotStartStartsWithTheNextWindowChange) {
+  Peer peer({"endpoint-later"});
+  EXPECT_EQ(peer.Wait(), 0) << "4: no obstacle, 5: heard before the way was clear, 6: never heard, 7: the ping never came";
 }
 
 // With every descriptor taken (a child with a low RLIMIT_NOFILE), a pending

@@ -9,6 +9,8 @@
 //                           while every descriptor is taken; prints the
 //                           CPU time of the exhausted 1.5 s and how long
 //                           after the descriptors were freed the ping came
+//   endpoint-later          a window whose endpoint could not start at first,
+//                           pinged through its own socket after a change
 //   flood <pid> <processes> <clients> <seconds>
 //                           <processes> processes of <clients> connections
 //                           each to that process's socket that never send,
@@ -20,11 +22,17 @@
 //                           interval, lParam the monotonic clock in
 //                           microseconds before the post; prints 1 or 0 for
 //                           each post
+//   posters <class> <title> <threads> <posts>
+//                           that many threads post pings to that window at
+//                           once, each its share in order, each held up
+//                           between connecting and writing; prints how many
+//                           were reported not sent
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,46 +163,86 @@ double ProcessCpuMs() {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-// A ping frame left in this process's own socket; the descriptor stays
-// open, so accepting it needs one more.
-bool PingOwnSocket(HWND target) {
+// A ping frame left in this process's own socket. With keepOpen the
+// descriptor stays open, so accepting it needs one more.
+bool PingOwnSocket(HWND target, bool keepOpen) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = ipc::WindowsFolder() + "/" + std::to_string(getpid()) + ".sock";
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+  if (fd < 0) return false;
   FrameHeader header;
   header.target = reinterpret_cast<std::uintptr_t>(target);
   header.msg = kPing;
   const auto bytes = EncodeFrameHeader(header);
-  return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  const bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  if (!sent || !keepOpen) close(fd);
+  return sent;
+}
+
+// Every descriptor this process may still open, taken; empty unless the
+// table ended full (EMFILE).
+std::vector<int> TakeEveryDescriptor() {
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  if (errno != EMFILE) taken.clear();
+  return taken;
+}
+
+void CloseAll(const std::vector<int>& fds) {
+  for (int fd : fds) close(fd);
 }
 
 int Exhaust() {
   const rlimit few{64, 64};
   if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 4;
-  bool pinged = false;
+  int pings = 0;
   HWND hwnd = CreateMessageWindow({"Exhausted", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
-    if (msg == kPing) pinged = true;
+    if (msg == kPing) ++pings;
     return 0;
   });
-  std::vector<int> taken;
-  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-  if (errno != EMFILE || taken.empty()) return 5;
+  // Descriptors are taken only once a first ping came through: the
+  // listener thread runs by then, and has been through every path the
+  // exhausted time takes. (A sanitizer's first look at a type needs a
+  // descriptor of its own, and reads the type as broken without one.)
+  if (!PingOwnSocket(hwnd, false)) return 6;
+  if (!PumpMessagesUntil([&] { return pings == 1; }, 10'000)) return 7;
+  std::vector<int> taken = TakeEveryDescriptor();
+  if (taken.empty()) return 5;
   close(taken.back());
   taken.pop_back();
-  if (!PingOwnSocket(hwnd)) return 6;
+  if (!PingOwnSocket(hwnd, true)) return 6;
   const double cpuBefore = ProcessCpuMs();
   usleep(1'500'000);
   const double exhaustedCpuMs = ProcessCpuMs() - cpuBefore;
-  for (int fd : taken) close(fd);
+  CloseAll(taken);
   const auto freed = std::chrono::steady_clock::now();
-  if (!PumpMessagesUntil([&] { return pinged; }, 10'000)) return 7;
+  if (!PumpMessagesUntil([&] { return pings == 2; }, 10'000)) return 7;
   const auto arrivedMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - freed).count();
   std::printf("%.0f %lld\n", exhaustedCpuMs, static_cast<long long>(arrivedMs));
   return 0;
+}
+
+// A first window whose endpoint cannot start (here a folder holds its
+// socket's name, as running out of descriptors would fail it) gets one
+// once the way is clear and a window changes: a ping comes through then.
+int EndpointAfterAFailedStart() {
+  const std::string socketPath = ipc::WindowsFolder() + "/" + std::to_string(getpid()) + ".sock";
+  if (mkdir(socketPath.c_str(), 0700) != 0) return 4;
+  bool pinged = false;
+  HWND hwnd = CreateMessageWindow({"Deaf", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == kPing) pinged = true;
+    return 0;
+  });
+  const bool deafAtFirst = !PingOwnSocket(hwnd, false);
+  if (rmdir(socketPath.c_str()) != 0 || !hwnd) return 4;
+  if (!deafAtFirst) return 5;
+  SetWindowText(hwnd, "heard");
+  if (!PingOwnSocket(hwnd, false)) return 6;
+  return PumpMessagesUntil([&] { return pinged; }, 10'000) ? 0 : 7;
 }
 
 // ---- a flood of connections that never send ----
@@ -339,6 +388,32 @@ int PostEvery(const char* cls, const char* title, int count, int intervalMs) {
   return 0;
 }
 
+// Threads that post at once, `posts` in all, each its share in order, each
+// post held up 10 ms between its connection and its frame;
+// wParam is (thread << 20) | the post's index in its thread. Prints how many
+// posts were reported not sent.
+int PostFromThreads(const char* cls, const char* title, int threads, int posts) {
+  HWND target = WaitForWindow(cls, *title ? title : nullptr);
+  if (!target || threads < 1 || posts < threads) return 3;
+  // Each connection waits a little before its frame goes, as a thread that
+  // lost its core there would: the listener sees them all unwritten.
+  ipc::SetConnectedHookForTesting([] { usleep(10'000); });
+  std::atomic<int> notSent{0};
+  std::latch start(threads);
+  std::vector<std::thread> posters;
+  for (int t = 0; t < threads; ++t) {
+    const int share = posts / threads + (t < posts % threads ? 1 : 0);
+    posters.emplace_back([&, t, share] {
+      start.arrive_and_wait();
+      for (int i = 0; i < share; ++i)
+        if (!PostMessage(target, kPing, (static_cast<WPARAM>(t) << 20) | static_cast<WPARAM>(i), 0)) ++notSent;
+    });
+  }
+  for (std::thread& poster : posters) poster.join();
+  std::printf("%d\n", notSent.load());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,8 +424,10 @@ int main(int argc, char** argv) {
   if (mode == "activate" && argc == 3) return Activate(argv[2]);
   if (mode == "records" && argc == 4) return SendRecords(argv[2], argv[3]);
   if (mode == "exhaust" && argc == 2) return Exhaust();
+  if (mode == "endpoint-later" && argc == 2) return EndpointAfterAFailedStart();
   if (mode == "flood" && argc == 6) return Flood(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   if (mode == "post" && argc == 6) return PostEvery(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records|exhaust|flood|post ...\n");
+  if (mode == "posters" && argc == 6) return PostFromThreads(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  std::fprintf(stderr, "usage: win_message_peer serve|hang|copydata|activate|records|exhaust|endpoint-later|flood|post|posters ...\n");
   return 2;
 }
