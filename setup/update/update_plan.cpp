@@ -23,6 +23,7 @@ namespace {
 std::atomic<std::int64_t> g_ceilingForTesting{0};
 std::mutex g_freeSpaceLock;
 FreeSpaceQuery g_freeSpaceForTesting;
+StatvfsCall g_statvfsForTesting;
 
 // The log line that refuses the item, or empty.
 std::string RefusalOf(const sUpdateFileItem& item, const std::optional<std::string>& target,
@@ -42,13 +43,21 @@ std::int64_t PartSize(const std::string& path) {
   return st.st_size;
 }
 
+int AskStatvfs(const std::string& path, struct statvfs* answer) {
+  {
+    std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+    if (g_statvfsForTesting) return g_statvfsForTesting(path.c_str(), answer);
+  }
+  return statvfs(path.c_str(), answer);
+}
+
 std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder) {
   // The folder a flow writes to may not be made yet: its volume is that of
   // the nearest parent that is.
   std::string path = folder.empty() ? "." : folder;
   for (;;) {
     struct statvfs vfs {};
-    if (statvfs(path.c_str(), &vfs) == 0) {
+    if (AskStatvfs(path, &vfs) == 0) {
       return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
     }
     if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
@@ -150,6 +159,11 @@ void SetDownloadCeilingForTesting(std::int64_t bytes) { g_ceilingForTesting = by
 void SetFreeSpaceQueryForTesting(FreeSpaceQuery query) {
   std::lock_guard<std::mutex> lock(g_freeSpaceLock);
   g_freeSpaceForTesting = std::move(query);
+}
+
+void SetStatvfsForTesting(StatvfsCall call) {
+  std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+  g_statvfsForTesting = std::move(call);
 }
 
 }  // namespace update

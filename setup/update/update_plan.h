@@ -14,6 +14,8 @@
 // a margin, in the free space of the volume the downloads are written to.
 #pragma once
 
+#include <sys/statvfs.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -75,10 +77,14 @@ std::string RoomLogLine(const RoomShortage& shortage, const std::string& folder)
 std::string RoomMessage(const RoomShortage& shortage);
 
 // Test seams, called by tests only: a lower ceiling, so that a test streams
-// a few MB rather than 1 GiB (0 restores kDownloadCeiling), and a free-space
-// query in place of statvfs (null restores it).
+// a few MB rather than 1 GiB (0 restores kDownloadCeiling); a free-space
+// query in place of FreeSpaceOf's (null restores it); and a call in place of
+// statvfs itself, for what a file system answers that the test's does not
+// (null restores it).
 void SetDownloadCeilingForTesting(std::int64_t bytes);
 using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::string& folder)>;
 void SetFreeSpaceQueryForTesting(FreeSpaceQuery query);
+using StatvfsCall = std::function<int(const char* path, struct ::statvfs* answer)>;
+void SetStatvfsForTesting(StatvfsCall call);
 
 }  // namespace update
