@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -58,6 +59,7 @@ std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder) {
   for (;;) {
     struct statvfs vfs {};
     if (AskStatvfs(path, &vfs) == 0) {
+      if (vfs.f_blocks == 0) return std::nullopt;
       return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
     }
     if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
@@ -118,12 +120,23 @@ std::int64_t BytesStillToFetch(std::int32_t listedSize, const std::string& tempo
   return part > 0 && part < bound ? bound - part : bound;
 }
 
+bool IsFetchedAlready(const sUpdateFileItem& item, const std::string& temporary) {
+  struct stat st {};
+  if (stat(temporary.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > DownloadBound(item.Size)) return false;
+  return SameDigest(win::FileMd5Hex(temporary), item.MD5);
+}
+
+bool AnythingToFetch(const std::vector<PlannedFile>& plan) {
+  return std::any_of(plan.begin(), plan.end(), [](const PlannedFile& file) {
+    return !IsFetchedAlready(*file.item, file.target + kTemporarySuffix);
+  });
+}
+
 std::int64_t BytesToFetch(const std::vector<PlannedFile>& plan) {
   std::int64_t bytes = 0;
   for (const PlannedFile& file : plan) {
     const std::string temporary = file.target + kTemporarySuffix;
-    if (PartSize(temporary) == file.item->Size && SameDigest(win::FileMd5Hex(temporary), file.item->MD5)) continue;
-    bytes += BytesStillToFetch(file.item->Size, temporary);
+    if (!IsFetchedAlready(*file.item, temporary)) bytes += BytesStillToFetch(file.item->Size, temporary);
   }
   return bytes;
 }
