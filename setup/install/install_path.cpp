@@ -3,13 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
 #include "platform/win/shell_folders.h"
+#include "setup/update/update_plan.h"
 
 namespace install {
 namespace {
@@ -90,10 +90,12 @@ std::string CheckInstallFolder(const std::string& folder, std::uint64_t needByte
   }
   if (!S_ISDIR(info.st_mode)) return "安装路径不是文件夹:" + existing;
   if (!CanWriteIn(existing)) return "安装路径无法写入:" + existing;
-  struct statvfs space {};
-  if (statvfs(existing.c_str(), &space) != 0) return "无法访问安装路径:" + existing;
-  const std::uint64_t available = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
-  if (available < needBytes) return "磁盘空间不足，安装需要 " + MegaBytes(needBytes) + "，可用 " + MegaBytes(available);
+  // Room the file system does not state is unknown, not none: the
+  // unpacking's own writes tell, and a failed one takes the install back.
+  const std::optional<std::uint64_t> available = update::FreeSpaceOf(existing);
+  if (available && *available < needBytes) {
+    return "磁盘空间不足，安装需要 " + MegaBytes(needBytes) + "，可用 " + MegaBytes(*available);
+  }
   return "";
 }
 

@@ -187,10 +187,8 @@ void ZUpdateObj::RunUpdate() {
 }
 
 bool ZUpdateObj::DownloadChecked(const sUpdateFileItem& item, const std::string& temporary) {
+  if (IsFetchedAlready(item, temporary)) return true;
   const std::int64_t bound = DownloadBound(item.Size);
-  // A download an earlier run finished and checked is used as it is.
-  const std::int64_t waiting = FileSize(temporary);
-  if (waiting >= 0 && waiting <= bound && SameDigest(win::FileMd5Hex(temporary), item.MD5)) return true;
   ZDownLoadTask task;
   task.SetSizeLimit(bound);
   const auto start = Exists(temporary) ? ZDownLoadTask::Start::kResume : ZDownLoadTask::Start::kFresh;
@@ -327,8 +325,9 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
     return 0;
   }
   std::vector<PlannedFile>& plan = *planned;
-  // The downloads wait beside their targets, in the install folder.
-  if (!HasRoomFor(folder, BytesToFetch(plan), &log)) {
+  // The downloads wait beside their targets, in the install folder; with
+  // nothing left to fetch, none is written and no room is needed.
+  if (AnythingToFetch(plan) && !HasRoomFor(folder, BytesToFetch(plan), &log)) {
     log.WriteLog("未替换任何文件");
     return 0;
   }
@@ -361,7 +360,7 @@ int ZUpdateObj::ForcedIncrementalUpdate(sUpdateInfo info) {
   for (const PlannedFile& p : plan) {
     if (p.target.starts_with(prefix)) added.push_back(p.target.substr(prefix.size()));
   }
-  if (!MergeInstalledFiles(folder, added)) log.WriteLog("安装文件列表未能更新:" + folder);
+  if (!added.empty() && !MergeInstalledFiles(folder, added)) log.WriteLog("安装文件列表未能更新:" + folder);
   return 1;
 }
 
@@ -392,7 +391,7 @@ int ZUpdateObj::PrepareIncrementalUpdate(sUpdateInfo) {
   std::string refused;
   const auto plan = PlanFiles(folder, {}, server, changed, &refused);
   if (!plan) return 0;
-  if (!HasRoomFor(folder, BytesToFetch(*plan), nullptr)) return 0;
+  if (AnythingToFetch(*plan) && !HasRoomFor(folder, BytesToFetch(*plan), nullptr)) return 0;
   const std::size_t count = plan->size();
   for (std::size_t i = 0; i < count; ++i) {
     const PlannedFile& file = (*plan)[i];

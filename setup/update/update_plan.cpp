@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -23,6 +24,7 @@ namespace {
 std::atomic<std::int64_t> g_ceilingForTesting{0};
 std::mutex g_freeSpaceLock;
 FreeSpaceQuery g_freeSpaceForTesting;
+StatvfsCall g_statvfsForTesting;
 
 // The log line that refuses the item, or empty.
 std::string RefusalOf(const sUpdateFileItem& item, const std::optional<std::string>& target,
@@ -42,13 +44,22 @@ std::int64_t PartSize(const std::string& path) {
   return st.st_size;
 }
 
+int AskStatvfs(const std::string& path, struct statvfs* answer) {
+  {
+    std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+    if (g_statvfsForTesting) return g_statvfsForTesting(path.c_str(), answer);
+  }
+  return statvfs(path.c_str(), answer);
+}
+
 std::optional<std::uint64_t> StatvfsFreeSpace(const std::string& folder) {
   // The folder a flow writes to may not be made yet: its volume is that of
   // the nearest parent that is.
   std::string path = folder.empty() ? "." : folder;
   for (;;) {
     struct statvfs vfs {};
-    if (statvfs(path.c_str(), &vfs) == 0) {
+    if (AskStatvfs(path, &vfs) == 0) {
+      if (vfs.f_blocks == 0) return std::nullopt;
       return static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
     }
     if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
@@ -109,12 +120,23 @@ std::int64_t BytesStillToFetch(std::int32_t listedSize, const std::string& tempo
   return part > 0 && part < bound ? bound - part : bound;
 }
 
+bool IsFetchedAlready(const sUpdateFileItem& item, const std::string& temporary) {
+  struct stat st {};
+  if (stat(temporary.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > DownloadBound(item.Size)) return false;
+  return SameDigest(win::FileMd5Hex(temporary), item.MD5);
+}
+
+bool AnythingToFetch(const std::vector<PlannedFile>& plan) {
+  return std::any_of(plan.begin(), plan.end(), [](const PlannedFile& file) {
+    return !IsFetchedAlready(*file.item, file.target + kTemporarySuffix);
+  });
+}
+
 std::int64_t BytesToFetch(const std::vector<PlannedFile>& plan) {
   std::int64_t bytes = 0;
   for (const PlannedFile& file : plan) {
     const std::string temporary = file.target + kTemporarySuffix;
-    if (PartSize(temporary) == file.item->Size && SameDigest(win::FileMd5Hex(temporary), file.item->MD5)) continue;
-    bytes += BytesStillToFetch(file.item->Size, temporary);
+    if (!IsFetchedAlready(*file.item, temporary)) bytes += BytesStillToFetch(file.item->Size, temporary);
   }
   return bytes;
 }
@@ -150,6 +172,11 @@ void SetDownloadCeilingForTesting(std::int64_t bytes) { g_ceilingForTesting = by
 void SetFreeSpaceQueryForTesting(FreeSpaceQuery query) {
   std::lock_guard<std::mutex> lock(g_freeSpaceLock);
   g_freeSpaceForTesting = std::move(query);
+}
+
+void SetStatvfsForTesting(StatvfsCall call) {
+  std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+  g_statvfsForTesting = std::move(call);
 }
 
 }  // namespace update

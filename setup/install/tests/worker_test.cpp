@@ -21,6 +21,7 @@
 #include "setup/install/install_register.h"
 #include "setup/install/tests/worker_test_support.h"
 #include "setup/update/update_check.h"
+#include "setup/update/update_plan.h"
 #include "shell/helpers_path.h"
 #include "shell/install_manifest.h"
 #include "shell/project_module_controller.h"
@@ -571,6 +572,42 @@ TEST(InstallFolder, IsCheckedForPlaceAndRoom) {
   }
   // Checking makes nothing.
   EXPECT_FALSE(fs::exists(root + "/new"));
+}
+
+// Room a file system does not state (statvfs's f_blocks 0, as a FUSE file
+// system without a statfs handler answers) is unknown, not none: the folder
+// is taken, and the unpacking's own writes tell.
+TEST(InstallFolder, AFileSystemThatStatesNoSizesIsNotTakenForFull) {
+  const std::string folder = testenv::MakeTempDir("unstated") + "/Brelo";
+  constexpr std::uint64_t kNeed = std::uint64_t{1} << 61;  // more than any volume here has
+  struct Case {
+    const char* what;
+    fsblkcnt_t blocks;
+    fsblkcnt_t available;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"no sizes stated", 0, 0, true},
+      {"full", 1000, 0, false},
+      {"room enough", fsblkcnt_t{1} << 50, fsblkcnt_t{1} << 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    update::SetStatvfsForTesting([&](const char*, struct statvfs* answer) {
+      *answer = {};
+      answer->f_bsize = answer->f_frsize = 4096;
+      answer->f_blocks = c.blocks;
+      answer->f_bfree = answer->f_bavail = c.available;
+      return 0;
+    });
+    const std::string reason = CheckInstallFolder(folder, kNeed);
+    if (c.accepted) {
+      EXPECT_EQ(reason, "");
+    } else {
+      EXPECT_NE(reason.find("磁盘空间不足"), std::string::npos) << reason;
+    }
+  }
+  update::SetStatvfsForTesting(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "setup/update/download_task.h"
 #include "setup/update/tests/update_obj_fixture.h"
 #include "setup/update/update_plan.h"
+#include "shell/install_manifest.h"
 
 namespace update::testing {
 namespace {
@@ -85,6 +87,7 @@ class HostileHostTest : public UpdateObjFixture {
   void TearDown() override {
     SetDownloadCeilingForTesting(0);
     SetFreeSpaceQueryForTesting(nullptr);
+    SetStatvfsForTesting(nullptr);
     if (mounted_) {
       EXPECT_EQ(umount2(install_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
       mounted_ = false;
@@ -504,6 +507,103 @@ TEST_F(HostileHostTest, OnASmallFilesystemAListLargerThanItIsRefused) {
   Reset(true);
   EXPECT_EQ(RunOnce(), "");
   ExpectInstall(Outcome::kNew);
+}
+
+// An update with nothing left to fetch writes no download and needs no
+// room, not even the margin: on a volume with less than the margin free, a
+// list that differs in nothing asks the host for no file and posts no
+// progress; the forced flow ends with 1, writes nothing and starts `brelo`,
+// the optional one leaves its marker. Downloads an earlier run finished and
+// checked are used as they are on the same volume.
+TEST_F(HostileHostTest, AnUpdateWithNothingLeftToFetchNeedsNoRoom) {
+  SetFreeSpaceQueryForTesting(
+      [](const std::string&) { return std::optional<std::uint64_t>(kFreeSpaceMargin - 1); });
+  const auto listTheInstalled = [&](bool forced) {
+    Reset(forced);
+    Publish({{"Brelo\\brelo", OldStub()}});
+  };
+  struct NothingCase {
+    const char* what;
+    std::function<void()> play;
+    Outcome outcome;
+    bool progress;                                      // one file's progress posted
+    std::function<std::vector<std::string>()> written;  // sorted
+  };
+  const NothingCase cases[] = {
+      {"forced, nothing differs", [&] { listTheInstalled(true); }, Outcome::kOld, false,
+       [] { return std::vector<std::string>{}; }},
+      {"optional, nothing differs", [&] { listTheInstalled(false); }, Outcome::kOld, false,
+       [] { return std::vector<std::string>{GetUpdateWorkFolder() + "/ZengLiang.cf"}; }},
+      {"forced, fetched by an earlier run",
+       [&] {
+         Reset(true);
+         testenv::WriteFile(P("brelotemp"), NewStub());
+       },
+       Outcome::kNew, true, [&] { return std::vector<std::string>{P(kInstalledFilesName)}; }},
+      {"optional, fetched by an earlier run",
+       [&] {
+         Reset(false);
+         fs::create_directories(GetDownFileListFolder() + "/Brelo");
+         testenv::WriteFile(GetDownFileListFolder() + "/Brelo/brelotemp", NewStub());
+       },
+       Outcome::kOld, true,
+       [] {
+         return std::vector<std::string>{GetDownFileListFolder() + "/Brelo/brelo",
+                                         GetUpdateWorkFolder() + "/ZengLiang.cf"};
+       }},
+  };
+  for (const NothingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.play();
+    ForgetRequests();
+    testenv::WriteFile(stubLog_, "");
+    EXPECT_EQ(RunOnce(), "");
+    if (forced_) {
+      EXPECT_EQ(StartedPrograms(1), std::vector<std::string>{P("brelo")});
+    }
+    std::vector<Message> posted;
+    if (c.progress) posted.push_back({ZUpdateObj::kMsgProgress, 0, 1});
+    posted.push_back({ZUpdateObj::kMsgFinished, forced_ ? 2u : 1u, 1});
+    EXPECT_EQ(messages_, posted);
+    EXPECT_FALSE(AnyDownloadAsked());
+    std::vector<std::string> written = Written();
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written());
+    ExpectInstall(c.outcome);
+  }
+}
+
+// A file system that states no sizes (statvfs's f_blocks 0, as a FUSE file
+// system without a statfs handler answers) has unknown room, not none: each
+// flow goes on; only a write that fails would stop it.
+TEST_F(HostileHostTest, AFileSystemThatStatesNoSizesIsNotTakenForFull) {
+  SetStatvfsForTesting([](const char*, struct statvfs* answer) {
+    *answer = {};
+    answer->f_bsize = answer->f_frsize = 4096;
+    return 0;
+  });
+  struct FlowCase {
+    const char* what;
+    std::function<void()> play;
+    Outcome outcome;
+  };
+  const FlowCase cases[] = {
+      {"forced list", [&] { Reset(true); }, Outcome::kNew},
+      {"optional list", [&] { Reset(false); }, Outcome::kOld},
+      {"optional package",
+       [&] {
+         Reset(false);
+         OfferPackage(win::Md5Hex(Package()), {}, false);
+       },
+       Outcome::kOld},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.play();
+    EXPECT_EQ(RunOnce(), "");
+    EXPECT_EQ(messages_.back(), (Message{ZUpdateObj::kMsgFinished, forced_ ? 2u : 1u, 1}));
+    ExpectInstall(c.outcome);
+  }
 }
 
 // A name with a control character would split the list of installed files

@@ -140,6 +140,7 @@ class DownloadRoomTest : public ::testing::Test {
   void TearDown() override {
     SetDownloadCeilingForTesting(0);
     SetFreeSpaceQueryForTesting(nullptr);
+    SetStatvfsForTesting(nullptr);
   }
 };
 
@@ -231,12 +232,45 @@ TEST_F(DownloadRoomTest, TooLittleRoomIsRefusedWithWhatIsNeededAndWhatThereIs) {
   EXPECT_EQ(RoomLogLine(*shortage, "/opt/Brelo"), "磁盘空间不足:需要42.0MB，可用41.9MB:/opt/Brelo");
   EXPECT_EQ(RoomMessage(*shortage), "磁盘空间不足，更新需要42.0MB可用空间，现有41.9MB。请清理磁盘后重试。");
   EXPECT_EQ(RoomLogLine({(std::uint64_t{1} << 30) + 1, 0}, "/x"), "磁盘空间不足:需要1024.1MB，可用0.0MB:/x");
-  // Only the margin: an update of unknown sizes still needs it.
+  // Downloads of unknown sizes only: no known byte, and the margin still
+  // asked, for they write all the same (an update with nothing to fetch does
+  // not ask).
   free = static_cast<std::uint64_t>(kFreeSpaceMargin) - 1;
   EXPECT_TRUE(CheckRoom("/opt/Brelo", 0).has_value());
   // A volume that cannot be asked does not stop the update.
   free = std::nullopt;
   EXPECT_FALSE(CheckRoom("/opt/Brelo", INT64_C(1) << 50).has_value());
+}
+
+// statvfs's answer read: f_bavail blocks of f_frsize bytes, and unknown
+// room when the file system states no sizes at all (f_blocks 0, as a FUSE
+// file system without a statfs handler answers), which stops nothing.
+TEST_F(DownloadRoomTest, AFileSystemThatStatesNoSizesHasUnknownRoomNotNone) {
+  struct Case {
+    const char* what;
+    fsblkcnt_t blocks;
+    fsblkcnt_t available;
+    std::optional<std::uint64_t> free;
+    bool shortage;  // for 10 MB to fetch
+  };
+  const Case cases[] = {
+      {"no sizes stated", 0, 0, std::nullopt, false},
+      {"full", 1000, 0, 0, true},
+      {"some room", 1000, 10, 10 * 4096, true},
+      {"room enough", 1 << 20, 1 << 20, std::uint64_t{4096} << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStatvfsForTesting([&](const char*, struct statvfs* answer) {
+      *answer = {};
+      answer->f_bsize = answer->f_frsize = 4096;
+      answer->f_blocks = c.blocks;
+      answer->f_bfree = answer->f_bavail = c.available;
+      return 0;
+    });
+    EXPECT_EQ(FreeSpaceOf("/opt/Brelo"), c.free);
+    EXPECT_EQ(CheckRoom("/opt/Brelo", 10 << 20).has_value(), c.shortage);
+  }
 }
 
 TEST_F(DownloadRoomTest, TheFreeSpaceIsThatOfTheNearestFolderThatExists) {
