@@ -162,6 +162,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 // For a move across file systems: the bytes go to a temporary file beside
 // the target, which is then renamed over it, so the target is never partial.
+// The target keeps the source's mode, or a drive's that keeps none.
 bool CopyThenRename(const std::string& source, const std::string& target) {
   int from = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from < 0) return false;
@@ -178,7 +179,7 @@ bool CopyThenRename(const std::string& source, const std::string& target) {
     close(from);
     return false;
   }
-  bool ok = CopyFileContent(from, to) && fchmod(to, st.st_mode & 07777) == 0 && fsync(to) == 0;
+  bool ok = CopyFileContent(from, to) && win::SetModeOfNewFile(to, st.st_mode & 07777) && fsync(to) == 0;
   close(from);
   ok = close(to) == 0 && ok;
   ok = ok && rename(temporary.c_str(), target.c_str()) == 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/win/shell_folders.h"
 #include "shell/helpers_path.h"
 
 namespace {
@@ -42,7 +43,8 @@ int CopyOldFile(const std::string& path, const std::string& kept, int linkError)
     return -1;
   }
   // The mode before the sync, so that what a rename back brings is on disk.
-  bool ok = CopyFileContent(from, to) && fchmod(to, info.st_mode & 07777) == 0 && fsync(to) == 0;
+  // A drive without modes gives the copy the mode it gives the file itself.
+  bool ok = CopyFileContent(from, to) && win::SetModeOfNewFile(to, info.st_mode & 07777) && fsync(to) == 0;
   error = errno;
   close(from);
   if (close(to) != 0 && ok) {

@@ -9,8 +9,9 @@
 
 // Makes kept, a new name in path's folder, hold what path holds now: a hard
 // link, or where links are not to be had a copy with path's permission
-// bits, written and synced before this returns (a symbolic link is copied
-// as a link to the same target). 0, or -1 with errno as link() sets it:
+// bits (on a drive that keeps no modes, the drive's), written and synced
+// before this returns (a symbolic link is copied as a link to the same
+// target). 0, or -1 with errno as link() sets it:
 // ENOENT when path is missing, EEXIST when kept is taken; no copy is left
 // behind on a failure.
 int KeepOldBytes(const std::string& path, const std::string& kept);

@@ -14,6 +14,7 @@
 #include "platform/toolkit/image_cache.h"
 #include "platform/toolkit/paint_manager.h"
 #include "platform/toolkit/render.h"
+#include "platform/win/shell_folders.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool WritePngAtomically(cairo_surface_t* picture, const std::string& path) {
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = cairo_surface_write_to_png_stream(picture, WriteToFd, &fd) == CAIRO_STATUS_SUCCESS;
-  ok = ::fchmod(fd, 0644) == 0 && ok;
+  ok = win::SetModeOfNewFile(fd, 0644) && ok;
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = std::rename(temp.data(), path.c_str()) == 0;

@@ -119,7 +119,10 @@ std::int32_t CopyFileReplacing(const std::string& source, const std::string& des
   FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return CopyErrorFromErrno(errno);
   int error = CopyBytes(in.get(), out.get());
-  // Where the file system has no modes (a FAT drive), this fails harmlessly.
+  // A refused mode loses nothing here, on any drive: the copy keeps the
+  // temporary's owner-only mode, and a drive that win::SetModeOfNewFile
+  // cannot tell for one without modes (mounted through FUSE) still gets
+  // the teacher's copy.
   if (!error) (void)::fchmod(out.get(), info.st_mode & 0777);
   if (!error && ::fsync(out.get()) != 0) error = errno;
   if (out.Close() != 0 && !error) error = errno;

@@ -6,10 +6,14 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace win {
 
@@ -101,6 +105,29 @@ void SyncFolderOf(const std::string& path) {
   close(fd);
 }
 
+std::atomic<ModeRefusal> g_modeRefusal{ModeRefusal::kNone};
+
+int ChangeModeOfNewFile(int fd, unsigned mode) {
+  if (g_modeRefusal.load() != ModeRefusal::kNone) {
+    errno = EPERM;
+    return -1;
+  }
+  return fchmod(fd, static_cast<mode_t>(mode));
+}
+
+// The old kernel NTFS driver's magic, which linux/magic.h does not hold.
+constexpr long kNtfsSuperMagic = 0x5346544e;
+
+// vfat and msdos, exfat and the old ntfs driver give every file the mode of
+// the mount. ntfs3 and FUSE are not among them: they may keep modes.
+bool FileSystemKeepsNoModes(int fd) {
+  if (g_modeRefusal.load() == ModeRefusal::kOnModelessDrive) return true;
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  const long type = static_cast<long>(info.f_type);
+  return type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC || type == kNtfsSuperMagic;
+}
+
 }  // namespace
 
 std::string HomeFolder() {
@@ -166,7 +193,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
   std::string temporary = path + ".tmp-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
+  bool ok = WriteAll(fd, bytes) && SetModeOfNewFile(fd, mode) && fsync(fd) == 0;
   int savedErrno = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -184,6 +211,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
   SyncFolderOf(path);
   return true;
 }
+
+bool SetModeOfNewFile(int fd, unsigned mode) {
+  if (ChangeModeOfNewFile(fd, mode) == 0) return true;
+  const int refusal = errno;
+  // EOPNOTSUPP (ENOTSUP on Linux): the old NTFS driver's answer to any mode.
+  const bool refused = refusal == EPERM || refusal == EOPNOTSUPP;
+  if (refused && FileSystemKeepsNoModes(fd)) return true;
+  errno = refusal;
+  return false;
+}
+
+void SetModeRefusalForTesting(ModeRefusal refusal) { g_modeRefusal.store(refusal); }
 
 std::string ProgramPath() {
   char buffer[PATH_MAX];

@@ -48,6 +48,20 @@ bool MakeFolders(const std::string& path, unsigned mode = 0700);
 // set) on failure, leaving no temporary file behind.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
 
+// Sets the permission bits of a file this process has just created (fd). A
+// FAT, exFAT or NTFS drive keeps no modes and, mounted for another owner,
+// refuses any change; there the file keeps the mode the mount gives and this
+// answers true, while a refusal on any other file system stays a failure
+// (false, errno set), so a private file never ends up open to others.
+bool SetModeOfNewFile(int fd, unsigned mode);
+
+// Test only: while not kNone, SetModeOfNewFile's fchmod fails with EPERM, as
+// such a drive answers, on a file system taken as one that keeps no modes
+// (kOnModelessDrive) or asked as usual (kOnThisFileSystem). No program
+// calls it.
+enum class ModeRefusal { kNone, kOnModelessDrive, kOnThisFileSystem };
+void SetModeRefusalForTesting(ModeRefusal refusal);
+
 // Full path of the running program and its folder (no trailing '/').
 // Empty when /proc/self/exe cannot be read.
 std::string ProgramPath();

@@ -1,7 +1,7 @@
 // Folder and file helpers on real folders in the test's private tree:
 // lexical resolution, renaming, creation, existence tests, tree deletion with
-// progress (never through links), moves within and across file systems, and
-// the version text of a program file.
+// progress (never through links), moves within and across file systems (onto
+// a drive that refuses modes too), and the version text of a program file.
 #include "shell/helpers_path.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/win/shell_folders.h"
+#include "platform/win/tests/mode_refusal.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -272,11 +273,14 @@ TEST(HelpersMove, MoveFileOverwriteReplacesTheTarget) {
   EXPECT_FALSE(MoveFileOverwrite("", root + "/target"));
 }
 
+bool ShmIsAnotherFileSystem(const std::string& root) {
+  struct stat here {}, shm {};
+  return stat("/dev/shm", &shm) == 0 && stat(root.c_str(), &here) == 0 && shm.st_dev != here.st_dev;
+}
+
 TEST(HelpersMove, MoveAcrossFileSystemsCopiesThenRenames) {
   const std::string root = testenv::MakeTempDir("move");
-  struct stat here {}, shm {};
-  if (stat("/dev/shm", &shm) != 0 || stat(root.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
+  if (!ShmIsAnotherFileSystem(root)) GTEST_SKIP() << "no second file system at /dev/shm";
   std::string other = "/dev/shm/brelo-move-XXXXXX";
   ASSERT_TRUE(mkdtemp(other.data()));
 
@@ -295,6 +299,32 @@ TEST(HelpersMove, MoveAcrossFileSystemsCopiesThenRenames) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(leftInTarget, std::vector<std::string>{"target"});  // no temporary file left
   EXPECT_TRUE(leftInSource.empty());
+}
+
+// A crop moved onto a FAT drive of another owner, which refuses any mode,
+// arrives with the drive's mode; where a file system with modes refuses the
+// source's, the source stays and the target is untouched.
+TEST(HelpersMove, AMoveAcrossFileSystemsGoesOnOnlyWhereTheTargetKeepsNoModes) {
+  const std::string root = testenv::MakeTempDir("move");
+  if (!ShmIsAnotherFileSystem(root)) GTEST_SKIP() << "no second file system at /dev/shm";
+  std::string other = "/dev/shm/brelo-move-XXXXXX";
+  ASSERT_TRUE(mkdtemp(other.data()));
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    SCOPED_TRACE(place.name);
+    testenv::WriteFile(other + "/source", "crop");
+    testenv::WriteFile(root + "/target", "old");
+    bool moved = false;
+    {
+      testmodes::RefusedModes refused(place.refusal);
+      moved = MoveFileOverwrite(other + "/source", root + "/target");
+    }
+    EXPECT_EQ(moved, !place.keepsModes);
+    EXPECT_EQ(testenv::ReadFile(root + "/target"), place.keepsModes ? "old" : "crop");
+    EXPECT_EQ(Exists(other + "/source"), place.keepsModes);
+    EXPECT_EQ(testenv::FolderEntries(root), std::vector<std::string>{"target"}) << "no temporary left";
+  }
+  unlink((other + "/source").c_str());
+  rmdir(other.c_str());
 }
 
 TEST(HelpersModule, ProgramFoldersAndVersion) {

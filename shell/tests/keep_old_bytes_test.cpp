@@ -1,7 +1,8 @@
 // Keeping a file's old bytes before it is replaced, with hard links and, as
 // on FAT, without: what is kept, what a rename back restores, the errors a
 // caller goes by; and the unpacking's journal taking an install over an
-// install back byte for byte either way.
+// install back byte for byte either way; copies on a drive that refuses
+// modes.
 #include "shell/keep_old_bytes.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/win/tests/mode_refusal.h"
 #include "shell/tests/no_hard_links.h"
 #include "shell/tests/zip_test_archives.h"
 #include "shell/unzip.h"
@@ -167,6 +169,35 @@ TEST_P(KeepOldBytesTest, TheJournalPutsAnUnpackingOverAnotherBackOrKeepsIt) {
   if (Copies()) {
     EXPECT_GT(testlinks::NoHardLinks::Refused(), 0);
   }
+}
+
+// FAT has no second links, and mounted for another owner it refuses the
+// copy's mode too: the old bytes are kept all the same, with the mode the
+// drive gives. A file system with modes that refuses one keeps nothing.
+TEST(KeepOldBytesWithoutLinks, ACopyIsKeptWhereOnlyADriveWithoutModesRefusesItsMode) {
+  testlinks::NoHardLinks noLinks;
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    SCOPED_TRACE(place.name);
+    const std::string dir = testenv::MakeTempDir("keep");
+    testenv::WriteFile(dir + "/program", "old bytes");
+    int kept = -1;
+    int error = 0;
+    {
+      testmodes::RefusedModes refused(place.refusal);
+      errno = 0;
+      kept = KeepOldBytes(dir + "/program", dir + "/.kept");
+      error = errno;
+    }
+    if (place.keepsModes) {
+      EXPECT_EQ(kept, -1);
+      EXPECT_EQ(error, EPERM) << std::strerror(error);
+      EXPECT_EQ(testenv::FolderEntries(dir), std::vector<std::string>{"program"});
+    } else {
+      EXPECT_EQ(kept, 0) << std::strerror(error);
+      EXPECT_EQ(testenv::ReadFile(dir + "/.kept"), "old bytes");
+    }
+  }
+  EXPECT_GT(testlinks::NoHardLinks::Refused(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Tests of the settings file on real files in the test's private documents
 // folder: defaults, every field round trip, Chinese element names read by
 // name, fields kept when elements are missing, the brand's homework address,
-// the atomic owner-only write, unreadable files kept aside; the number
+// the atomic owner-only write, also on a drive that refuses modes,
+// unreadable files kept aside; the number
 // reading; the grouping of display modes; the autostart value and entry.
 #include "store/system_setting.h"
 
@@ -16,6 +17,7 @@
 #include "platform/win/desktop_entry.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_folders.h"
+#include "platform/win/tests/mode_refusal.h"
 #include "shell/project_module_controller.h"
 #include "testing/test_env.h"
 
@@ -112,6 +114,29 @@ TEST_F(SettingsFile, SaveIntoAPlaceThatCannotHoldTheFileFailsWithoutTouchingIt) 
   SystemSettingInfo saved;
   EXPECT_FALSE(saved.Save(folder + "/blocked/" + kSystemSettingFileName));
   EXPECT_EQ(testenv::ReadFile(folder + "/blocked"), "x");
+}
+
+// Settings on a FAT drive of another owner, which refuses any mode, are
+// saved all the same; a file system with modes that refuses the owner-only
+// mode keeps the settings file as it was.
+TEST_F(SettingsFile, SaveGoesOnOnlyWhereTheDriveKeepsNoModes) {
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    SCOPED_TRACE(place.name);
+    SystemSettingInfo saved;
+    saved.pswd = "before";
+    ASSERT_TRUE(saved.Save(path));
+    saved.pswd = "after";
+    bool written = false;
+    {
+      testmodes::RefusedModes refused(place.refusal);
+      written = saved.Save(path);
+    }
+    EXPECT_EQ(written, !place.keepsModes);
+    SystemSettingInfo loaded;
+    ASSERT_EQ(loaded.Load(path), SettingFileLoad::kLoaded);
+    EXPECT_EQ(loaded.pswd, place.keepsModes ? "before" : "after");
+    EXPECT_EQ(testenv::FolderEntries(folder + "/10086"), std::vector<std::string>{kSystemSettingFileName});
+  }
 }
 
 TEST_F(SettingsFile, AMissingFileResetsEveryFieldButThePassword) {

@@ -1,7 +1,8 @@
 // The drawing board and its tool bar in an offscreen window, worked with
 // real presses and drags: strokes in the stroke layer, the saved PNG read
 // back, typed text, moving a tall picture, the tools' colours, widths and
-// cursors, the scroll bar for narrow pages, and saves that fail.
+// cursors, the scroll bar for narrow pages, saves that fail and saves onto a
+// drive that refuses modes.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -17,6 +18,7 @@
 #include "platform/toolkit/host_input.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "platform/win/tests/mode_refusal.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 #include "ui/draw_handle_ctrl.h"
@@ -415,6 +417,33 @@ TEST(DrawBoard, ASaveThatCannotBeWrittenAnswersFalseAndKeepsTheOldFile) {
   // With room again the drawing replaces it.
   EXPECT_TRUE(board.Handle()->SaveDrawing(path));
   EXPECT_EQ(ReadPng(path).Width(), 800);
+}
+
+// The marking page saves the drawing in the data folder, on the drive the
+// program runs from: a FAT drive of another owner refuses any mode, and the
+// drawing is saved all the same. A file system with modes that refuses one
+// keeps the old drawing.
+TEST(DrawBoard, ASaveGoesOnWhereOnlyADriveWithoutModesRefusesTheMode) {
+  BoardWindow board(820, 760);
+  board.Drag({board.At(100, 100), board.At(700, 500)});
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    SCOPED_TRACE(place.name);
+    const std::string folder = testenv::MakeTempDir();
+    const std::string path = folder + "/Doodle.png";
+    testenv::WriteFile(path, "an older drawing");
+    bool saved = false;
+    {
+      testmodes::RefusedModes refused(place.refusal);
+      saved = board.Handle()->SaveDrawing(path);
+    }
+    EXPECT_EQ(saved, !place.keepsModes);
+    if (place.keepsModes) {
+      EXPECT_EQ(testenv::ReadFile(path), "an older drawing");
+    } else {
+      EXPECT_EQ(ReadPng(path).Width(), 800);
+    }
+    EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"Doodle.png"}) << "no temporary left";
+  }
 }
 
 TEST(DrawBoard, SavingBeforeTheBoardWasEverPaintedWritesNothing) {

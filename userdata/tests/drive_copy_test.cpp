@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/tests/mode_refusal.h"
 #include "shell/helpers_path.h"
 #include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
@@ -418,6 +419,27 @@ TEST_F(DriveCopy, TheSignInRecordIsCarriedOnlyWhenUsableAndNeverThroughALink) {
   EXPECT_EQ(testenv::ReadFile(DriveData("/signin.json")), testenv::ReadFile(record));
   EXPECT_NE(testenv::ReadFile(DriveData("/signin.json")), carried);
   EXPECT_EQ(LeftoverTemporaries(drive), std::vector<std::string>{});
+}
+
+// A FAT drive mounted for another owner refuses the record's owner-only
+// mode; the record goes along all the same, as every sign-in from the drive
+// checks against it. A file system with modes that refuses it gets none.
+TEST_F(DriveCopy, TheSignInRecordIsCarriedWhereOnlyADriveWithoutModesRefusesItsMode) {
+  mng.SetTargetDrive(drive);
+  {
+    testmodes::RefusedModes refused(win::ModeRefusal::kOnThisFileSystem);
+    CopyAndWait(workFolder);
+  }
+  EXPECT_EQ(StateOf(workFolder), Mng::kTaskDone) << "the homework goes all the same";
+  EXPECT_FALSE(PathFileExist(DriveData("/signin.json")));
+
+  {
+    testmodes::RefusedModes refused(win::ModeRefusal::kOnModelessDrive);
+    CopyAndWait(workFolder);
+  }
+  EXPECT_EQ(testenv::ReadFile(DriveData("/signin.json")), testenv::ReadFile(userFolder + "/signin.json"));
+  for (const std::string& name : testenv::FolderEntries(DriveData("")))
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary left: " << name;
 }
 
 TEST_F(DriveCopy, DatabasesCopiedWhileAnotherThreadWritesThemAreSound) {

@@ -5,7 +5,8 @@
 // into the user object's details and saved in a real "workrecords.db"; a
 // second write-out without reports doing nothing; and a file that cannot be
 // written logged and reported, its record keeping the changed mark (stored
-// and saved so) until a later write-out writes the file.
+// and saved so) until a later write-out writes the file; and answer files on
+// a drive that refuses modes.
 #include "userdata/manual_correct_result.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "correct/correct_result_json.h"
+#include "platform/win/tests/mode_refusal.h"
 #include "shell/project_module_controller.h"
 #include "userdata/tests/work_details_test_support.h"
 #include "userdata/user_obj.h"
@@ -346,6 +348,36 @@ TEST_F(ManualCorrectWriteOut, AFileThatCannotBeWrittenKeepsTheMarkUntilALaterWri
     EXPECT_EQ(LoadMyFixUpJobCorrectResult(record.strDoWorkId), record.ToJson());
     std::filesystem::remove_all(blocked);
   }
+}
+
+// A program run from a FAT drive of another owner writes its answer files
+// there, and the drive refuses any mode: the marks are written all the same.
+// Where a file system with modes refuses one, the write fails and the mark
+// stays for the next write-out.
+TEST_F(ManualCorrectWriteOut, MarksAreWrittenWhereOnlyADriveWithoutModesRefusesTheMode) {
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(std::string(place.name) + ", " + kind.name);
+      const std::string name = std::to_string(kind.moduleId) + (place.keepsModes ? "-modes" : "-drive");
+      const std::string path = folder_ + "/" + name + ".json";
+      DoWorkRecord record = Collected(kind, "refused-" + name, path);
+      bool written = false;
+      {
+        testmodes::RefusedModes refused(place.refusal);
+        written = kind.writeOut(&record);
+      }
+      EXPECT_EQ(written, !place.keepsModes);
+      EXPECT_EQ(record.bCorrectResultHasModify, place.keepsModes ? 1 : 0);
+      EXPECT_EQ(LoadMyFixUpJobCorrectResult(record.strDoWorkId), record.ToJson()) << "saved either way";
+      const bool hasFile = std::filesystem::exists(path);
+      EXPECT_EQ(hasFile, !place.keepsModes);
+      if (hasFile) {
+        EXPECT_NE(testenv::ReadFile(path).find("\"score\":4.25"), std::string::npos);
+      }
+    }
+  }
+  for (const std::string& name : testenv::FolderEntries(folder_))
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary left: " << name;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Special folders read from a user-dirs file and the XDG variables in the
 // private test HOME, private temporary folders, the program's own path and
-// the atomic file write.
+// the atomic file write, also where a mode is refused.
 #include "platform/win/shell_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/tests/mode_refusal.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -138,6 +140,28 @@ TEST(ShellFolders, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
 
   EXPECT_FALSE(win::WriteFileAtomically(folder + "/missing/settings", "x"));
   EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"settings"});
+}
+
+// A drive that keeps no modes (FAT mounted for another owner) takes the file
+// with the mode it gives; a file system with modes that refuses one fails the
+// write as a whole, as any other failure does.
+TEST(ShellFolders, AtomicWriteGoesOnOnlyWhereTheDriveKeepsNoModes) {
+  for (const testmodes::Place& place : testmodes::kPlaces) {
+    SCOPED_TRACE(place.name);
+    const std::string folder = testenv::MakeTempDir();
+    const std::string path = folder + "/signin.json";
+    testenv::WriteFile(path, "old record");
+    testmodes::RefusedModes refused(place.refusal);
+    errno = 0;
+    const bool written = win::WriteFileAtomically(path, "new record", 0600);
+    const int error = errno;
+    EXPECT_EQ(written, !place.keepsModes);
+    EXPECT_EQ(testenv::ReadFile(path), place.keepsModes ? "old record" : "new record");
+    if (place.keepsModes) {
+      EXPECT_EQ(error, EPERM);
+    }
+    EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"signin.json"}) << "no temporary left";
+  }
 }
 
 }  // namespace
