@@ -33,7 +33,6 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
  public:
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 560;
-  static constexpr int kToastMs = 1000;
   // Pages of the page switcher.
   static constexpr int kInputPage = 0;
   static constexpr int kProgressPage = 1;
@@ -90,7 +89,8 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
   const std::string& GetAccountToDelete() const { return m_sAccountToDelete; }
 
  protected:
-  // What the window shows or starts outside itself.
+  // What the window shows or starts outside itself. A toast stays as long
+  // as its text takes to read (CAutoMsgBox::ReadingMs).
   virtual void ShowToast(const std::string& text);
   virtual void ShowDuplicateAccountBox();
   // typedAccount: the account as typed (a phone number looked up to the

@@ -2,10 +2,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/toolkit/fonts.h"
+#include "platform/toolkit/text_editing.h"
 #include "platform/win/message.h"
 
 namespace {
@@ -142,6 +144,11 @@ UINT CAutoMsgBox::ShowMessage(const std::string& text, HWND owner, UINT ms) {
     m_Timer.SetTimer(ms);
   }
   return ShowModal();
+}
+
+UINT CAutoMsgBox::ReadingMs(const std::string& text) {
+  const std::size_t reading = toolkit::CountCodePoints(text) * kMsPerCharacter;
+  return static_cast<UINT>(std::clamp<std::size_t>(reading, kShortestMs, kLongestMs));
 }
 
 namespace {

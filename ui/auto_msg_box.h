@@ -3,7 +3,8 @@
 // picture "homework/msgbox_tip.png" stretched over it and the text centred
 // in white at font 4 (16 px). The window is the text's outline plus 40 x 20
 // pixels, centred on its owner, modal for the given time, then closed by a
-// thread timer with result 1. It has no task-bar button.
+// thread timer with result 1. It has no task-bar button. ReadingMs gives
+// the time a text needs to be read.
 //
 // The text is measured with the font it is drawn with, so long texts fit.
 #pragma once
@@ -23,6 +24,12 @@ class CAutoMsgBox : public ZBaseDialog, public ITimer {
   static constexpr int kTextFont = 4;
   static constexpr int kPaddingX = 40;
   static constexpr int kPaddingY = 20;
+  // The time to read a text at about seven characters a second, no less
+  // than the second every short notice had, no more than eight, as the
+  // toast holds its owner's input meanwhile.
+  static constexpr UINT kShortestMs = 1000;
+  static constexpr UINT kMsPerCharacter = 140;
+  static constexpr UINT kLongestMs = 8000;
 
   CAutoMsgBox();
   ~CAutoMsgBox() override;
@@ -36,6 +43,11 @@ class CAutoMsgBox : public ZBaseDialog, public ITimer {
 
   // Shows the toast for ms milliseconds; returns 1 once it has closed.
   UINT ShowMessage(const std::string& text, HWND owner, UINT ms);
+
+  // How long a toast of the text stays, counted in characters.
+  static UINT ReadingMs(const std::string& text);
+
+  const std::string& GetText() const { return m_sText; }
 
   // The outline of the text laid out in the manager's font (centred,
   // truncated to whole pixels).

@@ -1,6 +1,7 @@
 // The toast: sized to its text in the font it is drawn with, centred on its
 // owner, closed by its timer after the given time with 1, no task-bar
-// button, and a background that cannot be decoded leaves only the text.
+// button, a background that cannot be decoded leaves only the text, and
+// the time a text takes to read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,18 @@ TEST_F(ToastTest, ABackgroundThatCannotBeDecodedLeavesOnlyTheText) {
     EXPECT_EQ(driver.PixelAt({rc.Width() / 2, 1}), 0u);
     shown.Close(1);
   });
+}
+
+// Short notices keep their second, counted in characters (a Chinese one is
+// three bytes); long instructions stay longer, up to the longest time.
+TEST(ToastReadingTime, GrowsWithTheCharactersBetweenTheShortestAndTheLongest) {
+  const std::string refusal = "此账号在本机没有可用的登录记录，请联网登录一次后再离线使用。";
+  EXPECT_EQ(CAutoMsgBox::ReadingMs(""), CAutoMsgBox::kShortestMs);
+  EXPECT_EQ(CAutoMsgBox::ReadingMs("保存成功"), CAutoMsgBox::kShortestMs);
+  EXPECT_EQ(CAutoMsgBox::ReadingMs("密码不能为空！"), CAutoMsgBox::kShortestMs);
+  EXPECT_GT(CAutoMsgBox::ReadingMs(refusal), 3000u);
+  EXPECT_GT(CAutoMsgBox::ReadingMs(refusal + "再拷贝到U盘。"), CAutoMsgBox::ReadingMs(refusal));
+  EXPECT_EQ(CAutoMsgBox::ReadingMs(refusal + refusal + refusal), CAutoMsgBox::kLongestMs);
 }
 
 // At 100 % and at 200 %: the text is drawn at the device scale, sharp.
