@@ -534,7 +534,7 @@ LRESULT ZLoginDlg::AbandonLogin() {
 
 void ZLoginDlg::ShowToast(const std::string& text) {
   CAutoMsgBox toast;
-  toast.ShowMessage(text, GetHWND(), CAutoMsgBox::ReadingMs(text));
+  toast.ShowMessage(text, GetHWND(), kToastMs);
 }
 
 void ZLoginDlg::ShowDuplicateAccountBox() {

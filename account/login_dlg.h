@@ -33,6 +33,8 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
  public:
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 560;
+  // A toast's time; a longer text stays until it can be read (CAutoMsgBox).
+  static constexpr UINT kToastMs = 1000;
   // Pages of the page switcher.
   static constexpr int kInputPage = 0;
   static constexpr int kProgressPage = 1;
@@ -89,8 +91,7 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
   const std::string& GetAccountToDelete() const { return m_sAccountToDelete; }
 
  protected:
-  // What the window shows or starts outside itself. A toast stays as long
-  // as its text takes to read (CAutoMsgBox::ReadingMs).
+  // What the window shows or starts outside itself.
   virtual void ShowToast(const std::string& text);
   virtual void ShowDuplicateAccountBox();
   // typedAccount: the account as typed (a phone number looked up to the
