@@ -5,8 +5,9 @@
 // the window closes with 1. A screenshot of the filled-in window is kept as
 // login_dlg_gtk.png under $BRELO_TEST_ARTIFACTS (default: the folder of this
 // executable), and the time from the click to 1124 is printed (a figure, not
-// a check). With the service gone, the offline refusal's toast is pictured
-// and stays up long enough to read.
+// a check). With the service gone, the offline refusal's toast is pictured,
+// alone and over the window, lies within the window over its input page and
+// stays up long enough to read.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -40,9 +41,9 @@ using Clock = std::chrono::steady_clock;
 using toolkit::testing::ArtifactPath;
 using xinput::Viewable;
 
-// Keeps what the screen shows of the window as a test artifact.
-bool Screenshot(CWindowWnd& window, const std::string& name) {
-  GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
+// Keeps what the screen shows in a root rectangle as a test artifact.
+bool Screenshot(const RECT& rc, const std::string& name) {
+  GdkPixbuf* shot = xinput::Screenshot(rc);
   if (!shot) return false;
   bool saved = xinput::SavePng(shot, ArtifactPath(name));
   g_object_unref(shot);
@@ -122,7 +123,7 @@ TEST(LoginDlgOnScreen, TheDemoTeacherSignsInThroughTheWindow) {
         return false;
       case 1: {
         xinput::Settle();
-        if (!Screenshot(dlg, "login_dlg_gtk.png")) failure += "screenshot not saved; ";
+        if (!Screenshot(dlg.GetWindowRect(), "login_dlg_gtk.png")) failure += "screenshot not saved; ";
         // The sign-in button is the skin's blue.
         guint32 button = ScreenPixel(centre("CButtonUI_登录"));
         if ((button & 0xFF) < 0xC0 || (button >> 16) > 0x80) failure += "no blue sign-in button; ";
@@ -180,11 +181,34 @@ std::string TextFitsItsBox(GdkPixbuf* picture) {
   return "";
 }
 
+// "" when the toast lies within the sign-in window's width and the window
+// shows its input page under it, the typed password's dots on the screen;
+// else what is wrong. Keeps the two as login_refusal_over_window_gtk.png.
+std::string ToastLiesOverTheInputPage(ZLoginDlg& dlg, CAutoMsgBox& toast) {
+  const RECT window = dlg.GetWindowRect(), shown = toast.GetWindowRect();
+  std::string failure;
+  if (shown.left < window.left || shown.right > window.right) failure += "the toast sticks out of the window; ";
+  auto* pages = static_cast<CTabLayoutUI*>(dlg.GetPaintManager().FindControl("CTabLayoutUI_登录页面"));
+  if (!pages || pages->GetCurSel() != ZLoginDlg::kInputPage) failure += "the window is not on its input page; ";
+  const RECT both{std::min(window.left, shown.left), std::min(window.top, shown.top),
+                  std::max(window.right, shown.right), std::max(window.bottom, shown.bottom)};
+  if (!Screenshot(both, "login_refusal_over_window_gtk.png")) failure += "no screenshot over the window; ";
+  CControlUI* password = dlg.GetPaintManager().FindControl("CEditUI_用户密码");
+  RECT field = password ? password->GetPos() : RECT{};
+  GdkPixbuf* shot = xinput::Screenshot(OffsetRect(field, window.left, window.top));
+  if (!shot || xinput::InkIn(shot, {0, 0, field.Width(), field.Height()}) == 0)
+    failure += "no password field under the toast; ";
+  if (shot) g_object_unref(shot);
+  return failure;
+}
+
 // The offline refusal on the screen: the real window signs in with the
 // service gone and no record of the account here. Its toast is kept as
-// login_refusal_toast_gtk.png; on the test's clock it is still up 3 s after
-// it appeared and has closed by itself by the longest time of a toast.
-TEST(LoginDlgOnScreen, TheOfflineRefusalStaysUpLongEnoughToRead) {
+// login_refusal_toast_gtk.png, and with the window under it; it lies within
+// the window, which shows its input page again; on the test's clock it is
+// still up 3 s after it appeared and has closed by itself by the longest
+// time of a toast.
+TEST(LoginDlgOnScreen, TheOfflineRefusalShowsWithinTheWindowOverTheInputPageLongEnoughToRead) {
   ASSERT_EQ(uitest::OpenSnapshotDisplay(), "");
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
   standin::testing::StandinServiceProcess standin;
@@ -224,6 +248,7 @@ TEST(LoginDlgOnScreen, TheOfflineRefusalStaysUpLongEnoughToRead) {
     if (!box || !Viewable(*box)) return false;
     shownText = box->GetText();
     failure += uitest::SnapshotShownWindow(*box, "login_refusal_toast_gtk", TextFitsItsBox);
+    failure += ToastLiesOverTheInputPage(dlg, *box);
     clock.Advance(3000);
     upAfterThreeSeconds = win::IsWindow(toast) && Viewable(*box);
     clock.Advance(CAutoMsgBox::kLongestMs - 3000);

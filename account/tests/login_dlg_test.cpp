@@ -54,6 +54,8 @@ class RecordingLoginDlg : public ZLoginDlg {
   int OpenRealBindWindow() { return ZLoginDlg::ShowBindPhoneWnd(); }
 
   std::vector<std::string> toasts;
+  // The page each toast showed over.
+  std::vector<int> pagesUnderToasts;
   int duplicateBoxes = 0;
   std::vector<std::pair<std::string, std::string>> jobs;
   std::vector<std::string> typedAccounts;
@@ -68,6 +70,7 @@ class RecordingLoginDlg : public ZLoginDlg {
  protected:
   void ShowToast(const std::string& text) override {
     toasts.push_back(text);
+    pagesUnderToasts.push_back(static_cast<CTabLayoutUI*>(GetPaintManager().FindControl("CTabLayoutUI_登录页面"))->GetCurSel());
     if (!whileToastShows) return;
     win::PostTask(GetHWND(), whileToastShows);
     ZLoginDlg::ShowToast(text);
@@ -195,6 +198,7 @@ TEST_F(LoginDlgTest, AGoodSignInStartsOneJobAndEnterWhileItRunsStartsNoOther) {
   // this process (it holds the account's lock already).
   Result(ZUserObj::kMsgLoginEnded, 10004);
   EXPECT_EQ(dlg_.toasts, std::vector<std::string>{"用户名或密码错误！"});
+  EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage});
   EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
   EXPECT_TRUE(InputsEnabled());
   EXPECT_FALSE(dlg_.IsSignInRunning());
@@ -213,10 +217,12 @@ TEST_F(LoginDlgTest, FailureCodesChooseTheirToast) {
       {ZUserObj::kLoginEndedDamagedRecord, "此账号在本机的登录记录已损坏，请联网登录一次后再离线使用。"}};
   for (const auto& [code, toast] : cases) {
     dlg_.toasts.clear();
+    dlg_.pagesUnderToasts.clear();
     TypeCredentials("20001", "pw");
     ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
     Result(ZUserObj::kMsgLoginEnded, code);
     EXPECT_EQ(dlg_.toasts, std::vector<std::string>{toast}) << code;
+    EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage}) << code;
     EXPECT_EQ(dlg_.GetResult(), 0);
   }
 }
@@ -532,6 +538,7 @@ TEST_F(LoginDlgServiceTest, AnUnknownPhoneNumberFailsWithoutTakingALock) {
   TypeCredentials("13000000000", "pw");
   ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
   EXPECT_EQ(dlg_.toasts, std::vector<std::string>{"登录失败！"});
+  EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage});
   EXPECT_TRUE(dlg_.jobs.empty());
   EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
   EXPECT_TRUE(InputsEnabled());
@@ -543,13 +550,16 @@ TEST_F(LoginDlgServiceTest, AnUnknownPhoneNumberFailsWithoutTakingALock) {
 struct ToastSighting {
   std::string text;
   bool overTheWindow = false;
+  bool withinTheWindowsWidth = false;
+  int pageBeneath = -1;
   bool upAtFirstLook = false;
   bool goneAtSecondLook = false;
 };
 
 // A refusal stays as long as a teacher needs to read it, in the same toast
 // as every other: a short one its second, the offline refusal's instruction
-// of thirty characters more than three seconds; both close by themselves.
+// of thirty characters more than three seconds; both lie within the
+// window's width over its input page and close by themselves.
 TEST_F(LoginDlgServiceTest, ARefusalStaysLongEnoughToReadAndThenCloses) {
   standin_.Stop();  // the sign-in goes offline, where no record names the account
   toolkit::testing::ScopedManualClock clock;
@@ -575,6 +585,9 @@ TEST_F(LoginDlgServiceTest, ARefusalStaysLongEnoughToReadAndThenCloses) {
       if (!box) return;
       seen->text = box->GetText();
       seen->overTheWindow = box->GetOwner() == dlg_.GetHWND() && win::IsWindowVisible(toast);
+      const RECT window = dlg_.GetWindowRect(), shown = box->GetWindowRect();
+      seen->withinTheWindowsWidth = shown.left >= window.left && shown.right <= window.right;
+      seen->pageBeneath = Page();
       clock.Advance(c.firstLookMs);
       seen->upAtFirstLook = win::IsWindow(toast) && win::IsWindowVisible(toast);
       clock.Advance(c.secondLookMs - c.firstLookMs);
@@ -590,9 +603,15 @@ TEST_F(LoginDlgServiceTest, ARefusalStaysLongEnoughToReadAndThenCloses) {
     ASSERT_TRUE(seen) << "no toast";
     EXPECT_EQ(seen->text, c.refusal);
     EXPECT_TRUE(seen->overTheWindow);
+    EXPECT_TRUE(seen->withinTheWindowsWidth);
+    EXPECT_EQ(seen->pageBeneath, ZLoginDlg::kInputPage);
     EXPECT_TRUE(seen->upAtFirstLook) << c.firstLookMs << " ms after it appeared";
     EXPECT_TRUE(seen->goneAtSecondLook) << c.secondLookMs << " ms after it appeared";
     EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
+    // What was typed stays for another attempt.
+    EXPECT_EQ(Edit("CEditUI_用户账号")->GetText(), "20001");
+    EXPECT_EQ(Edit("CEditUI_用户密码")->GetText(), c.password);
+    EXPECT_TRUE(InputsEnabled());
   }
   dlg_.whileToastShows = nullptr;
   GetUserObj().StopWorkThread();
