@@ -430,8 +430,8 @@ void ZLoginDlg::Login() {
       }
     } else if (answer != "success") {
       m_bSignInRunning = false;
-      ShowToast(login_rules::kPhoneLookupFailedText);
       SetInputEnabled(true);
+      ShowToast(login_rules::kPhoneLookupFailedText);
       return;
     } else {
       account = std::to_string(request.userId);
@@ -491,10 +491,11 @@ LRESULT ZLoginDlg::OnLoginSucceeded() {
 
 void ZLoginDlg::OnLoginFailed(long code) {
   m_bSignInRunning = false;
-  ShowToast(login_rules::FailureText(code, IsRunFromRemovableDisk()));
+  // The refusal shows over the input page the teacher goes back to.
   SelectPage(kInputPage);
   m_bCancelled = true;
   SetInputEnabled(true);
+  ShowToast(login_rules::FailureText(code, IsRunFromRemovableDisk()));
 }
 
 void ZLoginDlg::CancelLogin() {

@@ -33,7 +33,8 @@ class ZLoginDlg : public ZBaseDialog, public IMsgCallBack {
  public:
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 560;
-  static constexpr int kToastMs = 1000;
+  // A toast's time; a longer text stays until it can be read (CAutoMsgBox).
+  static constexpr UINT kToastMs = 1000;
   // Pages of the page switcher.
   static constexpr int kInputPage = 0;
   static constexpr int kProgressPage = 1;

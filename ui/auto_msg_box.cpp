@@ -2,18 +2,43 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/toolkit/fonts.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
 namespace {
 
 constexpr DWORD kToastStyle = 0x86C80000;  // popup, caption (dropped by the base), system menu, clip; hidden
 
-// A centred layout of the text in the font; the caller unrefs it.
-PangoLayout* MakeLayout(cairo_t* cr, const TFontInfo& font, const std::string& text) {
+// Breaks the layout's text into lines no wider than widest, between
+// characters where there are no spaces (as the toolkit's DT_WORDBREAK), and
+// then at the narrowest width that needs no more lines: the lines come out
+// about even, with no word or two left alone on the last.
+void BreakIntoEvenLines(PangoLayout* layout, int widest) {
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  auto linesAt = [layout](int width) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    return pango_layout_get_line_count(layout);
+  };
+  const int lines = linesAt(widest);
+  int narrow = widest / lines, wide = widest;  // wide needs no more than `lines`
+  while (narrow < wide) {
+    const int middle = (narrow + wide) / 2;
+    if (linesAt(middle) <= lines)
+      wide = middle;
+    else
+      narrow = middle + 1;
+  }
+  linesAt(wide);
+}
+
+// A centred layout of the text in the font, on one line unless its outline
+// is wider than lineWidth (0: no limit). The caller unrefs it.
+PangoLayout* MakeLayout(cairo_t* cr, const TFontInfo& font, const std::string& text, int lineWidth) {
   toolkit::EnsureFontConfiguration();
   PangoLayout* layout = pango_cairo_create_layout(cr);
   pango_context_set_language(pango_layout_get_context(layout), toolkit::TextLanguage());
@@ -21,6 +46,11 @@ PangoLayout* MakeLayout(cairo_t* cr, const TFontInfo& font, const std::string& t
   pango_layout_set_font_description(layout, font.GetDescription());
   pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
   pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  if (lineWidth > 0) {
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    if (ink.width > lineWidth) BreakIntoEvenLines(layout, lineWidth);
+  }
   return layout;
 }
 
@@ -41,10 +71,10 @@ CControlUI* CAutoMsgBox::BuildUI() {
 
 void CAutoMsgBox::InitPaintManager() { AddStandardFonts(m_PaintManager); }
 
-SIZE CAutoMsgBox::MeasureText(CPaintManagerUI& manager, const std::string& text, int font) {
+SIZE CAutoMsgBox::MeasureText(CPaintManagerUI& manager, const std::string& text, int font, int lineWidth) {
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  PangoLayout* layout = MakeLayout(cr, manager.GetFontInfo(font), text);
+  PangoLayout* layout = MakeLayout(cr, manager.GetFontInfo(font), text, lineWidth);
   PangoRectangle ink;
   pango_layout_get_extents(layout, &ink, nullptr);
   g_object_unref(layout);
@@ -56,9 +86,19 @@ SIZE CAutoMsgBox::MeasureText(CPaintManagerUI& manager, const std::string& text,
 void CAutoMsgBox::InitWindow() {
   m_pBkImage = m_PaintManager.GetImage(CPaintManagerUI::GetResourcePath() + "homework/msgbox_tip.png");
   SetWindowExStyle((GetWindowExStyle() & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
-  SIZE text = MeasureText(m_PaintManager, m_sText, kTextFont);
+  m_nLineWidth = WidestLine();
+  SIZE text = MeasureText(m_PaintManager, m_sText, kTextFont, m_nLineWidth);
   SetWindowPos(nullptr, 0, 0, text.cx + kPaddingX, text.cy + kPaddingY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RenderLayered();
+}
+
+int CAutoMsgBox::WidestLine() const {
+  // Where CenterWindow centres the toast: on its owner when that shows.
+  RECT around = GetHost() ? GetHost()->GetWorkArea() : RECT{};
+  HWND owner = GetOwner();
+  if (CWindowWnd* window = FromHandle(owner); window && win::IsWindowVisible(owner) && !win::IsIconic(owner))
+    around = window->GetWindowRect();
+  return std::max(kNarrowestLine, around.Width() - 2 * kOwnerMarginX - kPaddingX);
 }
 
 void CAutoMsgBox::RenderLayered() {
@@ -89,7 +129,7 @@ void CAutoMsgBox::RenderLayered() {
     cairo_restore(cr);
   }
 
-  PangoLayout* layout = MakeLayout(cr, m_PaintManager.GetFontInfo(kTextFont), m_sText);
+  PangoLayout* layout = MakeLayout(cr, m_PaintManager.GetFontInfo(kTextFont), m_sText, m_nLineWidth);
   PangoRectangle ink;
   pango_layout_get_extents(layout, &ink, nullptr);
   // The outline's centre on the window's centre (integer halves).
@@ -139,9 +179,36 @@ UINT CAutoMsgBox::ShowMessage(const std::string& text, HWND owner, UINT ms) {
   CenterWindow();
   if (!m_Timer.nTimerId) {
     m_Timer.pOwner = this;
-    m_Timer.SetTimer(ms);
+    m_Timer.SetTimer(std::max(ms, ReadingMs(text)));
   }
   return ShowModal();
+}
+
+namespace {
+
+bool IsLatinLetterOrDigit(unsigned char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+// What a reader takes in at a glance: a character, or a whole word of Latin
+// letters and digits ("Excel", "150dpi"); spaces take nothing.
+std::size_t ReadingUnits(const std::string& text) {
+  std::size_t units = 0;
+  bool inWord = false;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;  // inside a character
+    const bool wordByte = IsLatinLetterOrDigit(c);
+    if (!(wordByte && inWord) && c != ' ') ++units;
+    inWord = wordByte;
+  }
+  return units;
+}
+
+}  // namespace
+
+UINT CAutoMsgBox::ReadingMs(const std::string& text) {
+  const std::size_t reading = ReadingUnits(text) * kMsPerCharacter;
+  return static_cast<UINT>(std::clamp<std::size_t>(reading, kShortestMs, kLongestMs));
 }
 
 namespace {

@@ -28,7 +28,7 @@ add_dependencies(login_dlg_test account_lock_holder standin-service)
 if(TARGET brelo_toolkit_gtk)
   brelo_add_test(login_dlg_gtk_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_dlg_gtk_test.cpp
-    LIBS brelo_account brelo_toolkit_gtk_testing brelo_skin_files brelo_standin_service_testing
+    LIBS brelo_account brelo_toolkit_gtk_testing brelo_ui_gtk_snapshot brelo_skin_files brelo_standin_service_testing
     # One pointer per display: tests that synthesize input take turns.
     RESOURCE_LOCK x_display)
   brelo_embed_brand(login_dlg_gtk_test)

@@ -2,9 +2,12 @@
 // test driver: the input checks and their toasts, the page and inputs while
 // a sign-in runs, the results 1124 and 1125, the remembered accounts of
 // "LoginConfig.xml" (order, save, delete, a damaged file), the per-account
-// lock held by a second real process, and phone accounts looked up at the
-// stand-in service. Toasts, the refusal box, the sign-in job and the binding
-// window are recorded by a subclass; everything else is the window's own.
+// lock held by a second real process, phone accounts looked up at the
+// stand-in service, and how long a refusal's toast stays (the real toast,
+// the real offline sign-in behind it). Toasts, the refusal box, the sign-in
+// job and the binding window are recorded by a subclass, which shows the
+// toast and starts the job for real when told; everything else is the
+// window's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +37,7 @@
 #include "standins/service/testing/standin_service_process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
+#include "ui/auto_msg_box.h"
 #include "ui/z_combo_ui.h"
 #include "userdata/user_obj.h"
 
@@ -45,22 +52,35 @@ class RecordingLoginDlg : public ZLoginDlg {
  public:
   // The real account windows, for the tests that open them.
   int OpenRealBindWindow() { return ZLoginDlg::ShowBindPhoneWnd(); }
-  void ShowRealToast(const std::string& text) { ZLoginDlg::ShowToast(text); }
 
   std::vector<std::string> toasts;
+  // The page each toast showed over.
+  std::vector<int> pagesUnderToasts;
   int duplicateBoxes = 0;
   std::vector<std::pair<std::string, std::string>> jobs;
   std::vector<std::string> typedAccounts;
   int bindWindows = 0;
   int bindResult = 0;
+  // When set, toasts are shown for real and this runs inside each one's
+  // modal loop, once it is on the screen.
+  std::function<void()> whileToastShows;
+  // The user object's sign-in job runs too.
+  bool realSignInJob = false;
 
  protected:
-  void ShowToast(const std::string& text) override { toasts.push_back(text); }
+  void ShowToast(const std::string& text) override {
+    toasts.push_back(text);
+    pagesUnderToasts.push_back(static_cast<CTabLayoutUI*>(GetPaintManager().FindControl("CTabLayoutUI_登录页面"))->GetCurSel());
+    if (!whileToastShows) return;
+    win::PostTask(GetHWND(), whileToastShows);
+    ZLoginDlg::ShowToast(text);
+  }
   void ShowDuplicateAccountBox() override { ++duplicateBoxes; }
   void StartSignInJob(const std::string& account, const std::string& password,
                       const std::string& typedAccount) override {
     jobs.emplace_back(account, password);
     typedAccounts.push_back(typedAccount);
+    if (realSignInJob) ZLoginDlg::StartSignInJob(account, password, typedAccount);
   }
   int ShowBindPhoneWnd() override {
     ++bindWindows;
@@ -178,6 +198,7 @@ TEST_F(LoginDlgTest, AGoodSignInStartsOneJobAndEnterWhileItRunsStartsNoOther) {
   // this process (it holds the account's lock already).
   Result(ZUserObj::kMsgLoginEnded, 10004);
   EXPECT_EQ(dlg_.toasts, std::vector<std::string>{"用户名或密码错误！"});
+  EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage});
   EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
   EXPECT_TRUE(InputsEnabled());
   EXPECT_FALSE(dlg_.IsSignInRunning());
@@ -196,10 +217,12 @@ TEST_F(LoginDlgTest, FailureCodesChooseTheirToast) {
       {ZUserObj::kLoginEndedDamagedRecord, "此账号在本机的登录记录已损坏，请联网登录一次后再离线使用。"}};
   for (const auto& [code, toast] : cases) {
     dlg_.toasts.clear();
+    dlg_.pagesUnderToasts.clear();
     TypeCredentials("20001", "pw");
     ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
     Result(ZUserObj::kMsgLoginEnded, code);
     EXPECT_EQ(dlg_.toasts, std::vector<std::string>{toast}) << code;
+    EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage}) << code;
     EXPECT_EQ(dlg_.GetResult(), 0);
   }
 }
@@ -473,25 +496,6 @@ TEST_F(LoginDlgTest, TheBindingWindowOpensInBindingModeAndItsCloseButtonRefuses)
   EXPECT_TRUE(seen);
 }
 
-TEST_F(LoginDlgTest, AToastShowsOverTheWindowForASecond) {
-  Open();
-  toolkit::testing::ScopedManualClock clock;
-  bool shown = false;
-  bool closedEarly = false;
-  win::PostTask(dlg_.GetHWND(), [&] {
-    HWND toast = win::FindWindow("CAutoMsgBox", nullptr);
-    CWindowWnd* window = CWindowWnd::FromHandle(toast);
-    shown = window && window->GetOwner() == dlg_.GetHWND();
-    clock.Advance(999);
-    closedEarly = !win::IsWindow(toast);
-    clock.Advance(1);
-  });
-  dlg_.ShowRealToast("密码不能为空！");
-  EXPECT_TRUE(shown);
-  EXPECT_FALSE(closedEarly);
-  EXPECT_EQ(win::FindWindow("CAutoMsgBox", nullptr), nullptr);
-}
-
 class LoginDlgServiceTest : public LoginDlgTest {
  protected:
   void SetUp() override {
@@ -534,10 +538,83 @@ TEST_F(LoginDlgServiceTest, AnUnknownPhoneNumberFailsWithoutTakingALock) {
   TypeCredentials("13000000000", "pw");
   ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
   EXPECT_EQ(dlg_.toasts, std::vector<std::string>{"登录失败！"});
+  EXPECT_EQ(dlg_.pagesUnderToasts, std::vector<int>{ZLoginDlg::kInputPage});
   EXPECT_TRUE(dlg_.jobs.empty());
   EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
   EXPECT_TRUE(InputsEnabled());
   EXPECT_FALSE(win::NamedMutex::Exists(ProjectName() + "@13000000000"));
+}
+
+// What a toast showed, looked at on the test's clock from the moment it
+// appeared: once while it should still be up, once when it should be gone.
+struct ToastSighting {
+  std::string text;
+  bool overTheWindow = false;
+  bool withinTheWindowsWidth = false;
+  int pageBeneath = -1;
+  bool upAtFirstLook = false;
+  bool goneAtSecondLook = false;
+};
+
+// A refusal stays as long as a teacher needs to read it, in the same toast
+// as every other: a short one its second, the offline refusal's instruction
+// of thirty characters more than three seconds; both lie within the
+// window's width over its input page and close by themselves.
+TEST_F(LoginDlgServiceTest, ARefusalStaysLongEnoughToReadAndThenCloses) {
+  standin_.Stop();  // the sign-in goes offline, where no record names the account
+  toolkit::testing::ScopedManualClock clock;
+  struct Case {
+    const char* password;
+    const char* refusal;
+    UINT firstLookMs;
+    UINT secondLookMs;
+  };
+  const Case cases[] = {
+      {"", "密码不能为空！", 999, 1000},
+      {"pw", "此账号在本机没有可用的登录记录，请联网登录一次后再离线使用。", 3000, CAutoMsgBox::kLongestMs},
+  };
+  dlg_.realSignInJob = true;
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::optional<ToastSighting> seen;
+    dlg_.whileToastShows = [&] {
+      HWND toast = win::FindWindow("CAutoMsgBox", nullptr);
+      auto* box = dynamic_cast<CAutoMsgBox*>(CWindowWnd::FromHandle(toast));
+      seen.emplace();
+      if (!box) return;
+      seen->text = box->GetText();
+      seen->overTheWindow = box->GetOwner() == dlg_.GetHWND() && win::IsWindowVisible(toast);
+      const RECT window = dlg_.GetWindowRect(), shown = box->GetWindowRect();
+      seen->withinTheWindowsWidth = shown.left >= window.left && shown.right <= window.right;
+      seen->pageBeneath = Page();
+      clock.Advance(c.firstLookMs);
+      seen->upAtFirstLook = win::IsWindow(toast) && win::IsWindowVisible(toast);
+      clock.Advance(c.secondLookMs - c.firstLookMs);
+      win::PumpMessages();
+      seen->goneAtSecondLook = !win::IsWindow(toast);
+      if (!seen->goneAtSecondLook) box->Close(0);
+    };
+    TypeCredentials("20001", c.password);
+    ASSERT_TRUE(driver_->Click("CButtonUI_登录"));
+    // The offline refusal comes from the user object's worker.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    win::PumpMessagesUntil([&] { return seen || std::chrono::steady_clock::now() > limit; });
+    ASSERT_TRUE(seen) << "no toast";
+    EXPECT_EQ(seen->text, c.refusal);
+    EXPECT_TRUE(seen->overTheWindow);
+    EXPECT_TRUE(seen->withinTheWindowsWidth);
+    EXPECT_EQ(seen->pageBeneath, ZLoginDlg::kInputPage);
+    EXPECT_TRUE(seen->upAtFirstLook) << c.firstLookMs << " ms after it appeared";
+    EXPECT_TRUE(seen->goneAtSecondLook) << c.secondLookMs << " ms after it appeared";
+    EXPECT_EQ(Page(), ZLoginDlg::kInputPage);
+    // What was typed stays for another attempt.
+    EXPECT_EQ(Edit("CEditUI_用户账号")->GetText(), "20001");
+    EXPECT_EQ(Edit("CEditUI_用户密码")->GetText(), c.password);
+    EXPECT_TRUE(InputsEnabled());
+  }
+  dlg_.whileToastShows = nullptr;
+  GetUserObj().StopWorkThread();
 }
 
 TEST_F(LoginDlgServiceTest, AnOnlineSignInWithoutABoundPhoneAsksForOneAndAbandonsWhenRefused) {

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include "platform/toolkit/testing/image_compare.h"
 #include "platform/toolkit/testing/window_driver.h"
 #include "platform/toolkit/ui.h"
+#include "platform/win/process.h"
 #include "testing/test_env.h"
 #include "testing/tree_paths.h"
 
@@ -240,10 +244,33 @@ std::string FaceOfLatinText(const char* family) {
   return face;
 }
 
+// Marks the copy of this program that runs the fonts' fresh-process case.
+constexpr char kFreshFontsVariable[] = "BRELO_FRESH_FONTS_CHILD";
+
 // A program loads fontconfig's setup ahead on a thread of its own while
 // its main thread goes on: the aliases serve the main thread's text, also
 // where the main thread's font map was made before they were loaded.
+// The aliases stay loaded for the rest of a process, and any case that
+// draws text loads them, so the scenario runs in a fresh copy of this
+// program, where nothing has loaded them yet.
 TEST(ToolkitFonts, AliasesLoadedAheadOnAnotherThreadServeTheMainThreadsText) {
+  win::StartOptions options;
+  options.environment = testenv::ChildSanitizerEnvironment();
+  options.environment.push_back({kFreshFontsVariable, "1"});
+  options.environment.push_back({"BRELO_TEST_CHILD", "1"});
+  win::Process child = win::Process::Start(
+      {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=ToolkitFontsFreshProcess.*"}, options);
+  ASSERT_TRUE(child.IsValid()) << child.Error();
+  if (child.Wait(60'000) == WAIT_TIMEOUT) {
+    child.Terminate(124);
+    child.Wait();
+  }
+  EXPECT_EQ(child.ExitCode(), std::optional<int>(0)) << "see the child's output (124: it did not end in a minute)";
+}
+
+// Run only by the case above, in a copy of this program.
+TEST(ToolkitFontsFreshProcess, AliasesLoadedAheadOnAnotherThreadServeTheMainThreadsText) {
+  if (!std::getenv(kFreshFontsVariable)) GTEST_SKIP() << "run by ToolkitFonts.AliasesLoadedAhead...";
   const std::string before = FaceOfLatinText("Microsoft YaHei");
   ASSERT_NE(before, "Noto Sans CJK SC") << "the alias works before it was loaded";
   std::thread ahead([] { EXPECT_TRUE(toolkit::LoadFontAliases()); });

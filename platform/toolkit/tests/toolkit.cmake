@@ -17,10 +17,12 @@ brelo_add_test(toolkit_window_test
   LIBS brelo_toolkit_testing)
 
 # Labelled parsers: it feeds the picture decoder files that are not pictures.
+# The fonts' first load runs in a copy of the program (processes).
 brelo_add_test(toolkit_paint_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_test.cpp
   LIBS brelo_toolkit_testing
-  LABELS parsers)
+  LABELS parsers processes
+  CHILD_CASES "ToolkitFontsFreshProcess.*")
 brelo_tree_paths(toolkit_paint_test PRIVATE SOURCE TOOLKIT_GOLDEN_DIR=${CMAKE_CURRENT_LIST_DIR}/golden)
 
 brelo_add_fuzzer(toolkit_image_string_fuzzer
