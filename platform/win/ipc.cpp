@@ -38,6 +38,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/win/message.h"
 #include "platform/win/runtime_dir.h"
@@ -542,8 +543,11 @@ void EnsureEndpoint() {
   std::lock_guard lock(mutex);
   if (endpointPid == getpid() || WindowsFolder().empty()) return;
   if (int error = StartListener(SocketPath(getpid()))) {
-    std::fprintf(stderr, "win: messages: no endpoint yet (%s); trying again with the next window\n",
-                 std::strerror(error));
+    // Said once: a cause that lasts (a socket path too long) fails every try.
+    static bool told = false;
+    if (!std::exchange(told, true))
+      std::fprintf(stderr, "win: messages: no endpoint yet (%s); trying again with each window change\n",
+                   std::strerror(error));
     return;
   }
   endpointPid = getpid();
