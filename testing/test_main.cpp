@@ -1,6 +1,9 @@
 // Gives the test process a private HOME/XDG tree before any test runs and
 // removes it afterwards. Child processes started by tests inherit it, so a
 // peer process shares the runtime folder (and so the windows) of its test.
+// ctest runs one case a process; run whole or shuffled, each later case
+// gets a tree of its own and the environment the first case started with,
+// so no case sees what an earlier one wrote or set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "testing/private_tree.h"
 #include "testing/test_env.h"
 
 namespace testenv {
@@ -18,28 +21,6 @@ std::string& RootStorage();
 }
 
 namespace {
-
-void SetUpPrivateEnvironment() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brelo-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    perror("mkdtemp");
-    std::exit(2);
-  }
-  testenv::RootStorage() = pattern;
-  auto sub = [&](const char* name) {
-    std::string path = pattern + "/" + name;
-    mkdir(path.c_str(), 0700);
-    return path;
-  };
-  setenv("HOME", sub("home").c_str(), 1);
-  setenv("XDG_DATA_HOME", sub("data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
-  setenv("GDK_GL", "disable", 1);
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-}
 
 // Tests that take input on the display may each be given a display of their
 // own by ctest (resource "x_displays", resource file written by .ci/lib.sh): the
@@ -82,16 +63,21 @@ void KeepFailedScriptScreens() {
 int main(int argc, char** argv) {
   // A peer started by a test keeps the environment it was given.
   bool isChild = std::getenv("BRELO_TEST_CHILD") != nullptr;
+  std::string processRoot;
   if (!isChild) {
-    SetUpPrivateEnvironment();
+    const char* tmp = std::getenv("TMPDIR");
+    testenv::SetUpPrivateTree(tmp && *tmp ? tmp : "/tmp", "brelo-test-");
+    processRoot = testenv::Root();
     UseAllocatedDisplay();
   }
   testing::InitGoogleTest(&argc, argv);
+  if (!isChild) testenv::GiveEachLaterCaseAFreshTree(processRoot);
   int rc = RUN_ALL_TESTS();
   if (!isChild) {
+    testenv::RootStorage() = processRoot;
     if (rc != 0) KeepFailedScriptScreens();
     std::error_code ec;
-    std::filesystem::remove_all(testenv::Root(), ec);
+    std::filesystem::remove_all(processRoot, ec);
   }
   return rc;
 }

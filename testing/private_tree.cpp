@@ -1,0 +1,84 @@
+#include "testing/private_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testenv {
+
+std::string& RootStorage();
+
+void SetUpPrivateTree(const std::string& parent, const char* name) {
+  std::string pattern = parent + "/" + name + "XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    perror("mkdtemp");
+    std::exit(2);
+  }
+  RootStorage() = pattern;
+  auto sub = [&](const char* folder) {
+    std::string path = pattern + "/" + folder;
+    mkdir(path.c_str(), 0700);
+    return path;
+  };
+  setenv("HOME", sub("home").c_str(), 1);
+  setenv("XDG_DATA_HOME", sub("data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
+  setenv("GDK_GL", "disable", 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+}
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+Environment CurrentEnvironment() {
+  Environment variables;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  return variables;
+}
+
+void RestoreEnvironment(const Environment& wanted) {
+  for (const auto& [name, value] : CurrentEnvironment()) {
+    if (!wanted.count(name)) unsetenv(name.c_str());
+  }
+  for (const auto& [name, value] : wanted) setenv(name.c_str(), value.c_str(), 1);
+}
+
+class FreshTreePerCase : public testing::EmptyTestEventListener {
+ public:
+  explicit FreshTreePerCase(std::string processRoot) : processRoot_(std::move(processRoot)) {}
+
+  void OnTestStart(const testing::TestInfo&) override {
+    if (cases_++ == 0) {
+      first_ = CurrentEnvironment();
+      return;
+    }
+    RestoreEnvironment(first_);
+    SetUpPrivateTree(processRoot_, "case");
+  }
+
+ private:
+  std::string processRoot_;
+  int cases_ = 0;
+  Environment first_;
+};
+
+}  // namespace
+
+void GiveEachLaterCaseAFreshTree(const std::string& processRoot) {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshTreePerCase(processRoot));
+}
+
+}  // namespace testenv

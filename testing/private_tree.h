@@ -1,0 +1,20 @@
+// The private HOME/XDG tree a test runs in (testing/test_main.cpp).
+#pragma once
+
+#include <string>
+
+namespace testenv {
+
+// Makes "<parent>/<name>XXXXXX" with home, data, config, cache and runtime
+// folders, points HOME and the XDG variables into it, and makes it what
+// Root() names. Exits the process when the folder cannot be made.
+void SetUpPrivateTree(const std::string& parent, const char* name);
+
+// Run whole or shuffled, a test program would let a case see what an earlier
+// one wrote or set. From the second case on, each case gets the environment
+// the first one started with and a new tree of its own under processRoot.
+// The first case keeps the tree it has, so a case run alone (as ctest runs
+// each) sees exactly what it would without this.
+void GiveEachLaterCaseAFreshTree(const std::string& processRoot);
+
+}  // namespace testenv
