@@ -31,6 +31,9 @@ void SetUpPrivateTree(const std::string& parent, const char* name) {
   setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
   setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", sub("runtime").c_str(), 1);
+  // OpenCV's scratch files (formats it cannot code in memory) ignore TMPDIR
+  // and are left behind when a coding fails.
+  setenv("OPENCV_TEMP_PATH", pattern.c_str(), 1);
   setenv("GDK_GL", "disable", 1);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 }

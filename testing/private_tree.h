@@ -6,8 +6,9 @@
 namespace testenv {
 
 // Makes "<parent>/<name>XXXXXX" with home, data, config, cache and runtime
-// folders, points HOME and the XDG variables into it, and makes it what
-// Root() names. Exits the process when the folder cannot be made.
+// folders, points HOME, the XDG variables and OpenCV's scratch files into
+// it, and makes it what Root() names. Exits the process when the folder
+// cannot be made.
 void SetUpPrivateTree(const std::string& parent, const char* name);
 
 // Run whole or shuffled, a test program would let a case see what an earlier

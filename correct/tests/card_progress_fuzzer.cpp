@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "correct/card_progress_record.h"
-#include "platform/win/shell_folders.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ std::string folder;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = win::MakePrivateTempFolder("card-progress-fuzzer");
+  static const testenv::ScratchFolder scratch("card-progress-fuzzer");
+  folder = scratch.path();
   if (folder.empty()) std::abort();
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "correct/work_package.h"
 #include "platform/win/shell_folders.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ void LoadEvery(const std::string& res) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string folder = win::MakePrivateTempFolder("work-package-fuzzer");
+  static const testenv::ScratchFolder scratch("work-package-fuzzer");
+  const std::string& folder = scratch.path();
   Check(!folder.empty());
   answerRes = folder + "/answers/Res";
   headRes = folder + "/head/Res";

@@ -12,7 +12,7 @@
 
 #include "records/do_work_record.h"
 #include "platform/win/codepage.h"
-#include "platform/win/shell_folders.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ void ReadResult(const Json::Value& value) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The unit test's answer page goes under the data folder: a private one.
-  const std::string home = win::MakePrivateTempFolder("work-record-fuzzer");
-  if (home.empty()) std::abort();
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  static const testenv::ScratchFolder home("work-record-fuzzer");
+  if (home.path().empty()) std::abort();
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   return 0;
 }
 

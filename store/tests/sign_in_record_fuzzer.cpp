@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "store/sign_in_record.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -23,13 +24,10 @@ void Require(bool condition) {
 }
 
 const std::string& DataPath() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/brelo-signin-fuzz-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr);
-    std::filesystem::create_directory(std::string(pattern) + "/" + std::to_string(kUser));
-    return std::string(pattern);
-  }();
-  return folder;
+  static const testenv::ScratchFolder folder("brelo-signin-fuzz");
+  static const bool made = std::filesystem::create_directory(folder.path() + "/" + std::to_string(kUser));
+  Require(made);
+  return folder.path();
 }
 
 }  // namespace

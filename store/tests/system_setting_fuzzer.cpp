@@ -12,6 +12,7 @@
 #include <string>
 
 #include "store/system_setting.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -20,12 +21,9 @@ void Require(bool condition) {
 }
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/brelo-setting-fuzz-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr);
-    return std::string(pattern);
-  }();
-  return folder;
+  static const testenv::ScratchFolder folder("brelo-setting-fuzz");
+  Require(!folder.path().empty());
+  return folder.path();
 }
 
 }  // namespace

@@ -5,35 +5,18 @@
 // The seed cards are of even size, so that they take Recognize's whole road.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <opencv2/core/utility.hpp>
 
+#include "testing/scratch_folder.h"
 #include "vezezevora/card_image.h"
 #include "vezezevora/vezezevora_h.h"
 
-namespace {
-
-struct FuzzFolder {
-  FuzzFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marksight-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzFolder folder;
+  static testenv::ScratchFolder folder("marksight-fuzz");
   static const bool limited = [] {
     // Above every seed card (the largest is 413 x 585, the smallest scan
     // size whose marks are still found); a larger picture is refused before
@@ -45,15 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)limited;
-  if (folder.path.empty()) return 0;
+  if (folder.path().empty()) return 0;
 
-  const std::string image = folder.path + "/input";
+  const std::string image = folder.path() + "/input";
   {
     std::ofstream out(image, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   CVezezeVoraH object;
-  object.SetWorkDir((folder.path + "/work").c_str(), 1);
+  object.SetWorkDir((folder.path() + "/work").c_str(), 1);
   CardResultRecord record;
   std::string answerCode;
   // FindCorners repeats Recognize's loading and corner search, most of a

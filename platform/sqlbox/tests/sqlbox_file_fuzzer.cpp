@@ -20,15 +20,13 @@
 #include <vector>
 
 #include "platform/sqlbox/db_obj.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
 const std::string& FuzzFilePath() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/sqlbox-fuzz-XXXXXX";
-    const char* made = mkdtemp(folder);
-    return std::string(made ? made : ".") + "/input.db";
-  }();
+  static const testenv::ScratchFolder folder("sqlbox-fuzz");
+  static const std::string path = (folder.path().empty() ? std::string(".") : folder.path()) + "/input.db";
   return path;
 }
 
