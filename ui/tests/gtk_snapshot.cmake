@@ -7,4 +7,4 @@ endif()
 
 # Our programs run on the test display worked by a UI script (scripted_run.h).
 add_library(brelo_ui_scripted_run STATIC EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/scripted_run.cpp)
-target_link_libraries(brelo_ui_scripted_run PUBLIC brelo_win brelo_test_main)
+target_link_libraries(brelo_ui_scripted_run PUBLIC brelo_win brelo_test_env)

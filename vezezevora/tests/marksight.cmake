@@ -7,7 +7,7 @@ endif()
 
 pkg_check_modules(MARKSIGHT_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(marksight_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/marksight_test_support.cpp)
-target_link_libraries(marksight_test_support PUBLIC marksight_core brelo_test_main PkgConfig::MARKSIGHT_HTTPLIB
+target_link_libraries(marksight_test_support PUBLIC marksight_core brelo_test_env PkgConfig::MARKSIGHT_HTTPLIB
   PkgConfig::OPENCV Threads::Threads)
 
 brelo_add_test(marksight_json_test

@@ -9,7 +9,7 @@ set_target_properties(TestScriptObject PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/script-test-components)
 
 add_library(brelo_script_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/bindery_test_support.cpp)
-target_link_libraries(brelo_script_test_support PUBLIC brelo_jsobject_test_page brelo_test_main)
+target_link_libraries(brelo_script_test_support PUBLIC brelo_jsobject_test_page brelo_test_env)
 brelo_tree_paths(brelo_script_test_support PRIVATE BUILD
   BRELO_TEST_SCRIPT_OBJECT=$<TARGET_FILE:TestScriptObject>)
 add_dependencies(brelo_script_test_support TestScriptObject jsobject_extension Bindery Portico plugbay

@@ -6,7 +6,7 @@ add_executable(heirloom_window_peer ${CMAKE_CURRENT_LIST_DIR}/heirloom_window_pe
 target_link_libraries(heirloom_window_peer PRIVATE brelo_win)
 
 add_library(brelo_heirloom_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/heirloom_test_support.cpp)
-target_link_libraries(brelo_heirloom_test_support PUBLIC brelo_heirloom_core brelo_test_main ${CMAKE_DL_LIBS})
+target_link_libraries(brelo_heirloom_test_support PUBLIC brelo_heirloom_core brelo_test_env ${CMAKE_DL_LIBS})
 brelo_tree_paths(brelo_heirloom_test_support PRIVATE BUILD
   BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR})
 add_dependencies(brelo_heirloom_test_support Heirloom heirloom_window_peer)

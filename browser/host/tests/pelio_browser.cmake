@@ -2,7 +2,7 @@
 # libPagehost.so alone in its folder that a test copies into the program
 # folder it makes.
 add_library(tasklane_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/host_test_support.cpp)
-target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_shell brelo_test_main ${CMAKE_DL_LIBS})
+target_link_libraries(tasklane_test_support PUBLIC brelo_tasklane_browser brelo_shell brelo_test_env ${CMAKE_DL_LIBS})
 brelo_tree_paths(tasklane_test_support PRIVATE BUILD
   BRELO_BROWSER_PROGRAM_DIR=${BRELO_BROWSER_PROGRAM_DIR}
   TEST_PAGEHOST_LIBRARY=$<TARGET_FILE:tasklane_test_pagehost>)

@@ -8,7 +8,7 @@ pkg_check_modules(BRELO_XLS_TEST_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 add_library(brelo_xls_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/xls_fixtures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xls_read_back.cpp)
-target_link_libraries(brelo_xls_test_support PUBLIC brelo_xls brelo_test_main
+target_link_libraries(brelo_xls_test_support PUBLIC brelo_xls brelo_test_env
   PkgConfig::BRELO_XLS_TEST_GSF PkgConfig::BRELO_XLS_TEST_JSONCPP GTest::gtest)
 # The readers' script sits beside the test executables, which find it there.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/xls_read.py ${CMAKE_CURRENT_BINARY_DIR}/xls_read.py COPYONLY)

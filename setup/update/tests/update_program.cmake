@@ -18,7 +18,7 @@ add_dependencies(update_program_test update update_check_stub_2009)
 add_library(brelo_update_program_test_support STATIC EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/update_program_support.cpp)
 target_include_directories(brelo_update_program_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(brelo_update_program_test_support PUBLIC brelo_toolkit_gtk_testing brelo_win brelo_test_main)
+target_link_libraries(brelo_update_program_test_support PUBLIC brelo_toolkit_gtk_testing brelo_win brelo_test_env)
 
 # A `brelo` of the next version for the forced update: it tells where it
 # was started ($RELAUNCH_REPORT).

@@ -1,7 +1,7 @@
 # The uninstaller on installs made by hand in the test's private HOME: the
 # removal, and the program's course with its boxes answered by script.
 add_library(brelo_uninstall_fake_install STATIC EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/fake_install.cpp)
-target_link_libraries(brelo_uninstall_fake_install PUBLIC brelo_uninstall_core brelo_test_main)
+target_link_libraries(brelo_uninstall_fake_install PUBLIC brelo_uninstall_core brelo_test_env)
 
 brelo_add_test(uninstall_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/remove_install_test.cpp
