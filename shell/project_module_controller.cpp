@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,9 +186,20 @@ std::string WorkRootFor(const std::string& programFolder) {
   return win::DataHome() + "/UDisck";
 }
 
+namespace {
+
+// What GetWorkRoot and IsRunFromRemovableDisk found first, kept for the run;
+// only ForgetWorkRootForTesting empties them again.
+std::mutex g_workRootLock;
+std::optional<std::string> g_workRoot;
+std::optional<bool> g_removable;
+
+}  // namespace
+
 std::string GetWorkRoot() {
-  static const std::string root = WorkRootFor(GetModuleDirectory());
-  return root;
+  std::lock_guard<std::mutex> hold(g_workRootLock);
+  if (!g_workRoot) g_workRoot = WorkRootFor(GetModuleDirectory());
+  return *g_workRoot;
 }
 
 std::string StripWorkRoot(const std::string& path) {
@@ -201,8 +213,15 @@ std::string StripWorkRoot(const std::string& path) {
 std::string PrependWorkRoot(const std::string& relativePath) { return GetWorkRoot() + relativePath; }
 
 bool IsRunFromRemovableDisk() {
-  static const bool removable = IsPortableProgramFolder(GetModuleDirectory());
-  return removable;
+  std::lock_guard<std::mutex> hold(g_workRootLock);
+  if (!g_removable) g_removable = IsPortableProgramFolder(GetModuleDirectory());
+  return *g_removable;
+}
+
+void ForgetWorkRootForTesting() {
+  std::lock_guard<std::mutex> hold(g_workRootLock);
+  g_workRoot.reset();
+  g_removable.reset();
 }
 
 void SetMainFrameWindow(HWND hwnd) { g_mainFrameWindow = hwnd; }

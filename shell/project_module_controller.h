@@ -114,6 +114,9 @@ std::string PrependWorkRoot(const std::string& relativePath);
 // drive that holds the root file system counts as fixed, also when it is a
 // USB stick the whole system runs from.
 bool IsRunFromRemovableDisk();
+// For tests that give each case a data home or drives of its own: the next
+// GetWorkRoot and IsRunFromRemovableDisk ask again.
+void ForgetWorkRootForTesting();
 bool IsPortableProgramFolder(const std::string& programFolder);
 
 // The main frame's window, set by the main frame when it has made it.

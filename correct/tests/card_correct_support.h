@@ -51,7 +51,12 @@ inline DoWorkRecord CardRecord(const std::string& doWorkId, std::int32_t classId
   return record;
 }
 
-inline std::string LogPath() { return testenv::Root() + "/logs/user.txt"; }
+// The user log opens once a process and an open log stays where it is, so
+// every case reads it in the tree of the case that asked first.
+inline const std::string& LogPath() {
+  static const std::string path = testenv::Root() + "/logs/user.txt";
+  return path;
+}
 // What the user log gained since the mark.
 inline std::size_t LogMark() { return testenv::ReadFile(LogPath()).size(); }
 inline std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }

@@ -24,7 +24,12 @@ constexpr std::int32_t kTeacher = 4711;
 
 class CheckFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { CProjectModuleController::GetInstance()->projectname = kProject; }
+  void SetUp() override {
+    // Version folders live in the data home this case started with, and the
+    // drive is asked again: a case may have made the program's removable.
+    ForgetWorkRootForTesting();
+    CProjectModuleController::GetInstance()->projectname = kProject;
+  }
 
   static std::string DocumentsProject() { return win::DocumentsFolder() + "/" + kProject; }
 

@@ -29,6 +29,7 @@
 #include "correct/work_folders.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_path.h"
+#include "shell/project_module_controller.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -92,6 +93,9 @@ class RecordingCorrection {
 class CorrectMngTest : public service_test::SignedInWorkTest {
  protected:
   void SetUp() override {
+    // Packages live in the data home this case started with: one an earlier
+    // case placed is not there to be found.
+    ForgetWorkRootForTesting();
     SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     service_test::OpenServiceLogs();
@@ -436,6 +440,7 @@ TEST(CorrectMng, WorkKeysAndPackageNames) {
 class CorrectMngRefusalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ForgetWorkRootForTesting();
     service_test::LoadLinkedBrand();
     service_test::OpenServiceLogs();
   }

@@ -23,11 +23,15 @@ namespace {
 
 class MarksightLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(UserLog().Open(log_)); }
+  void SetUp() override { ASSERT_TRUE(UserLog().Open(LogPath())); }
   void TearDown() override { SetMarksightLibraryPath(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH)); }
 
-  // The log opens once a process; each test reads what it added.
-  inline static const std::string log_ = testenv::MakeTempDir("log") + "/user.log";
+  // The log opens once a process, in the private tree of the first case (not
+  // before main, when there is no tree yet); each test reads what it added.
+  static const std::string& LogPath() {
+    static const std::string path = testenv::MakeTempDir("log") + "/user.log";
+    return path;
+  }
 };
 
 TEST_F(MarksightLibraryTest, TheLibraryIsOpenedByTheFirstObjectAndMakesWorkingObjects) {
@@ -36,7 +40,7 @@ TEST_F(MarksightLibraryTest, TheLibraryIsOpenedByTheFirstObjectAndMakesWorkingOb
       << "loaded before any card was read";
   const CardRecognizerFactory factory = MarksightLibraryFactory();
   CVezezeVoraI* object = factory.create();
-  ASSERT_NE(object, nullptr) << testenv::ReadFile(log_);
+  ASSERT_NE(object, nullptr) << testenv::ReadFile(LogPath());
   void* loaded = dlopen(testenv::BuildPath(MARKSIGHT_LIBRARY_PATH).c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(loaded, nullptr);
   if (loaded) dlclose(loaded);
@@ -62,9 +66,9 @@ TEST_F(MarksightLibraryTest, AnUnusableLibraryGivesTheCardsErrorAndALogLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetMarksightLibraryPath(c.path);
-    const std::size_t before = testenv::ReadFile(log_).size();
+    const std::size_t before = testenv::ReadFile(LogPath()).size();
     EXPECT_EQ(MarksightLibraryFactory().create(), nullptr);
-    const std::string added = testenv::ReadFile(log_).substr(before);
+    const std::string added = testenv::ReadFile(LogPath()).substr(before);
     EXPECT_NE(added.find("答题卡识别库无法加载:"), std::string::npos) << added;
     EXPECT_NE(added.find(c.reason), std::string::npos) << added;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +25,16 @@ namespace {
 
 class PictureCModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(UserLog().Open(log_)); }
+  void SetUp() override { ASSERT_TRUE(UserLog().Open(LogPath())); }
   void TearDown() override { SetPictureCModulePath(testenv::BuildPath(PICTURE_C_MODULE_PATH)); }
 
-  // The log opens once a process; each test reads what it added.
-  inline static const std::string log_ = testenv::MakeTempDir("log") + "/user.log";
+  // The log opens once a process, in the private tree of the first case (not
+  // before main, when there is no tree yet); each test reads what it added.
+  static const std::string& LogPath() {
+    static const std::string path = testenv::MakeTempDir("log") + "/user.log";
+    return path;
+  }
+  static std::string LogSince(std::size_t mark) { return testenv::ReadFile(LogPath()).substr(mark); }
 };
 
 // A crop as the card library writes one: JPEG from the codec.
@@ -58,6 +64,7 @@ cv::Mat Noise(int width, int height, int type) {
 }
 
 TEST_F(PictureCModuleTest, OpenedByTheFirstPictureCWhichKeepsItsBytes) {
+  const std::size_t mark = testenv::ReadFile(LogPath()).size();
   const std::string module = testenv::BuildPath(PICTURE_C_MODULE_PATH);
   EXPECT_EQ(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before any picture C";
   const struct {
@@ -81,7 +88,7 @@ TEST_F(PictureCModuleTest, OpenedByTheFirstPictureCWhichKeepsItsBytes) {
   void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(loaded, nullptr);
   if (loaded) dlclose(loaded);
-  EXPECT_EQ(testenv::ReadFile(log_).find("图片C"), std::string::npos) << testenv::ReadFile(log_);
+  EXPECT_EQ(LogSince(mark).find("图片C"), std::string::npos) << LogSince(mark);
 }
 
 TEST_F(PictureCModuleTest, WithoutTheModuleTheCropIsMovedAsItIsAndTheReasonLogged) {
@@ -103,11 +110,11 @@ TEST_F(PictureCModuleTest, WithoutTheModuleTheCropIsMovedAsItIsAndTheReasonLogge
     const std::string work = testenv::MakeTempDir("crop");
     const std::string crop = CropBytes(Noise(1200, 900, CV_8UC1));
     testenv::WriteFile(work + "/crop_2.jpg", crop);
-    const std::string before = testenv::ReadFile(log_);
+    const std::size_t mark = testenv::ReadFile(LogPath()).size();
     EXPECT_TRUE(StoreCropAsPictureC(work + "/crop_2.jpg", work + "/C.jpg"));
     EXPECT_EQ(testenv::ReadFile(work + "/C.jpg"), crop) << "kept whole, as a crop that cannot be decoded";
     EXPECT_EQ(testenv::FolderEntries(work), std::vector<std::string>{"C.jpg"});
-    const std::string added = testenv::ReadFile(log_).substr(before.size());
+    const std::string added = LogSince(mark);
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
     EXPECT_NE(added.find("图片C缩小模块无法加载"), std::string::npos) << added;
     EXPECT_NE(added.find(c.reason), std::string::npos) << added;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "correct/refer_answer_cache.h"
 #include "correct/tests/teacher_context.h"
 #include "service/tests/service_test_support.h"
+#include "shell/project_module_controller.h"
+#include "testing/test_env.h"
 
 namespace cardtest {
 
@@ -24,6 +27,8 @@ inline constexpr char kPaperAnswersPath[] = "/v1/vestrawork/examination/get_pape
 class StandinCardTest : public service_test::SignedInWorkTest {
  protected:
   void SetUp() override {
+    // Work folders and caches live in the data home this case started with.
+    ForgetWorkRootForTesting();
     SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     service_test::OpenServiceLogs();
@@ -37,6 +42,12 @@ class StandinCardTest : public service_test::SignedInWorkTest {
   }
 
   static std::int32_t Teacher() { return standin::demo::kTeacherUserId; }
+  // What the user log gained since the mark. The log opens once a process,
+  // in the tree of the case that opened it first, and stays there.
+  static std::size_t LogMark() { return testenv::ReadFile(service_test::OpenServiceLogs().userPath).size(); }
+  static std::string LogSince(std::size_t mark) {
+    return testenv::ReadFile(service_test::OpenServiceLogs().userPath).substr(mark);
+  }
   // What the engine corrects with: the demo teacher, online unless the test
   // says otherwise.
   CorrectContext Context() { return teacher_.Context(); }

@@ -238,13 +238,13 @@ TEST_P(CorrectionResults, GiveTheirCodeStateAndLogLine) {
   // given to any paper asked for.
   if (record.nCodeId != kUnknownPaper) QueuePaper();
   ScriptedRecognition recognition(c.script, c.noRecognizer);
-  const std::size_t mark = cardtest::LogMark();
+  const std::size_t mark = LogMark();
 
   Outcome outcome;
   outcome.code = CorrectUnitTest(&record, Context());
   outcome.record = record;
   outcome.folder = folder;
-  outcome.log = cardtest::LogSince(mark);
+  outcome.log = LogSince(mark);
   outcome.recognitions = recognition.counters().recognitions.load();
 
   EXPECT_EQ(outcome.code, c.code);
@@ -334,13 +334,13 @@ TEST_F(CardCorrection, CropNamesThatLeaveTheWorkFolderAreNotMoved) {
   ScriptedRead written = WrittenSide();
   written.crops = {{"../outside.jpg", {10, 10}}, {"ok_2.jpg", {100, 80}}};
   ScriptedRecognition recognition({{"a.jpg", SideA("5")}, {"b.jpg", written}});
-  const std::size_t mark = cardtest::LogMark();
+  const std::size_t mark = LogMark();
   ASSERT_EQ(CorrectUnitTest(&record, Context()), kCorrectOk);
   const std::string parent = folder.substr(0, folder.find_last_of('/'));
   EXPECT_TRUE(IsFile(parent + "/outside.jpg")) << "left where it was";
   EXPECT_FALSE(IsFile(folder + "/B.jpg"));
   EXPECT_EQ(ImageSize(folder + "/C.jpg"), cv::Size(100, 80));
-  EXPECT_NE(cardtest::LogSince(mark).find("答题卡截图名称无效:../outside.jpg"), std::string::npos);
+  EXPECT_NE(LogSince(mark).find("答题卡截图名称无效:../outside.jpg"), std::string::npos);
 }
 
 // ---- Picture C -------------------------------------------------------------------
@@ -479,9 +479,9 @@ TEST_F(CardCorrection, ACheckedCardTakesTheServicesScoresAndDrawingOnce) {
 TEST_F(CardCorrection, AFailedDrawingDownloadLeavesNoPathAndSaysSo) {
   DoWorkRecord record = cardtest::CardRecord("dw-t");
   const std::string folder = cardtest::WriteCardPackage(Teacher(), record, Scans(1));
-  const std::size_t mark = cardtest::LogMark();
+  const std::size_t mark = LogMark();
   EXPECT_EQ(DownloadDoodleImage(Teacher(), record, "http://" + service_.address() + "/doodles/missing.png"), "");
-  EXPECT_NE(cardtest::LogSince(mark).find(":单元测试:dw-t:涂鸦图片下载失败\r\n"),
+  EXPECT_NE(LogSince(mark).find(":单元测试:dw-t:涂鸦图片下载失败\r\n"),
             std::string::npos);
   EXPECT_FALSE(IsFile(folder + "/Doodle.png"));
   EXPECT_FALSE(IsFile(folder + "/Doodle.pngtemp"));

@@ -257,6 +257,8 @@ TEST(DoWorkRecordJson, ProgramWorkRootByDefault) {
 class AnswerPage : public testing::Test {
  protected:
   void SetUp() override {
+    // The page lives in the data home this case started with.
+    ForgetWorkRootForTesting();
     CProjectModuleController::GetInstance()->projectname = "Brelo";
     path_ = GetVezezeVoraHtmlPath(kTeacher, 3, 9);
     folder_ = std::filesystem::path(path_).parent_path().string();

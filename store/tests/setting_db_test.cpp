@@ -27,7 +27,11 @@ const SchoolRecord kSchool{7, 6, "实验'小学 \"一\"", "http://img.example/s.
 
 class SettingDbTest : public ::testing::Test {
  protected:
-  void SetUp() override { CProjectModuleController::GetInstance()->projectname = "BreloTest"; }
+  void SetUp() override {
+    // Each case's file lives in the data home it started with.
+    ForgetWorkRootForTesting();
+    CProjectModuleController::GetInstance()->projectname = "BreloTest";
+  }
   void TearDown() override { CloseSettingDb(); }
 };
 
@@ -125,6 +129,7 @@ TEST_F(SettingDbTest, FilesThatCannotBeUsedLeaveTheCallersRecordAlone) {
 // ---- Upload.db -------------------------------------------------------------
 
 TEST(UploadDb, AddressesAreStoredPerSubmissionAndKindAndReplaced) {
+  ForgetWorkRootForTesting();
   CProjectModuleController::GetInstance()->projectname = "BreloTest";
   const std::string path = GetUploadDbPath(kTeacher);
   EXPECT_EQ(path, std::string(getenv("XDG_DATA_HOME")) + "/UDisck/BreloTest/Data/10086/Upload.db");

@@ -108,9 +108,11 @@ inline std::vector<Store> Stores() {
          return OpenAnswerItemDbAt(AnswerItemDb(), AnswerItemDbPath(user)) == 0;
        },
        [] {
+         // Named, not a braced temporary in the call: GCC 12 takes the
+         // temporary's strings for uninitialized.
+         const std::vector<ExamResultRow> rows = {{"v1", "第1题", "1", 2, 5, 1, 1}, {"v1", "第1题", "1", 3, 0, 0, 1}};
          return ZDbObj::IsOk(CreateExaminationTable(AnswerItemDb(), kClassId, kCodeId, "期中")) &&
-                ZDbObj::IsOk(SaveExamResults(AnswerItemDb(), kClassId, kCodeId,
-                                             {{"v1", "第1题", "1", 2, 5, 1, 1}, {"v1", "第1题", "1", 3, 0, 0, 1}}));
+                ZDbObj::IsOk(SaveExamResults(AnswerItemDb(), kClassId, kCodeId, rows));
        },
        [] {
          std::vector<ExamRecord> exams;

@@ -36,6 +36,8 @@ const std::string kSchoolAnswer =
 class UserRelationDb : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each case's file lives in the data home it started with.
+    ForgetWorkRootForTesting();
     CProjectModuleController::GetInstance()->projectname = "BreloTest";
     ASSERT_TRUE(OpenUserRelationDb(kTeacher));
   }

@@ -37,6 +37,8 @@ const std::string kTexts[] = {
 class WorkRecordsDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each case's file lives in the data home it started with.
+    ForgetWorkRootForTesting();
     CProjectModuleController::GetInstance()->projectname = "BreloTest";
     ASSERT_TRUE(OpenWorkRecordsDb(kTeacher));
   }
