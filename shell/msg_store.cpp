@@ -149,6 +149,24 @@ void ZMsgObj::ClearMsgStore() {
   store.byId.clear();
 }
 
+bool ZMsgObj::ResetNumberingForTesting() {
+  ReceiverRegistry& registry = Receivers();
+  std::lock_guard receiversLock(registry.mutex);
+  if (!registry.byId.empty()) return false;
+  registry.nextId = 100;
+  {
+    MessageStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    store.byId.clear();
+    store.lastId = 0;
+  }
+  CopyDataTexts& texts = Texts();
+  std::lock_guard lock(texts.mutex);
+  texts.byId.clear();
+  texts.nextId = 100;
+  return true;
+}
+
 void ZMsgObj::SetMainWnd(HWND hwnd) { g_mainWnd.store(hwnd); }
 
 HWND ZMsgObj::GetMainWnd() { return g_mainWnd.load(); }

@@ -59,6 +59,10 @@ class ZMsgObj {
   // the record is stored again and the new id is returned. 0 otherwise.
   static LRESULT DispatchMsg(LPARAM key, WPARAM id);
   static void ClearMsgStore();
+  // Tests only: empties the store and numbers receivers, records and
+  // copy-data texts from the start again. Refused (false) while a receiver
+  // is registered, whose id could then be handed out twice.
+  static bool ResetNumberingForTesting();
 
   // The window that receives 3038; set once the main window exists.
   static void SetMainWnd(HWND hwnd);

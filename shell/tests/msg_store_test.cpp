@@ -4,8 +4,8 @@
 // registry during a broadcast, and the copy-data text registry. The test's
 // main thread plays the UI thread with a message window as main window.
 //
-// The store is process-wide; ctest runs each case in a process of its own,
-// and the numbering case comes first for runs of the whole executable.
+// The store is process-wide: each case starts with it empty and numbering
+// from the start, whatever ran before it.
 #include "shell/msg_store.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,14 @@ class MainWindow {
   HWND hwnd = nullptr;
 };
 
-TEST(MsgStore, NumbersReceiversAndTextsFrom100AndStoredMessagesFrom1) {
+class MsgStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZMsgObj::ResetNumberingForTesting()) << "a receiver outlived an earlier case";
+  }
+};
+
+TEST_F(MsgStore, NumbersReceiversAndTextsFrom100AndStoredMessagesFrom1) {
   std::vector<std::string> log;
   Receiver first(log, "a");
   Receiver second(log, "b");
@@ -86,7 +93,7 @@ TEST(MsgStore, NumbersReceiversAndTextsFrom100AndStoredMessagesFrom1) {
   EXPECT_FALSE(ZMsgObj::TakeMsg(1, out));
 }
 
-TEST(MsgStore, BroadcastRunsInRegistrationOrderUntilOneConsumes) {
+TEST_F(MsgStore, BroadcastRunsInRegistrationOrderUntilOneConsumes) {
   struct Case {
     int consumer;  // index of the receiver that returns 0; -1 for none
     std::vector<std::string> expected;
@@ -112,7 +119,7 @@ TEST(MsgStore, BroadcastRunsInRegistrationOrderUntilOneConsumes) {
   }
 }
 
-TEST(MsgStore, WithoutAMainWindowSendMsgDeliversOnTheCallersThreadBeforeReturning) {
+TEST_F(MsgStore, WithoutAMainWindowSendMsgDeliversOnTheCallersThreadBeforeReturning) {
   ASSERT_EQ(ZMsgObj::GetMainWnd(), nullptr);
   std::vector<std::string> log;
   Receiver receiver(log, "r");
@@ -128,7 +135,7 @@ TEST(MsgStore, WithoutAMainWindowSendMsgDeliversOnTheCallersThreadBeforeReturnin
 
 // The worker's result lives on its stack and travels as nData1; the
 // receiver reads it on the UI thread while the worker waits in SendMsg.
-TEST(MsgStore, WithAMainWindowSendMsgDeliversOnTheUiThreadWhileTheSenderWaits) {
+TEST_F(MsgStore, WithAMainWindowSendMsgDeliversOnTheUiThreadWhileTheSenderWaits) {
   MainWindow mainWindow;
   std::vector<std::string> log;
   std::vector<int> seenData;
@@ -152,7 +159,7 @@ TEST(MsgStore, WithAMainWindowSendMsgDeliversOnTheUiThreadWhileTheSenderWaits) {
   EXPECT_EQ(receiver.thread, std::this_thread::get_id());
 }
 
-TEST(MsgStore, SendMsgToAMainWindowThatIsGoneDropsTheRecord) {
+TEST_F(MsgStore, SendMsgToAMainWindowThatIsGoneDropsTheRecord) {
   HWND gone = win::CreateMessageWindow({"MsgStoreGone", "", nullptr, 0, 0},
                                        [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   win::DestroyWindow(gone);
@@ -165,7 +172,7 @@ TEST(MsgStore, SendMsgToAMainWindowThatIsGoneDropsTheRecord) {
   EXPECT_TRUE(ZMsgObj::TakeMsg(next, out));
 }
 
-TEST(MsgStore, AddressedDeliveryReachesOnlyItsReceiverAndStoresTheReplyAgain) {
+TEST_F(MsgStore, AddressedDeliveryReachesOnlyItsReceiverAndStoresTheReplyAgain) {
   struct Case {
     const char* what;
     bool reply;
@@ -194,7 +201,7 @@ TEST(MsgStore, AddressedDeliveryReachesOnlyItsReceiverAndStoresTheReplyAgain) {
   }
 }
 
-TEST(MsgStore, AddressedDeliveryToNoReceiverDoesNothing) {
+TEST_F(MsgStore, AddressedDeliveryToNoReceiverDoesNothing) {
   std::vector<std::string> log;
   Receiver present(log, "present");
   std::int32_t goneId;
@@ -214,7 +221,7 @@ TEST(MsgStore, AddressedDeliveryToNoReceiverDoesNothing) {
 // During one broadcast: the first receiver destroys the second and makes a
 // new one, the third destroys itself; the fourth still gets the record, the
 // new one only the next record.
-TEST(MsgStore, ReceiversMayCreateAndDestroyReceiversDuringABroadcast) {
+TEST_F(MsgStore, ReceiversMayCreateAndDestroyReceiversDuringABroadcast) {
   std::vector<std::string> log;
   std::unique_ptr<Receiver> second;
   std::unique_ptr<Receiver> third;
@@ -241,7 +248,7 @@ TEST(MsgStore, ReceiversMayCreateAndDestroyReceiversDuringABroadcast) {
 
 // A request handler delivers through the store while the UI thread stops its
 // queue: the stop's join answers the send, so neither waits for the other.
-TEST(MsgStore, AQueueHandlerSendingThroughTheStoreDoesNotBlockTheUiThreadsStop) {
+TEST_F(MsgStore, AQueueHandlerSendingThroughTheStoreDoesNotBlockTheUiThreadsStop) {
   class Announcer : public CPackHandle {
    public:
     explicit Announcer(CReqPackQueue& queue) { queue.SetOwner(this); }
@@ -273,7 +280,7 @@ TEST(MsgStore, AQueueHandlerSendingThroughTheStoreDoesNotBlockTheUiThreadsStop) 
   EXPECT_EQ(log, std::vector<std::string>{"r:done"});
 }
 
-TEST(MsgStore, CopyDataTextsAreTakenWithOrWithoutRemoval) {
+TEST_F(MsgStore, CopyDataTextsAreTakenWithOrWithoutRemoval) {
   std::int32_t id = SaveCopyDataString("作业 1");
   std::int32_t other = SaveCopyDataString("");
   EXPECT_NE(id, other);

@@ -3,8 +3,14 @@
 // in its mimeapps.list, where GIO looks them up. The script is the
 // caller's, so each test records the addresses it is started with as it
 // needs to.
+//
+// GLib reads the XDG folders once a process, so run whole, GIO keeps
+// looking in the folders of the case that first asked (GTK asks as it
+// starts), not in the ones a later case's environment names: the entry
+// goes where GLib looks.
 #pragma once
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -17,8 +23,8 @@ namespace desktop::testing {
 // False when the script cannot be made runnable or the folders made.
 inline bool InstallSchemeHandler(const std::string& scheme, const std::string& appId, const std::string& script,
                                  const std::string& scriptText) {
-  const std::string data = std::getenv("XDG_DATA_HOME");
-  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  const std::string data = g_get_user_data_dir();
+  const std::string config = g_get_user_config_dir();
   testenv::WriteFile(script, scriptText);
   if (chmod(script.c_str(), 0700) != 0) return false;
   if (std::system(("mkdir -p '" + data + "/applications' '" + config + "'").c_str()) != 0) return false;

@@ -2,8 +2,8 @@
 // whose message loop another process ends with WM_QUIT.
 #include <gtest/gtest.h>
 
-
 #include "platform/win/message.h"
+#include "platform/win/tests/endpoint_runtime_dir.h"
 #include "platform/win/timer.h"
 #include "platform/win/window.h"
 #include "testing/peer_process.h"
@@ -13,11 +13,13 @@ namespace {
 
 constexpr char kHostClass[] = "pelioVestraBrowser";
 
+class HostQuit : public win_test::EndpointRuntimeDir {};
+
 // A loop that WM_QUIT never reaches ends by this timer with -1, so a
 // failure fails instead of hanging.
 constexpr UINT kGiveUpMs = 20000;
 
-TEST(HostQuit, WmQuitFromAnotherProcessEndsTheHostsLoopWithItsCode) {
+TEST_F(HostQuit, WmQuitFromAnotherProcessEndsTheHostsLoopWithItsCode) {
   HWND other = win::CreateMessageWindow({kHostClass, "其他项目", nullptr, WS_VISIBLE, 0},
                                         [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   bool hostSawQuit = false;
@@ -39,7 +41,7 @@ TEST(HostQuit, WmQuitFromAnotherProcessEndsTheHostsLoopWithItsCode) {
   win::DestroyWindow(other);
 }
 
-TEST(HostQuit, NoWindowOfThatTitleNoQuit) {
+TEST_F(HostQuit, NoWindowOfThatTitleNoQuit) {
   HWND host = win::CreateMessageWindow({kHostClass, "英语作业", nullptr, WS_VISIBLE, 0},
                                        [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   ASSERT_NE(host, nullptr);

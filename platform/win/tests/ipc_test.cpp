@@ -22,6 +22,7 @@
 
 #include "platform/win/ipc.h"
 #include "platform/win/message.h"
+#include "platform/win/tests/endpoint_runtime_dir.h"
 #include "platform/win/tests/ipc_flood_peer.h"
 #include "platform/win/window.h"
 #include "testing/peer_process.h"
@@ -35,6 +36,9 @@ using namespace win;
 
 constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kAskCount = WM_USER + 2;
+
+class CrossProcess : public win_test::EndpointRuntimeDir {};
+class PointerMessages : public win_test::EndpointRuntimeDir {};
 
 // A peer process; killed by its pid when the test ends early.
 // win_message_peer with the test's arguments.
@@ -55,7 +59,7 @@ HWND WaitForWindow(const char* cls, const char* title) {
   return found;
 }
 
-TEST(CrossProcess, FindsAPeerByClassAndTitleAndItsPostsArriveInOrder) {
+TEST_F(CrossProcess, FindsAPeerByClassAndTitleAndItsPostsArriveInOrder) {
   Peer peer({"serve", "PeerClass", "对方"});
   HWND hwnd = WaitForWindow("PeerClass", "对方");
   ASSERT_NE(hwnd, nullptr);
@@ -76,7 +80,7 @@ TEST(CrossProcess, FindsAPeerByClassAndTitleAndItsPostsArriveInOrder) {
   EXPECT_EQ(peer.Wait(), 0);
 }
 
-TEST(CrossProcess, CopyDataFromAnotherProcessArrivesWholeAndBounded) {
+TEST_F(CrossProcess, CopyDataFromAnotherProcessArrivesWholeAndBounded) {
   struct Received {
     WPARAM wParam;
     ULONG_PTR tag;
@@ -112,7 +116,7 @@ TEST(CrossProcess, CopyDataFromAnotherProcessArrivesWholeAndBounded) {
   DestroyWindow(hwnd);
 }
 
-TEST(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
+TEST_F(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
   Peer peer({"hang", "HungClass"});
   HWND hwnd = WaitForWindow("HungClass", nullptr);
   ASSERT_NE(hwnd, nullptr);
@@ -130,7 +134,7 @@ TEST(CrossProcess, SendTimeoutToAHungPeerReturnsAfterItsTimeout) {
 // A send to a process whose listener accepts nothing and whose backlog is
 // full gives up at its own time-out, not after the five seconds a post may
 // wait for room, and its thread answers messages sent to it meanwhile.
-TEST(CrossProcess, ASendWaitingForRoomInAFullBacklogKeepsItsTimeoutAndAnswersSends) {
+TEST_F(CrossProcess, ASendWaitingForRoomInAFullBacklogKeepsItsTimeoutAndAnswersSends) {
   // The socket of a "process" that never accepts; no pid is this high.
   constexpr std::uintptr_t kStuckPid = 0x7FFFFF00;
   sockaddr_un address{};
@@ -187,11 +191,13 @@ TEST(CrossProcess, ASendWaitingForRoomInAFullBacklogKeepsItsTimeoutAndAnswersSen
 
 // An answer that comes a byte every 200 ms is given up two seconds after
 // it began, however steadily its bytes come.
-TEST(CrossProcess, AnAnswerTrickledByteByByteIsGivenUp) {
+TEST_F(CrossProcess, AnAnswerTrickledByteByByteIsGivenUp) {
   constexpr std::uintptr_t kSlowPid = 0x7FFFFF01;  // no pid is this high
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = ipc::WindowsFolder() + "/" + std::to_string(kSlowPid) + ".sock";
+  // A cut path would be bound here but never connected to.
+  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -219,6 +225,7 @@ TEST(CrossProcess, AnAnswerTrickledByteByByteIsGivenUp) {
   });
   LRESULT result = 5;
   EXPECT_FALSE(SendMessageTimeout(target, kAskCount, 0, 0, SMTO_NORMAL, 5000, &result));
+  shutdown(listener, SHUT_RDWR);  // a server still waiting for the send's connection gives up
   server.join();
   EXPECT_EQ(result, 0);
   EXPECT_LT(trickled, kFrameHeaderSize) << "the whole answer was waited for";
@@ -226,7 +233,7 @@ TEST(CrossProcess, AnAnswerTrickledByteByByteIsGivenUp) {
   unlink(path.c_str());
 }
 
-TEST(CrossProcess, ASecondStartRaisesTheHiddenInstanceItFindsByProperty) {
+TEST_F(CrossProcess, ASecondStartRaisesTheHiddenInstanceItFindsByProperty) {
   std::vector<UINT> messages;
   std::vector<int> states;
   HWND frame = CreateMessageWindow({"ZMainFrameBrelo", "", nullptr, WS_VISIBLE, 0}, [&](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
@@ -251,7 +258,7 @@ TEST(CrossProcess, ASecondStartRaisesTheHiddenInstanceItFindsByProperty) {
   DestroyWindow(frame);
 }
 
-TEST(CrossProcess, ASecondStartFindsNothingWithoutTheProperty) {
+TEST_F(CrossProcess, ASecondStartFindsNothingWithoutTheProperty) {
   HWND frame = CreateMessageWindow({"ZMainFrameBrelo", "", nullptr, 0, 0}, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
   SetProp(frame, "DEFAULTMARK_VESTRA_Brelo", 0);  // a zero mark is no mark
   Peer peer({"activate", "DEFAULTMARK_VESTRA_Brelo"});
@@ -259,7 +266,7 @@ TEST(CrossProcess, ASecondStartFindsNothingWithoutTheProperty) {
   DestroyWindow(frame);
 }
 
-TEST(CrossProcess, AKilledPeerIsForgotten) {
+TEST_F(CrossProcess, AKilledPeerIsForgotten) {
   Peer peer({"serve", "GoneClass", "t"});
   HWND hwnd = WaitForWindow("GoneClass", "t");
   ASSERT_NE(hwnd, nullptr);
@@ -324,7 +331,7 @@ class RecordWindow {
   HWND hwnd_ = nullptr;
 };
 
-TEST(PointerMessages, FromAnotherProcessTheyAreRefusedAndCountedWhileIntegersArrive) {
+TEST_F(PointerMessages, FromAnotherProcessTheyAreRefusedAndCountedWhileIntegersArrive) {
   DeclarePointerMessage(kRecordMessage);
   EXPECT_TRUE(IsPointerMessage(kRecordMessage));
   EXPECT_FALSE(IsPointerMessage(kIntegerMessage));
@@ -364,7 +371,7 @@ TEST(PointerMessages, FromAnotherProcessTheyAreRefusedAndCountedWhileIntegersArr
   EXPECT_FALSE(CurrentMessageFromOtherProcess());
 }
 
-TEST(PointerMessages, ThisProcessesOwnPostsAndSendsArriveAsItsOwn) {
+TEST_F(PointerMessages, ThisProcessesOwnPostsAndSendsArriveAsItsOwn) {
   DeclarePointerMessage(kRecordMessage);
   RecordWindow window("RecordClass", "自己");
   HWND hwnd = window.Handle();
@@ -396,7 +403,7 @@ TEST(PointerMessages, ThisProcessesOwnPostsAndSendsArriveAsItsOwn) {
   EXPECT_EQ(ipc::GetStats().framesRefused.load(), refusedBefore);
 }
 
-TEST(PointerMessages, ADeclaredNumberIsNotSentToAnotherProcess) {
+TEST_F(PointerMessages, ADeclaredNumberIsNotSentToAnotherProcess) {
   Peer peer({"serve", "PeerClass", "对方"});
   HWND hwnd = WaitForWindow("PeerClass", "对方");
   ASSERT_NE(hwnd, nullptr);
@@ -448,7 +455,7 @@ std::string Header(FrameKind kind, HWND target, UINT msg, std::uint32_t payloadS
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
+TEST_F(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
   DeclarePointerMessage(kRecordMessage);
   std::vector<UINT> messages;
   HWND hwnd = CreateMessageWindow({"Target", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
@@ -491,7 +498,7 @@ TEST(CrossProcess, MalformedFramesAreRefusedAndLaterMessagesStillArrive) {
 // has half a second: at that pace the client is cut off long before the
 // 20th of the header's 52 bytes, where the frame's 3 s would let it reach the 30th.
 // A header that came whole leaves its body those 3 s.
-TEST(CrossProcess, ATricklingClientHoldsOnlyItsOwnFrame) {
+TEST_F(CrossProcess, ATricklingClientHoldsOnlyItsOwnFrame) {
   std::vector<WPARAM> pings;
   std::vector<UINT> others;
   HWND hwnd = CreateMessageWindow({"Trickled", "", nullptr, 0, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
@@ -560,7 +567,7 @@ TEST(CrossProcess, ATricklingClientHoldsOnlyItsOwnFrame) {
 // goes on. One process's connections beyond the first few are dropped at
 // once; those of many processes fill every slot, and then each gets only a
 // short time for its header.
-TEST(CrossProcess, AFloodOfIdleConnectionsHoldsBackNoOtherMessage) {
+TEST_F(CrossProcess, AFloodOfIdleConnectionsHoldsBackNoOtherMessage) {
   std::vector<WPARAM> pings;
   HWND hwnd = CreateMessageWindow({"FloodTarget", "", nullptr, WS_VISIBLE, 0}, [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
     if (msg == kPing) pings.push_back(w);
@@ -604,7 +611,7 @@ TEST(CrossProcess, AFloodOfIdleConnectionsHoldsBackNoOtherMessage) {
 // Threads of one process that post at once are no flood, alone or while
 // another process floods the socket with idle connections: every post is
 // reported sent, arrives, and each thread's arrive in the order posted.
-TEST(CrossProcess, PostsFromManyThreadsAtOnceAllArriveInOrder) {
+TEST_F(CrossProcess, PostsFromManyThreadsAtOnceAllArriveInOrder) {
   constexpr int kThreads = 8;
   constexpr int kPosts = 1000;
   std::vector<std::vector<WPARAM>> byThread(kThreads);
@@ -649,7 +656,7 @@ TEST(CrossProcess, PostsFromManyThreadsAtOnceAllArriveInOrder) {
 
 // A window whose process could not start its endpoint at first is not deaf
 // for good: the next change to a window starts it.
-TEST(CrossProcess, AnEndpointThatCouldNotStartStartsWithTheNextWindowChange) {
+TEST_F(CrossProcess, AnEndpointThatCouldNotStartStartsWithTheNextWindowChange) {
   Peer peer({"endpoint-later"});
   EXPECT_EQ(peer.Wait(), 0) << "4: no obstacle, 5: heard before the way was clear, 6: never heard, 7: the ping never came";
 }
@@ -657,7 +664,7 @@ TEST(CrossProcess, AnEndpointThatCouldNotStartStartsWithTheNextWindowChange) {
 // With every descriptor taken (a child with a low RLIMIT_NOFILE), a pending
 // connection cannot be accepted: the listener waits without spinning and
 // takes the message once descriptors are free again.
-TEST(CrossProcess, AnExhaustedDescriptorTableDelaysAMessageAndEndsNothing) {
+TEST_F(CrossProcess, AnExhaustedDescriptorTableDelaysAMessageAndEndsNothing) {
   Peer peer({"exhaust"});
   ASSERT_EQ(peer.Wait(), 0) << "4: no limit, 5: no exhaustion, 6: no ping sent, 7: the ping never came";
   double exhaustedCpuMs = -1;

@@ -19,6 +19,7 @@
 #include "platform/toolkit/ui.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "testing/peer_process.h"
 #include "testing/test_env.h"
 
 namespace {
@@ -275,17 +276,40 @@ TEST_F(GtkHostTest, AClickOnTheButtonOfAModalDialogClosesItWithOne) {
 
 // At GDK scale 2 the window has twice the pixels (the X server's) for the
 // same logical size, paints them all, and clicks land on logical points.
+//
+// GTK takes the scale once a process, as it opens the display, and keeps
+// it: the case needs a GTK of its own and must leave none at scale 2 to a
+// later case. Run among others, it runs alone in a process of its own (as
+// ctest runs every case), and that process's verdict is its own.
 class GtkHostAtScaleTwoTest : public GtkHostTest {
  protected:
   void SetUp() override {
-    if (gdk_display_get_default())
-      GTEST_SKIP() << "GTK is already open in this process; this test needs one of its own (as ctest runs it)";
+    apart_ = gdk_display_get_default() != nullptr || ::testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+    if (apart_) return;
     setenv("GDK_SCALE", "2", 1);
     GtkHostTest::SetUp();
   }
+
+  // True when the case ran in a process of its own, whose failures are
+  // this case's.
+  bool RanApart() {
+    if (!apart_) return false;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    testenv::PeerProcess alone(
+        {"/proc/self/exe", std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()});
+    const int code = alone.Wait();
+    const std::string output = alone.Output();
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    return true;
+  }
+
+ private:
+  bool apart_ = false;
 };
 
 TEST_F(GtkHostAtScaleTwoTest, TheWindowIsPaintedInDevicePixelsAndClicksLandOnLogicalPoints) {
+  if (RanApart()) return;
   Dialog dialog;
   ASSERT_TRUE(dialog.CreateSized(420, 260));
   dialog.SetWindowPos(nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
