@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +19,10 @@ namespace desktop::testing {
 // False when the script cannot be made runnable or the folders made.
 inline bool InstallSchemeHandler(const std::string& scheme, const std::string& appId, const std::string& script,
                                  const std::string& scriptText) {
-  const std::string data = std::getenv("XDG_DATA_HOME");
-  const std::string config = std::getenv("XDG_CONFIG_HOME");
+  // GLib's folders, not the variables: it reads those once per process, so
+  // a later case of a test program run whole has folders GIO never looks in.
+  const std::string data = g_get_user_data_dir();
+  const std::string config = g_get_user_config_dir();
   testenv::WriteFile(script, scriptText);
   if (chmod(script.c_str(), 0700) != 0) return false;
   if (std::system(("mkdir -p '" + data + "/applications' '" + config + "'").c_str()) != 0) return false;
