@@ -70,6 +70,10 @@ class FreshTreePerCase : public testing::EmptyTestEventListener {
     }
     RestoreEnvironment(first_);
     SetUpPrivateTree(processRoot_, "case");
+    // The runtime folder stays the process's: its message endpoint listens
+    // there for the life of the process, as the program's does, so windows
+    // listed in another folder could not be reached.
+    setenv("XDG_RUNTIME_DIR", first_["XDG_RUNTIME_DIR"].c_str(), 1);
   }
 
  private:

@@ -13,7 +13,8 @@ void SetUpPrivateTree(const std::string& parent, const char* name);
 
 // Run whole or shuffled, a test program would let a case see what an earlier
 // one wrote or set. From the second case on, each case gets the environment
-// the first one started with and a new tree of its own under processRoot.
+// the first one started with and a new tree of its own under processRoot;
+// only the runtime folder, where the process's endpoint listens, stays.
 // The first case keeps the tree it has, so a case run alone (as ctest runs
 // each) sees exactly what it would without this.
 void GiveEachLaterCaseAFreshTree(const std::string& processRoot);

@@ -206,6 +206,11 @@ web::WebContext* CurrentWebContext() {
   return g_ownContext.get();
 }
 
+void ReleaseOwnWebContextForTesting() {
+  std::lock_guard<std::mutex> guard(g_contextLock);
+  g_ownContext.reset();
+}
+
 web::BrowserView* BrowserViewOf(PageView& page) {
   auto* adapter = dynamic_cast<ViewAdapter*>(&page);
   return adapter ? adapter->View() : nullptr;

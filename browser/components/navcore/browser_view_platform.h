@@ -22,6 +22,10 @@ namespace navcore {
 void SetWebContext(web::WebContext* context);
 // The context set, else the component's own (made now when needed).
 web::WebContext* CurrentWebContext();
+// Tests only, with no view of the component's left: drops the component's
+// own context (its web and network processes end after it), so the next
+// view makes one afresh, as in a new process.
+void ReleaseOwnWebContextForTesting();
 
 // The web view behind a page this platform made; null for other pages.
 web::BrowserView* BrowserViewOf(PageView& page);

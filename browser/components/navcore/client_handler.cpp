@@ -151,6 +151,11 @@ int CreatedBrowserCount() {
   return g_createdBrowsers;
 }
 
+void ResetCreatedBrowserCountForTesting() {
+  std::lock_guard<std::mutex> guard(g_countLock);
+  g_createdBrowsers = 0;
+}
+
 ClientHandler::ClientHandler() : m_startupAddress(kDefaultStartupAddress) {
   DeclarePointerMessages();
   ReadSwitches(&m_startupAddress, &m_mouseCursorChangeDisabled);
@@ -183,6 +188,11 @@ void ClientHandler::CancelStoredDownload() {
     callback = m_downloadCallback;
   }
   if (callback) callback->Cancel();
+}
+
+void ClientHandler::DropStoredDownloadForTesting() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_downloadCallback.reset();
 }
 
 std::string ClientHandler::ConsoleLogPath() const {

@@ -49,6 +49,9 @@ class ClientHandler : public std::enable_shared_from_this<ClientHandler> {
   bool IsClosing() const { return m_closing; }
   bool HasDownloadCallback() const;
   void CancelStoredDownload();
+  // Tests only: lets go of the stored download, whose WebKit object keeps
+  // the context's network process running.
+  void DropStoredDownloadForTesting();
   const LoadRules& Rules() const { return m_rules; }
   const std::string& StartupAddress() const { return m_startupAddress; }
   std::string ConsoleLogPath() const;
@@ -115,5 +118,7 @@ class ClientHandler : public std::enable_shared_from_this<ClientHandler> {
 
 // Browsers made through any handler in this process; only grows.
 int CreatedBrowserCount();
+// Tests only: back to none made, as in a new process.
+void ResetCreatedBrowserCountForTesting();
 
 }  // namespace navcore

@@ -81,9 +81,21 @@ std::optional<ProcessContext> Context() {
 // A folder computed while it is empty and kept once it is not: an answer
 // that was missing at first may still come later, one that was given never
 // changes.
+class CachedFolder;
+
+// Every cache made so far, for ClearCachedFoldersForTesting.
+std::mutex g_cachesLock;
+std::vector<CachedFolder*>& AllCaches() {
+  static auto* caches = new std::vector<CachedFolder*>();
+  return *caches;
+}
+
 class CachedFolder {
  public:
-  explicit CachedFolder(std::function<std::string()> compute) : compute_(std::move(compute)) {}
+  explicit CachedFolder(std::function<std::string()> compute) : compute_(std::move(compute)) {
+    std::lock_guard<std::mutex> lock(g_cachesLock);
+    AllCaches().push_back(this);
+  }
 
   std::string Get() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,6 +104,11 @@ class CachedFolder {
       StripTrailingBackslash(value_);
     }
     return value_;
+  }
+
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    value_.clear();
   }
 
  private:
@@ -220,6 +237,11 @@ bool StripTrailingBackslash(std::string& text) {
 }
 
 std::string GetTempDirectory() { return Cached<ReadTempDirectory>(); }
+
+void ClearCachedFoldersForTesting() {
+  std::lock_guard<std::mutex> lock(g_cachesLock);
+  for (CachedFolder* cache : AllCaches()) cache->Forget();
+}
 std::string GetCommonAppDataDirectory() { return Cached<ReadCommonAppDataDirectory>(); }
 std::string GetAppDataDirectory() { return Cached<win::DataHome>(); }
 

@@ -61,6 +61,9 @@ bool StripTrailingBackslash(std::string& text);
 // that other users may write into, such as /tmp: the browser keeps files of
 // fixed names there that another user could otherwise claim first. Cached.
 std::string GetTempDirectory();
+// Tests only: the cached folders above and below are computed afresh at
+// their next use, as in a new process (GetEnvironment keeps its own).
+void ClearCachedFoldersForTesting();
 // The machine's shared data folder: the first absolute entry of
 // $XDG_DATA_DIRS, else /usr/local/share (XDG's default list starts there).
 // Not created, as it is usually not ours to write. Cached.

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +19,9 @@
 #include "browser/components/public/helper.h"
 
 namespace {
+
+std::mutex g_instanceLock;
+std::atomic<Logger*> g_instance{nullptr};
 
 // The shipped configuration writes under ~/.cache/brelo; the file appender
 // does not make folders.
@@ -54,8 +60,28 @@ std::string FormatLogText(const char* format, va_list args) {
 }
 
 Logger& Logger::Instance() {
-  static Logger* instance = new Logger();
-  return *instance;
+  if (Logger* logger = g_instance.load(std::memory_order_acquire)) return *logger;
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  Logger* logger = g_instance.load(std::memory_order_relaxed);
+  if (!logger) {
+    logger = new Logger();
+    g_instance.store(logger, std::memory_order_release);
+  }
+  return *logger;
+}
+
+void Logger::ResetForTesting() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  delete g_instance.exchange(nullptr);
+  // log4cpp's categories live for the process: back to the state before any
+  // configuration (their appenders, and so the files they hold, go too).
+  std::unique_ptr<std::vector<log4cpp::Category*>> categories(log4cpp::Category::getCurrentCategories());
+  log4cpp::Category* root = &log4cpp::Category::getRoot();
+  for (log4cpp::Category* category : *categories) {
+    category->removeAllAppenders();
+    category->setAdditivity(true);
+    category->setPriority(category == root ? log4cpp::Priority::INFO : log4cpp::Priority::NOTSET);
+  }
 }
 
 Logger::Logger() {

@@ -16,6 +16,11 @@ class Logger {
   // Created on first use (safe from any thread), never destroyed.
   static Logger& Instance();
 
+  // Tests only, with no other thread logging: forgets the logger and what
+  // log4cpp was configured with, so the next Instance() reads the then
+  // program folder's configuration, as a new process would.
+  static void ResetForTesting();
+
   // printf-style; text from outside goes in as an argument, never as the
   // format. Any length. Errors go to category "sub3" and, while a debugger
   // is attached, to standard error; warnings to "sub2".
@@ -30,7 +35,7 @@ class Logger {
 
  private:
   Logger();
-  ~Logger() = default;  // never called: the logger outlives every caller
+  ~Logger() = default;  // only through ResetForTesting: the logger outlives every caller
 
   std::string m_configPath;
   log4cpp::Category* m_sub1;

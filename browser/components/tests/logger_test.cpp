@@ -28,7 +28,18 @@ std::string ProgramFolderLoggingTo(const std::string& logFile) {
   return folder;
 }
 
-TEST(ComponentLogger, WritesWholeLongAndChineseLinesToTheirCategories) {
+// The logger reads its configuration once per process; each case starts as
+// a new process would, from the program folder it sets.
+class ComponentLogger : public ::testing::Test {
+ protected:
+  void SetUp() override { Logger::ResetForTesting(); }
+  void TearDown() override {
+    Logger::ResetForTesting();
+    Helper::ClearProcessContext();
+  }
+};
+
+TEST_F(ComponentLogger, WritesWholeLongAndChineseLinesToTheirCategories) {
   std::string logFile = testenv::Root() + "/browser.log";
   Helper::SetProcessContext("", ProgramFolderLoggingTo(logFile));
   Logger& logger = Logger::Instance();
@@ -45,7 +56,7 @@ TEST(ComponentLogger, WritesWholeLongAndChineseLinesToTheirCategories) {
   EXPECT_EQ(testenv::ReadFile(logFile), expected);
 }
 
-TEST(ComponentLogger, TheShippedConfigurationWritesUnderTheCacheFolder) {
+TEST_F(ComponentLogger, TheShippedConfigurationWritesUnderTheCacheFolder) {
   std::string shipped = testenv::ExecutableDir() + "/../../bin/vuRaduviv";
   Helper::SetProcessContext("", shipped);
   Logger::Instance().LogError("出错了 %d", 7);
@@ -55,14 +66,14 @@ TEST(ComponentLogger, TheShippedConfigurationWritesUnderTheCacheFolder) {
   EXPECT_NE(text.find("WARN sub2: 警告 w\n"), std::string::npos) << text;
 }
 
-TEST(ComponentLogger, WithoutAConfigurationCallsReturn) {
+TEST_F(ComponentLogger, WithoutAConfigurationCallsReturn) {
   Helper::SetProcessContext("", testenv::MakeTempDir("bare"));
   Logger::Instance().LogError("%s", std::string(3000, 'e').c_str());
   Logger::Instance().LogWarn("plain");
   EXPECT_EQ(testenv::FolderEntries(Helper::GetExeDirectory()), std::vector<std::string>{});
 }
 
-TEST(ComponentLogger, TwoThreadsFirstUseAndWriteAtOnce) {
+TEST_F(ComponentLogger, TwoThreadsFirstUseAndWriteAtOnce) {
   std::string logFile = testenv::Root() + "/threads.log";
   Helper::SetProcessContext("", ProgramFolderLoggingTo(logFile));
   constexpr int kLines = 200;
@@ -100,7 +111,9 @@ TEST(FormatLogText, EndsAtTheFirstNul) {
   EXPECT_EQ(format("a%cb", 0), "a");
   EXPECT_EQ(format("%s", std::string(1023, 'z').c_str()).size(), 1023u);
   EXPECT_EQ(format("%s", std::string(1024, 'z').c_str()).size(), 1024u);
-  EXPECT_EQ(format("%s-%s", std::string(4000, 'p').c_str(), "q"), std::string(4000, 'p') + "-q");
+  std::string joined(4000, 'p');
+  joined += "-q";
+  EXPECT_EQ(format("%s-%s", std::string(4000, 'p').c_str(), "q"), joined);
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ class FakePlatform final : public navcore::ViewPlatform {
 class NavcoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The count is the process's; a case counts from none, as a program does.
+    navcore::ResetCreatedBrowserCountForTesting();
     navcore::SetViewPlatform(&platform);
     navcore = new ComObject<Navcore>();
   }

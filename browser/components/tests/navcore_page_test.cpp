@@ -33,6 +33,7 @@
 #include "browser/components/public/helper.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
+#include "browser/components/tests/webkit_children.h"
 #include "platform/desktop/tests/scheme_handler_fake.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
@@ -244,6 +245,7 @@ class NavcorePageTest : public ::testing::Test {
     // No context of the test's own: the component makes its own with the
     // shipped extension, whose focus reports the space rule depends on.
     navcore::SetWebContext(nullptr);
+    navcore::ResetCreatedBrowserCountForTesting();
     navcore::SetViewPlatform(nullptr);
     navcore::SetDownloadTaskLibrary("");
     navcore::SetNoticeBoxRunner(nullptr);
@@ -253,16 +255,27 @@ class NavcorePageTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (navcore_) {
-      navcore_->CloseBrowser();
-      navcore_->Release();
-    }
+    // The view is ended here, after the handler let go of it: the host's
+    // window lets go of its native children without ending them, and the
+    // view keeps the component's context (and so WebKit's processes) alive,
+    // as a finished download the handler stores keeps the network process.
+    web::BrowserView* view = navcore_ ? View() : nullptr;
+    if (navcore_ && navcore_->Handler()) navcore_->Handler()->DropStoredDownloadForTesting();
+    if (navcore_) navcore_->CloseBrowser();
+    if (view) view->CloseBrowser(true);
+    if (navcore_) navcore_->Release();
     if (host_ && host_->GetHWND()) host_->Close(0);
     xinput::Settle();
     host_.reset();
     navcore::SetNoticeBoxRunner(nullptr);
     navcore::SetAddressOpener(nullptr);
     toolkit::SetWindowHostFactory(nullptr);
+    // The component's context goes with the case, so the next one starts
+    // afresh; its network process writes the pages' storage until it ends,
+    // so it must have ended before the test's private folders are removed.
+    navcore::ReleaseOwnWebContextForTesting();
+    EXPECT_TRUE(PumpUntil([] { return webkittest::OwnWebKitProcesses().empty(); }))
+        << "WebKit's processes outlived the component's context";
   }
 
   void OpenHost(int width = 640, int height = 480) {

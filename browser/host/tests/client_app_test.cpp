@@ -12,6 +12,7 @@
 
 #include "browser/components/heirloom/heirloom_box.h"
 #include "browser/components/public/helper.h"
+#include "browser/components/tests/webkit_children.h"
 #include "browser/host/client_app.h"
 #include "browser/host/client_app_message.h"
 #include "platform/http/tests/local_servers.h"
@@ -52,12 +53,22 @@ web::ListElement L(web::ListValue list) { return {std::make_shared<const web::Li
 class ClientAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The host reads its cache folder once per process: this case's.
+    Helper::ClearCachedFoldersForTesting();
     std::string why = RenderPage::OpenDisplay();
     if (!why.empty()) GTEST_SKIP() << why;
   }
   void TearDown() override {
     page_.reset();
     app_.reset();
+    // The context's web and network processes end some time after it: the
+    // next case counts its own web processes, and a network process still
+    // running writes the pages' storage into folders the test removes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!webkittest::OwnWebKitProcesses().empty() && std::chrono::steady_clock::now() < deadline) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
+    }
+    EXPECT_EQ(webkittest::OwnWebKitProcesses(), std::vector<int>{}) << "WebKit's processes outlived the context";
   }
 
   void MakeApp() {
@@ -166,6 +177,7 @@ TEST(ClientAppWebMessages, TheBoxIsShownAndEndsTheLoopOnlyWhenAsked) {
 // nothing.
 TEST(ClientAppBrowserFolder, LiesInTheHelpersPrivateCacheNeverInASharedFolder) {
   const std::string own = std::getenv("XDG_CACHE_HOME");
+  Helper::ClearCachedFoldersForTesting();  // as in a new process, whatever ran before
   const std::string cache = Helper::GetTempDirectory();  // read once, as the host does first thing
   setenv("XDG_CACHE_HOME", "/tmp", 1);
   const std::string folder = tasklane::ClientApp::DefaultBrowserFolder();

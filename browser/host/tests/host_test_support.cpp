@@ -12,6 +12,7 @@
 
 #include "browser/components/public/helper.h"
 #include "browser/components/public/host_command_block.h"
+#include "browser/components/public/logger.h"
 #include "platform/toolkit/paint_manager.h"
 #include "shell/zip_resource_source.h"
 #include "testing/test_env.h"
@@ -34,6 +35,9 @@ std::string MakeProgramFolder() {
                      "  <component file=\"Pagehost.dll\" enable=\"true\" />\n</config>\n");
   fs::copy_file(shipped / "skin" / "vuruRiruvov.zip", folder / "skin" / "vuruRiruvov.zip");
   Helper::SetProcessContext("", folder.string());
+  // The logger reads the program folder's configuration (and with it this
+  // case's HOME) at its first use: as in a program started from here.
+  Logger::ResetForTesting();
   // The skin as tasklane reads it: the archive under the program folder.
   ZipResourceSource::Install();
   CPaintManagerUI::SetResourcePath((folder / "skin").string() + "/");

@@ -13,7 +13,8 @@ namespace hosttest {
 // A fresh program folder: libplugbay.so and config/log.conf of the build,
 // the tests' libPagehost.so, config/component.xml naming it, and the
 // host's skin archive in skin/. It becomes this process's program folder
-// (Helper) and the toolkit's resource source.
+// (Helper) and the toolkit's resource source, and the logger starts anew
+// from its configuration.
 std::string MakeProgramFolder();
 
 // The record of the page manager in that folder (loaded now, so the

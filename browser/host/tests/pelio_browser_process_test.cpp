@@ -50,6 +50,9 @@ class HostProcessTest : public ::testing::Test {
   void TearDown() override {
     if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
     if (mainFrame_) win::DestroyWindow(mainFrame_);
+    // The host's window ends the thread's loop as it goes (WM_QUIT): taken
+    // here, or every pump of the next case on this thread would stop at once.
+    if (!win::PumpMessages()) win::RunMessageLoop();
   }
 
   // Runs the sender with the ops, answering its sends meanwhile, then lets

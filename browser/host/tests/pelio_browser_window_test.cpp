@@ -49,6 +49,9 @@ class HostWindowTest : public ::testing::Test {
     if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
     if (mainFrame_) win::DestroyWindow(mainFrame_);
     if (watched_) win::DestroyWindow(watched_);
+    // The host's window ends the thread's loop as it goes (WM_QUIT): taken
+    // here, or every pump of the next case on this thread would stop at once.
+    if (!win::PumpMessages()) win::RunMessageLoop();
   }
 
   // The host window as main makes it, laid out once ("windowinit").
@@ -163,8 +166,9 @@ TEST_F(HostWindowTest, OpenCommandsAddSelectedTabs) {
   EXPECT_EQ(Count(record_->calls, "OpenItem http://b.example/|"), 1);
   // A tab and a separator each, before what followed the skin's tab.
   EXPECT_EQ(strip->GetCount(), before + 6);
-  auto* third = dynamic_cast<COptionUI*>(
-      dynamic_cast<CContainerUI*>(strip->GetItemAt(4))->GetItemAt(0));
+  auto* thirdTab = dynamic_cast<CContainerUI*>(strip->GetItemAt(4));
+  ASSERT_NE(thirdTab, nullptr);
+  auto* third = dynamic_cast<COptionUI*>(thirdTab->GetItemAt(0));
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->GetUserData(), "WEBITEM_2");
   EXPECT_EQ(third->GetGroup(), "item_group");
@@ -572,6 +576,7 @@ TEST_F(HostWindowTest, TheSelectedTabLooksSelected) {
   Send(10001, "http://b.example/");
   auto* strip = driver_->Find<CContainerUI>("HorizontalLayoutUI_select_tab_parent");
   ASSERT_NE(strip, nullptr);
+  ASSERT_GE(strip->GetCount(), 5) << "three tabs with their separators";
   auto tabCentre = [&](int index) {
     RECT rc = dynamic_cast<CContainerUI*>(strip->GetItemAt(2 * index))->GetItemAt(0)->GetPos();
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};

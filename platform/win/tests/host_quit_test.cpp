@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/message.h"
-#include "platform/win/tests/endpoint_runtime_dir.h"
 #include "platform/win/timer.h"
 #include "platform/win/window.h"
 #include "testing/peer_process.h"
@@ -13,7 +12,7 @@ namespace {
 
 constexpr char kHostClass[] = "pelioVestraBrowser";
 
-class HostQuit : public win_test::EndpointRuntimeDir {};
+class HostQuit : public ::testing::Test {};
 
 // A loop that WM_QUIT never reaches ends by this timer with -1, so a
 // failure fails instead of hanging.

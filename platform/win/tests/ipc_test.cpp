@@ -22,7 +22,6 @@
 
 #include "platform/win/ipc.h"
 #include "platform/win/message.h"
-#include "platform/win/tests/endpoint_runtime_dir.h"
 #include "platform/win/tests/ipc_flood_peer.h"
 #include "platform/win/window.h"
 #include "testing/peer_process.h"
@@ -37,8 +36,8 @@ using namespace win;
 constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kAskCount = WM_USER + 2;
 
-class CrossProcess : public win_test::EndpointRuntimeDir {};
-class PointerMessages : public win_test::EndpointRuntimeDir {};
+class CrossProcess : public ::testing::Test {};
+class PointerMessages : public ::testing::Test {};
 
 // A peer process; killed by its pid when the test ends early.
 // win_message_peer with the test's arguments.
