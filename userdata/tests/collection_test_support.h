@@ -104,6 +104,7 @@ class OfflineCollectionTest : public ::testing::Test {
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
     service_test::OpenServiceLogs();
+    userdata_test::StartWithoutLocalWork();
     sUserInfo info;
     info.userId = kTeacher;
     GetUserObj().SetUserInfo(info);
