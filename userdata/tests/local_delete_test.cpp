@@ -534,7 +534,7 @@ TEST_F(LocalDeleteTest, OnTheLocalDiskTheRowsStayAndTheCorrectionResultsGo) {
 }
 
 TEST(LocalDeleteOnDriveChild, OnARemovableDriveTheRowsGoToo) {
-  ASSERT_TRUE(std::getenv(kOnDriveVariable)) << "runs only in the copy on the drive";
+  if (!std::getenv(kOnDriveVariable)) GTEST_SKIP() << "runs in the copy on the drive";
   service_test::LoadLinkedBrand();
   ASSERT_TRUE(IsRunFromRemovableDisk());
   sUserInfo info;
