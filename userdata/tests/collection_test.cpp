@@ -301,7 +301,7 @@ TEST_F(CollectionTest, AFailedStoreKeepsThePreviousResults) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].doWorkId, "old-1");
   EXPECT_EQ(rows[0].json, "{\"old\":1}");
-  const std::string log = testenv::ReadFile(service_test::OpenServiceLogs().userPath);
+  const std::string log = Log();
   EXPECT_NE(log.find("保存批阅结果失败,保留原有结果:w-a"), std::string::npos);
 }
 
@@ -377,7 +377,7 @@ TEST_F(CorrectionDriveTest, WithoutItsCollectionRecordTheDriveStopsAtOnce) {
   std::vector<DoWorkRecord> records = Records("w-d", 2);
   EXPECT_EQ(GetUserObj().CorrectRecvWork(records, 99'999'999), 1);
   EXPECT_TRUE(correction_.Corrected().empty());
-  const std::string log = testenv::ReadFile(service_test::OpenServiceLogs().userPath);
+  const std::string log = Log();
   EXPECT_NE(log.find("停止作业批阅:NULL == pDetail"), std::string::npos);
 }
 

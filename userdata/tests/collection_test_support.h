@@ -103,7 +103,9 @@ class OfflineCollectionTest : public ::testing::Test {
   void SetUp() override {
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
-    service_test::OpenServiceLogs();
+    // The log is the process's: this case reads only what it adds.
+    logStart_ = testenv::ReadFile(service_test::OpenServiceLogs().userPath).size();
+    userdata_test::StartWithoutLocalWork();
     sUserInfo info;
     info.userId = kTeacher;
     GetUserObj().SetUserInfo(info);
@@ -133,11 +135,15 @@ class OfflineCollectionTest : public ::testing::Test {
     return userdata_test::PumpUntil([&] { return Got(ZUserObj::kMsgRecvStopped, taskId).size() >= count; }, bound);
   }
 
+  // The user log as written since the case began.
+  std::string Log() const {
+    const std::string log = testenv::ReadFile(service_test::OpenServiceLogs().userPath);
+    return log.size() > logStart_ ? log.substr(logStart_) : std::string();
+  }
+
   // The job writes its last log line after its last message: wait for it.
-  static bool LogGets(const std::string& line) {
-    return userdata_test::PumpUntil([&] {
-      return testenv::ReadFile(service_test::OpenServiceLogs().userPath).find(line) != std::string::npos;
-    });
+  bool LogGets(const std::string& line) const {
+    return userdata_test::PumpUntil([&] { return Log().find(line) != std::string::npos; });
   }
 
   std::vector<LPARAM> Progress(std::int32_t taskId) const {
@@ -147,6 +153,7 @@ class OfflineCollectionTest : public ::testing::Test {
   }
 
   userdata_test::RecordingWindow window_;
+  std::size_t logStart_ = 0;
 };
 
 }  // namespace collection_test

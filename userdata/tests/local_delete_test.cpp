@@ -217,6 +217,7 @@ class LocalDeleteTest : public ::testing::Test {
   void SetUp() override {
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
+    userdata_test::StartWithoutLocalWork();
     sUserInfo info;
     info.userId = kTeacher;
     GetUserObj().SetUserInfo(info);
@@ -533,7 +534,7 @@ TEST_F(LocalDeleteTest, OnTheLocalDiskTheRowsStayAndTheCorrectionResultsGo) {
 }
 
 TEST(LocalDeleteOnDriveChild, OnARemovableDriveTheRowsGoToo) {
-  ASSERT_TRUE(std::getenv(kOnDriveVariable)) << "runs only in the copy on the drive";
+  if (!std::getenv(kOnDriveVariable)) GTEST_SKIP() << "runs in the copy on the drive";
   service_test::LoadLinkedBrand();
   ASSERT_TRUE(IsRunFromRemovableDisk());
   sUserInfo info;
@@ -570,6 +571,9 @@ TEST(LocalDeleteOnDrive, OnARemovableDriveTheRowsGoToo) {
 class RecallWorkTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
+    service_test::LoadLinkedBrand();
+    if (HasFatalFailure()) return;
+    userdata_test::StartWithoutLocalWork();
     SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     messages_ = std::make_unique<DeleteMessages>();

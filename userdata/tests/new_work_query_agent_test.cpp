@@ -42,6 +42,10 @@ constexpr char kChildVariable[] = "BRELO_NEW_WORK_FIRST_ID_CHILD";
 
 std::int32_t Int(const std::string& text) { return static_cast<std::int32_t>(std::stol(text)); }
 
+// What a result message carries of a request id: its low half. The ids come
+// from one counter for the process, which a case may have set past 2^32.
+WPARAM Carried(std::int64_t requestId) { return static_cast<std::uint32_t>(requestId); }
+
 // A self-study announcement as the self-study page receives it.
 struct Announcement {
   std::string key;
@@ -169,7 +173,7 @@ class NewWorkAgentTest : public userdata_test::SignedInWorkTest {
     std::optional<std::int32_t> count;
     PumpUntil([&] {
       for (const Received& r : window_.Got(Agent::kMsgNewWorkResult))
-        if (r.wParam == static_cast<std::uint32_t>(requestId)) count = static_cast<std::int32_t>(r.lParam);
+        if (r.wParam == Carried(requestId)) count = static_cast<std::int32_t>(r.lParam);
       return count.has_value();
     }, std::chrono::seconds(60));
     return count;
@@ -334,7 +338,7 @@ TEST_F(NewWorkAgentTest, AFailedCallPostsAndStoresNothing) {
       EXPECT_EQ(CountFor(next), kind.submissions);
       EXPECT_EQ(RequestCount(kind.path), 2u);
       const std::vector<WPARAM> posted = PostedIds();
-      EXPECT_EQ(std::count(posted.begin(), posted.end(), static_cast<WPARAM>(failed)), 0) << "the failure posted";
+      EXPECT_EQ(std::count(posted.begin(), posted.end(), Carried(failed)), 0) << "the failure posted";
       agent.StopWorkThread();
     }
   }
@@ -406,7 +410,7 @@ TEST_F(NewWorkAgentTest, WithoutAMainWindowAnswersAreKeptButNothingIsPostedOrSto
   const std::int64_t told = unit.query(agent, kNoRecvDateText);
   EXPECT_EQ(CountFor(told), unit.submissions);
   EXPECT_EQ(RequestCount(kPaperAddCountPath), 1u);
-  EXPECT_EQ(PostedIds(), std::vector<WPARAM>{static_cast<WPARAM>(told)});
+  EXPECT_EQ(PostedIds(), std::vector<WPARAM>{Carried(told)});
   EXPECT_TRUE(receiver_.got.empty());
   agent.StopWorkThread();
 }
@@ -431,7 +435,7 @@ TEST_F(NewWorkAgentTest, ResetsRaceTheWorkersInsertsSafely) {
   EXPECT_GT(resets, 0);
   const std::vector<Received> answers = window_.Got(Agent::kMsgNewWorkResult);
   for (int i = 0; i < kQueries; ++i)
-    EXPECT_EQ(answers[i], (Received{Agent::kMsgNewWorkResult, static_cast<WPARAM>(ids[i]), 100 + i})) << i;
+    EXPECT_EQ(answers[i], (Received{Agent::kMsgNewWorkResult, Carried(ids[i]), 100 + i})) << i;
 
   // A count is posted before it is stored: a request queued now is handled
   // after the last store. Then the even entries are reset once more, and

@@ -25,6 +25,7 @@
 #include "userdata/score_upload.h"
 #include "store/setting_db.h"
 #include "userdata/tests/user_obj_login_support.h"
+#include "userdata/tests/user_obj_test_support.h"
 #include "userdata/user_obj.h"
 #include "store/work_records_db.h"
 
@@ -78,6 +79,8 @@ class ScoreUploadStandin : public ::testing::Test {
   void SetUp() override {
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
+    // Upload.db keeps the addresses of the images sent: each case sends its own.
+    userdata_test::StartWithoutLocalWork();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     service_test::OpenServiceLogs();
     ZWebApiObj* client = signin_test::DemoTeacherClient();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/message.h"
+#include "shell/project_module_controller.h"
 #include "userdata/user_obj.h"
 
 namespace userdata_test {
@@ -67,6 +69,24 @@ class RecordingWindow {
   mutable std::mutex mutex_;
   std::vector<Received> received_;
 };
+
+// The user object lives for the process and the work root is found once a
+// process, in the first case's tree: run whole, a case would find what an
+// earlier one collected, listed for deletion or wrote below the data path.
+// A case that expects none of it, as in a process of its own, calls this
+// first (after the brand is loaded, which names the data path).
+inline void StartWithoutLocalWork() {
+  const CProjectModuleController& brand = *CProjectModuleController::GetInstance();
+  if (!brand.projectname.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(brand.GetDataPath(), ec);
+  }
+  ZUserObj& user = GetUserObj();
+  user.ClearRecvDetailsForTesting();
+  user.ClearDeleteTasksForTesting();
+  user.WorkDetails().ClearDetails();
+  user.SetFolderOperationNumber(0);
+}
 
 // Pumps the calling thread's messages until done() holds; false after a
 // generous bound of real time (tests may run on a manual clock), so a fault
