@@ -55,15 +55,21 @@ struct OpenedLogs {
   std::string userPath;
 };
 
-// The sign-in and per-user logs, opened once per process in its folder.
+// The sign-in and per-user logs, opened in the test's folder. The logs are
+// process-wide and stay open; a later case of a program run whole has a
+// folder of its own, so they are opened anew there and it reads only what
+// it wrote itself.
 inline OpenedLogs OpenServiceLogs() {
-  static const OpenedLogs logs = [] {
-    OpenedLogs paths{testenv::Root() + "/logs/loginlog.txt", testenv::Root() + "/logs/user.txt"};
+  static std::string openedIn;
+  const OpenedLogs paths{testenv::Root() + "/logs/loginlog.txt", testenv::Root() + "/logs/user.txt"};
+  if (openedIn != testenv::Root()) {
+    SignInLog().CloseForTesting();
+    UserLog().CloseForTesting();
     SignInLog().Open(paths.signInPath);
     UserLog().Open(paths.userPath);
-    return paths;
-  }();
-  return logs;
+    openedIn = testenv::Root();
+  }
+  return paths;
 }
 
 // Counts the refused-token notices the service gives while it lives.
