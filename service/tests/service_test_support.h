@@ -89,6 +89,9 @@ class TokenNotices {
 class StandinTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The client's caches lie below the work root; a case run after others
+    // keeps them in its own folder, not in the first case's.
+    ForgetWorkRootForTesting();
     LoadLinkedBrand();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = &FreshClient();
