@@ -198,12 +198,13 @@ class WebViewTest : public ::testing::Test {
     return true;
   }
 
-  // A window of 640 x 480 on the screen with an engine in its slot.
-  void Open(BrowserWindow& window) {
+  // A window of 640 x 480 on the screen with an engine in its slot, its
+  // view in the given web context (null: the default one).
+  void Open(BrowserWindow& window, WebKitWebContext* context = nullptr) {
     ASSERT_TRUE(window.CreateSized(640, 480));
     ASSERT_NE(window.Host(), nullptr) << "the window did not get the GTK host";
     window.Slot()->SetWebBrowserEventHandler(&handler_);
-    engine_ = web::AttachWebBrowser(window.Slot());
+    engine_ = web::AttachWebBrowser(window.Slot(), context);
     ASSERT_NE(engine_, nullptr);
     window.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return window.paints > 0 && xinput::Viewable(window.Host()->Widget()); }))
@@ -474,8 +475,13 @@ TEST(WebServiceAddress, AHostAndPortBecomesAnHttpProxyAndAnythingElseIsRefused) 
 TEST_F(WebViewTest, WithTheServiceAddressSetPagesOfTheServiceHostsComeFromItWithTheirHostHeader) {
   PageServer server;
   setenv("BRELO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+  // A context takes the address at its first view and keeps it; the default
+  // one may have served an earlier case already, so this view gets a fresh
+  // context, as a program's first view gets the default one.
+  std::unique_ptr<WebKitWebContext, decltype(&g_object_unref)> context(webkit_web_context_new_ephemeral(),
+                                                                       g_object_unref);
   BrowserWindow window;
-  Open(window);
+  Open(window, context.get());
   std::string url = "http://tools.brelo.example/taskwebpage/words.html";
   Show(window, url);
   EXPECT_TRUE(handler_.Heard("complete " + url));
