@@ -123,7 +123,9 @@ class SignedInTest : public StandinTest {
 // client's authentication query.
 inline constexpr char kClassCreatePath[] = "/v4/relation/class/create";
 inline std::string ClassCreateUrl(const ZWebApiObj& client) {
-  return webapi::ServiceUrl(webapi::WorkHost(), std::string(kClassCreatePath) + "?", client.GetAuthQuery()).str();
+  std::string path = kClassCreatePath;
+  path.push_back('?');
+  return webapi::ServiceUrl(webapi::WorkHost(), path, client.GetAuthQuery()).str();
 }
 
 // The demo teacher signed in with the work-records cache open, as the work
