@@ -294,7 +294,8 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
   std::string fileUrl = FileUrl(file);
   Show(window, fileUrl);
   EXPECT_TRUE(handler_.Heard("complete " + fileUrl));
-  EXPECT_TRUE(handler_.Heard("title 本地页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 本地页面"); })) << handler_.Log();
   RECT slot = window.ClientRectOf("web");
   EXPECT_EQ(ViewRect(), slot) << "the view does not cover the control";
   EXPECT_TRUE(Shows(window, Centre(slot), 0x16a34a)) << "the file page is not on the screen";
@@ -303,7 +304,8 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
   std::string page = server.Url("/page.html");
   Show(window, page);
   EXPECT_TRUE(handler_.Heard("complete " + page));
-  EXPECT_TRUE(handler_.Heard("title 回环页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 回环页面"); })) << handler_.Log();
   EXPECT_EQ(engine_->View().Url(), page);
   EXPECT_TRUE(Shows(window, Centre(slot), 0x1e40af)) << "the loopback page is not on the screen";
   GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
@@ -485,7 +487,8 @@ TEST_F(WebViewTest, WithTheServiceAddressSetPagesOfTheServiceHostsComeFromItWith
   std::string url = "http://tools.brelo.example/taskwebpage/words.html";
   Show(window, url);
   EXPECT_TRUE(handler_.Heard("complete " + url));
-  EXPECT_TRUE(handler_.Heard("title 回环页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 回环页面"); })) << handler_.Log();
   std::vector<std::string> requests = server.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.front(), "tools.brelo.example/taskwebpage/words.html");
