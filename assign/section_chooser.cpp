@@ -151,6 +151,11 @@ void EndTasklane() {
   win::WaitProcessingSends([&] { return host->Wait(0) == WAIT_OBJECT_0; }, kEndWaitMs, &ended, 1);
 }
 
+void ForgetTasklaneForTesting() {
+  EndTasklane();
+  StoredHost() = nullptr;
+}
+
 std::string WriteRefAnswerHandoff(const std::string& versionId, const std::string& resourceType) {
   const resource_kind::Kind& kind = resource_kind::KindOf(resourceType);
   if (kind.previewFile.empty()) return {};

@@ -40,6 +40,10 @@ inline constexpr DWORD kEndWaitMs = 2000;
 // The host started last; null before the first start and after a failed one.
 // Shared, so a caller may keep watching a host after the next one replaced it.
 std::shared_ptr<win::Process> TasklaneHandle();
+// Ends the host started last and forgets it, as before the first start: the
+// handle is kept for the whole run, and a test case after another starts
+// from none.
+void ForgetTasklaneForTesting();
 
 // The command text of the host: "resurl=%s sectedsection=%s projname=%s
 // settype=%s" with the values as they are.

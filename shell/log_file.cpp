@@ -138,6 +138,12 @@ bool CLogFile::IsOpen() const {
   return fd_ >= 0;
 }
 
+void CLogFile::CloseForTesting() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 bool CLogFile::WriteLog(const std::string& text) { return WriteLine(ValidUtf8(text)); }
 
 bool CLogFile::WriteLogA(const std::string& bytes) { return WriteLine(bytes); }

@@ -34,6 +34,9 @@ class CLogFile {
   // is refused.
   bool Open(const std::string& path, bool useDefaultName = false);
   bool IsOpen() const;
+  // The program never closes its logs; a test program that gives each case
+  // a folder of its own closes them so the next case's Open takes effect.
+  void CloseForTesting();
 
   // Both write one line and return false only when the log is closed; a
   // failing disk is ignored. WriteLog keeps the file UTF-8 by writing

@@ -4,6 +4,7 @@
 #include <gio/gunixmounts.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -127,6 +128,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 // The bus from the device's place in the sysfs tree; a USB ancestor wins, as
 // a card reader or disk plugged in by USB is a USB device whatever it holds.
+// Only the folders below the tree's "devices" count: where the tree itself
+// lies (a copy of it in a folder named "usb...") says nothing of the bus.
 std::uint32_t BusTypeFromSysfsPath(const std::string& realPath) {
   std::vector<std::string> parts;
   for (std::size_t start = 0; start < realPath.size();) {
@@ -134,6 +137,12 @@ std::uint32_t BusTypeFromSysfsPath(const std::string& realPath) {
     if (end == std::string::npos) end = realPath.size();
     if (end > start) parts.push_back(realPath.substr(start, end - start));
     start = end + 1;
+  }
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    if (parts[i] == "devices") {
+      parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
   }
   auto any = [&](auto test) {
     for (const std::string& part : parts) {

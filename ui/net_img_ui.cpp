@@ -16,7 +16,7 @@ namespace {
 // UI thread only.
 struct NetImageCache {
   std::string folder;
-  std::map<std::string, std::string> completeFiles;  // address -> file; never emptied
+  std::map<std::string, std::string> completeFiles;  // address -> file; emptied when the folder changes
 };
 
 NetImageCache& Cache() {
@@ -87,11 +87,14 @@ std::string ZNetImgUI::GetLocalPath(const std::string& url) {
 }
 
 void ZNetImgUI::SetCacheFolder(const std::string& folder) {
-  if (!folder.empty() && CreateDirectories(folder)) {
-    Cache().folder = folder;
-  } else {
-    Cache().folder = CProjectModuleController::GetInstance()->GetDocumentsProjectPath() + "/img";
-  }
+  const std::string chosen = !folder.empty() && CreateDirectories(folder)
+                                 ? folder
+                                 : CProjectModuleController::GetInstance()->GetDocumentsProjectPath() + "/img";
+  NetImageCache& cache = Cache();
+  // The map names files of the folder it was filled for; another folder
+  // has its pictures of its own.
+  if (chosen != cache.folder) cache.completeFiles.clear();
+  cache.folder = chosen;
 }
 
 std::string ZNetImgUI::GetCacheFolder() { return Cache().folder; }

@@ -40,7 +40,8 @@ class ZNetImgUI : public ZControlUI, public IMessageFilterUI {
   // address. Also used by the sign-in window to find a cached head image.
   static std::string GetLocalPath(const std::string& url);
   // Makes the folder (with its parents); when that fails the cache folder
-  // is the documents project folder followed by "/img".
+  // is the documents project folder followed by "/img". Another folder than
+  // the one before starts with no address known to be complete.
   static void SetCacheFolder(const std::string& folder);
   static std::string GetCacheFolder();
 

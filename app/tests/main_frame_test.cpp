@@ -54,6 +54,18 @@ void AddCopyTask(const std::string& folder) {
   GetWorkSynchronizMng().AddPulledWork(task);
 }
 
+// The copy manager is process-wide and keeps its tasks, drive and "copy
+// started" mark for the run; each case starts as a run does, with none.
+void ForgetCopies() {
+  ZWorkSynchronizMng& copier = GetWorkSynchronizMng();
+  copier.StopWorkThread();
+  std::vector<sWorkSyncInfo> tasks;
+  copier.GetCopyTasks(tasks);
+  for (const sWorkSyncInfo& task : tasks) copier.RemovePulledWork(task.strWorkId);
+  copier.SetCopyStarted(0);
+  copier.SetTargetDrive("");
+}
+
 using toolkit::testing::WindowDriver;
 
 // What the frame asked for, kept beyond the frame, which deletes itself
@@ -107,6 +119,8 @@ class MainFrameTest : public ::testing::Test {
     GetUserObj().SetOfflineFlag(0);
     g_calls.clear();
     g_firstClassWindows = 0;
+    ForgetCopies();
+    ASSERT_EQ(GetWorkSynchronizMng().GetTaskCount(), 0);
     // No service here: the class page's load fails and would ask to retry.
     GetClassWindowOpeners().messageBox = [](HWND, const std::string&, const std::string&, UINT) -> UINT { return 2; };
     GetClassWindowOpeners().toast = [](HWND, const std::string&, UINT) {};

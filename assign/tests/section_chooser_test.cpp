@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ class SectionChooserTest : public ::testing::Test {
       host->Terminate(4);
       host->Wait(10000);
     }
+    // The handle outlives the case; the next one starts with no host.
+    section_chooser::ForgetTasklaneForTesting();
     if (GradewellProcess().IsValid()) {
       GradewellProcess().Terminate(4);
       GradewellProcess().Wait(10000);
@@ -316,6 +319,9 @@ TEST_F(SectionChooserTest, ThePreviewButtonIsOffDuringTheServiceCallAndAButtonDe
 
 // ---- no browser host installed --------------------------------------------------
 
+// Marks the copy of this program that runs the case without a host.
+constexpr char kWithoutHostChildVariable[] = "BRELO_SECTION_CHOOSER_WITHOUT_HOST_CHILD";
+
 // Runs a copy of this executable from a folder without "vuRaduviv": there
 // the chooser starts nothing and shows nothing.
 TEST(SectionChooserWithoutHost, NothingStartsWhenTheProgramIsMissing) {
@@ -329,6 +335,7 @@ TEST(SectionChooserWithoutHost, NothingStartsWhenTheProgramIsMissing) {
   win::StartOptions options;
   options.environment = testenv::ChildSanitizerEnvironment();
   options.environment.push_back({"BRELO_TEST_CHILD", "1"});  // shares this test's folders
+  options.environment.push_back({kWithoutHostChildVariable, "1"});
   options.stdOutput = outputFd;
   win::Process child = win::Process::Start({program, "--gtest_filter=SectionChooserWithoutHostChild.*"}, options);
   close(outputFd);
@@ -338,8 +345,10 @@ TEST(SectionChooserWithoutHost, NothingStartsWhenTheProgramIsMissing) {
   EXPECT_NE(testenv::ReadFile(output).find("[  PASSED  ] 1 test"), std::string::npos) << testenv::ReadFile(output);
 }
 
-// Run only by the test above, in its copy of this executable.
+// Run only by the test above, in its copy of this executable; this
+// executable's own folder has the host.
 TEST(SectionChooserWithoutHostChild, StartsNothing) {
+  if (!std::getenv(kWithoutHostChildVariable)) GTEST_SKIP() << "run by SectionChooserWithoutHost.NothingStarts...";
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource());
   ASSERT_FALSE(PathFileExist(GetAppDirectory() + "/vuRaduviv/tasklane"));
   const BookResourceRecord words = Resource(kind::kWords, "v3057-102", "v3057-1", "单词跟读");

@@ -55,15 +55,21 @@ struct OpenedLogs {
   std::string userPath;
 };
 
-// The sign-in and per-user logs, opened once per process in its folder.
+// The sign-in and per-user logs, opened in the test's folder. The logs are
+// process-wide and stay open; a later case of a program run whole has a
+// folder of its own, so they are opened anew there and it reads only what
+// it wrote itself.
 inline OpenedLogs OpenServiceLogs() {
-  static const OpenedLogs logs = [] {
-    OpenedLogs paths{testenv::Root() + "/logs/loginlog.txt", testenv::Root() + "/logs/user.txt"};
+  static std::string openedIn;
+  const OpenedLogs paths{testenv::Root() + "/logs/loginlog.txt", testenv::Root() + "/logs/user.txt"};
+  if (openedIn != testenv::Root()) {
+    SignInLog().CloseForTesting();
+    UserLog().CloseForTesting();
     SignInLog().Open(paths.signInPath);
     UserLog().Open(paths.userPath);
-    return paths;
-  }();
-  return logs;
+    openedIn = testenv::Root();
+  }
+  return paths;
 }
 
 // Counts the refused-token notices the service gives while it lives.
@@ -83,6 +89,9 @@ class TokenNotices {
 class StandinTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The client's caches lie below the work root; a case run after others
+    // keeps them in its own folder, not in the first case's.
+    ForgetWorkRootForTesting();
     LoadLinkedBrand();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = &FreshClient();
@@ -114,7 +123,9 @@ class SignedInTest : public StandinTest {
 // client's authentication query.
 inline constexpr char kClassCreatePath[] = "/v4/relation/class/create";
 inline std::string ClassCreateUrl(const ZWebApiObj& client) {
-  return webapi::ServiceUrl(webapi::WorkHost(), std::string(kClassCreatePath) + "?", client.GetAuthQuery()).str();
+  std::string path = kClassCreatePath;
+  path.push_back('?');
+  return webapi::ServiceUrl(webapi::WorkHost(), path, client.GetAuthQuery()).str();
 }
 
 // The demo teacher signed in with the work-records cache open, as the work

@@ -297,12 +297,28 @@ TEST_F(BrandLoad, FileThatCannotBeReadAsARecordIsRefused) {
 TEST(BrandFolders, DerivedFromProjectNameAndWorkRoot) {
   CProjectModuleController& c = *CProjectModuleController::GetInstance();
   ASSERT_TRUE(c.ParseJson(R"({"projectname": "Brelo", "brandname": "贝乐"})"));
+  ForgetWorkRootForTesting();  // kept from an earlier case, it would lie in that case's data home
   // The test program lies on no removable drive.
   EXPECT_EQ(GetWorkRoot(), win::DataHome() + "/UDisck");
   EXPECT_EQ(c.GetDataPath(), win::DataHome() + "/UDisck/Brelo/Data");
   EXPECT_EQ(c.GetDocumentsProjectPath(), win::DocumentsFolder() + "/Brelo");
   EXPECT_FALSE(IsRunFromRemovableDisk());
   EXPECT_EQ(GetModulePath(), win::ProgramFolder() + "/");
+}
+
+TEST(BrandFolders, TheWorkRootIsKeptForTheRunUntilATestForgetsIt) {
+  ForgetWorkRootForTesting();  // an earlier case's data home is not this one's
+  const std::string before = GetWorkRoot();
+  EXPECT_EQ(before, win::DataHome() + "/UDisck");
+  const std::string dataHome = std::getenv("XDG_DATA_HOME");
+  const std::string moved = testenv::MakeTempDir("data");
+  setenv("XDG_DATA_HOME", moved.c_str(), 1);
+  EXPECT_EQ(GetWorkRoot(), before) << "computed once, kept for the run";
+  ForgetWorkRootForTesting();
+  EXPECT_EQ(GetWorkRoot(), moved + "/UDisck");
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  ForgetWorkRootForTesting();
+  EXPECT_EQ(GetWorkRoot(), before);
 }
 
 TEST(BrandFolders, StripAndPrependWorkRootRoundTrip) {

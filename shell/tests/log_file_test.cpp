@@ -115,6 +115,21 @@ TEST(LogFile, OpenCreatesFoldersEmptiesTheFileAndHappensOnce) {
   EXPECT_TRUE(fs::is_regular_file(folder + "/new/deeper/log.txt"));
 }
 
+TEST(LogFile, ATestClosesALogAndItsNextOpenTakesEffect) {
+  const std::string folder = testenv::MakeTempDir("log");
+  CLogFile log(FixedClock(Utc(2016, 1, 1, 0, 0, 0)));
+  ASSERT_TRUE(log.Open(folder + "/first.txt"));
+  ASSERT_TRUE(log.WriteLog("one"));
+  log.CloseForTesting();
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(log.WriteLog("lost"));
+  log.CloseForTesting();  // closing a closed log is harmless
+  ASSERT_TRUE(log.Open(folder + "/second.txt"));
+  ASSERT_TRUE(log.WriteLog("two"));
+  EXPECT_EQ(testenv::ReadFile(folder + "/first.txt"), "2016-01-01-08-00-00:one\r\n");
+  EXPECT_EQ(testenv::ReadFile(folder + "/second.txt"), "2016-01-01-08-00-00:two\r\n");
+}
+
 TEST(LogFile, OpenRefusesALinkInPlaceOfTheFile) {
   const std::string folder = testenv::MakeTempDir("log");
   const std::string outside = testenv::MakeTempDir("outside") + "/precious";

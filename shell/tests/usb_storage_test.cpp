@@ -56,7 +56,9 @@ TEST(UsbStorage, DescribesBlockDevicesFromSysfs) {
   };
   for (const FakeDevice& device : devices) {
     SCOPED_TRACE(device.what);
-    const std::string disk = testenv::MakeTempDir("sys") + "/" + device.diskPath;
+    // The copy lies in a folder whose name looks like a bus: only the device's
+    // place below the tree's "devices" names it.
+    const std::string disk = testenv::MakeTempDir("usb1-fw1-mmc-nvme-ata1-sys") + "/" + device.diskPath;
     ASSERT_TRUE(win::MakeFolders(disk + "/device"));
     testenv::WriteFile(disk + "/removable", std::string(device.removable) + "\n");
     if (device.scsiType) testenv::WriteFile(disk + "/device/type", std::string(device.scsiType) + "\n");

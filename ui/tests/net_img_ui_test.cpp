@@ -209,6 +209,28 @@ TEST_F(NetImgTest, AnAddressInTheMapDoesNotTouchTheDisk) {
   EXPECT_EQ(Image(again, 0)->GetUrl(), url);
 }
 
+// The map belongs to its cache folder: in another folder the picture is
+// downloaded again, into that folder; set again, the same folder keeps it.
+TEST_F(NetImgTest, AnotherCacheFolderDownloadsItsOwnPictures) {
+  const std::string url = AvatarUrl(2000040);
+  WindowDriver& driver = Show({url});
+  const std::string first = ZNetImgUI::GetLocalPath(url);
+  ASSERT_TRUE(PumpUntil(driver, [&] { return Image(driver, 0)->GetBkImage() == first; }));
+  ZNetImgUI::SetCacheFolder(cacheFolder);
+  WindowDriver& same = Show({url});
+  EXPECT_EQ(Image(same, 0)->GetBkImage(), first);
+
+  const std::string other = testenv::MakeTempDir("cache") + "/img";
+  ZNetImgUI::SetCacheFolder(other);
+  const std::string second = ZNetImgUI::GetLocalPath(url);
+  ASSERT_EQ(second.rfind(other + "/", 0), 0u) << second;
+  WindowDriver& again = Show({url});
+  EXPECT_EQ(Image(again, 0)->GetBkImage(), defaultImage) << "not the first folder's file";
+  ASSERT_TRUE(PumpUntil(again, [&] { return Image(again, 0)->GetBkImage() == second; }));
+  EXPECT_GT(testenv::ReadFile(second).size(), 100u);
+  EXPECT_EQ(service.RequestsTo(AvatarPath(2000040)).size(), 2u);
+}
+
 // The centre tells only the window of the most recently initialised
 // control; a control elsewhere keeps its default until it is loaded again.
 TEST_F(NetImgTest, OnlyTheNotifyWindowLearnsOfTheDownload) {

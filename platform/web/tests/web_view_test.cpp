@@ -198,12 +198,13 @@ class WebViewTest : public ::testing::Test {
     return true;
   }
 
-  // A window of 640 x 480 on the screen with an engine in its slot.
-  void Open(BrowserWindow& window) {
+  // A window of 640 x 480 on the screen with an engine in its slot, its
+  // view in the given web context (null: the default one).
+  void Open(BrowserWindow& window, WebKitWebContext* context = nullptr) {
     ASSERT_TRUE(window.CreateSized(640, 480));
     ASSERT_NE(window.Host(), nullptr) << "the window did not get the GTK host";
     window.Slot()->SetWebBrowserEventHandler(&handler_);
-    engine_ = web::AttachWebBrowser(window.Slot());
+    engine_ = web::AttachWebBrowser(window.Slot(), context);
     ASSERT_NE(engine_, nullptr);
     window.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return window.paints > 0 && xinput::Viewable(window.Host()->Widget()); }))
@@ -293,7 +294,8 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
   std::string fileUrl = FileUrl(file);
   Show(window, fileUrl);
   EXPECT_TRUE(handler_.Heard("complete " + fileUrl));
-  EXPECT_TRUE(handler_.Heard("title 本地页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 本地页面"); })) << handler_.Log();
   RECT slot = window.ClientRectOf("web");
   EXPECT_EQ(ViewRect(), slot) << "the view does not cover the control";
   EXPECT_TRUE(Shows(window, Centre(slot), 0x16a34a)) << "the file page is not on the screen";
@@ -302,7 +304,8 @@ TEST_F(WebViewTest, TheSlotShowsAFilePageThenALoopbackPageAndTheHandlerHearsBoth
   std::string page = server.Url("/page.html");
   Show(window, page);
   EXPECT_TRUE(handler_.Heard("complete " + page));
-  EXPECT_TRUE(handler_.Heard("title 回环页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 回环页面"); })) << handler_.Log();
   EXPECT_EQ(engine_->View().Url(), page);
   EXPECT_TRUE(Shows(window, Centre(slot), 0x1e40af)) << "the loopback page is not on the screen";
   GdkPixbuf* shot = xinput::Screenshot(window.GetWindowRect());
@@ -474,12 +477,18 @@ TEST(WebServiceAddress, AHostAndPortBecomesAnHttpProxyAndAnythingElseIsRefused) 
 TEST_F(WebViewTest, WithTheServiceAddressSetPagesOfTheServiceHostsComeFromItWithTheirHostHeader) {
   PageServer server;
   setenv("BRELO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+  // A context takes the address at its first view and keeps it; the default
+  // one may have served an earlier case already, so this view gets a fresh
+  // context, as a program's first view gets the default one.
+  std::unique_ptr<WebKitWebContext, decltype(&g_object_unref)> context(webkit_web_context_new_ephemeral(),
+                                                                       g_object_unref);
   BrowserWindow window;
-  Open(window);
+  Open(window, context.get());
   std::string url = "http://tools.brelo.example/taskwebpage/words.html";
   Show(window, url);
   EXPECT_TRUE(handler_.Heard("complete " + url));
-  EXPECT_TRUE(handler_.Heard("title 回环页面"));
+  // The title may reach the view after the document has completed.
+  EXPECT_TRUE(PumpUntil([&] { return handler_.Heard("title 回环页面"); })) << handler_.Log();
   std::vector<std::string> requests = server.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.front(), "tools.brelo.example/taskwebpage/words.html");
