@@ -199,12 +199,12 @@ class WebViewTest : public ::testing::Test {
   }
 
   // A window of 640 x 480 on the screen with an engine in its slot, its
-  // view in the given web context (null: the default one).
-  void Open(BrowserWindow& window, WebKitWebContext* context = nullptr) {
+  // view in the case's web context.
+  void Open(BrowserWindow& window) {
     ASSERT_TRUE(window.CreateSized(640, 480));
     ASSERT_NE(window.Host(), nullptr) << "the window did not get the GTK host";
     window.Slot()->SetWebBrowserEventHandler(&handler_);
-    engine_ = web::AttachWebBrowser(window.Slot(), context);
+    engine_ = web::AttachWebBrowser(window.Slot(), context_.get());
     ASSERT_NE(engine_, nullptr);
     window.ShowWindow(true, true);
     ASSERT_TRUE(PumpUntil([&] { return window.paints > 0 && xinput::Viewable(window.Host()->Widget()); }))
@@ -273,6 +273,13 @@ class WebViewTest : public ::testing::Test {
     xinput::Key(keyval, false);
   }
 
+  // Each case's views share a web context made for the case and kept in
+  // memory. The default context lives as long as the process: it takes the
+  // service address once, at its first view, whatever a later case sets,
+  // and it keeps its storage in the first case's folder, where WebKit's
+  // network process may still write after the program has removed it.
+  std::unique_ptr<WebKitWebContext, decltype(&g_object_unref)> context_{webkit_web_context_new_ephemeral(),
+                                                                        g_object_unref};
   RecordingHandler handler_;
   web::WebBrowserEngine* engine_ = nullptr;
 };
@@ -477,13 +484,9 @@ TEST(WebServiceAddress, AHostAndPortBecomesAnHttpProxyAndAnythingElseIsRefused) 
 TEST_F(WebViewTest, WithTheServiceAddressSetPagesOfTheServiceHostsComeFromItWithTheirHostHeader) {
   PageServer server;
   setenv("BRELO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
-  // A context takes the address at its first view and keeps it; the default
-  // one may have served an earlier case already, so this view gets a fresh
-  // context, as a program's first view gets the default one.
-  std::unique_ptr<WebKitWebContext, decltype(&g_object_unref)> context(webkit_web_context_new_ephemeral(),
-                                                                       g_object_unref);
+  // The case's context has served no view yet: its first one takes the address.
   BrowserWindow window;
-  Open(window, context.get());
+  Open(window);
   std::string url = "http://tools.brelo.example/taskwebpage/words.html";
   Show(window, url);
   EXPECT_TRUE(handler_.Heard("complete " + url));
@@ -500,7 +503,7 @@ TEST_F(WebViewTest, AWindowWithoutNativeWidgetsRefusesTheView) {
   toolkit::SetWindowHostFactory(nullptr);  // the offscreen host
   TestWindow window(BuildBrowserWindow);
   ASSERT_TRUE(window.CreateSized(320, 240));
-  web::WebView view;
+  web::WebView view(context_.get());
   EXPECT_FALSE(view.AttachTo(window.GetHWND()));
   EXPECT_EQ(view.Window(), nullptr);
   window.Close(0);
