@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -74,6 +75,52 @@ TEST(CrossProcess, FindsAPeerByClassAndTitleAndItsPostsArriveInOrder) {
 
   ASSERT_TRUE(PostMessage(hwnd, WM_CLOSE, 0, 0));
   EXPECT_EQ(peer.Wait(), 0);
+}
+
+// A runtime folder deeper than a socket's path may be (sun_path holds 107
+// bytes), set anew while this process already has an endpoint (as each
+// case of a test program gets its own tree): windows stay reachable both ways.
+TEST(CrossProcess, WindowsInADeepRuntimeFolderSetAnewAreReachedBothWays) {
+  struct Restore {
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    std::vector<HWND> windows;
+    ~Restore() {
+      for (HWND hwnd : windows) DestroyWindow(hwnd);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+  } restore;
+  int pings = 0;
+  auto counting = [&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == kPing) ++pings;
+    return 0;
+  };
+  // This process's endpoint starts in the folder it began with.
+  restore.windows.push_back(CreateMessageWindow({"ShallowOwn", "", nullptr, WS_VISIBLE, 0}, counting));
+
+  const std::string deep = testenv::Root() + "/" + std::string(50, 'd') + "/" + std::string(50, 'e');
+  ASSERT_EQ(std::system(("mkdir -p -m 700 '" + deep + "'").c_str()), 0);
+  ASSERT_GE(deep.size() + std::strlen("/brelo-win/windows/1.sock"), sizeof(sockaddr_un{}.sun_path));
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  restore.windows.push_back(CreateMessageWindow({"DeepOwn", "深处", nullptr, WS_VISIBLE, 0}, counting));
+
+  Peer server({"serve", "DeepPeer", "对方"});
+  HWND peer = WaitForWindow("DeepPeer", "对方");
+  ASSERT_NE(peer, nullptr) << "the peer's window is listed in the deep folder";
+  constexpr int kCount = 20;
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(PostMessage(peer, kPing, i, 0));
+  LRESULT count = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count != kCount && count != -1 && std::chrono::steady_clock::now() < deadline)
+    ASSERT_TRUE(SendMessageTimeout(peer, kAskCount, 0, 0, SMTO_NORMAL, 5000, &count));
+  EXPECT_EQ(count, kCount) << "the peer's socket in the deep folder takes our messages";
+
+  Peer poster({"post", "DeepOwn", "深处", std::to_string(kCount), "0"});
+  EXPECT_TRUE(PumpMessagesUntil([&] { return pings == kCount; }, 10000))
+      << pings << " of our pings came through our socket in the deep folder";
+  EXPECT_EQ(poster.Wait(), 0);
+  EXPECT_EQ(poster.Output(), std::string(kCount, '1') + "\n") << "every post of the peer was taken";
+  ASSERT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(server.Wait(), 0);
 }
 
 TEST(CrossProcess, CopyDataFromAnotherProcessArrivesWholeAndBounded) {
