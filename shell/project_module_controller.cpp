@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,9 +186,22 @@ std::string WorkRootFor(const std::string& programFolder) {
   return win::DataHome() + "/UDisck";
 }
 
+namespace {
+
+std::mutex g_workRootLock;
+std::optional<std::string> g_workRoot;  // under g_workRootLock
+
+}  // namespace
+
 std::string GetWorkRoot() {
-  static const std::string root = WorkRootFor(GetModuleDirectory());
-  return root;
+  std::lock_guard<std::mutex> guard(g_workRootLock);
+  if (!g_workRoot) g_workRoot = WorkRootFor(GetModuleDirectory());
+  return *g_workRoot;
+}
+
+void ForgetWorkRootForTesting() {
+  std::lock_guard<std::mutex> guard(g_workRootLock);
+  g_workRoot.reset();
 }
 
 std::string StripWorkRoot(const std::string& path) {

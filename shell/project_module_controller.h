@@ -103,6 +103,9 @@ std::string GetModulePath();
 
 // The work root, computed on the first call and kept for the run.
 std::string GetWorkRoot();
+// The next GetWorkRoot computes it anew: a test program run whole gives each
+// case a data home of its own, and the work root lies in it.
+void ForgetWorkRootForTesting();
 // The work root for a program in programFolder, without the cache.
 std::string WorkRootFor(const std::string& programFolder);
 // The path with every occurrence of the work root removed.
