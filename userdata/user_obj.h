@@ -381,6 +381,9 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // collection replaces its stored results, with the number stored so far.
   using ResultSaveHook = std::function<void(std::size_t saved)>;
   void SetResultSaveHookForTesting(ResultSaveHook hook);
+  // Tests only: empties the receive map, as a process starts, so a case
+  // run after another in one process finds none of its records.
+  void ClearRecvDetailsForTesting();
 
   // ---- Correction drive and re-correction (user_obj_correct.cpp) --------
   // Stores the record's correction result in the table of its work type
@@ -450,6 +453,9 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   int RemoveDeleteTask(const std::string& folder);
   // 1 when no task waits or runs (the copy to a USB disk asks first).
   int IsDeleteIdle();
+  // Tests only: empties the list, as a process starts, so a case run after
+  // another in one process finds none of its tasks.
+  void ClearDeleteTasksForTesting();
 
   // Jobs 104 and 105, on the worker, each queued for the task id of its
   // start. When the folder's task is gone or is another one (cancelled,

@@ -174,6 +174,11 @@ int ZUserObj::IsDeleteIdle() {
   return busy ? 0 : 1;
 }
 
+void ZUserObj::ClearDeleteTasksForTesting() {
+  ZAutoLock lock(&deleteTasksLock_);
+  deleteTasks_.clear();
+}
+
 // ---- Jobs 104 and 105 -------------------------------------------------------------------
 
 bool ZUserObj::BeginDeleteJob(const std::string& folder, std::int32_t taskId) {

@@ -98,6 +98,11 @@ void ZUserObj::SetResultSaveHookForTesting(ResultSaveHook hook) {
   resultSaveHook_ = std::move(hook);
 }
 
+void ZUserObj::ClearRecvDetailsForTesting() {
+  std::lock_guard lock(recvLock_);
+  recvDetails_.clear();
+}
+
 // ---- Starting and stopping ---------------------------------------------------------
 
 void ZUserObj::StartRecv(const std::string& key, const RecvDetail& fresh, std::int32_t tag, const CReqPack& job) {
