@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +25,21 @@ namespace {
 
 class PictureCModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(UserLog().Open(log_)); }
+  void SetUp() override {
+    log_ = LogPath();
+    ASSERT_TRUE(UserLog().Open(log_));
+  }
   void TearDown() override { SetPictureCModulePath(testenv::BuildPath(PICTURE_C_MODULE_PATH)); }
 
-  // The log opens once a process; each test reads what it added.
-  inline static const std::string log_ = testenv::MakeTempDir("log") + "/user.log";
+  // The log opens once a process and stays where it opened, so each test
+  // reads only what it added. Made by the first case, inside the private
+  // tree: made before main, it would lie outside it and outlive the run.
+  static std::string LogPath() {
+    static const std::string path = testenv::MakeTempDir("log") + "/user.log";
+    return path;
+  }
+
+  std::string log_;
 };
 
 // A crop as the card library writes one: JPEG from the codec.
@@ -60,6 +71,7 @@ cv::Mat Noise(int width, int height, int type) {
 TEST_F(PictureCModuleTest, OpenedByTheFirstPictureCWhichKeepsItsBytes) {
   const std::string module = testenv::BuildPath(PICTURE_C_MODULE_PATH);
   EXPECT_EQ(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before any picture C";
+  const std::size_t logged = testenv::ReadFile(log_).size();
   const struct {
     const char* name;
     cv::Mat image;
@@ -81,7 +93,8 @@ TEST_F(PictureCModuleTest, OpenedByTheFirstPictureCWhichKeepsItsBytes) {
   void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(loaded, nullptr);
   if (loaded) dlclose(loaded);
-  EXPECT_EQ(testenv::ReadFile(log_).find("图片C"), std::string::npos) << testenv::ReadFile(log_);
+  const std::string added = testenv::ReadFile(log_).substr(logged);
+  EXPECT_EQ(added.find("图片C"), std::string::npos) << added;
 }
 
 TEST_F(PictureCModuleTest, WithoutTheModuleTheCropIsMovedAsItIsAndTheReasonLogged) {
