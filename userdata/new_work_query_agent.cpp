@@ -254,3 +254,12 @@ void ZNewWorkQueryAgent::ResetUnitTestCount(std::int32_t codeId, std::int32_t cl
   std::lock_guard lock(countLock_);
   if (auto it = countCache_.find(UnitTestKey(codeId, classId)); it != countCache_.end()) it->second.valid = 0;
 }
+
+void ZNewWorkQueryAgent::ForgetCountsForTesting() {
+  {
+    std::lock_guard lock(countLock_);
+    countCache_.clear();
+  }
+  std::lock_guard lock(selfLearnLock_);
+  selfLearnCache_.clear();
+}

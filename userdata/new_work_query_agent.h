@@ -97,6 +97,9 @@ class ZNewWorkQueryAgent : public CPackHandle {
   int GetSelfLearnCountCache(const std::string& key, SelfLearnCountEntry& out) const;
   // The cached count of the unit test answers 0 until the entry ages out.
   void ResetUnitTestCount(std::int32_t codeId, std::int32_t classId);
+  // Tests only: forgets every cached answer, as a process starts, so the
+  // next query of each key asks the service.
+  void ForgetCountsForTesting();
 
   // Ends the worker after the request in progress; queued requests stay.
   void StopWorkThread();

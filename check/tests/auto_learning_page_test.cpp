@@ -20,6 +20,7 @@
 #include "platform/toolkit/tree_view.h"
 #include "platform/win/thread_handover.h"
 #include "service/tests/canned_answer_table.h"
+#include "shell/project_module_controller.h"
 #include "shell/msg_store.h"
 #include "standins/service/demo_data.h"
 #include "ui/pagination_ctrl.h"
@@ -52,6 +53,18 @@ class FrameDispatch : public IMessageFilterUI {
 
 class SelfStudyPageTest : public OnlineListTest {
  protected:
+  // The work root, the user object and the new-work agent live for the
+  // process. Run whole, a case would sign in to the work records of the
+  // case that asked first, where a collection left its date, so the counts
+  // asked since then were none; the agent would answer from an earlier
+  // case's cache, and rows would show its collections and deletes.
+  void SetUp() override {
+    ForgetWorkRootForTesting();
+    GetNewWorkQueryAgent().ForgetCountsForTesting();
+    GetUserObj().ClearRecvDetailsForTesting();
+    GetUserObj().ClearDeleteTasksForTesting();
+    OnlineListTest::SetUp();
+  }
   void TearDown() override {
     service_.ClearPathDelays(kCataloguePath);
     service_.ClearPathDelays(kResourcesPath);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,16 +94,30 @@ std::string AnswersFolder(Cause cause) {
   return folder;
 }
 
-// Every folder from this one up to the test's root may be passed through.
+// Whether path lies below folder (both normal and absolute).
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// Every folder from this one up to the test's private tree may be passed
+// through. The trees lie in TMPDIR (testing/test_main.cpp); run whole, a
+// later case's tree lies inside the first case's, which must open too.
 void OpenUpTo(fs::path folder) {
-  const fs::path root = testenv::Root();
-  for (; !folder.empty() && folder != root.parent_path(); folder = folder.parent_path())
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path parent = fs::path(tmp && *tmp ? tmp : "/tmp").lexically_normal();
+  const fs::path root = fs::path(testenv::Root()).lexically_normal();
+  const fs::path top = IsBelow(root, parent) ? parent : root.parent_path();
+  for (folder = folder.lexically_normal(); IsBelow(folder, top); folder = folder.parent_path())
     chmod(folder.c_str(), 0755);
 }
 
 class UnsavedCorrections : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The databases and answer folders lie in this case's data home, not in
+    // that of the case that first asked for the work root.
+    ForgetWorkRootForTesting();
     CProjectModuleController::GetInstance()->projectname = "BreloTest";
     GetUserObj().WorkDetails().ClearDetails();
     GetCheckPageOpeners().messageBox = [this](HWND, const std::string&, const std::string& text, UINT flags, UINT) {

@@ -15,6 +15,7 @@
 #include "check/unit_test_page.h"
 #include "service/tests/canned_answer_table.h"
 #include "shell/helpers_data_paths.h"
+#include "shell/project_module_controller.h"
 #include "shell/usb_storage.h"
 #include "testing/test_env.h"
 #include "userdata/recv_detail.h"
@@ -29,6 +30,16 @@ constexpr char kUnitTestsPath[] = "/v2/vestrawork/class_unit_test_works";
 
 class UnitListTest : public OnlineListTest {
  protected:
+  // The user object and the work root live for the process: run whole, a
+  // row would show the collection or delete an earlier case left on it, and
+  // the sign-in would open the databases of the case that asked first.
+  void SetUp() override {
+    ForgetWorkRootForTesting();
+    GetUserObj().ClearRecvDetailsForTesting();
+    GetUserObj().ClearDeleteTasksForTesting();
+    OnlineListTest::SetUp();
+  }
+
   void TearDown() override {
     GetUserObj().UploadSocreSynchronizMgr().CancelUploadTask("held");
     SetLoadFailedWork(0);

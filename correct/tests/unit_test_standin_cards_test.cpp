@@ -33,6 +33,7 @@
 #include "platform/transferd/syn_down_obj.h"
 #include "service/tests/service_test_support.h"
 #include "shell/helpers_path.h"
+#include "shell/project_module_controller.h"
 #include "store/answer_item_db.h"
 
 namespace {
@@ -83,6 +84,13 @@ struct HandIn {
 
 class StandinCards : public cardtest::StandinCardTest {
  protected:
+  // The student work folders lie below the work root, which is found once a
+  // process: run whole, a case would download into the folders an earlier
+  // case corrected, and their progress record says the cards were read.
+  void SetUp() override {
+    ForgetWorkRootForTesting();
+    StandinCardTest::SetUp();
+  }
 
   static std::int32_t Teacher() { return demo::kTeacherUserId; }
 

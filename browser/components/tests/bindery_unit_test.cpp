@@ -15,6 +15,7 @@
 #include "browser/components/bindery/bindery.h"
 #include "browser/components/public/dorvik_exception.h"
 #include "browser/components/tests/fake_plugbay.h"
+#include "platform/web/render/render_thread.h"
 
 namespace {
 
@@ -46,7 +47,16 @@ class CountedObject final : public ICefV8Object {
   std::string name_;
 };
 
-TEST(BinderyTest, InitAndUninitRefusalsCarryTheirMessages) {
+// The render thread is the process's: a case that made this thread it leaves
+// it behind, and a later case of the program run whole would see its events
+// posted instead of dropped. Each case starts in a process without one.
+class BinderyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { web::ForgetRenderThreadForTesting(); }
+  void TearDown() override { web::ForgetRenderThreadForTesting(); }
+};
+
+TEST_F(BinderyTest, InitAndUninitRefusalsCarryTheirMessages) {
   auto* bindery = new ComObject<Bindery>();
   componenttest::FakePlugbay manager;
   struct Case {
@@ -69,7 +79,7 @@ TEST(BinderyTest, InitAndUninitRefusalsCarryTheirMessages) {
   bindery->Release();
 }
 
-TEST(BinderyTest, RegisterObjectRefusesEmptyWindowAndTakenNames) {
+TEST_F(BinderyTest, RegisterObjectRefusesEmptyWindowAndTakenNames) {
   auto* bindery = new ComObject<Bindery>();
   CountedObject first("a.b"), second("a.b"), window("window"), empty(""), other("Zed");
   struct Case {
@@ -100,7 +110,7 @@ TEST(BinderyTest, RegisterObjectRefusesEmptyWindowAndTakenNames) {
   bindery->Release();
 }
 
-TEST(BinderyTest, EventsFiredFromManyThreadsAreTakenByTheRenderThread) {
+TEST_F(BinderyTest, EventsFiredFromManyThreadsAreTakenByTheRenderThread) {
   // This thread with its GLib loop plays the render thread.
   web::SetRenderThread();
   auto* bindery = new ComObject<Bindery>();

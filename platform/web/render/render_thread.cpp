@@ -11,7 +11,7 @@ namespace web {
 namespace {
 
 std::mutex g_lock;
-GMainContext* g_context = nullptr;  // reference held for the process's life
+GMainContext* g_context = nullptr;  // reference held while it is the render thread's
 std::thread::id g_thread;
 
 gboolean RunTask(gpointer data) {
@@ -27,6 +27,13 @@ void SetRenderThread() {
   if (g_context) g_main_context_unref(g_context);
   g_context = context;
   g_thread = std::this_thread::get_id();
+}
+
+void ForgetRenderThreadForTesting() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_context) g_main_context_unref(g_context);
+  g_context = nullptr;
+  g_thread = std::thread::id();
 }
 
 bool PostTask(ThreadId thread, std::function<void()> task) {

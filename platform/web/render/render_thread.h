@@ -18,5 +18,8 @@ bool CurrentlyOn(ThreadId thread);
 // render thread. The extension glue calls it at start; tests of code that
 // posts tasks may call it on a thread whose GLib loop they run.
 void SetRenderThread();
+// Tests only: the process has no render thread again, as before the first
+// SetRenderThread, so a case that plays a plain process sees posts refused.
+void ForgetRenderThreadForTesting();
 
 }  // namespace web
