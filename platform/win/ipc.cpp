@@ -137,13 +137,41 @@ bool WriteFrame(int fd, const FrameHeader& header, const void* payload = nullptr
          (header.payloadSize == 0 || WriteAll(fd, payload, header.payloadSize));
 }
 
-bool FillSocketAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
+// The address of the socket at path, for one bind or connect. A path longer
+// than sun_path holds (a runtime folder deep in a test's private tree) is
+// reached through its folder, held open meanwhile: "/proc/self/fd/<n>/<name>".
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::string& path) {
+    std::memset(&address_, 0, sizeof address_);
+    address_.sun_family = AF_UNIX;
+    if (Fill(path)) return;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return;
+    folderFd_ = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ >= 0) Fill("/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash));
+  }
+  ~SocketAddress() {
+    if (folderFd_ >= 0) close(folderFd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+
+  bool Ok() const { return ok_; }
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t Size() const { return sizeof address_; }
+
+ private:
+  bool Fill(const std::string& path) {
+    if (path.size() >= sizeof address_.sun_path) return false;
+    std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+    return ok_ = true;
+  }
+
+  sockaddr_un address_;
+  int folderFd_ = -1;
+  bool ok_ = false;
+};
 
 void SetSendTimeout(int fd, Clock::duration timeout) {
   const auto us = std::max<long long>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count(), 1);
@@ -158,8 +186,9 @@ void SetSendTimeout(int fd, Clock::duration timeout) {
 // kClientWriteTimeout, so a stopped peer cannot hold us for ever.
 int ConnectTo(HWND hwnd, Clock::time_point deadline, bool answerSends) {
   int pid = ProcessIdOfWindow(hwnd);
-  sockaddr_un address;
-  if (pid <= 0 || !FillSocketAddress(SocketPath(pid), address)) return -1;
+  if (pid <= 0) return -1;
+  const SocketAddress address(SocketPath(pid));
+  if (!address.Ok()) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   std::shared_ptr<ThreadQueue> queue = answerSends ? ThreadQueue::CurrentIfAny() : nullptr;
@@ -167,7 +196,7 @@ int ConnectTo(HWND hwnd, Clock::time_point deadline, bool answerSends) {
     Clock::duration wait = deadline - Clock::now();
     if (queue) wait = std::min<Clock::duration>(wait, kConnectSlice);
     SetSendTimeout(fd, wait);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    if (connect(fd, address.Get(), address.Size()) == 0) break;
     // EAGAIN: the backlog stayed full for the whole wait.
     if ((errno != EAGAIN && errno != EINTR) || Clock::now() >= deadline) {
       close(fd);
@@ -512,13 +541,13 @@ void RemoveOwnEntries() {
 // either out of reach (no descriptor or thread to spare), leaving nothing
 // behind.
 int StartListener(const std::string& path) {
-  sockaddr_un address;
-  if (!FillSocketAddress(path, address)) return ENAMETOOLONG;
+  const SocketAddress address(path);
+  if (!address.Ok()) return ENAMETOOLONG;
   unlink(path.c_str());  // a dead process with our pid left it
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return errno;
   int error = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
+  if (bind(fd, address.Get(), address.Size()) != 0 || listen(fd, 128) != 0) {
     error = errno;
   } else {
     try {
@@ -537,12 +566,20 @@ int StartListener(const std::string& path) {
 // ends. A forked child that makes windows starts its own. A start that
 // failed, when the process was out of descriptors say, is tried again at
 // the next publication rather than leaving the windows deaf for good.
+// The socket lives beside the directory file that names the windows: when
+// the runtime folder changes (XDG_RUNTIME_DIR set anew, as a test program
+// does for each case), the next publication starts a listener in the new
+// folder too, else peers reading it would find windows they cannot reach.
+// The earlier listener stays, for a peer that read the earlier folder.
 void EnsureEndpoint() {
   static std::mutex mutex;
   static int endpointPid = 0;
+  static std::string endpointPath;
   std::lock_guard lock(mutex);
-  if (endpointPid == getpid() || WindowsFolder().empty()) return;
-  if (int error = StartListener(SocketPath(getpid()))) {
+  if (WindowsFolder().empty()) return;
+  const std::string path = SocketPath(getpid());
+  if (endpointPid == getpid() && endpointPath == path) return;
+  if (int error = StartListener(path)) {
     // Said once: a cause that lasts (a socket path too long) fails every try.
     static bool told = false;
     if (!std::exchange(told, true))
@@ -551,6 +588,7 @@ void EnsureEndpoint() {
     return;
   }
   endpointPid = getpid();
+  endpointPath = path;
   static bool exitHookSet = false;
   if (!exitHookSet) {
     exitHookSet = true;

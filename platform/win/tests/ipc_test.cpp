@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -645,6 +647,50 @@ TEST(CrossProcess, PostsFromManyThreadsAtOnceAllArriveInOrder) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(byThread[t], inOrder) << "thread " << t;
   }
   DestroyWindow(hwnd);
+}
+
+// A process whose runtime folder changes (a test program gives each case a
+// tree of its own) publishes its windows in the new folder and is reached
+// there, however deep the folder lies: a socket path longer than an address
+// holds goes through the folder.
+TEST(CrossProcess, AWindowIsReachedInTheRuntimeFolderItWasLastPublishedIn) {
+  std::vector<WPARAM> pings;
+  auto record = [&](HWND, UINT msg, WPARAM w, LPARAM) -> LRESULT {
+    if (msg == kPing) pings.push_back(w);
+    return 0;
+  };
+  // The endpoint starts in the folder the case began with.
+  HWND before = CreateMessageWindow({"BeforeTheMove", "", nullptr, WS_VISIBLE, 0}, record);
+  ASSERT_NE(before, nullptr);
+  const char* had = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> kept = had ? std::optional<std::string>(had) : std::nullopt;
+  std::string deep = testenv::MakeTempDir("runtime");
+  while (deep.size() + std::string("/brelo-win/windows/4194304.sock").size() <= sizeof(sockaddr_un{}.sun_path)) {
+    deep += "/deeper";
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+  }
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  HWND moved = CreateMessageWindow({"AfterTheMove", "", nullptr, WS_VISIBLE, 0}, record);
+  bool arrived = false;
+  int exitCode = -1;
+  std::string output;
+  {
+    Peer sender({"post", "AfterTheMove", "", "3", "0"});
+    arrived = PumpMessagesUntil([&] { return pings.size() == 3; }, 10000);
+    exitCode = sender.Wait();
+    output = sender.Output();
+  }
+  if (kept) {
+    setenv("XDG_RUNTIME_DIR", kept->c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  DestroyWindow(moved);
+  DestroyWindow(before);
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(exitCode, 0) << "3: the peer found no window in the new folder";
+  EXPECT_EQ(output, "111\n");
+  EXPECT_EQ(pings, (std::vector<WPARAM>{0, 1, 2}));
 }
 
 // A window whose process could not start its endpoint at first is not deaf
