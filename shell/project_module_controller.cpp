@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,11 @@ constexpr char kHomeworkBrowserTitle[] = "布置作业";
 
 std::atomic<HWND> g_mainFrameWindow{nullptr};
 std::atomic<HWND> g_homeworkBrowserWindow{nullptr};
+
+// Where the program runs, asked on first use and kept for the run.
+std::mutex g_runLocationLock;
+std::optional<std::string> g_workRoot;
+std::optional<bool> g_runFromRemovableDisk;
 
 // The record as UTF-8, or nothing when it is in neither encoding.
 std::optional<std::string> DecodeRecord(std::string_view bytes) {
@@ -186,8 +192,9 @@ std::string WorkRootFor(const std::string& programFolder) {
 }
 
 std::string GetWorkRoot() {
-  static const std::string root = WorkRootFor(GetModuleDirectory());
-  return root;
+  std::lock_guard lock(g_runLocationLock);
+  if (!g_workRoot) g_workRoot = WorkRootFor(GetModuleDirectory());
+  return *g_workRoot;
 }
 
 std::string StripWorkRoot(const std::string& path) {
@@ -201,8 +208,15 @@ std::string StripWorkRoot(const std::string& path) {
 std::string PrependWorkRoot(const std::string& relativePath) { return GetWorkRoot() + relativePath; }
 
 bool IsRunFromRemovableDisk() {
-  static const bool removable = IsPortableProgramFolder(GetModuleDirectory());
-  return removable;
+  std::lock_guard lock(g_runLocationLock);
+  if (!g_runFromRemovableDisk) g_runFromRemovableDisk = IsPortableProgramFolder(GetModuleDirectory());
+  return *g_runFromRemovableDisk;
+}
+
+void ForgetRunLocationForTesting() {
+  std::lock_guard lock(g_runLocationLock);
+  g_workRoot.reset();
+  g_runFromRemovableDisk.reset();
 }
 
 void SetMainFrameWindow(HWND hwnd) { g_mainFrameWindow = hwnd; }

@@ -114,6 +114,10 @@ std::string PrependWorkRoot(const std::string& relativePath);
 // drive that holds the root file system counts as fixed, also when it is a
 // USB stick the whole system runs from.
 bool IsRunFromRemovableDisk();
+// Tests only: the next GetWorkRoot and IsRunFromRemovableDisk ask again, so
+// a test case that gave the process another data home or drive list sees
+// its own and not the one of the case that asked first.
+void ForgetRunLocationForTesting();
 bool IsPortableProgramFolder(const std::string& programFolder);
 
 // The main frame's window, set by the main frame when it has made it.
