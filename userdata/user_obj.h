@@ -317,6 +317,8 @@ class ZUserObj : public CPackHandle, public ZDirNotify, public ITimer {
   // that type; cached per work for the process.
   void GetWorkMembers(const std::string& workId, std::vector<WorkMemberRecord>& members, std::int32_t classId,
                       std::int32_t serviceType);
+  // Tests only: the next GetWorkMembers of every work asks the service.
+  void ForgetWorkMembersForTesting();
   bool GetBookCatalogues(std::vector<CatalogueNode>& nodes, const std::string& packageId,
                          const std::string& chapterId);
   bool GetBookResources(std::vector<BookResourceRecord>& resources, const std::string& packageId,

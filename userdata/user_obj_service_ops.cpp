@@ -40,6 +40,11 @@ void ZUserObj::GetWorkMembers(const std::string& workId, std::vector<WorkMemberR
   workMembers_[workId] = members;
 }
 
+void ZUserObj::ForgetWorkMembersForTesting() {
+  std::lock_guard lock(workMembersLock_);
+  workMembers_.clear();
+}
+
 bool ZUserObj::GetBookCatalogues(std::vector<CatalogueNode>& nodes, const std::string& packageId,
                                  const std::string& chapterId) {
   ZWebApiObj* client = ZWebApiObj::GetInstance();

@@ -64,8 +64,14 @@ using Page = ZDetailAutoLearningPage;
 class SelfStudyResults : public frame_testing::MainFrameTest {
  protected:
   void SetUp() override {
+    // The sign-in opens the teacher's databases in this case's data home,
+    // not in that of the case that first asked where the program works.
+    ForgetWorkRootForTesting();
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
+    // The user object outlives the case: none of the works an earlier case
+    // collected, marked or uploaded.
+    GetUserObj().WorkDetails().ClearDetails();
     CheckPageOpeners& open = GetCheckPageOpeners();
     open.menu = [](HWND, ZMenuUI&, POINT) {};
     open.comments = [this](HWND, CommentsWnd& window) {

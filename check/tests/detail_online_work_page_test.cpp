@@ -450,8 +450,16 @@ struct DemoItem {
 class ResultsPage : public frame_testing::MainFrameTest {
  protected:
   void SetUp() override {
+    // The sign-in opens the teacher's databases in this case's data home,
+    // not in that of the case that first asked where the program works.
+    ForgetWorkRootForTesting();
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
+    // The user object outlives the case: none of the details an earlier case
+    // collected or changed, and no work's members known before the page
+    // asks the service for them.
+    GetUserObj().WorkDetails().ClearDetails();
+    GetUserObj().ForgetWorkMembersForTesting();
     CheckPageOpeners& open = GetCheckPageOpeners();
     open.menu = [this](HWND, ZMenuUI& menu, POINT) {
       opened_.menuIds.push_back(menu.GetMenuId());

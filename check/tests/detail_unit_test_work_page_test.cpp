@@ -170,8 +170,14 @@ TEST(CDetailUnitTestElement, NoRecordShowsDashesAndNoTimeGivesADashDate) {
 class UnitTestResults : public frame_testing::MainFrameTest {
  protected:
   void SetUp() override {
+    // The sign-in opens the teacher's databases in this case's data home,
+    // not in that of the case that first asked where the program works.
+    ForgetWorkRootForTesting();
     MainFrameTest::SetUp();
     if (HasFatalFailure()) return;
+    // The user object outlives the case: none of the details an earlier case
+    // collected or stored.
+    GetUserObj().WorkDetails().ClearDetails();
     CheckPageOpeners& open = GetCheckPageOpeners();
     open.menu = [this](HWND, ZMenuUI& menu, POINT) { menuIds_.push_back(menu.GetMenuId()); };
     open.comments = [this](HWND, CommentsWnd& window) {

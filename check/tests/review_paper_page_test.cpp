@@ -68,11 +68,18 @@ class LoadRecordingEngine : public IWebBrowserEngine {
 class ReviewPaperPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An earlier case of the process may have asked where the program runs
+    // under another data home, or from a drive.
+    ForgetWorkRootForTesting();
     if (removable_) {
-      // Before anything asks: the answer is kept for the process.
+      // The work folders stay in the private tree: the root is asked before
+      // the program's folder plays the drive.
       (void)GetWorkRoot();
       setenv("BRELO_REMOVABLE_DRIVES", testenv::ExecutableDir().c_str(), 1);
     }
+    // The keyboard help's setting as a teacher new to this computer has it;
+    // an earlier case may have dismissed the help.
+    GetUserObj().SetSystemSetting(sSystemSetting{});
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
     review_test::SeedCollectedUnitTest(records_);
@@ -97,6 +104,8 @@ class ReviewPaperPageTest : public ::testing::Test {
     ClearGlobalIdObjectMap();
     CloseWorkRecordsDb();
     GetUserObj().SetOfflineFlag(0);
+    if (removable_) unsetenv("BRELO_REMOVABLE_DRIVES");
+    ForgetWorkRootForTesting();
   }
 
   // Opens the page for the student and lets its timer select him.
@@ -308,8 +317,7 @@ TEST_F(ReviewPaperPageTest, CheckedStudentAndRemovableDriveDisableMarking) {
 
 }
 
-// The drive answer is kept for the process: this case stands alone (ctest
-// runs each case in a process of its own).
+// The program's folder plays a removable drive for the whole case.
 class RemovableReviewPaperPageTest : public ReviewPaperPageTest {
  protected:
   RemovableReviewPaperPageTest() { removable_ = true; }
@@ -321,7 +329,6 @@ TEST_F(RemovableReviewPaperPageTest, DisablesMarkingForEveryone) {
   const char* controls[] = {CReviewPaperPage::kFinishButton, kConfirmButton, kScoreEdit, kRightOption, kWrongOption};
   for (const char* name : controls) EXPECT_FALSE(Find(name)->IsEnabled()) << name;
   EXPECT_FALSE(Find<CImageDisplayUI>(kCard2Display)->IsClickEnabled());
-  unsetenv("BRELO_REMOVABLE_DRIVES");
 }
 
 // The page under a process locale, as the toolkit sets it from the
