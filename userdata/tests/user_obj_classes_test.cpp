@@ -53,6 +53,7 @@ class ClassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signin_test::LoadLinkedBrand();
+    signin_test::LeaveEarlierCasesFolders();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = signin_test::DemoTeacherClient();
     ASSERT_NE(client_, nullptr);
