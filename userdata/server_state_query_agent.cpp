@@ -7,17 +7,19 @@
 
 namespace {
 
+// The process-wide agent while it lives. Only it: another agent made and
+// ended (a test's own) must neither take its place nor clear it, or the
+// process-wide worker would outlive the stops meant for it and deliver to
+// receivers already gone.
 std::atomic<ZServerStateQueryAgent*> g_liveStateAgent{nullptr};
 
 }  // namespace
 
-ZServerStateQueryAgent::ZServerStateQueryAgent() {
-  queue_.SetOwner(this);
-  g_liveStateAgent.store(this);
-}
+ZServerStateQueryAgent::ZServerStateQueryAgent() { queue_.SetOwner(this); }
 
 ZServerStateQueryAgent::~ZServerStateQueryAgent() {
-  g_liveStateAgent.store(nullptr);
+  ZServerStateQueryAgent* self = this;
+  g_liveStateAgent.compare_exchange_strong(self, nullptr);
   queue_.StopWorkThread();
 }
 
@@ -27,6 +29,11 @@ void StopServerStateQueryAgent() {
 
 ZServerStateQueryAgent& GetServerStateQueryAgent() {
   static ZServerStateQueryAgent agent;
+  static const bool registered = [] {
+    g_liveStateAgent.store(&agent);
+    return true;
+  }();
+  (void)registered;
   return agent;
 }
 

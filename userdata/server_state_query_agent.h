@@ -55,6 +55,7 @@ class ZServerStateQueryAgent : public CPackHandle {
 };
 
 ZServerStateQueryAgent& GetServerStateQueryAgent();
-// Ends the agent's worker when the agent exists (still or already); for
-// owners of receivers that end before the process does.
+// Ends the process-wide agent's worker when that agent exists (still or
+// already); for owners of receivers that end before the process does.
+// Other agents are left alone.
 void StopServerStateQueryAgent();

@@ -121,6 +121,9 @@ class ClassPageTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // Kept from an earlier case, the work root would put this case's
+    // relation cache in that case's data home.
+    ForgetWorkRootForTesting();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     ClearClassCache();
     InstallOpeners(log_);
@@ -172,9 +175,11 @@ class ClassPageTest : public ::testing::Test {
   }
 
   int LoadsFinished() const {
+    std::string prefix = ZClassPage::kLoadFinishNotify;
+    prefix += ':';
     int count = 0;
     for (const std::string& n : window_->notifications)
-      if (n.rfind(std::string(ZClassPage::kLoadFinishNotify) + ":", 0) == 0) ++count;
+      if (n.rfind(prefix, 0) == 0) ++count;
     return count;
   }
 
@@ -914,8 +919,15 @@ class OriginRecorder : public IMessageFilterUI {
 TEST_F(ClassPageTest, AnotherProcesssClassCreatedIsRefusedAndCountedWhileItsIntegersArrive) {
   OpenPage();
   OriginRecorder recorder;
-  // Added after the page: the page has handled each message before.
+  // Added after the page: the page has handled each message before. It
+  // leaves the window's filters however the case ends: a failed assertion
+  // would otherwise leave the window calling a recorder gone with its stack.
   driver_->Manager().AddMessageFilter(&recorder);
+  struct RemoveFilter {
+    CPaintManagerUI& manager;
+    IMessageFilterUI* filter;
+    ~RemoveFilter() { manager.RemoveMessageFilter(filter); }
+  } removeFilter{driver_->Manager(), &recorder};
   const std::size_t classes = GetCachedClassCount();
   const auto pointersBefore = win::ipc::GetStats().pointerMessagesRefused.load();
 
@@ -937,7 +949,6 @@ TEST_F(ClassPageTest, AnotherProcesssClassCreatedIsRefusedAndCountedWhileItsInte
   win::SendMessage(window_->GetHWND(), ZClassPage::kMsgClassCreated, 0, reinterpret_cast<LPARAM>(created));
   EXPECT_EQ(recorder.seen.back(), (std::pair<UINT, bool>{ZClassPage::kMsgClassCreated, false}));
   EXPECT_EQ(GetCachedClassCount(), classes + 1);
-  driver_->Manager().RemoveMessageFilter(&recorder);
 }
 
 }  // namespace

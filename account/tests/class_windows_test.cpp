@@ -150,6 +150,7 @@ class ClassWindowsTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    signin_test::LeaveEarlierCasesFolders();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     signin_test::FreshClient();
     std::optional<signin_test::Outcome> outcome = signin_test::SignIn(demo::kTeacherAccount, demo::kTeacherPassword);

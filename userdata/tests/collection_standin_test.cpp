@@ -55,6 +55,10 @@ Rows StoredResults(const std::string& workId) {
 class CollectionStandinTest : public userdata_test::SignedInWorkTest {
  protected:
   void SetUp() override {
+    // The child this test starts finds the cache in this case's data home,
+    // where a work root kept from an earlier case would not have put it.
+    ForgetWorkRootForTesting();
+    ForgetCopyTasks();
     SignedInWorkTest::SetUp();
     if (HasFatalFailure()) return;
     service_test::OpenServiceLogs();
@@ -66,6 +70,21 @@ class CollectionStandinTest : public userdata_test::SignedInWorkTest {
     GetUserObj().StopWorkThread();
     GetUserObj().SetCorrectionForTesting({});
     SignedInWorkTest::TearDown();
+  }
+
+  // The copy manager is process-wide: the task of an earlier case's
+  // collection would answer for this case's homework of the same work id.
+  static void ForgetCopyTasks() {
+    ZWorkSynchronizMng& copies = GetWorkSynchronizMng();
+    std::vector<sWorkSyncInfo> tasks;
+    copies.GetCopyTasks(tasks);
+    for (const sWorkSyncInfo& task : tasks) {
+      if (task.nKind == ZWorkSynchronizMng::kKindUnitTest)
+        copies.RemovePulledUnitTest(task.nClassID, task.nCodeID);
+      else
+        copies.RemovePulledWork(task.strWorkId);
+    }
+    ASSERT_EQ(copies.GetTaskCount(), 0);
   }
 
   std::vector<userdata_test::Received> Got(UINT msg, std::int32_t taskId) const {

@@ -53,6 +53,7 @@ class ClassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signin_test::LoadLinkedBrand();
+    signin_test::LeaveEarlierCasesFolders();
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = signin_test::DemoTeacherClient();
     ASSERT_NE(client_, nullptr);
@@ -125,6 +126,43 @@ TEST_F(ClassesTest, TheAgentNumbersRequestsFrom101AndHandsEachResultOutOnce) {
   results.clear();
   EXPECT_EQ(agent.GetServiceState(3, results), 1);
   EXPECT_EQ(results, (std::vector<UserServiceState>{{5, {}}}));
+}
+
+// Another agent, made and ended, leaves the process-wide one what stops it:
+// the user object's stop ends that agent's worker after the query in
+// progress, and the query queued behind it waits for the next start.
+TEST_F(ClassesTest, AnotherAgentsEndLeavesTheProcessWideWorkerToTheUserObjectsStop) {
+  constexpr char kStatePath[] = "/v4/relation/user/get_service_state";
+  ZServerStateQueryAgent& agent = GetServerStateQueryAgent();
+  { ZServerStateQueryAgent other; }
+  const std::string ids = std::to_string(demo::kFirstStudentUserId);
+  // Queries an earlier case's stop left queued go first; the held one is ours.
+  ASSERT_TRUE(WaitForAnnouncement(agent, agent.QueryServiceState(ids)));
+  ASSERT_TRUE(service_.HoldNext(kStatePath));
+  const std::int32_t held = agent.QueryServiceState(ids);
+  ASSERT_GT(held, 0);
+  ASSERT_TRUE(service_.WaitUntilHeld(kStatePath));
+  const std::int32_t queued = agent.QueryServiceState(ids);
+  ASSERT_GT(queued, held);
+
+  std::atomic<bool> stopping{false};
+  std::atomic<std::int32_t> announcedWhenStopped{-1};
+  std::thread stopper([&] {
+    stopping.store(true);
+    GetUserObj().StopWorkThread();
+    announcedWhenStopped.store(agent.GetLastAnnouncedRequest());
+  });
+  ASSERT_TRUE(userdata_test::PumpUntil([&] { return stopping.load(); }));
+  ASSERT_TRUE(service_.Release(kStatePath));
+  stopper.join();
+  EXPECT_EQ(announcedWhenStopped.load(), held)
+      << "the stop waited for the query in progress and no later one was taken";
+  ASSERT_TRUE(WaitForAnnouncement(agent, held));
+  EXPECT_EQ(agent.GetLastAnnouncedRequest(), held);
+
+  // The next query starts the worker again, and the queued one goes first.
+  const std::int32_t next = agent.QueryServiceState(ids);
+  ASSERT_TRUE(WaitForAnnouncement(agent, next));
 }
 
 TEST(StudentServiceState, TextsAreRebuiltFromEachAnswer) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "service/web_api_obj.h"
+#include "shell/log_file.h"
 #include "shell/project_module_controller.h"
 #include "standins/service/demo_data.h"
 #include "standins/service/testing/standin_service_process.h"
@@ -22,6 +23,16 @@ namespace signin_test {
 inline void LoadLinkedBrand() {
   ASSERT_TRUE(CProjectModuleController::GetInstance()->LoadFromResource())
       << "the test must be built with brelo_embed_brand";
+}
+
+// Run whole, each case has a data home of its own, but the work root below
+// it and the sign-in and user logs the sign-in opens there are kept for the
+// run: a case lets go of an earlier case's before it signs in, or it would
+// read and write that case's files.
+inline void LeaveEarlierCasesFolders() {
+  ForgetWorkRootForTesting();
+  SignInLog().CloseForTesting();
+  UserLog().CloseForTesting();
 }
 
 // The user object's workers are stopped first: a sign-in leaves queries of

@@ -24,14 +24,13 @@ namespace demo = standin::demo;
 
 class SignInTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The per-user log at a path the tests read.
-    UserLog().Open(LogPath());
-  }
   static std::string LogPath() { return testenv::Root() + "/logs/user.txt"; }
 
   void SetUp() override {
     signin_test::LoadLinkedBrand();
+    signin_test::LeaveEarlierCasesFolders();
+    // The per-user log at a path the tests read, in this case's folder.
+    UserLog().Open(LogPath());
     ASSERT_TRUE(service_.IsRunning()) << service_.error();
     client_ = &signin_test::FreshClient();
   }

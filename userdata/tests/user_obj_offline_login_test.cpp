@@ -27,7 +27,9 @@ namespace demo = standin::demo;
 
 TEST(OfflineSignIn, WithTheServiceGoneTheCachedDataIsLoadedAndReportedWith1125MinusOne) {
   signin_test::LoadLinkedBrand();
+  signin_test::LeaveEarlierCasesFolders();
   signin_test::StopWorkersAtEnd stopWorkers;
+  GetUserObj().SetOfflineFlag(0);  // an earlier case may have ended offline
   standin::testing::StandinServiceProcess service{{testenv::MakeTempDir("standin"), true, true}};
   ASSERT_TRUE(service.IsRunning()) << service.error();
   signin_test::FreshClient();
@@ -97,6 +99,7 @@ struct OfflineRow {
 
 TEST(OfflineSignIn, APasswordOpensOnlyTheTeacherItsOnlineSignInRecorded) {
   signin_test::LoadLinkedBrand();
+  signin_test::LeaveEarlierCasesFolders();
   signin_test::StopWorkersAtEnd stopWorkers;
   ZUserObj& user = GetUserObj();
   user.SetOfflineFlag(0);
@@ -225,6 +228,7 @@ struct RecordReplacement {
 
 TEST(OfflineSignIn, WithoutAUsableRecordNothingOpensAndTheDataStaysAsItWas) {
   signin_test::LoadLinkedBrand();
+  signin_test::LeaveEarlierCasesFolders();
   signin_test::StopWorkersAtEnd stopWorkers;
   ZUserObj& user = GetUserObj();
   user.SetOfflineFlag(0);
@@ -316,6 +320,7 @@ constexpr char kRecordOf200k[] =
 
 TEST(OfflineSignIn, ARecordOf200000IterationsOpensAndTheNextOnlineSignInRewritesItAt600000) {
   signin_test::LoadLinkedBrand();
+  signin_test::LeaveEarlierCasesFolders();
   signin_test::StopWorkersAtEnd stopWorkers;
   ZUserObj& user = GetUserObj();
   user.SetOfflineFlag(0);
