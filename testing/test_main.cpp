@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <signal.h>
 #include <unistd.h>
 
+#include "testing/child_processes.h"
 #include "testing/private_tree.h"
 #include "testing/test_env.h"
 
@@ -58,6 +61,19 @@ void KeepFailedScriptScreens() {
   }
 }
 
+// WebKit's web and network processes outlive the contexts a test leaves
+// to the process's end, and a network process still writes the pages'
+// storage as it goes, into the private tree once it has been removed: they
+// are ended first. Only this process's own children are ended, and left
+// for GLib to reap, which watches them: once dead they write nothing.
+void EndOwnWebKitProcesses() {
+  for (int pid : testenv::OwnChildrenNamed("WebKit")) kill(pid, SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!testenv::OwnChildrenNamed("WebKit").empty() && std::chrono::steady_clock::now() < deadline) {
+    usleep(10 * 1000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +92,7 @@ int main(int argc, char** argv) {
   if (!isChild) {
     testenv::RootStorage() = processRoot;
     if (rc != 0) KeepFailedScriptScreens();
+    EndOwnWebKitProcesses();
     std::error_code ec;
     std::filesystem::remove_all(processRoot, ec);
   }

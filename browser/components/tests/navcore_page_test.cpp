@@ -33,7 +33,7 @@
 #include "browser/components/public/helper.h"
 #include "browser/components/public/navcore_messages.h"
 #include "browser/components/tests/fake_plugbay.h"
-#include "browser/components/tests/webkit_children.h"
+#include "testing/child_processes.h"
 #include "platform/desktop/tests/scheme_handler_fake.h"
 #include "platform/http/tests/local_servers.h"
 #include "platform/toolkit/gtk/gtk_host.h"
@@ -274,7 +274,7 @@ class NavcorePageTest : public ::testing::Test {
     // afresh; its network process writes the pages' storage until it ends,
     // so it must have ended before the test's private folders are removed.
     navcore::ReleaseOwnWebContextForTesting();
-    EXPECT_TRUE(PumpUntil([] { return webkittest::OwnWebKitProcesses().empty(); }))
+    EXPECT_TRUE(PumpUntil([] { return testenv::OwnChildrenNamed("WebKit").empty(); }))
         << "WebKit's processes outlived the component's context";
   }
 

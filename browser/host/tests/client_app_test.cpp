@@ -12,7 +12,7 @@
 
 #include "browser/components/heirloom/heirloom_box.h"
 #include "browser/components/public/helper.h"
-#include "browser/components/tests/webkit_children.h"
+#include "testing/child_processes.h"
 #include "browser/host/client_app.h"
 #include "browser/host/client_app_message.h"
 #include "platform/http/tests/local_servers.h"
@@ -65,10 +65,10 @@ class ClientAppTest : public ::testing::Test {
     // next case counts its own web processes, and a network process still
     // running writes the pages' storage into folders the test removes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!webkittest::OwnWebKitProcesses().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!testenv::OwnChildrenNamed("WebKit").empty() && std::chrono::steady_clock::now() < deadline) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10 * 1000);
     }
-    EXPECT_EQ(webkittest::OwnWebKitProcesses(), std::vector<int>{}) << "WebKit's processes outlived the context";
+    EXPECT_EQ(testenv::OwnChildrenNamed("WebKit"), std::vector<int>{}) << "WebKit's processes outlived the context";
   }
 
   void MakeApp() {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/child_processes.h"
+
 namespace webtest {
 
 // Tests and the benchmark are built into the folder that holds the
@@ -18,28 +20,7 @@ std::string TestExtensionFolder() {
   return exe.parent_path().string() + "/render_test_extension";
 }
 
-std::vector<int> OwnWebProcesses() {
-  std::vector<int> pids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    // "pid (name) state ppid ...": the name may hold blanks, never ") ".
-    const std::size_t open = stat.find('('), close = stat.rfind(") ");
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    int parent = 0;
-    rest >> state >> parent;
-    // The kernel keeps 15 characters of the name.
-    if (parent == getpid() && state != 'Z' && stat.substr(open + 1, close - open - 1) == "WebKitWebProces")
-      pids.push_back(std::stoi(pid));
-  }
-  std::sort(pids.begin(), pids.end());
-  return pids;
-}
+std::vector<int> OwnWebProcesses() { return testenv::OwnChildrenNamed("WebKitWebProces"); }
 
 std::string RenderPage::OpenDisplay() {
   if (!gtk_init_check(nullptr, nullptr)) return "no display";

@@ -1,20 +1,22 @@
-// The WebKit helper processes (web and network) that this process started
-// and that still run. They end some time after their context goes, and a
-// network process may write the context's storage until it has: a test
-// that must leave nothing behind waits for them.
+// This process's running children whose name (as the kernel keeps it, at
+// most 15 characters) starts with a prefix: WebKit's helper processes, for
+// instance, which a test may need to see start or end.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace webkittest {
+namespace testenv {
 
-inline std::vector<int> OwnWebKitProcesses() {
+// Sorted pids; zombies left out.
+inline std::vector<int> OwnChildrenNamed(std::string_view prefix) {
   std::vector<int> pids;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
@@ -30,9 +32,11 @@ inline std::vector<int> OwnWebKitProcesses() {
     char state = 0;
     int parent = 0;
     rest >> state >> parent;
-    if (parent == getpid() && state != 'Z' && stat.compare(open + 1, 6, "WebKit") == 0) pids.push_back(std::stoi(pid));
+    const std::string_view name = std::string_view(stat).substr(open + 1, close - open - 1);
+    if (parent == getpid() && state != 'Z' && name.substr(0, prefix.size()) == prefix) pids.push_back(std::stoi(pid));
   }
+  std::sort(pids.begin(), pids.end());
   return pids;
 }
 
-}  // namespace webkittest
+}  // namespace testenv
