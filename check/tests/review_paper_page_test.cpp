@@ -80,6 +80,9 @@ class ReviewPaperPageTest : public ::testing::Test {
     // The keyboard help's setting as a teacher new to this computer has it;
     // an earlier case may have dismissed the help.
     GetUserObj().SetSystemSetting(sSystemSetting{});
+    // The seeded records are added only where none is kept: an earlier
+    // case's marks would stand in for them.
+    GetUserObj().WorkDetails().ClearDetails();
     service_test::LoadLinkedBrand();
     if (HasFatalFailure()) return;
     review_test::SeedCollectedUnitTest(records_);

@@ -595,6 +595,9 @@ class RecallWorkTest : public userdata_test::SignedInWorkTest {
     task.strFolder = work_.Folder();
     task.strWorkId = work_.workId;
     task.nKind = ZWorkSynchronizMng::kKindPublished;
+    // The copy manager is the process's: a task an earlier case left for the
+    // same work would outlive this case's recall.
+    GetWorkSynchronizMng().RemovePulledWork(work_.workId);
     GetWorkSynchronizMng().AddPulledWork(task, 100);
     std::vector<DoWorkRecord> details;
     for (const WorkInfo4& content : record_.workContents)

@@ -807,6 +807,8 @@ TEST_F(BrowserViewTest, ADownloadIsOfferedToTheClientAndGoesWhereItSays) {
 // its own settings; the next view gets a process of its own, as every view
 // did before.
 TEST_F(BrowserViewTest, TheFirstViewAfterAnEarlyStartRunsInTheProcessStartedThen) {
+  // Run whole, an earlier case's processes end some time after its context.
+  ASSERT_TRUE(PumpUntil([] { return webtest::OwnWebProcesses().empty(); })) << "an earlier web process lives on";
   context_->StartWebProcess();
   std::vector<int> early;
   ASSERT_TRUE(PumpUntil([&] { return !(early = webtest::OwnWebProcesses()).empty(); })) << "no process started";
