@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +15,18 @@ namespace testenv {
 
 std::string& RootStorage();
 
+std::vector<std::string>& PrivateTrees() {
+  static std::vector<std::string> trees;
+  return trees;
+}
+
 void SetUpPrivateTree(const std::string& parent, const char* name) {
   std::string pattern = parent + "/" + name + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     perror("mkdtemp");
     std::exit(2);
   }
+  PrivateTrees().push_back(pattern);
   RootStorage() = pattern;
   auto sub = [&](const char* folder) {
     std::string path = pattern + "/" + folder;
@@ -61,7 +68,7 @@ void RestoreEnvironment(const Environment& wanted) {
 
 class FreshTreePerCase : public testing::EmptyTestEventListener {
  public:
-  explicit FreshTreePerCase(std::string processRoot) : processRoot_(std::move(processRoot)) {}
+  FreshTreePerCase(std::string parent, std::string name) : parent_(std::move(parent)), name_(std::move(name)) {}
 
   void OnTestStart(const testing::TestInfo&) override {
     if (cases_++ == 0) {
@@ -69,7 +76,7 @@ class FreshTreePerCase : public testing::EmptyTestEventListener {
       return;
     }
     RestoreEnvironment(first_);
-    SetUpPrivateTree(processRoot_, "case");
+    SetUpPrivateTree(parent_, name_.c_str());
     // The runtime folder stays the process's: its message endpoint listens
     // there for the life of the process, as the program's does, so windows
     // listed in another folder could not be reached.
@@ -77,15 +84,16 @@ class FreshTreePerCase : public testing::EmptyTestEventListener {
   }
 
  private:
-  std::string processRoot_;
+  std::string parent_;
+  std::string name_;
   int cases_ = 0;
   Environment first_;
 };
 
 }  // namespace
 
-void GiveEachLaterCaseAFreshTree(const std::string& processRoot) {
-  testing::UnitTest::GetInstance()->listeners().Append(new FreshTreePerCase(processRoot));
+void GiveEachLaterCaseAFreshTree(const std::string& parent, const char* name) {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshTreePerCase(parent, name));
 }
 
 }  // namespace testenv

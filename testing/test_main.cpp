@@ -19,10 +19,6 @@
 #include "testing/private_tree.h"
 #include "testing/test_env.h"
 
-namespace testenv {
-std::string& RootStorage();
-}
-
 namespace {
 
 // Tests that take input on the display may each be given a display of their
@@ -45,14 +41,14 @@ void UseAllocatedDisplay() {
 // The screens the programs' UI scripts kept when a step of theirs gave up
 // (<script>.failed.png beside the script, ui/script/ui_script.h) outlive
 // the private folder: a failed run keeps them among the artifacts.
-void KeepFailedScriptScreens() {
+void KeepFailedScriptScreens(const std::string& root) {
   namespace fs = std::filesystem;
   const std::string suffix = ".failed.png";
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(testenv::Root(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string path = it->path().string();
     if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    std::string name = fs::relative(it->path(), testenv::Root(), ec).string();
+    std::string name = fs::relative(it->path(), root, ec).string();
     std::replace(name.begin(), name.end(), '/', '-');
     const std::string kept = testenv::ArtifactPath("ui-failed-" + name);
     if (fs::copy_file(it->path(), kept, fs::copy_options::overwrite_existing, ec)) {
@@ -79,22 +75,22 @@ void EndOwnWebKitProcesses() {
 int main(int argc, char** argv) {
   // A peer started by a test keeps the environment it was given.
   bool isChild = std::getenv("BRELO_TEST_CHILD") != nullptr;
-  std::string processRoot;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string parent = tmp && *tmp ? tmp : "/tmp";
   if (!isChild) {
-    const char* tmp = std::getenv("TMPDIR");
-    testenv::SetUpPrivateTree(tmp && *tmp ? tmp : "/tmp", "brelo-test-");
-    processRoot = testenv::Root();
+    testenv::SetUpPrivateTree(parent, "brelo-test-");
     UseAllocatedDisplay();
   }
   testing::InitGoogleTest(&argc, argv);
-  if (!isChild) testenv::GiveEachLaterCaseAFreshTree(processRoot);
+  if (!isChild) testenv::GiveEachLaterCaseAFreshTree(parent, "brelo-test-");
   int rc = RUN_ALL_TESTS();
   if (!isChild) {
-    testenv::RootStorage() = processRoot;
-    if (rc != 0) KeepFailedScriptScreens();
     EndOwnWebKitProcesses();
-    std::error_code ec;
-    std::filesystem::remove_all(processRoot, ec);
+    for (const std::string& tree : testenv::PrivateTrees()) {
+      if (rc != 0) KeepFailedScriptScreens(tree);
+      std::error_code ec;
+      std::filesystem::remove_all(tree, ec);
+    }
   }
   return rc;
 }
