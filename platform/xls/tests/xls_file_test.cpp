@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/xls/tests/xls_fixtures.h"
@@ -333,37 +332,11 @@ TEST(XlsSaveFailures, SaveCutShortKeepsTheOldFileByteForByte) {
   EXPECT_EQ(testenv::FolderEntries(folder), std::vector<std::string>{"scores.xls"});
 }
 
-// Lets other users pass through every folder above path that keeps them
-// out (the private trees are 0700, and a later case's tree lies inside the
-// first one's), and gives the folders their modes back when it goes.
-class PassableAncestors {
- public:
-  explicit PassableAncestors(const std::filesystem::path& path) {
-    for (std::filesystem::path folder = path.parent_path(); folder != folder.root_path();
-         folder = folder.parent_path()) {
-      struct stat info {};
-      if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH)) continue;
-      if (chmod(folder.c_str(), (info.st_mode & 07777) | S_IXGRP | S_IXOTH) == 0) {
-        changed_.emplace_back(folder, info.st_mode & 07777);
-      }
-    }
-  }
-  ~PassableAncestors() {
-    for (const auto& [folder, mode] : changed_) chmod(folder.c_str(), mode);
-  }
-  PassableAncestors(const PassableAncestors&) = delete;
-  PassableAncestors& operator=(const PassableAncestors&) = delete;
-
- private:
-  std::vector<std::pair<std::filesystem::path, mode_t>> changed_;
-};
-
 // As root every folder is writable; a child takes an unprivileged uid and
 // reports by exit code which step went wrong.
 TEST(XlsSaveFailures, UnwritableFolderGivesFalseForAnUnprivilegedUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another uid";
   const std::string folder = testenv::MakeTempDir("locked");
-  const PassableAncestors passable(folder);
   const std::string locked = folder + "/locked";
   const std::string late = folder + "/late";
   std::filesystem::create_directory(locked);
@@ -371,6 +344,7 @@ TEST(XlsSaveFailures, UnwritableFolderGivesFalseForAnUnprivilegedUser) {
   testenv::WriteFile(locked + "/old.xls", kOldBytes);
   testenv::WriteFile(late + "/old.xls", kOldBytes);
   chmod(folder.c_str(), 0755);
+  chmod(testenv::Root().c_str(), 0755);
   // Everything belongs to the child's uid, so only the folder's mode stops it.
   for (const std::string& path : {locked, late, locked + "/old.xls", late + "/old.xls"}) {
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
