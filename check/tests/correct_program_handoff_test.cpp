@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,21 +93,10 @@ std::string AnswersFolder(Cause cause) {
   return folder;
 }
 
-// Whether path lies below folder (both normal and absolute).
-bool IsBelow(const fs::path& path, const fs::path& folder) {
-  const fs::path relative = path.lexically_relative(folder);
-  return !relative.empty() && relative != "." && *relative.begin() != "..";
-}
-
-// Every folder from this one up to the test's private tree may be passed
-// through. The trees lie in TMPDIR (testing/test_main.cpp); run whole, a
-// later case's tree lies inside the first case's, which must open too.
+// Every folder from this one up to the test's root may be passed through.
 void OpenUpTo(fs::path folder) {
-  const char* tmp = std::getenv("TMPDIR");
-  const fs::path parent = fs::path(tmp && *tmp ? tmp : "/tmp").lexically_normal();
-  const fs::path root = fs::path(testenv::Root()).lexically_normal();
-  const fs::path top = IsBelow(root, parent) ? parent : root.parent_path();
-  for (folder = folder.lexically_normal(); IsBelow(folder, top); folder = folder.parent_path())
+  const fs::path root = testenv::Root();
+  for (; !folder.empty() && folder != root.parent_path(); folder = folder.parent_path())
     chmod(folder.c_str(), 0755);
 }
 
